@@ -1,0 +1,47 @@
+# Zodirid: the two commands that do the whole set-up on a fresh Debian 12 machine:
+#   make play   installs what is missing, builds and runs the game
+#   make test   installs what is missing, builds with sanitizers and runs every test
+JOBS   ?= $(shell nproc)
+BUILD  ?= build
+TBUILD ?= build-test
+FBUILD ?= build-fuzz
+ARGS   ?=
+
+.PHONY: all deps build play test bench fuzz clean format
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZODIRID_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	./$(BUILD)/src/app/zodirid $(ARGS)
+
+test: deps
+	cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DZODIRID_SANITIZE=ON -DZODIRID_BENCH=OFF \
+	      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build $(TBUILD) -j $(JOBS)
+	ctest --test-dir $(TBUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+# libFuzzer runs of every fuzz target (SECONDS each).
+SECONDS_PER_TARGET ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZODIRID_FUZZ=ON \
+	      -DZODIRID_TESTS=OFF -DZODIRID_BENCH=OFF
+	cmake --build $(FBUILD) -j $(JOBS)
+	@for f in $(FBUILD)/fuzz/fuzz_*; do n=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(FBUILD)/corpus/$$n; \
+	  echo "== $$n"; $$f -max_total_time=$(SECONDS_PER_TARGET) $(FBUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; done
+
+format:
+	find src tests tools bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(TBUILD) $(FBUILD)
