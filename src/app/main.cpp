@@ -1,7 +1,9 @@
-// zodirid: the game's entry point. The command line and the scene come with the app layer.
-#include <cstdio>
+// zodirid: the game's entry point.
+#include "app/CommandLine.h"
+#include "app/Runners.h"
 
-int main() {
-    std::puts("Zodirid");
-    return 0;
+int main(int argc, char** argv) {
+    auto parsed = app::ParseCommandLine(argc, argv);
+    if (parsed.exitCode) return *parsed.exitCode;
+    return parsed.options.uiDemo ? app::RunUiDemo(parsed.options) : app::RunGame(parsed.options);
 }

@@ -1,0 +1,39 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+namespace app {
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    ParsedCommandLine result;
+    AppOptions& o = result.options;
+    CLI::App cli{"Zodirid: a story told in text messages"};
+    cli.add_option("--data-dir", o.dataDir, "Folder for saves and settings (default: the per-user data directory)");
+    cli.add_option("--config", o.configFile, "Scene configuration file (default: content/game.json)")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--story", o.storyFile, "Compiled story export (default: the starter story)")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--headless", o.headless, "No window: frames run back to back on a simulated clock");
+    cli.add_option("--time-scale", o.timeScale, "Game time scale")->check(CLI::Range(0.0, 1000.0));
+    cli.add_option("--autoplay", o.autoplaySeed, "A bot answers every choice, seeded by SEED");
+    cli.add_option("--run-for", o.runFor, "Quit cleanly after SECONDS of game time")->check(CLI::NonNegativeNumber);
+    cli.add_option("--transcript", o.transcriptFile, "Append every chat-log entry to FILE");
+    cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame to FILE");
+    cli.add_option("--screenshot-at", o.screenshotAt, "Game time of the screenshot, in seconds")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--ui-demo", o.uiDemo, "Show the widget showcase screen");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::cout << cli.help();
+        result.exitCode = 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "zodirid: " << e.what() << "\n\n" << cli.help();
+        result.exitCode = 2;
+    }
+    return result;
+}
+
+}  // namespace app

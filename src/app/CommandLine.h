@@ -1,0 +1,34 @@
+// The zodirid command line: the game's options and its QA surface (headless runs, autoplay,
+// transcripts, screenshots). Documented in the README.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct AppOptions {
+    std::string dataDir;                 // empty: the per-user data directory
+    std::string configFile;              // empty: the built-in scene configuration
+    std::string storyFile;               // empty: the compiled starter story
+    bool headless = false;               // no window; frames back to back on a simulated clock (1/30 s each)
+    double timeScale = 1.0;              // the engine's time scale
+    std::optional<uint64_t> autoplaySeed;  // a bot answers every choice with a seeded random valid response
+    std::optional<double> runFor;        // quit cleanly after this many seconds of game time
+    std::string transcriptFile;          // every chat-log entry appended as one tab-separated line
+    std::string screenshotFile;          // write a PNG of the frame at `screenshotAt`
+    double screenshotAt = 0.0;           // seconds of game time
+    bool uiDemo = false;                 // the widget showcase instead of the game
+};
+
+struct ParsedCommandLine {
+    AppOptions options;
+    // Set when the program must stop at once: 0 after --help, 2 for a bad command line.
+    std::optional<int> exitCode;
+};
+
+// Parses argv. Unknown flags and bad values print the usage message to standard error and give exit code 2.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace app

@@ -1,0 +1,14 @@
+// The program's two modes: the game itself and the widget showcase.
+#pragma once
+
+#include "app/CommandLine.h"
+
+namespace app {
+
+// Runs the game until the player quits (or --run-for ends it). Returns the process exit code.
+int RunGame(const AppOptions& options);
+
+// Runs the widget showcase screen. Returns the process exit code.
+int RunUiDemo(const AppOptions& options);
+
+}  // namespace app
