@@ -15,6 +15,8 @@ PACKAGES=(
   libfmt-dev libspdlog-dev libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  # art scripts (tools/art/) that draw the portraits, backgrounds and sprites
+  python3-pil
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # fonts: a readable sans-serif and a colour emoji source
