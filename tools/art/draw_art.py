@@ -1,19 +1,18 @@
 #!/usr/bin/python3
-"""Draws every image of the conversation screen into content/images/.
+"""Draws every image of the conversation screen into content/sprites/ (the sprite library's folder).
 
 Portraits (round, small and full size) for the starter cast, the player and the Zodirid,
-one thread background per conversant, the bubble sprites (9-sliced by the game: the
-corner size of each is listed in content/images/bubbles/slices.json), badges and icons,
-including the inline currency sprite "gold_kisses".
+one thread background per conversant, the bubble sprites (9-sliced by the game: each has a
+NAME.slice file "left bottom right top" with its border in pixels), badges and icons, and the
+inline currency sprite "gold_kisses" (top level, so rich text finds it by that name).
 
 Everything is drawn from shapes at 4x and scaled down, so edges are smooth. Run it again
 after changing the cast table; the output is deterministic.
 
-    /usr/bin/python3 tools/art/draw_art.py [--out content/images]
+    /usr/bin/python3 tools/art/draw_art.py [--out content/sprites]
 """
 
 import argparse
-import json
 import math
 import os
 import random
@@ -320,7 +319,7 @@ def save(img, path):
 def main():
     ap = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
-    ap.add_argument("--out", default=os.path.join(here, "..", "..", "content", "images"))
+    ap.add_argument("--out", default=os.path.join(here, "..", "..", "content", "sprites"))
     out = os.path.normpath(ap.parse_args().out)
 
     for entry in CAST:
@@ -329,8 +328,7 @@ def main():
         save(portrait(entry, 512), os.path.join(out, "portraits", pid + "_large.png"))
         save(pattern_background(entry), os.path.join(out, "threads", pid + ".png"))
 
-    # Bubbles: 9-slice sources. Corner sizes go to slices.json so the scene can use them.
-    slices = {}
+    # Bubbles: 9-slice sources, each with its border file.
     bubbles = {
         "bubble_left": (rounded((72, 72), 22, (255, 255, 255, 255), shadow=True), 26),
         "bubble_right": (rounded((72, 72), 22, (79, 109, 245, 255), shadow=True), 26),
@@ -346,10 +344,8 @@ def main():
     }
     for name, (img, corner) in bubbles.items():
         save(img, os.path.join(out, "bubbles", name + ".png"))
-        slices[name] = corner
-    with open(os.path.join(out, "bubbles", "slices.json"), "w") as f:
-        json.dump(slices, f, indent=2, sort_keys=True)
-        f.write("\n")
+        with open(os.path.join(out, "bubbles", name + ".slice"), "w") as f:
+            f.write("%d %d %d %d\n" % (corner, corner, corner, corner))
 
     icons = os.path.join(out, "icons")
     save(disc(48, (239, 68, 68, 255), outline=(255, 255, 255, 255), width=3), os.path.join(icons, "badge.png"))
@@ -362,7 +358,7 @@ def main():
     save(icon(64, paint_reply), os.path.join(icons, "reply.png"))
     save(icon(64, paint_forward), os.path.join(icons, "forward.png"))
     save(icon(64, paint_lock), os.path.join(icons, "lock.png"))
-    save(icon(64, paint_gold_kisses), os.path.join(icons, "gold_kisses.png"))
+    save(icon(64, paint_gold_kisses), os.path.join(out, "gold_kisses.png"))
     # the soft glow behind premium responses
     glow = Image.new("RGBA", (128 * SS, 64 * SS), (0, 0, 0, 0))
     ImageDraw.Draw(glow).rounded_rectangle([12 * SS, 12 * SS, 116 * SS, 52 * SS], radius=20 * SS, fill=(255, 205, 80, 200))
