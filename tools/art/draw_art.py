@@ -295,6 +295,18 @@ def paint_lock(d, s):
     d.ellipse([s * 0.45, s * 0.58, s * 0.55, s * 0.68], fill=(0, 0, 0, 0))
 
 
+def paint_speaker(d, s, on):
+    white = (255, 255, 255, 255)
+    d.polygon([(s * 0.12, s * 0.38), (s * 0.3, s * 0.38), (s * 0.52, s * 0.18), (s * 0.52, s * 0.82), (s * 0.3, s * 0.62), (s * 0.12, s * 0.62)], fill=white)
+    w = int(s * 0.07)
+    if on:
+        d.arc([s * 0.4, s * 0.3, s * 0.72, s * 0.7], -50, 50, fill=white, width=w)
+        d.arc([s * 0.36, s * 0.16, s * 0.9, s * 0.84], -50, 50, fill=white, width=w)
+    else:
+        d.line([(s * 0.62, s * 0.36), (s * 0.88, s * 0.64)], fill=white, width=w)
+        d.line([(s * 0.62, s * 0.64), (s * 0.88, s * 0.36)], fill=white, width=w)
+
+
 def paint_gold_kisses(d, s):
     # a gold coin with a pair of lips embossed
     d.ellipse([0, 0, s - 1, s - 1], fill=(200, 140, 20, 255))
@@ -358,6 +370,8 @@ def main():
     save(icon(64, paint_reply), os.path.join(icons, "reply.png"))
     save(icon(64, paint_forward), os.path.join(icons, "forward.png"))
     save(icon(64, paint_lock), os.path.join(icons, "lock.png"))
+    save(icon(64, lambda d, s: paint_speaker(d, s, True)), os.path.join(icons, "sound_on.png"))
+    save(icon(64, lambda d, s: paint_speaker(d, s, False)), os.path.join(icons, "sound_off.png"))
     save(icon(64, paint_gold_kisses), os.path.join(out, "gold_kisses.png"))
     # the soft glow behind premium responses
     glow = Image.new("RGBA", (128 * SS, 64 * SS), (0, 0, 0, 0))
