@@ -1,0 +1,233 @@
+// Files: POSIX implementation of the data directory, path helpers and the crash-safe replace.
+#include "engine/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace engine {
+
+namespace {
+
+std::mutex dataPathMutex;
+std::string dataPathOverride;
+
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
+
+// Writes everything, retrying short writes and interruptions.
+bool WriteFully(int fd, const uint8_t* data, size_t size, int* err) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *err = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void FlushDirectory(const std::string& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string Files::PersistentDataPath() {
+    {
+        std::lock_guard lock(dataPathMutex);
+        if (!dataPathOverride.empty()) return dataPathOverride;
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return Combine(xdg, "zodirid");
+    if (const char* home = std::getenv("HOME"); home && home[0] != '\0') return Combine(home, ".local/share/zodirid");
+    return Combine(std::filesystem::temp_directory_path().string(), "zodirid");
+}
+
+void Files::SetPersistentDataPath(std::string path) {
+    std::lock_guard lock(dataPathMutex);
+    dataPathOverride = std::move(path);
+}
+
+std::string Files::Combine(std::string_view a, std::string_view b) {
+    if (a.empty()) return std::string(b);
+    if (b.empty()) return std::string(a);
+    std::string out(a);
+    if (out.back() != '/' && b.front() != '/') out += '/';
+    if (out.back() == '/' && b.front() == '/') b.remove_prefix(1);
+    out += b;
+    return out;
+}
+
+std::string Files::Combine(std::string_view a, std::string_view b, std::string_view c) {
+    return Combine(Combine(a, b), c);
+}
+
+std::string Files::DirectoryName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return "";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string Files::FileNameWithoutExtension(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
+std::string Files::Extension(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string() : std::string(name.substr(dot));
+}
+
+bool Files::FileExists(std::string_view path) {
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Files::DirectoryExists(std::string_view path) {
+    struct stat st {};
+    return ::stat(std::string(path.empty() ? "." : path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileResult Files::CreateDirectories(std::string_view path) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path), ec);
+    if (DirectoryExists(path)) return FileResult::Ok();
+    return FileResult::Fail(
+        fmt::format("Could not create directory '{0}': {1}", path, ec ? ec.message() : std::string("not a directory")));
+}
+
+FileResult Files::Delete(std::string_view path) {
+    if (::unlink(std::string(path).c_str()) == 0 || errno == ENOENT) return FileResult::Ok();
+    return FileResult::Fail(fmt::format("Could not delete '{0}': {1}", path, ErrnoText(errno)));
+}
+
+std::optional<std::vector<uint8_t>> Files::ReadAllBytes(std::string_view path, std::string* error, uint64_t maxBytes) {
+    const auto fail = [&](std::string message) -> std::optional<std::vector<uint8_t>> {
+        if (error) *error = std::move(message);
+        return std::nullopt;
+    };
+    const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(fmt::format("Could not open '{0}': {1}", path, ErrnoText(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(fmt::format("'{0}' is not a regular file", path));
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return fail(fmt::format("'{0}' is too large ({1} bytes)", path, st.st_size));
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return fail(fmt::format("Could not read '{0}': {1}", path, ErrnoText(err)));
+        }
+        if (n == 0) break;  // the file shrank while reading
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
+std::optional<std::string> Files::ReadAllText(std::string_view path, std::string* error) {
+    auto bytes = ReadAllBytes(path, error);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+FileResult Files::WriteAllBytes(std::string_view path, std::span<const uint8_t> bytes) {
+    const int fd = ::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return FileResult::Fail(fmt::format("Could not create '{0}': {1}", path, ErrnoText(errno)));
+    int err = 0;
+    const bool ok = WriteFully(fd, bytes.data(), bytes.size(), &err);
+    if (::close(fd) != 0 && ok) err = errno;
+    if (!ok || err != 0) return FileResult::Fail(fmt::format("Could not write '{0}': {1}", path, ErrnoText(err)));
+    return FileResult::Ok();
+}
+
+FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view backup, std::string_view temp,
+                                    std::span<const uint8_t> bytes, const std::function<void(SafeWriteStep)>& onStep) {
+    const auto step = [&](SafeWriteStep s) {
+        if (onStep) onStep(s);
+    };
+    const std::string targetPath(target), backupPath(backup), tempPath(temp);
+
+    // 1. The new content, complete and on disk, under the temporary name.
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return FileResult::Fail(fmt::format("Could not create '{0}': {1}", temp, ErrnoText(errno)));
+    step(SafeWriteStep::TempOpened);
+    int err = 0;
+    const size_t half = bytes.size() / 2;
+    bool ok = WriteFully(fd, bytes.data(), half, &err);
+    if (ok) step(SafeWriteStep::TempHalfWritten);
+    ok = ok && WriteFully(fd, bytes.data() + half, bytes.size() - half, &err);
+    if (ok) step(SafeWriteStep::TempWritten);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        return FileResult::Fail(fmt::format("Could not write '{0}': {1}", temp, ErrnoText(err)));
+    }
+    step(SafeWriteStep::TempFlushed);
+
+    // 2. The current content becomes the backup without ever leaving the target's name.
+    if (!backupPath.empty() && FileExists(targetPath)) {
+        const std::string linkPath = backupPath + ".tmp";
+        ::unlink(linkPath.c_str());
+        if (::link(targetPath.c_str(), linkPath.c_str()) == 0) {
+            step(SafeWriteStep::BackupLinked);
+            if (::rename(linkPath.c_str(), backupPath.c_str()) != 0) ::unlink(linkPath.c_str());
+        } else {
+            // No hard links here: move the file instead; until step 3 the backup is the newest good copy.
+            ::rename(targetPath.c_str(), backupPath.c_str());
+        }
+        step(SafeWriteStep::BackupReplaced);
+    }
+
+    // 3. The new content takes the target's name in one atomic step.
+    if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+        const int renameErr = errno;
+        ::unlink(tempPath.c_str());
+        return FileResult::Fail(fmt::format("Could not move '{0}' to '{1}': {2}", temp, target, ErrnoText(renameErr)));
+    }
+    step(SafeWriteStep::TargetReplaced);
+
+    // 4. Make the renames durable.
+    FlushDirectory(DirectoryName(targetPath));
+    step(SafeWriteStep::DirectoryFlushed);
+    return FileResult::Ok();
+}
+
+}  // namespace engine

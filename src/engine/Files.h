@@ -1,0 +1,84 @@
+// Files: the per-app data directory, small path helpers, whole-file reads, and the crash-safe
+// replace that the save file goes through.
+//
+// The data directory is $XDG_DATA_HOME/zodirid (or ~/.local/share/zodirid) unless the command line's
+// --data-dir sets another with SetPersistentDataPath. Nothing here throws; failures come back as a
+// result with a message.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Outcome of a file operation: ok, or a message saying what failed and why.
+struct FileResult {
+    bool ok = true;
+    std::string error;
+
+    static FileResult Ok() { return {}; }
+    static FileResult Fail(std::string message) { return {false, std::move(message)}; }
+    explicit operator bool() const { return ok; }
+};
+
+// The moments of ReplaceFileSafely, in order, for tests that stop a writer at each of them.
+enum class SafeWriteStep {
+    TempOpened,        // the temporary file exists, empty
+    TempHalfWritten,   // half of the bytes are in it
+    TempWritten,       // all bytes written, not yet flushed
+    TempFlushed,       // flushed to disk and closed
+    BackupLinked,      // the current file also has the transient backup name
+    BackupReplaced,    // the backup now holds the current file
+    TargetReplaced,    // the target now holds the new bytes
+    DirectoryFlushed,  // the renames are on disk
+};
+
+class Files {
+public:
+    // The per-app writable directory (created on demand by the callers that write into it).
+    static std::string PersistentDataPath();
+    // Overrides the directory (the --data-dir option); an empty path goes back to the default.
+    static void SetPersistentDataPath(std::string path);
+
+    // "a" + "b" -> "a/b" (no doubled separator).
+    static std::string Combine(std::string_view a, std::string_view b);
+    static std::string Combine(std::string_view a, std::string_view b, std::string_view c);
+    // "dir/name.ext" -> "dir", "name", ".ext"; a name without a dot has an empty extension.
+    static std::string DirectoryName(std::string_view path);
+    static std::string FileNameWithoutExtension(std::string_view path);
+    static std::string Extension(std::string_view path);
+
+    static bool FileExists(std::string_view path);
+    static bool DirectoryExists(std::string_view path);
+    // Creates the directory and its parents; true when it exists afterwards.
+    static FileResult CreateDirectories(std::string_view path);
+    static FileResult Delete(std::string_view path);
+
+    // The whole file; nothing (and a message) when it cannot be read or is larger than `maxBytes`.
+    static std::optional<std::vector<uint8_t>> ReadAllBytes(std::string_view path, std::string* error = nullptr,
+                                                            uint64_t maxBytes = uint64_t{1} << 31);
+    static std::optional<std::string> ReadAllText(std::string_view path, std::string* error = nullptr);
+    // Plain write (create or truncate), no durability promise: for small side files.
+    static FileResult WriteAllBytes(std::string_view path, std::span<const uint8_t> bytes);
+
+    // Replaces `target` by `bytes` so that a crash or power cut at any moment leaves the previous content
+    // or the new one under `target`, and the previous content (when there was one) under `backup`:
+    //   1. write `temp` (create or truncate), flush it to disk, close it;
+    //   2. if `target` exists: link it as `backup` + ".tmp", rename that over `backup` (the previous
+    //      backup goes), so `target` keeps its content throughout; where links are not supported, rename
+    //      `target` to `backup` instead;
+    //   3. rename `temp` over `target`; 4. flush the directory.
+    // When step 1 fails, `temp` is removed and neither `target` nor `backup` is touched. `backup` empty
+    // means no backup is kept. All three paths must be in the same directory, which must exist.
+    // `onStep`, for tests only, is called at each SafeWriteStep.
+    static FileResult ReplaceFileSafely(std::string_view target, std::string_view backup, std::string_view temp,
+                                        std::span<const uint8_t> bytes,
+                                        const std::function<void(SafeWriteStep)>& onStep = {});
+};
+
+}  // namespace engine
