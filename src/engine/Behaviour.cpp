@@ -1,0 +1,50 @@
+#include "engine/Behaviour.h"
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/internal/Guard.h"
+
+namespace engine {
+
+const std::string& Behaviour::Name() const {
+    static const std::string none;
+    return node ? node->Name() : none;
+}
+
+void Behaviour::SetEnabled(bool on) {
+    if (enabled == on) return;
+    enabled = on;
+    Refresh();
+}
+
+void Behaviour::Destroy() {
+    if (destroyRequested || !node) return;
+    destroyRequested = true;
+    node->GetScene()->RequestDestroy(this);
+    Refresh();
+}
+
+RoutineHandle Behaviour::StartRoutine(Routine routine) {
+    if (!node) return {};
+    return node->StartRoutine(std::move(routine));
+}
+
+void Behaviour::Refresh() {
+    if (!node) return;
+    bool nodeOn = node->ActiveInHierarchy() && !destroyRequested;
+    if (nodeOn && !awoken) {
+        awoken = true;
+        internal::Guarded("Awake", Name(), [this] { Awake(); });
+        nodeOn = node->ActiveInHierarchy() && !destroyRequested;
+    }
+    bool should = nodeOn && enabled;
+    if (should && !isOn) {
+        isOn = true;
+        internal::Guarded("OnEnable", Name(), [this] { OnEnable(); });
+    } else if (!should && isOn) {
+        isOn = false;
+        internal::Guarded("OnDisable", Name(), [this] { OnDisable(); });
+    }
+}
+
+}  // namespace engine

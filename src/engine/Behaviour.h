@@ -1,0 +1,70 @@
+// Behaviour: the base of every component attached to a Node.
+//
+// Life cycle (all on the main thread, driven by the node's active state and the frame loop):
+//   Awake      once, when the component is first on a node that is active in hierarchy
+//   OnEnable   each time it becomes enabled while its node is active in hierarchy (after Awake)
+//   Start      once, in the Update phase of the first frame it is enabled, before its first Update
+//   Update     every frame while enabled and its node is active in hierarchy
+//   OnDisable  each time it stops being enabled-and-active (also just before OnDestroy)
+//   OnDestroy  once, at the end of the frame in which it or its node was destroyed (only if awoken)
+//
+//     class Spinner : public engine::Behaviour {
+//     protected:
+//         void Update() override { GetNode()->Rect().rotation -= 90.0f * engine::Time::DeltaTime(); }
+//     };
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class Behaviour : public Object {
+public:
+    Behaviour() = default;
+    ~Behaviour() override = default;
+
+    // The node this component is attached to (never null once attached).
+    Node* GetNode() const { return node; }
+    const std::string& Name() const;
+
+    bool Enabled() const { return enabled; }
+    // Enabling/disabling calls OnEnable/OnDisable when the node is active in hierarchy.
+    void SetEnabled(bool on);
+    // Enabled, on a node active in hierarchy, and not destroyed.
+    bool IsActiveAndEnabled() const { return isOn; }
+
+    // Removes this component: OnDisable now, OnDestroy and deletion at the end of the frame.
+    void Destroy();
+
+    // Starts a routine owned by this component's node (see Node::StartRoutine).
+    RoutineHandle StartRoutine(Routine routine);
+
+    template <class T>
+    T* GetComponent() const {
+        return node ? node->GetComponent<T>() : nullptr;
+    }
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Node;
+    friend class Scene;
+    // Brings the callbacks in line with enabled && node active && !destroyed.
+    void Refresh();
+
+    Node* node = nullptr;
+    bool enabled = true;
+    bool awoken = false;
+    bool started = false;
+    bool isOn = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+// Node: the scene object. A name, an active flag, a parent, ordered children, a rectangle
+// transform and components (Behaviour subclasses).
+//
+//     engine::Node* panel = scene.Root()->AddChild("Panel");
+//     auto* tweener = panel->AddComponent<PanelTweener>();
+//     panel->Rect().sizeDelta = {400, 300};
+//     panel->SetActive(false);                  // OnDisable on its components, stops its routines
+//     panel->StartRoutine(Blink(panel));        // an engine::Routine coroutine (fails when inactive)
+//     panel->Destroy();                         // deferred: deleted at the end of the frame
+//
+// Ownership: a node owns its children and its components; the Scene owns the root. Raw Node*
+// stay valid until the end of the frame in which Destroy() was called; keep a Handle<Node> when a
+// reference must outlive that. Main thread only.
+#pragma once
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+class Scene;
+
+// The rectangle transform of a node, in reference pixels, relative to the parent's rectangle.
+// Anchors and pivot are normalised (0..1) in the parent's rectangle / own rectangle; the anchored
+// position is the pivot's offset from the anchor reference point; sizeDelta is the size minus the
+// anchors' span; rotation is in degrees around the view axis (counter-clockwise positive).
+// The UI layer computes world rectangles from these values.
+struct RectTransform {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0.0f, 0.0f};
+    Vec2 sizeDelta{100.0f, 100.0f};
+    Vec2 scale{1.0f, 1.0f};
+    float rotation = 0.0f;
+};
+
+class Node final : public Object {
+public:
+    ~Node() override;
+
+    const std::string& Name() const { return name; }
+    void SetName(std::string newName) { name = std::move(newName); }
+    Scene* GetScene() const { return scene; }
+
+    // ---- tree ----
+    Node* Parent() const { return parent; }
+    // Creates a child, last among its siblings. The child is active by itself.
+    Node* AddChild(std::string childName);
+    // Moves this node under `newParent` (null: the scene root) at `siblingIndex` (-1: last).
+    // The rectangle transform's values are kept as they are. Ignored (with a warning) for the root,
+    // for a parent in another scene, or when `newParent` is this node or one of its descendants.
+    void SetParent(Node* newParent, int siblingIndex = -1);
+    size_t ChildCount() const { return children.size(); }
+    // The child at `index`, or null when out of range.
+    Node* Child(size_t index) const { return index < children.size() ? children[index].get() : nullptr; }
+    const std::vector<std::unique_ptr<Node>>& Children() const { return children; }
+    // Position among the parent's children (0 first, drawn first); 0 for the root.
+    int SiblingIndex() const;
+    // Moves to `index` among the siblings (clamped to the valid range).
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent ? parent->children.size() : 0)); }
+    // The first direct child with that name, or null.
+    Node* FindChild(std::string_view childName) const;
+    // Follows a "a/b/c" path of child names from this node; null when a step is missing.
+    Node* Find(std::string_view path) const;
+    // True when `ancestor` is this node's parent, grandparent, ...
+    bool IsDescendantOf(const Node* ancestor) const;
+
+    // ---- active state ----
+    bool ActiveSelf() const { return activeSelf; }
+    // Active by itself and every ancestor active too (and not destroyed).
+    bool ActiveInHierarchy() const;
+    // Activating calls Awake (first time) and OnEnable on the enabled components of every node that
+    // becomes active in hierarchy; deactivating calls OnDisable and stops the routines of every node
+    // that stops being active in hierarchy.
+    void SetActive(bool active);
+
+    // ---- rectangle transform ----
+    RectTransform& Rect() { return rect; }
+    const RectTransform& Rect() const { return rect; }
+
+    // ---- components ----
+    // Adds a component (constructed with `args`). If the node is active in hierarchy, Awake and
+    // (when enabled) OnEnable run before this returns. The node owns it.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Behaviour, T>, "components derive from engine::Behaviour");
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        AttachComponent(std::move(owned));
+        return raw;
+    }
+    // The first component of type T (or derived) that is not destroyed, or null.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(c.get())) out.push_back(t);
+        return out;
+    }
+    // Components of type T on this node and its descendants, depth first, pre-order (a node's own
+    // components, then each child's subtree in sibling order). Inactive nodes (and their subtrees)
+    // are skipped unless `includeInactive`; disabled components are included.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive, false);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive, true);
+        return out.empty() ? nullptr : out.front();
+    }
+    // The first T on this node or the nearest ancestor that has one.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const Node* n = this; n; n = n->parent)
+            if (T* t = n->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Behaviour>>& Components() const { return components; }
+
+    // ---- routines ----
+    // Starts `routine` owned by this node: it runs at once up to its first wait. Fails (warning,
+    // empty handle) when the node is not active in hierarchy or its scene has no frame loop.
+    // Deactivating or destroying the node stops it.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle) { handle.Stop(); }
+    // Stops every routine this node owns.
+    void StopAllRoutines();
+
+    // ---- destruction ----
+    // Destroys this node and its subtree: from now on it counts as inactive (OnDisable runs now,
+    // its routines stop), and at the end of the frame OnDestroy runs and it is deleted.
+    // Ignored for the scene root.
+    void Destroy();
+
+private:
+    friend class Scene;
+    friend class Behaviour;
+    friend class RoutineScheduler;
+    Node(Scene* scene, std::string name);
+
+    void AttachComponent(std::unique_ptr<Behaviour> component);
+    static bool IsComponentDestroyed(const Behaviour* b);
+    void RefreshSubtree();
+    void CollectSubtree(std::vector<Node*>& out);
+
+    template <class T>
+    bool CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+        if (!includeInactive && !ActiveInHierarchy()) return false;
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(c.get())) {
+                out.push_back(t);
+                if (firstOnly) return true;
+            }
+        for (const auto& child : children)
+            if (child->CollectInChildren<T>(out, includeInactive, firstOnly) && firstOnly) return true;
+        return false;
+    }
+
+    Scene* scene = nullptr;
+    Node* parent = nullptr;
+    std::string name;
+    bool activeSelf = true;
+    int routineCount = 0;  // routines owned, kept by the scheduler (skips scans when 0)
+    RectTransform rect;
+    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::unique_ptr<Behaviour>> components;
+};
+
+}  // namespace engine
