@@ -1,7 +1,13 @@
 // SoundManager; see SoundManager.h.
 #include "game/services/SoundManager.h"
 
+#include "engine/Time.h"
+
 namespace game {
+
+void SoundManager::Awake() {
+    engine::Audio::SetClock([] { return engine::Time::RealtimeSinceStartup(); });
+}
 
 void SoundManager::Init(const std::string& soundsFolder, bool openDevice) {
     if (openDevice) engine::Audio::Open();

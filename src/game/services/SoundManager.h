@@ -5,16 +5,18 @@
 //
 // The cues are loaded from content/sounds/ (intro.wav, zodirid.wav, ...). Muting sets the master
 // volume to 0; the cues still "play" (IsPlaying follows their length), so the rules that ask
-// whether one is playing do not change with the mute switch. Main thread only.
+// whether one is playing do not change with the mute switch. The audio clock follows the frame
+// loop's real time (simulated in headless runs and tests). Main thread only.
 #pragma once
 
+#include "engine/Behaviour.h"
 #include "engine/audio/Audio.h"
 
 #include <string>
 
 namespace game {
 
-class SoundManager {
+class SoundManager : public engine::Behaviour {
 public:
     engine::AudioSource introAS;
     engine::AudioSource zodiridAS;
@@ -40,6 +42,9 @@ public:
     // Bound to the mute button: flips the state. Saving the switch is the hub's job (it stores
     // `muteSound` in the save record on its next save).
     void ToggleMuteButton();
+
+protected:
+    void Awake() override;
 };
 
 }  // namespace game
