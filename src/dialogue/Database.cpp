@@ -1,0 +1,677 @@
+// The story database and its loader.
+//
+// Sections: 1. loader (JSON export -> objects, variables, scripts, localisation)  2. packages and lookups
+#include "dialogue/Database.h"
+
+#include "dialogue/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace dialogue {
+
+using json = nlohmann::json;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Loader
+
+struct LoadFailure {
+    std::string message;
+};
+
+class DatabaseLoader {
+public:
+    DatabaseLoader(ArticyDatabase& db, std::string_view source) : db(db), source(source) {}
+
+    void Load(const json& root) {
+        if (!root.is_object()) Fail("the export must be a JSON object");
+        if (const json* f = Find(root, "Format"); f && (!f->is_string() || *f != "zodirid-story"))
+            Fail("'Format' must be \"zodirid-story\"");
+        LoadLanguages(root);
+        LoadPackages(root);
+        LoadVariables(root);
+        LoadScripts(root, "Conditions", true);
+        LoadScripts(root, "Instructions", false);
+        LoadObjects(root);
+        Link();
+        LoadLocalization(root);
+        if (const json* s = Find(root, "Start")) {
+            if (!s->is_string()) Fail("'Start' must be a string");
+            db.startObject = s->get<std::string>();
+            if (!db.startObject.empty() && !db.FindObject(db.startObject))
+                Fail("'Start' names '" + db.startObject + "', which is not an object");
+        }
+        for (Package& p : db.packages) p.Loaded = p.LoadedByDefault;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) { throw LoadFailure{std::string(source) + ": " + what}; }
+
+    static const json* Find(const json& o, const char* key) {
+        auto it = o.find(key);
+        return it == o.end() ? nullptr : &*it;
+    }
+    const json& Array(const json& o, const char* key, const std::string& where, bool required = false) {
+        static const json empty = json::array();
+        const json* f = Find(o, key);
+        if (!f) {
+            if (required) Fail(where + ": '" + key + "' is missing");
+            return empty;
+        }
+        if (!f->is_array()) Fail(where + ": '" + key + "' must be an array");
+        return *f;
+    }
+    std::string String(const json& o, const char* key, const std::string& where, bool required = false) {
+        const json* f = Find(o, key);
+        if (!f) {
+            if (required) Fail(where + ": '" + key + "' is missing");
+            return {};
+        }
+        if (!f->is_string()) Fail(where + ": '" + key + "' must be a string");
+        return f->get<std::string>();
+    }
+    ObjectId Id(const json& o, const char* key, const std::string& where, bool required) {
+        const json* f = Find(o, key);
+        if (!f) {
+            if (required) Fail(where + ": '" + key + "' is missing");
+            return 0;
+        }
+        if (!f->is_number_unsigned()) {
+            if (f->is_number_integer() && f->get<std::int64_t>() == 0) return 0;
+            Fail(where + ": '" + key + "' must be an unsigned integer id");
+        }
+        return f->get<ObjectId>();
+    }
+    std::int32_t Hash(const json& v, const std::string& where) {
+        if (!v.is_number_integer()) Fail(where + ": a script hash must be an integer");
+        const std::int64_t h = v.get<std::int64_t>();
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > 0x7fffffffULL)
+            Fail(where + ": script hash out of range");
+        if (h < INT32_MIN || h > INT32_MAX) Fail(where + ": script hash out of range");
+        return static_cast<std::int32_t>(h);
+    }
+    float Number(const json& o, const char* key, const std::string& where) {
+        const json* f = Find(o, key);
+        if (!f) return 0;
+        if (!f->is_number()) Fail(where + ": '" + key + "' must be a number");
+        return f->get<float>();
+    }
+    std::vector<float> Numbers(const json& o, const char* key, const std::string& where, std::size_t n) {
+        const json* f = Find(o, key);
+        if (!f) return {};
+        if (!f->is_array() || f->size() != n)
+            Fail(where + ": '" + key + "' must be an array of " + std::to_string(n) + " numbers");
+        std::vector<float> out;
+        for (const json& v : *f) {
+            if (!v.is_number()) Fail(where + ": '" + key + "' must be an array of " + std::to_string(n) + " numbers");
+            out.push_back(v.get<float>());
+        }
+        return out;
+    }
+
+    void LoadLanguages(const json& root) {
+        for (const json& l : Array(root, "Languages", "'Languages'")) {
+            if (!l.is_string() || l.get<std::string>().empty()) Fail("'Languages' must hold language identifiers");
+            db.localization.AddLanguage(l.get<std::string>());
+        }
+    }
+
+    void LoadPackages(const json& root) {
+        for (const json& p : Array(root, "Packages", "'Packages'")) {
+            if (!p.is_object()) Fail("'Packages' must hold objects");
+            Package pkg;
+            pkg.Name = String(p, "Name", "package", true);
+            if (pkg.Name.empty()) Fail("a package has an empty name");
+            if (const json* d = Find(p, "Default")) {
+                if (!d->is_boolean()) Fail("package '" + pkg.Name + "': 'Default' must be a bool");
+                pkg.LoadedByDefault = d->get<bool>();
+            }
+            if (packageIndex.count(pkg.Name)) Fail("package '" + pkg.Name + "' is declared twice");
+            packageIndex.emplace(pkg.Name, static_cast<int>(db.packages.size()));
+            db.packages.push_back(std::move(pkg));
+        }
+    }
+
+    void LoadVariables(const json& root) {
+        for (const json& ns : Array(root, "Variables", "'Variables'")) {
+            if (!ns.is_object()) Fail("'Variables' must hold namespace objects");
+            const std::string name = String(ns, "Namespace", "variable namespace", true);
+            const std::string where = "variable namespace '" + name + "'";
+            db.variables.DeclareNamespace(name);
+            for (const json& v : Array(ns, "Variables", where)) {
+                if (!v.is_object()) Fail(where + ": variables must be objects");
+                const std::string var = String(v, "Name", where, true);
+                const std::string full = name + "." + var;
+                const std::string type = String(v, "Type", "variable '" + full + "'", true);
+                VariableType t;
+                if (type == "bool")
+                    t = VariableType::Bool;
+                else if (type == "int")
+                    t = VariableType::Int;
+                else if (type == "string")
+                    t = VariableType::String;
+                else
+                    Fail("variable '" + full + "': unknown type '" + type + "' (bool, int or string)");
+                Value def;
+                if (const json* d = Find(v, "Default")) {
+                    if (t == VariableType::Bool && d->is_boolean())
+                        def = d->get<bool>();
+                    else if (t == VariableType::Int && d->is_number_integer() && d->get<std::int64_t>() >= INT32_MIN &&
+                             d->get<std::int64_t>() <= INT32_MAX)
+                        def = static_cast<std::int32_t>(d->get<std::int64_t>());
+                    else if (t == VariableType::String && d->is_string())
+                        def = d->get<std::string>();
+                    else
+                        Fail("variable '" + full + "': default " + d->dump() + " is not a " + type);
+                }
+                if (db.variables.Store().Find(full)) Fail("variable '" + full + "' is declared twice");
+                if (!db.variables.DeclareVariable(name, var, t, def)) Fail("variable '" + full + "': bad name");
+            }
+        }
+    }
+
+    void LoadScripts(const json& root, const char* key, bool conditions) {
+        const char* what = conditions ? "condition" : "instruction";
+        for (const json& s : Array(root, key, std::string("'") + key + "'")) {
+            if (!s.is_object()) Fail(std::string("'") + key + "' must hold objects");
+            const json* h = Find(s, "Hash");
+            if (!h) Fail(std::string(what) + ": 'Hash' is missing");
+            const std::int32_t hash = Hash(*h, what);
+            const std::string where = std::string(what) + " " + std::to_string(hash);
+            const std::string text = String(s, "Text", where, true);
+            std::string origin = String(s, "Origin", where);
+            ScriptError err;
+            const std::string at = origin.empty() ? where : origin + " (" + where + ")";
+            if (conditions) {
+                ConditionFn fn = CompileCondition(text, db.variables, err);
+                if (!fn)
+                    Fail(at + ", column " + std::to_string(err.column) + ": " + err.message + " in \"" + text + "\"");
+                if (!db.scripts.Conditions.emplace(hash, std::move(fn)).second) Fail(where + " is declared twice");
+            } else {
+                InstructionFn fn = CompileInstruction(text, db.variables, err);
+                if (!fn)
+                    Fail(at + ", column " + std::to_string(err.column) + ": " + err.message + " in \"" + text + "\"");
+                if (!db.scripts.Instructions.emplace(hash, std::move(fn)).second) Fail(where + " is declared twice");
+            }
+        }
+    }
+
+    static std::unique_ptr<ArticyObject> Make(ObjectKind kind, std::string_view templ, std::string_view& templName) {
+        templName = {};
+        if (kind == ObjectKind::DialogueFragment) {
+            static const std::pair<std::string_view, std::unique_ptr<ArticyObject> (*)()> kTemplates[] = {
+                {"Template_NPC", [] { return std::unique_ptr<ArticyObject>(new Template_NPC); }},
+                {"Template_PC", [] { return std::unique_ptr<ArticyObject>(new Template_PC); }},
+                {"Template_Thought", [] { return std::unique_ptr<ArticyObject>(new Template_Thought); }},
+                {"Template_Player_Action", [] { return std::unique_ptr<ArticyObject>(new Template_Player_Action); }},
+                {"Template_Zodirid", [] { return std::unique_ptr<ArticyObject>(new Template_Zodirid); }},
+                {"Template_Interlude", [] { return std::unique_ptr<ArticyObject>(new Template_Interlude); }},
+            };
+            if (templ.empty()) return std::make_unique<dialogue::DialogueFragment>();
+            for (const auto& [name, make] : kTemplates) {
+                if (name == templ) {
+                    templName = name;
+                    return make();
+                }
+            }
+            return nullptr;
+        }
+        if (kind == ObjectKind::Entity) {
+            if (templ.empty()) return std::make_unique<dialogue::Entity>();
+            if (templ == "DefaultMainCharacterTemplate") {
+                templName = "DefaultMainCharacterTemplate";
+                return std::make_unique<dialogue::DefaultMainCharacterTemplate>();
+            }
+            if (templ == "DefaultSupportingCharacterTemplate") {
+                templName = "DefaultSupportingCharacterTemplate";
+                return std::make_unique<dialogue::DefaultSupportingCharacterTemplate>();
+            }
+            return nullptr;
+        }
+        if (!templ.empty()) return nullptr;
+        switch (kind) {
+            case ObjectKind::FlowFragment:
+                return std::make_unique<dialogue::FlowFragment>();
+            case ObjectKind::Dialogue:
+                return std::make_unique<dialogue::Dialogue>();
+            case ObjectKind::Hub:
+                return std::make_unique<dialogue::Hub>();
+            case ObjectKind::Jump:
+                return std::make_unique<dialogue::Jump>();
+            case ObjectKind::Condition:
+                return std::make_unique<dialogue::Condition>();
+            case ObjectKind::Instruction:
+                return std::make_unique<dialogue::Instruction>();
+            case ObjectKind::Comment:
+                return std::make_unique<dialogue::Comment>();
+            case ObjectKind::Document:
+                return std::make_unique<dialogue::Document>();
+            case ObjectKind::TextObject:
+                return std::make_unique<dialogue::TextObject>();
+            case ObjectKind::UserFolder:
+                return std::make_unique<dialogue::UserFolder>();
+            case ObjectKind::Asset:
+                return std::make_unique<dialogue::Asset>();
+            case ObjectKind::Location:
+                return std::make_unique<dialogue::Location>();
+            case ObjectKind::Spot:
+                return std::make_unique<dialogue::Spot>();
+            case ObjectKind::Zone:
+                return std::make_unique<dialogue::Zone>();
+            case ObjectKind::Path:
+                return std::make_unique<dialogue::Path>();
+            case ObjectKind::Link:
+                return std::make_unique<dialogue::Link>();
+            case ObjectKind::LocationText:
+                return std::make_unique<dialogue::LocationText>();
+            case ObjectKind::LocationImage:
+                return std::make_unique<dialogue::LocationImage>();
+            default:
+                return nullptr;
+        }
+    }
+
+    LocalizableText LocText(const json& o, const char* key, const std::string& where) {
+        LocalizableText t;
+        t.LocaKey = String(o, key, where);
+        return t;
+    }
+
+    struct PendingRef {
+        ArticyObject* owner;
+        ObjectId id;
+        std::string what;
+    };
+
+    void LoadPins(const json& o, const char* key, FlowObject& obj, std::vector<Pin*>& pins, const std::string& where,
+                  bool input) {
+        const json& arr = Array(o, key, where);
+        auto fill = [&](Pin& pin, const json& p, int index) {
+            if (!p.is_object()) Fail(where + ": '" + key + "' must hold pin objects");
+            pin.Id = Id(p, "Id", where + ": a pin", true);
+            if (pin.Id == 0) Fail(where + ": a pin has id 0");
+            pin.Kind = input ? PinKind::Input : PinKind::Output;
+            pin.Owner = &obj;
+            pin.Index = index;
+            if (const json* s = Find(p, input ? "Condition" : "Instruction")) {
+                pin.HasScript = true;
+                pin.ScriptHash = Hash(*s, where);
+            }
+            for (const json& c : Array(p, "Connections", where + ": pin " + std::to_string(pin.Id))) {
+                if (!c.is_object()) Fail(where + ": connections must be objects");
+                OutgoingConnection oc;
+                oc.TargetId = Id(c, "Target", where + ": a connection of pin " + std::to_string(pin.Id), true);
+                oc.TargetPinId = Id(c, "Pin", where + ": a connection of pin " + std::to_string(pin.Id), false);
+                pin.Connections.push_back(oc);
+            }
+        };
+        if (input) {
+            obj.InputPins.resize(arr.size());
+            for (std::size_t i = 0; i < arr.size(); ++i) fill(obj.InputPins[i], arr[i], static_cast<int>(i));
+            for (Pin& p : obj.InputPins) pins.push_back(&p);
+        } else {
+            obj.OutputPins.resize(arr.size());
+            for (std::size_t i = 0; i < arr.size(); ++i) fill(obj.OutputPins[i], arr[i], static_cast<int>(i));
+            for (Pin& p : obj.OutputPins) pins.push_back(&p);
+        }
+    }
+
+    static std::string Describe(const ArticyObject& o) {
+        return std::string(ObjectKindName(o.Kind())) + " '" + o.TechnicalName + "' (id " + std::to_string(o.Id) + ")";
+    }
+
+    void LoadObjects(const json& root) {
+        const json& arr = Array(root, "Objects", "'Objects'");
+        db.objects.reserve(arr.size());
+        db.byId.reserve(arr.size() * 2);
+        db.byTechName.reserve(arr.size());
+        std::size_t n = 0;
+        for (const json& o : arr) {
+            ++n;
+            std::string where = "object #" + std::to_string(n);
+            if (!o.is_object()) Fail(where + " must be a JSON object");
+            const std::string techName = String(o, "TechnicalName", where, true);
+            if (techName.empty()) Fail(where + ": 'TechnicalName' is empty");
+            where = "object '" + techName + "'";
+            const std::string kindName = String(o, "Kind", where, true);
+            const auto kind = ObjectKindFromName(kindName);
+            if (!kind) Fail(where + ": unknown kind '" + kindName + "'");
+            const std::string templ = String(o, "Template", where);
+            std::string_view templName;
+            std::unique_ptr<ArticyObject> obj = Make(*kind, templ, templName);
+            if (!obj) Fail(where + ": unknown template '" + templ + "' for a " + kindName);
+            obj->Id = Id(o, "Id", where, true);
+            if (obj->Id == 0) Fail(where + ": 'Id' must not be 0");
+            obj->TechnicalName = techName;
+            where = Describe(*obj);
+            const std::string package = String(o, "Package", where, true);
+            auto pk = packageIndex.find(package);
+            if (pk == packageIndex.end()) Fail(where + ": unknown package '" + package + "'");
+            obj->Attach(&db, pk->second, templName);
+            obj->ExternalId = String(o, "ExternalId", where);
+            if (const json* s = Find(o, "ShortId")) {
+                if (!s->is_number_unsigned() || s->get<std::uint64_t>() > 0xffffffffULL)
+                    Fail(where + ": 'ShortId' must be a 32-bit unsigned integer");
+                obj->ShortId = static_cast<std::uint32_t>(s->get<std::uint64_t>());
+            }
+            if (auto p = Numbers(o, "Position", where, 2); !p.empty()) obj->Position = {p[0], p[1]};
+            if (auto p = Numbers(o, "Size", where, 2); !p.empty()) obj->Size = {p[0], p[1]};
+            if (auto p = Numbers(o, "Color", where, 4); !p.empty()) obj->Color = {p[0], p[1], p[2], p[3]};
+            obj->ZIndex = Number(o, "ZIndex", where);
+
+            if (!db.byId.emplace(obj->Id, obj.get()).second) Fail(where + ": id is used twice");
+            if (!db.byTechName.emplace(techName, obj.get()).second) Fail(where + ": tech name is used twice");
+
+            if (auto* flow = dynamic_cast<FlowObject*>(obj.get())) {
+                std::vector<Pin*> pins;
+                LoadPins(o, "InputPins", *flow, pins, where, true);
+                LoadPins(o, "OutputPins", *flow, pins, where, false);
+                for (Pin* p : pins) {
+                    if (db.byId.count(p->Id) || !pinsById.emplace(p->Id, p).second)
+                        Fail(where + ": pin id " + std::to_string(p->Id) + " is used twice");
+                }
+            } else if (Find(o, "InputPins") || Find(o, "OutputPins")) {
+                Fail(where + ": a " + kindName + " has no pins");
+            }
+            if (pinsById.count(obj->Id)) Fail(where + ": id is already a pin's id");
+
+            switch (*kind) {
+                case ObjectKind::DialogueFragment: {
+                    auto& f = static_cast<DialogueFragment&>(*obj);
+                    f.SpeakerRef.id = Id(o, "Speaker", where, false);
+                    if (f.SpeakerRef.id) refs.push_back({&f, f.SpeakerRef.id, "its speaker"});
+                    f.text = LocText(o, "Text", where);
+                    f.menuText = LocText(o, "MenuText", where);
+                    f.stageDirections = LocText(o, "StageDirections", where);
+                    break;
+                }
+                case ObjectKind::Entity: {
+                    auto& e = static_cast<Entity&>(*obj);
+                    e.displayName = LocText(o, "DisplayName", where);
+                    e.text = LocText(o, "Text", where);
+                    e.PreviewImage.id = Id(o, "PreviewImage", where, false);
+                    if (e.PreviewImage.id) refs.push_back({&e, e.PreviewImage.id, "its preview image"});
+                    for (const json& a : Array(o, "Attachments", where)) {
+                        if (!a.is_number_unsigned()) Fail(where + ": 'Attachments' must hold ids");
+                        e.Attachments.push_back({a.get<ObjectId>()});
+                        refs.push_back({&e, a.get<ObjectId>(), "an attachment"});
+                    }
+                    break;
+                }
+                case ObjectKind::Jump: {
+                    auto& j = static_cast<Jump&>(*obj);
+                    j.Target.id = Id(o, "Target", where, false);
+                    j.TargetPin = Id(o, "TargetPin", where, false);
+                    if (j.TargetPin && !j.Target.id) Fail(where + ": 'TargetPin' without 'Target'");
+                    jumps.push_back(&j);
+                    break;
+                }
+                case ObjectKind::Condition:
+                case ObjectKind::Instruction: {
+                    const json* e = Find(o, "Expression");
+                    const bool has = e != nullptr;
+                    const std::int32_t h = has ? Hash(*e, where) : 0;
+                    if (auto* c = obj->As<Condition>()) c->HasExpression = has, c->Expression = h;
+                    if (auto* i = obj->As<Instruction>()) i->HasExpression = has, i->Expression = h;
+                    break;
+                }
+                case ObjectKind::FlowFragment: {
+                    auto& c = static_cast<FlowFragment&>(*obj);
+                    c.DisplayName = LocText(o, "DisplayName", where);
+                    c.Text = LocText(o, "Text", where);
+                    break;
+                }
+                case ObjectKind::Dialogue: {
+                    auto& c = static_cast<Dialogue&>(*obj);
+                    c.DisplayName = LocText(o, "DisplayName", where);
+                    c.Text = LocText(o, "Text", where);
+                    break;
+                }
+                case ObjectKind::Hub:
+                    static_cast<Hub&>(*obj).DisplayName = LocText(o, "DisplayName", where);
+                    break;
+                default:
+                    break;
+            }
+            LoadFeatures(o, *obj, where);
+            db.objects.push_back(std::move(obj));
+        }
+    }
+
+    void LoadFeatures(const json& o, ArticyObject& obj, const std::string& where) {
+        TemplateRecord* t = obj.GetTemplate();
+        if (t) {
+            t->OwnerId = obj.Id;
+            for (Feature* f : t->Features()) {
+                f->OwnerId = obj.Id;
+                f->Bind(&db);
+            }
+        }
+        const json* fs = Find(o, "Features");
+        if (!fs) return;
+        if (!fs->is_object()) Fail(where + ": 'Features' must be an object");
+        if (!t && !fs->empty()) Fail(where + ": has features but no template");
+        for (const auto& [name, props] : fs->items()) {
+            const FeatureSchema* schema = FindFeatureSchema(name);
+            Feature* f = schema ? t->FindFeature(schema->kind) : nullptr;
+            if (!schema) Fail(where + ": unknown feature '" + name + "'");
+            if (!f) Fail(where + ": template " + std::string(obj.TemplateName()) + " has no feature '" + name + "'");
+            if (!props.is_object()) Fail(where + ": feature '" + name + "' must be an object");
+            for (const auto& [prop, v] : props.items()) {
+                const PropertyInfo* info = nullptr;
+                for (const PropertyInfo& pi : schema->Properties()) {
+                    if (pi.name == prop) info = &pi;
+                }
+                const std::string at = where + ": " + std::string(schema->className) + "." + prop;
+                if (!info) Fail(where + ": feature '" + name + "' has no property '" + prop + "'");
+                Value value;
+                switch (info->type) {
+                    case PropertyType::Bool:
+                        if (!v.is_boolean()) Fail(at + " must be a bool");
+                        value = v.get<bool>();
+                        break;
+                    case PropertyType::Float:
+                        if (!v.is_number()) Fail(at + " must be a number");
+                        value = v.get<float>();
+                        break;
+                    case PropertyType::String:
+                        if (!v.is_string()) Fail(at + " must be a string");
+                        value = v.get<std::string>();
+                        break;
+                    case PropertyType::Reference: {
+                        if (!(v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() == 0)))
+                            Fail(at + " must be an object id");
+                        const ObjectId id = v.is_number_unsigned() ? v.get<ObjectId>() : 0;
+                        value = ObjectRef{id};
+                        if (id) refs.push_back({&obj, id, std::string(schema->className) + "." + prop});
+                        break;
+                    }
+                }
+                f->setProp(prop, value);
+            }
+        }
+    }
+
+    void Link() {
+        for (const PendingRef& r : refs) {
+            if (!db.byId.count(r.id))
+                Fail(Describe(*r.owner) + ": " + r.what + " refers to id " + std::to_string(r.id) +
+                     ", which is no object");
+        }
+        for (const auto& obj : db.objects) {
+            auto* flow = dynamic_cast<FlowObject*>(obj.get());
+            if (!flow) continue;
+            auto linkPins = [&](auto& pins) {
+                for (Pin& pin : pins) {
+                    for (OutgoingConnection& c : pin.Connections) {
+                        auto t = db.byId.find(c.TargetId);
+                        const std::string where = Describe(*obj) + ": pin " + std::to_string(pin.Id);
+                        if (t == db.byId.end())
+                            Fail(where + " connects to id " + std::to_string(c.TargetId) + ", which is no object");
+                        c.Target = dynamic_cast<FlowObject*>(t->second);
+                        if (!c.Target)
+                            Fail(where + " connects to " + Describe(*t->second) + ", which is not a flow object");
+                        if (c.TargetPinId) {
+                            auto p = pinsById.find(c.TargetPinId);
+                            if (p == pinsById.end() || p->second->Owner != c.Target)
+                                Fail(where + " connects to pin " + std::to_string(c.TargetPinId) +
+                                     ", which is no pin of " + Describe(*c.Target));
+                            c.TargetPin = p->second;
+                            if (c.TargetPin->Kind == PinKind::Output && c.Target->Kind() != ObjectKind::FlowFragment &&
+                                c.Target->Kind() != ObjectKind::Dialogue)
+                                Fail(where + " connects to an output pin of " + Describe(*c.Target) +
+                                     " (only containers take connections on output pins)");
+                            c.TargetPin->Incoming.push_back({flow, &pin});
+                        }
+                    }
+                }
+            };
+            linkPins(flow->InputPins);
+            linkPins(flow->OutputPins);
+        }
+        for (Jump* j : jumps) {
+            if (!j->Target.id) continue;
+            auto t = db.byId.find(j->Target.id);
+            if (t == db.byId.end())
+                Fail(Describe(*j) + ": jumps to id " + std::to_string(j->Target.id) + ", which is no object");
+            if (j->TargetPin) {
+                auto p = pinsById.find(j->TargetPin);
+                if (p == pinsById.end() || p->second->Owner != t->second)
+                    Fail(Describe(*j) + ": jumps to pin " + std::to_string(j->TargetPin) + ", which is no pin of " +
+                         Describe(*t->second));
+            }
+        }
+    }
+
+    void LoadLocalization(const json& root) {
+        const json* l = Find(root, "Localization");
+        if (!l) return;
+        if (!l->is_object()) Fail("'Localization' must be an object of languages");
+        for (const auto& [lang, table] : l->items()) {
+            const auto& langs = db.localization.Languages();
+            if (std::find(langs.begin(), langs.end(), lang) == langs.end())
+                Fail("'Localization' has language '" + lang + "', which is not in 'Languages'");
+            if (!table.is_object()) Fail("'Localization." + lang + "' must be an object of texts");
+            for (const auto& [key, text] : table.items()) {
+                if (!text.is_string()) Fail("'Localization." + lang + "': the text of '" + key + "' must be a string");
+                db.localization.AddText(lang, key, text.get<std::string>());
+            }
+        }
+    }
+
+    ArticyDatabase& db;
+    std::string_view source;
+    std::unordered_map<std::string, int> packageIndex;
+    std::unordered_map<ObjectId, Pin*> pinsById;
+    std::vector<PendingRef> refs;
+    std::vector<Jump*> jumps;
+};
+
+ArticyDatabase::ArticyDatabase() = default;
+ArticyDatabase::~ArticyDatabase() = default;
+
+LoadResult ArticyDatabase::LoadFromString(std::string_view text, std::string_view sourceName) {
+    LoadResult result;
+    json root;
+    try {
+        root = json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        result.error = std::string(sourceName) + ": not valid JSON: " + e.what();
+        return result;
+    }
+    auto db = std::make_unique<dialogue::ArticyDatabase>();
+    try {
+        DatabaseLoader(*db, sourceName).Load(root);
+    } catch (const LoadFailure& f) {
+        result.error = f.message;
+        return result;
+    } catch (const std::exception& e) {
+        result.error = std::string(sourceName) + ": " + e.what();
+        return result;
+    }
+    ArticyGlobalVariables::SetDefault(&db->variables);
+    Localization::SetDefault(&db->localization);
+    result.database = std::move(db);
+    return result;
+}
+
+LoadResult ArticyDatabase::LoadFromFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        LoadResult r;
+        r.error = path.string() + ": cannot be read";
+        return r;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return LoadFromString(ss.str(), path.string());
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Packages and lookups
+
+bool ArticyDatabase::LoadPackage(std::string_view name) {
+    for (Package& p : packages) {
+        if (p.Name == name) {
+            p.Loaded = true;
+            return true;
+        }
+    }
+    LogWarning("[Dialogue] Cannot load unknown package '{}'", name);
+    return false;
+}
+
+bool ArticyDatabase::UnloadPackage(std::string_view name) {
+    for (Package& p : packages) {
+        if (p.Name == name) {
+            p.Loaded = false;
+            return true;
+        }
+    }
+    LogWarning("[Dialogue] Cannot unload unknown package '{}'", name);
+    return false;
+}
+
+std::vector<std::string> ArticyDatabase::GetLoadedPackagesNames() const {
+    std::vector<std::string> out;
+    for (const Package& p : packages) {
+        if (p.Loaded) out.push_back(p.Name);
+    }
+    return out;
+}
+
+std::vector<std::string> ArticyDatabase::GetPackagesNames() const {
+    std::vector<std::string> out;
+    for (const Package& p : packages) out.push_back(p.Name);
+    return out;
+}
+
+bool ArticyDatabase::IsInLoadedPackage(const ArticyObject* object) const {
+    if (!object || object->Database() != this) return false;
+    const int i = object->PackageIndex();
+    return i >= 0 && static_cast<std::size_t>(i) < packages.size() && packages[i].Loaded;
+}
+
+ArticyObject* ArticyDatabase::FindObject(std::string_view techName) const {
+    auto it = byTechName.find(techName);
+    return it == byTechName.end() ? nullptr : it->second;
+}
+
+ArticyObject* ArticyDatabase::FindObjectById(ObjectId id) const {
+    auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+}
+
+ArticyObject* ArticyDatabase::GetObject(std::string_view techName) const {
+    ArticyObject* o = FindObject(techName);
+    return IsInLoadedPackage(o) ? o : nullptr;
+}
+
+ArticyObject* ArticyDatabase::GetObjectById(ObjectId id) const {
+    ArticyObject* o = FindObjectById(id);
+    return IsInLoadedPackage(o) ? o : nullptr;
+}
+
+}  // namespace dialogue

@@ -1,0 +1,101 @@
+// The story database: loads a story export (JSON, format in content/README.md), owns every object,
+// the packages, the variable set, the compiled scripts and the localisation.
+//
+//     dialogue::LoadResult r = dialogue::ArticyDatabase::LoadFromFile(path);
+//     if (!r) { log(r.error); fall back; }
+//     ArticyDatabase& db = *r.database;
+//     db.LoadPackage("All_Time_Refs");
+//     auto* f = db.GetObject<DialogueFragment>("Leo_Chat_001");   // null unless in a loaded package
+//
+// Loading never throws: a malformed export yields no database and one message naming the object
+// and the problem. Lookups by tech name or id see only objects of loaded packages; the flow player
+// passes every object (packages decide what the game can look up, not where the flow may go).
+#pragma once
+
+#include "dialogue/Localization.h"
+#include "dialogue/Objects.h"
+#include "dialogue/Script.h"
+#include "dialogue/Variables.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace dialogue {
+
+class ArticyDatabase;
+
+struct LoadResult {
+    std::unique_ptr<ArticyDatabase> database;
+    std::string error;  // "<source>: <object or place>: <problem>" when database is null
+    explicit operator bool() const { return database != nullptr; }
+};
+
+struct Package {
+    std::string Name;
+    bool LoadedByDefault = false;
+    bool Loaded = false;
+};
+
+class ArticyDatabase {
+public:
+    ArticyDatabase();
+    ~ArticyDatabase();
+    ArticyDatabase(const ArticyDatabase&) = delete;
+    ArticyDatabase& operator=(const ArticyDatabase&) = delete;
+
+    // `sourceName` names the export in error messages.
+    static LoadResult LoadFromString(std::string_view json, std::string_view sourceName = "story");
+    static LoadResult LoadFromFile(const std::filesystem::path& path);
+
+    // Packages. Loading or unloading an unknown name logs a warning and returns false.
+    bool LoadPackage(std::string_view name);
+    bool UnloadPackage(std::string_view name);
+    std::vector<std::string> GetLoadedPackagesNames() const;
+    std::vector<std::string> GetPackagesNames() const;
+    const std::vector<Package>& Packages() const { return packages; }
+
+    // Lookups among loaded packages (null otherwise).
+    ArticyObject* GetObject(std::string_view techName) const;
+    template <class T>
+    T* GetObject(std::string_view techName) const {
+        ArticyObject* o = GetObject(techName);
+        return o ? o->As<T>() : nullptr;
+    }
+    ArticyObject* GetObjectById(ObjectId id) const;
+    bool IsInLoadedPackage(const ArticyObject* object) const;
+
+    // Any object, loaded or not (the flow player and references use these).
+    ArticyObject* FindObject(std::string_view techName) const;
+    ArticyObject* FindObjectById(ObjectId id) const;
+    const std::vector<std::unique_ptr<ArticyObject>>& Objects() const { return objects; }
+
+    ArticyGlobalVariables& GetGlobalVariables() { return variables; }
+    const ArticyGlobalVariables& GetGlobalVariables() const { return variables; }
+    ArticyScriptFragments& GetScriptFragments() { return scripts; }
+    const ArticyScriptFragments& GetScriptFragments() const { return scripts; }
+    Localization& GetLocalization() { return localization; }
+    const Localization& GetLocalization() const { return localization; }
+
+    // The tech name of the object a new run starts on ("" when the export names none).
+    const std::string& StartObjectName() const { return startObject; }
+
+    // Localised text of a key with text tokens resolved (what text getters return).
+    std::string ResolveText(std::string_view text) const { return variables.ResolveTokens(text); }
+
+private:
+    friend class DatabaseLoader;
+    std::vector<std::unique_ptr<ArticyObject>> objects;
+    std::unordered_map<std::string, ArticyObject*, StringHash, std::equal_to<>> byTechName;
+    std::unordered_map<ObjectId, ArticyObject*> byId;
+    std::vector<Package> packages;
+    ArticyGlobalVariables variables;
+    ArticyScriptFragments scripts;
+    Localization localization;
+    std::string startObject;
+};
+
+}  // namespace dialogue

@@ -1,0 +1,243 @@
+// Template and feature records of the game's story templates.
+//
+// A template is a subclass of DialogueFragment (or Entity) that carries a template record
+// (`Template_NPCTemplate` ...) with one feature record per feature, in declaration order:
+//
+//     Template_NPC        Media_Content, Skip, Date, Seen, Sent, AI
+//     Template_PC         Media_Content, Skip, Date, Conversant, Choices, Sent
+//     Template_Thought    No_Delay, Media_Content, Skip, Seen, Conversant
+//     Template_Player_Action  Skip
+//     Template_Zodirid    Chapter_Reached, Skip, Tuto
+//     Template_Interlude  Chapter_Reached
+//     DefaultMainCharacterTemplate, DefaultSupportingCharacterTemplate (entities): none
+//
+// Ask any object for a feature without knowing its template:
+//     if (auto* skip = fragment->GetFeature<Feature_SkipFeature>()) ... skip->Jump_To_If_Already_Seen()
+// or through the per-feature interface:
+//     if (auto* f = dynamic_cast<IObjectWithFeatureFeature_Skip*>(obj)) f->GetFeatureFeature_Skip();
+//
+// Property getters are plain typed getters; a string property's plain getter returns the resolved
+// form (text tokens replaced), `Unresolved_<Prop>()` the stored form. A reference property returns
+// the object it names (null when not set or unknown); `<Prop>Ref()` the raw reference.
+// getProp/setProp reach every property by name; a template routes "Feature_AI.Writing_AI".
+#pragma once
+
+#include "dialogue/Value.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dialogue {
+
+class ArticyDatabase;
+class ArticyObject;
+
+enum class FeatureKind : std::uint8_t {
+    AI,
+    Chapter_Reached,
+    Choices,
+    Conversant,
+    Date,
+    Media_Content,
+    No_Delay,
+    Seen,
+    Sent,
+    Skip,
+    Tuto,
+    Count
+};
+
+enum class PropertyType : std::uint8_t { Bool, Float, String, Reference };
+
+struct PropertyInfo {
+    std::string_view name;
+    PropertyType type;
+};
+
+struct FeatureSchema {
+    FeatureKind kind;
+    std::string_view name;       // "AI"
+    std::string_view className;  // "Feature_AIFeature"
+    std::array<PropertyInfo, 2> properties;
+    int propertyCount;
+    std::span<const PropertyInfo> Properties() const {
+        return {properties.data(), static_cast<std::size_t>(propertyCount)};
+    }
+};
+
+// The schema of a feature by kind, or by its name ("AI") or property-path name ("Feature_AI").
+const FeatureSchema& SchemaOf(FeatureKind kind);
+const FeatureSchema* FindFeatureSchema(std::string_view name);
+
+class Feature {
+public:
+    Feature(const Feature&) = delete;
+    Feature& operator=(const Feature&) = delete;
+    virtual ~Feature() = default;
+
+    ObjectId OwnerId = 0;
+    std::uint32_t OwnerInstanceId = 0;
+
+    FeatureKind Kind() const { return kind; }
+    const FeatureSchema& Schema() const { return SchemaOf(kind); }
+
+    // The stored value of a property (strings unresolved); an empty Value for an unknown name.
+    Value getProp(std::string_view property) const;
+    // Sets a property; false (nothing changed) for an unknown name or a value of another type.
+    bool setProp(std::string_view property, const Value& value);
+
+    // Set by the loader: the database used to resolve text tokens and references.
+    void Bind(const ArticyDatabase* db) { database = db; }
+
+protected:
+    explicit Feature(FeatureKind k) : kind(k) {}
+    std::string ResolvedString(int slot) const;
+    ArticyObject* ResolveRef(int slot) const;
+
+    const ArticyDatabase* database = nullptr;
+    std::array<Value, 2> slots;
+    FeatureKind kind;
+};
+
+#define DIALOGUE_STRING_PROP(i, Name)              \
+    std::string Name() const {                     \
+        return ResolvedString(i);                  \
+    }                                              \
+    const std::string& Unresolved_##Name() const { \
+        return slots[i].AsString();                \
+    }                                              \
+    void Set##Name(std::string v) {                \
+        slots[i] = std::move(v);                   \
+    }
+#define DIALOGUE_BOOL_PROP(i, Name) \
+    bool Name() const {             \
+        return slots[i].AsBool();   \
+    }                               \
+    void Set##Name(bool v) {        \
+        slots[i] = v;               \
+    }
+#define DIALOGUE_FLOAT_PROP(i, Name) \
+    float Name() const {             \
+        return slots[i].AsFloat();   \
+    }                                \
+    void Set##Name(float v) {        \
+        slots[i] = v;                \
+    }
+#define DIALOGUE_REF_PROP(i, Name) \
+    ArticyObject* Name() const {   \
+        return ResolveRef(i);      \
+    }                              \
+    ObjectRef Name##Ref() const {  \
+        return slots[i].AsRef();   \
+    }                              \
+    void Set##Name(ObjectRef v) {  \
+        slots[i] = v;              \
+    }
+#define DIALOGUE_FEATURE_CLASS(Feat)                        \
+public:                                                     \
+    static constexpr FeatureKind kKind = FeatureKind::Feat; \
+    Feature_##Feat##Feature() : Feature(kKind) {            \
+        Init();                                             \
+    }                                                       \
+                                                            \
+private:                                                    \
+    void Init();                                            \
+                                                            \
+public:
+
+class Feature_AIFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(AI)
+    DIALOGUE_STRING_PROP(0, Writing_AI)
+};
+class Feature_Chapter_ReachedFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Chapter_Reached)
+    DIALOGUE_FLOAT_PROP(0, Number_Chapter_Reached)
+};
+class Feature_ChoicesFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Choices)
+    DIALOGUE_BOOL_PROP(0, Choice_Locked)
+    DIALOGUE_STRING_PROP(1, Choice_Price)
+};
+class Feature_ConversantFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Conversant)
+    DIALOGUE_REF_PROP(0, Different_Conversant)
+};
+class Feature_DateFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Date)
+    DIALOGUE_STRING_PROP(0, Date_From_Last_Message)
+};
+class Feature_Media_ContentFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Media_Content)
+    DIALOGUE_STRING_PROP(0, Picture_Name)
+};
+class Feature_No_DelayFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(No_Delay)
+    DIALOGUE_BOOL_PROP(0, No_Delay)
+};
+class Feature_SeenFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Seen)
+    DIALOGUE_BOOL_PROP(0, Must_Be_Seen)
+};
+class Feature_SentFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Sent)
+    DIALOGUE_BOOL_PROP(0, Never_Sent)
+};
+class Feature_SkipFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Skip)
+    DIALOGUE_REF_PROP(0, Jump_To_If_Already_Seen)
+};
+class Feature_TutoFeature final : public Feature {
+    DIALOGUE_FEATURE_CLASS(Tuto)
+    DIALOGUE_STRING_PROP(0, Tuto_Step)
+};
+
+// One interface per feature, so code can ask whether an object has it without knowing its template.
+#define DIALOGUE_FEATURE_INTERFACE(Feat)                                 \
+    class IObjectWithFeatureFeature_##Feat {                             \
+    public:                                                              \
+        virtual ~IObjectWithFeatureFeature_##Feat() = default;           \
+        virtual Feature_##Feat##Feature* GetFeatureFeature_##Feat() = 0; \
+    };
+DIALOGUE_FEATURE_INTERFACE(AI)
+DIALOGUE_FEATURE_INTERFACE(Chapter_Reached)
+DIALOGUE_FEATURE_INTERFACE(Choices)
+DIALOGUE_FEATURE_INTERFACE(Conversant)
+DIALOGUE_FEATURE_INTERFACE(Date)
+DIALOGUE_FEATURE_INTERFACE(Media_Content)
+DIALOGUE_FEATURE_INTERFACE(No_Delay)
+DIALOGUE_FEATURE_INTERFACE(Seen)
+DIALOGUE_FEATURE_INTERFACE(Sent)
+DIALOGUE_FEATURE_INTERFACE(Skip)
+DIALOGUE_FEATURE_INTERFACE(Tuto)
+
+// A template record: its features in declaration order, plus the owner.
+class TemplateRecord {
+public:
+    TemplateRecord(const TemplateRecord&) = delete;
+    TemplateRecord& operator=(const TemplateRecord&) = delete;
+    virtual ~TemplateRecord() = default;
+
+    ObjectId OwnerId = 0;
+    std::uint32_t OwnerInstanceId = 0;
+
+    std::string_view ClassName() const { return className; }  // "Template_NPCTemplate"
+    std::span<Feature* const> Features() const { return {features.data(), static_cast<std::size_t>(count)}; }
+    Feature* FindFeature(FeatureKind kind) const;
+
+    // "Feature_AI.Writing_AI" reaches a feature's property (the "Feature_" prefix may be left out).
+    Value getProp(std::string_view path) const;
+    bool setProp(std::string_view path, const Value& value);
+
+protected:
+    TemplateRecord(std::string_view name, std::initializer_list<Feature*> list);
+
+private:
+    std::string_view className;
+    std::array<Feature*, 6> features{};
+    int count = 0;
+};
+
+}  // namespace dialogue

@@ -1,0 +1,76 @@
+// Localisation: the story's languages and text tables, the current language, and localised
+// labels that hand their finished text to a hook the game installs.
+//
+//     Localization& loc = database.GetLocalization();
+//     loc.SetLanguage("fr");
+//     std::string s = loc.Localize("Leo_Chat_001.Text");   // a missing key shows the key (one warning)
+//
+//     Localization::SetTextAssignmentHook([](LocalizedLabel& label, const std::string& text) {
+//         static_cast<MyTextWidget*>(label.userData)->SetRichText(ReplaceTags(text));
+//     });
+//     label.SetLocaKey("Menu.Title");   // refreshes: the hook receives the localised text
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace dialogue {
+
+class LocalizedLabel;
+
+class Localization {
+public:
+    using TextAssignmentHook = std::function<void(LocalizedLabel& label, const std::string& text)>;
+
+    // Languages in the story's order; the first is the current one after loading.
+    const std::vector<std::string>& Languages() const { return languages; }
+    const std::string& CurrentLanguage() const;
+    // Switches language; false (and a warning) for a language the story does not have.
+    bool SetLanguage(std::string_view language);
+
+    // The text of a key in the current language. A missing key returns the key itself and logs one
+    // warning per key.
+    std::string Localize(std::string_view key) const;
+    bool HasKey(std::string_view key) const;
+
+    // Loader side.
+    void AddLanguage(std::string language);
+    void AddText(std::string_view language, std::string key, std::string text);
+
+    // The hook every localised label hands its text to (installed once by the game).
+    static void SetTextAssignmentHook(TextAssignmentHook hook);
+    static const TextAssignmentHook& GetTextAssignmentHook();
+
+    // The localisation of the most recently loaded database (null when none is alive).
+    static Localization* Default();
+    static void SetDefault(Localization* localization);
+    ~Localization();
+
+private:
+    std::vector<std::string> languages;
+    std::vector<std::unordered_map<std::string, std::string>> tables;  // per language
+    std::size_t current = 0;
+    mutable std::unordered_set<std::string> warned;
+};
+
+// A label bound to a localisation key with optional parameters ("{0}", "{1}" ... in the text).
+// `userData` is the game's own target (its text widget); the runtime never touches it.
+class LocalizedLabel {
+public:
+    std::string LocaKey;
+    std::vector<std::string> Parameters;
+    void* userData = nullptr;
+
+    // Sets the key (and parameters) and refreshes.
+    void SetLocaKey(std::string key, std::vector<std::string> parameters = {});
+    // The localised text with parameters inserted (from `localization`, or the default one).
+    std::string LocalizedText(const Localization* localization = nullptr) const;
+    // Hands LocalizedText() to the installed hook (nothing happens without a hook).
+    void Refresh(const Localization* localization = nullptr);
+};
+
+}  // namespace dialogue

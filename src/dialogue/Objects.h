@@ -1,0 +1,439 @@
+// The story object model: every object of the story database, pins and connections, dialogue
+// fragments, entities and the game's template classes.
+//
+//     ArticyObject* obj = database.GetObject("Leo_Chat_001");
+//     if (auto* fragment = obj->As<DialogueFragment>()) {
+//         std::string text = fragment->Text();            // localised, tokens resolved
+//         const std::string& key = fragment->LocaKey_Text();
+//         Entity* speaker = fragment->SpeakerEntity();
+//     }
+//     if (auto* npc = obj->As<Template_NPC>()) npc->Template.Feature_AI.Writing_AI();
+//     if (auto* skip = obj->GetFeature<Feature_SkipFeature>()) ...   // any template with the feature
+//
+// Objects are owned by their ArticyDatabase and live as long as it does; pointers stay valid.
+#pragma once
+
+#include "dialogue/Features.h"
+#include "dialogue/Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dialogue {
+
+class ArticyDatabase;
+class FlowObject;
+class Entity;
+
+enum class ObjectKind : std::uint8_t {
+    FlowFragment,
+    Dialogue,
+    DialogueFragment,
+    Hub,
+    Jump,
+    Condition,
+    Instruction,
+    Entity,
+    Comment,
+    Document,
+    TextObject,
+    UserFolder,
+    Asset,
+    Location,
+    Spot,
+    Zone,
+    Path,
+    Link,
+    LocationText,
+    LocationImage,
+    Count
+};
+
+const char* ObjectKindName(ObjectKind kind);
+std::optional<ObjectKind> ObjectKindFromName(std::string_view name);
+bool IsFlowKind(ObjectKind kind);  // the kinds with pins that the flow player passes
+
+struct Vector2 {
+    float x = 0, y = 0;
+};
+struct Size2 {
+    float w = 0, h = 0;
+};
+struct ColorRGBA {
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
+// A localisable text: its localisation key, and a value that overwrites the localised text when set.
+struct LocalizableText {
+    std::string LocaKey;
+    std::optional<std::string> Overwritten;
+};
+
+class Pin;
+
+// A connection leaving a pin: to a pin of another object (or, without a pin, to the object itself).
+struct OutgoingConnection {
+    ObjectId TargetId = 0;
+    ObjectId TargetPinId = 0;
+    FlowObject* Target = nullptr;
+    Pin* TargetPin = nullptr;
+};
+
+// A connection arriving at a pin (filled by the loader from the outgoing ones).
+struct IncomingConnection {
+    FlowObject* Source = nullptr;
+    Pin* SourcePin = nullptr;
+};
+
+enum class PinKind : std::uint8_t { Input, Output };
+
+// A pin of a flow object. An input pin may carry a condition (the branch through it is valid only
+// when it holds); an output pin may carry an instruction (run when the flow leaves through it).
+// A container's input pin connects to its first inner objects; inner objects connect to the
+// container's output pins, whose connections lead on.
+class Pin {
+public:
+    ObjectId Id = 0;
+    PinKind Kind = PinKind::Input;
+    FlowObject* Owner = nullptr;
+    int Index = 0;
+    bool HasScript = false;
+    std::int32_t ScriptHash = 0;  // key into ArticyScriptFragments::Conditions / Instructions
+    std::vector<OutgoingConnection> Connections;
+    std::vector<IncomingConnection> Incoming;
+};
+class InputPin : public Pin {};
+class OutputPin : public Pin {};
+
+class ArticyObject {
+public:
+    ArticyObject(const ArticyObject&) = delete;
+    ArticyObject& operator=(const ArticyObject&) = delete;
+    virtual ~ArticyObject() = default;
+
+    ObjectId Id = 0;
+    std::string TechnicalName;
+    std::string ExternalId;
+    std::uint32_t ShortId = 0;
+    Vector2 Position;
+    float ZIndex = 0;
+    Size2 Size;
+    ColorRGBA Color;
+
+    ObjectKind Kind() const { return kind; }
+    // The template's name ("Template_NPC"), or empty for an object without template.
+    std::string_view TemplateName() const { return templateName; }
+    int PackageIndex() const { return packageIndex; }
+    ArticyDatabase* Database() const { return database; }
+
+    template <class T>
+    T* As() {
+        return dynamic_cast<T*>(this);
+    }
+    template <class T>
+    const T* As() const {
+        return dynamic_cast<const T*>(this);
+    }
+
+    // The template record, or null for an object without template.
+    virtual TemplateRecord* GetTemplate() { return nullptr; }
+    // A feature of the object's template by type, or null when its template has no such feature.
+    template <class T>
+    T* GetFeature() {
+        TemplateRecord* t = GetTemplate();
+        return t ? static_cast<T*>(t->FindFeature(T::kKind)) : nullptr;
+    }
+
+    // Set by the loader.
+    void Attach(ArticyDatabase* db, int package, std::string_view templ) {
+        database = db;
+        packageIndex = package;
+        templateName = templ;
+    }
+
+protected:
+    explicit ArticyObject(ObjectKind k) : kind(k) {}
+
+private:
+    ArticyDatabase* database = nullptr;
+    std::string_view templateName;
+    int packageIndex = -1;
+    ObjectKind kind;
+};
+
+// A flow object: something the flow player passes, with input and output pins.
+class FlowObject : public ArticyObject {
+public:
+    std::vector<InputPin> InputPins;
+    std::vector<OutputPin> OutputPins;
+
+protected:
+    using ArticyObject::ArticyObject;
+};
+
+// Container kinds: their input pins lead inside, their output pins lead on.
+class FlowFragment : public FlowObject {
+public:
+    FlowFragment() : FlowObject(ObjectKind::FlowFragment) {}
+    LocalizableText DisplayName;
+    LocalizableText Text;
+};
+class Dialogue : public FlowObject {
+public:
+    Dialogue() : FlowObject(ObjectKind::Dialogue) {}
+    LocalizableText DisplayName;
+    LocalizableText Text;
+};
+
+class Hub : public FlowObject {
+public:
+    Hub() : FlowObject(ObjectKind::Hub) {}
+    LocalizableText DisplayName;
+};
+
+// A jump sends the flow to its target object (and pin, when one is given).
+class Jump : public FlowObject {
+public:
+    Jump() : FlowObject(ObjectKind::Jump) {}
+    ObjectRef Target;
+    ObjectId TargetPin = 0;
+};
+
+// A condition node: its first output is taken when the expression holds, its second when not.
+class Condition : public FlowObject {
+public:
+    Condition() : FlowObject(ObjectKind::Condition) {}
+    bool HasExpression = false;
+    std::int32_t Expression = 0;  // script hash
+};
+
+// An instruction node: its expression runs when the flow passes it.
+class Instruction : public FlowObject {
+public:
+    Instruction() : FlowObject(ObjectKind::Instruction) {}
+    bool HasExpression = false;
+    std::int32_t Expression = 0;  // script hash
+};
+
+class DialogueFragment : public FlowObject {
+public:
+    DialogueFragment() : FlowObject(ObjectKind::DialogueFragment) {}
+
+    ObjectRef SpeakerRef;
+    // The speaker object (null when not set or unknown) and the same as an Entity.
+    ArticyObject* Speaker() const;
+    Entity* SpeakerEntity() const;
+
+    // Plain getters: the overwritten value if one was set, else the localised text of the key,
+    // with text tokens resolved. Unresolved_ forms skip the token resolution.
+    std::string Text() const;
+    std::string MenuText() const;
+    std::string StageDirections() const;
+    std::string Unresolved_Text() const;
+    std::string Unresolved_MenuText() const;
+    std::string Unresolved_StageDirections() const;
+    const std::string& LocaKey_Text() const { return text.LocaKey; }
+    const std::string& LocaKey_MenuText() const { return menuText.LocaKey; }
+    const std::string& LocaKey_StageDirections() const { return stageDirections.LocaKey; }
+    // Overwrite the shown value (std::nullopt removes the overwrite).
+    void SetText(std::optional<std::string> v) { text.Overwritten = std::move(v); }
+    void SetMenuText(std::optional<std::string> v) { menuText.Overwritten = std::move(v); }
+    void SetStageDirections(std::optional<std::string> v) { stageDirections.Overwritten = std::move(v); }
+
+    LocalizableText text, menuText, stageDirections;  // filled by the loader
+};
+
+class Entity : public ArticyObject {
+public:
+    Entity() : ArticyObject(ObjectKind::Entity) {}
+
+    std::string DisplayName() const;  // localised, tokens resolved
+    const std::string& LocaKey_DisplayName() const { return displayName.LocaKey; }
+    std::string Text() const;
+    const std::string& LocaKey_Text() const { return text.LocaKey; }
+    ObjectRef PreviewImage;
+    std::vector<ObjectRef> Attachments;
+
+    LocalizableText displayName, text;  // filled by the loader
+};
+
+// Kinds the game does not handle; they exist for completeness of the database.
+#define DIALOGUE_PLAIN_KIND(Kind)                  \
+    class Kind : public ArticyObject {             \
+    public:                                        \
+        Kind() : ArticyObject(ObjectKind::Kind) {} \
+        LocalizableText DisplayName;               \
+        LocalizableText Text;                      \
+    };
+DIALOGUE_PLAIN_KIND(Comment)
+DIALOGUE_PLAIN_KIND(Document)
+DIALOGUE_PLAIN_KIND(TextObject)
+DIALOGUE_PLAIN_KIND(UserFolder)
+DIALOGUE_PLAIN_KIND(Asset)
+DIALOGUE_PLAIN_KIND(Location)
+DIALOGUE_PLAIN_KIND(Spot)
+DIALOGUE_PLAIN_KIND(Zone)
+DIALOGUE_PLAIN_KIND(Path)
+DIALOGUE_PLAIN_KIND(Link)
+DIALOGUE_PLAIN_KIND(LocationText)
+DIALOGUE_PLAIN_KIND(LocationImage)
+#undef DIALOGUE_PLAIN_KIND
+
+// ---------------------------------------------------------------------------------------------
+// The game's templates.
+
+class Template_NPCTemplate final : public TemplateRecord {
+public:
+    Template_NPCTemplate()
+        : TemplateRecord("Template_NPCTemplate", {&Feature_Media_Content, &Feature_Skip, &Feature_Date, &Feature_Seen,
+                                                  &Feature_Sent, &Feature_AI}) {}
+    Feature_Media_ContentFeature Feature_Media_Content;
+    Feature_SkipFeature Feature_Skip;
+    Feature_DateFeature Feature_Date;
+    Feature_SeenFeature Feature_Seen;
+    Feature_SentFeature Feature_Sent;
+    Feature_AIFeature Feature_AI;
+};
+class Template_PCTemplate final : public TemplateRecord {
+public:
+    Template_PCTemplate()
+        : TemplateRecord("Template_PCTemplate", {&Feature_Media_Content, &Feature_Skip, &Feature_Date,
+                                                 &Feature_Conversant, &Feature_Choices, &Feature_Sent}) {}
+    Feature_Media_ContentFeature Feature_Media_Content;
+    Feature_SkipFeature Feature_Skip;
+    Feature_DateFeature Feature_Date;
+    Feature_ConversantFeature Feature_Conversant;
+    Feature_ChoicesFeature Feature_Choices;
+    Feature_SentFeature Feature_Sent;
+};
+class Template_ThoughtTemplate final : public TemplateRecord {
+public:
+    Template_ThoughtTemplate()
+        : TemplateRecord("Template_ThoughtTemplate", {&Feature_No_Delay, &Feature_Media_Content, &Feature_Skip,
+                                                      &Feature_Seen, &Feature_Conversant}) {}
+    Feature_No_DelayFeature Feature_No_Delay;
+    Feature_Media_ContentFeature Feature_Media_Content;
+    Feature_SkipFeature Feature_Skip;
+    Feature_SeenFeature Feature_Seen;
+    Feature_ConversantFeature Feature_Conversant;
+};
+class Template_Player_ActionTemplate final : public TemplateRecord {
+public:
+    Template_Player_ActionTemplate() : TemplateRecord("Template_Player_ActionTemplate", {&Feature_Skip}) {}
+    Feature_SkipFeature Feature_Skip;
+};
+class Template_ZodiridTemplate final : public TemplateRecord {
+public:
+    Template_ZodiridTemplate()
+        : TemplateRecord("Template_ZodiridTemplate", {&Feature_Chapter_Reached, &Feature_Skip, &Feature_Tuto}) {}
+    Feature_Chapter_ReachedFeature Feature_Chapter_Reached;
+    Feature_SkipFeature Feature_Skip;
+    Feature_TutoFeature Feature_Tuto;
+};
+class Template_InterludeTemplate final : public TemplateRecord {
+public:
+    Template_InterludeTemplate() : TemplateRecord("Template_InterludeTemplate", {&Feature_Chapter_Reached}) {}
+    Feature_Chapter_ReachedFeature Feature_Chapter_Reached;
+};
+class DefaultMainCharacterTemplateTemplate final : public TemplateRecord {
+public:
+    DefaultMainCharacterTemplateTemplate() : TemplateRecord("DefaultMainCharacterTemplateTemplate", {}) {}
+};
+class DefaultSupportingCharacterTemplateTemplate final : public TemplateRecord {
+public:
+    DefaultSupportingCharacterTemplateTemplate() : TemplateRecord("DefaultSupportingCharacterTemplateTemplate", {}) {}
+};
+
+#define DIALOGUE_FEATURE_GETTER(Feat)                              \
+    Feature_##Feat##Feature* GetFeatureFeature_##Feat() override { \
+        return &Template.Feature_##Feat;                           \
+    }
+
+class Template_NPC final : public DialogueFragment,
+                           public IObjectWithFeatureFeature_Media_Content,
+                           public IObjectWithFeatureFeature_Skip,
+                           public IObjectWithFeatureFeature_Date,
+                           public IObjectWithFeatureFeature_Seen,
+                           public IObjectWithFeatureFeature_Sent,
+                           public IObjectWithFeatureFeature_AI {
+public:
+    Template_NPCTemplate Template;
+    TemplateRecord* GetTemplate() override { return &Template; }
+    DIALOGUE_FEATURE_GETTER(Media_Content)
+    DIALOGUE_FEATURE_GETTER(Skip)
+    DIALOGUE_FEATURE_GETTER(Date)
+    DIALOGUE_FEATURE_GETTER(Seen)
+    DIALOGUE_FEATURE_GETTER(Sent)
+    DIALOGUE_FEATURE_GETTER(AI)
+};
+class Template_PC final : public DialogueFragment,
+                          public IObjectWithFeatureFeature_Media_Content,
+                          public IObjectWithFeatureFeature_Skip,
+                          public IObjectWithFeatureFeature_Date,
+                          public IObjectWithFeatureFeature_Conversant,
+                          public IObjectWithFeatureFeature_Choices,
+                          public IObjectWithFeatureFeature_Sent {
+public:
+    Template_PCTemplate Template;
+    TemplateRecord* GetTemplate() override { return &Template; }
+    DIALOGUE_FEATURE_GETTER(Media_Content)
+    DIALOGUE_FEATURE_GETTER(Skip)
+    DIALOGUE_FEATURE_GETTER(Date)
+    DIALOGUE_FEATURE_GETTER(Conversant)
+    DIALOGUE_FEATURE_GETTER(Choices)
+    DIALOGUE_FEATURE_GETTER(Sent)
+};
+class Template_Thought final : public DialogueFragment,
+                               public IObjectWithFeatureFeature_No_Delay,
+                               public IObjectWithFeatureFeature_Media_Content,
+                               public IObjectWithFeatureFeature_Skip,
+                               public IObjectWithFeatureFeature_Seen,
+                               public IObjectWithFeatureFeature_Conversant {
+public:
+    Template_ThoughtTemplate Template;
+    TemplateRecord* GetTemplate() override { return &Template; }
+    DIALOGUE_FEATURE_GETTER(No_Delay)
+    DIALOGUE_FEATURE_GETTER(Media_Content)
+    DIALOGUE_FEATURE_GETTER(Skip)
+    DIALOGUE_FEATURE_GETTER(Seen)
+    DIALOGUE_FEATURE_GETTER(Conversant)
+};
+class Template_Player_Action final : public DialogueFragment, public IObjectWithFeatureFeature_Skip {
+public:
+    Template_Player_ActionTemplate Template;
+    TemplateRecord* GetTemplate() override { return &Template; }
+    DIALOGUE_FEATURE_GETTER(Skip)
+};
+class Template_Zodirid final : public DialogueFragment,
+                               public IObjectWithFeatureFeature_Chapter_Reached,
+                               public IObjectWithFeatureFeature_Skip,
+                               public IObjectWithFeatureFeature_Tuto {
+public:
+    Template_ZodiridTemplate Template;
+    TemplateRecord* GetTemplate() override { return &Template; }
+    DIALOGUE_FEATURE_GETTER(Chapter_Reached)
+    DIALOGUE_FEATURE_GETTER(Skip)
+    DIALOGUE_FEATURE_GETTER(Tuto)
+};
+class Template_Interlude final : public DialogueFragment, public IObjectWithFeatureFeature_Chapter_Reached {
+public:
+    Template_InterludeTemplate Template;
+    TemplateRecord* GetTemplate() override { return &Template; }
+    DIALOGUE_FEATURE_GETTER(Chapter_Reached)
+};
+class DefaultMainCharacterTemplate final : public Entity {
+public:
+    DefaultMainCharacterTemplateTemplate Template;
+    TemplateRecord* GetTemplate() override { return &Template; }
+};
+class DefaultSupportingCharacterTemplate final : public Entity {
+public:
+    DefaultSupportingCharacterTemplateTemplate Template;
+    TemplateRecord* GetTemplate() override { return &Template; }
+};
+#undef DIALOGUE_FEATURE_GETTER
+
+}  // namespace dialogue

@@ -1,0 +1,82 @@
+// Story scripts: the expression language of conditions and instructions, compiled once at load
+// into closures kept in `ArticyScriptFragments`, keyed by the script's signed 32-bit hash.
+//
+// The language:
+//   literals        12  "text"  'text'  true  false
+//   variables       ns.var            (declared in the story; type bool, int or string)
+//   operators       !  -  * / %  + -  < <= > >=  == !=  &&  ||  ( )      (usual precedence)
+//   instructions    ns.var = e;  ns.var += e;  ns.var -= e;  Method("a", 2);  separated by ';'
+//   methods         the sixteen of IScriptMethodProvider, with their exact number of arguments
+// Types are checked at compile time: && || ! take bools, arithmetic and ordering take ints,
+// + also joins strings, == != compare values of one type. A condition must be a bool expression
+// (an empty condition is true); an instruction is a list of assignments and calls (may be empty).
+// Integer arithmetic wraps; division or remainder by zero yields 0 and logs a warning.
+//
+// Calling by hash: a hash without a compiled function is not an error — a condition is true, an
+// instruction does nothing. With a provider, `IsCalledInForecast` is set first to whether the
+// variable store is in its shadow (forecast) state.
+#pragma once
+
+#include "dialogue/ScriptMethods.h"
+#include "dialogue/Variables.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace dialogue {
+
+using ConditionFn = std::function<bool(ArticyGlobalVariables&, IBaseScriptMethodProvider*)>;
+using InstructionFn = std::function<void(ArticyGlobalVariables&, IBaseScriptMethodProvider*)>;
+
+// The stable hash of a script text (32-bit FNV-1a of its bytes, as a signed value).
+std::int32_t ScriptHash(std::string_view text);
+
+struct ScriptError {
+    int column = 0;  // 1-based column of the problem in the script text
+    std::string message;
+};
+
+// Compiles one script against the declared variables. On failure the function is empty and
+// `error` says where and what.
+ConditionFn CompileCondition(std::string_view text, const ArticyGlobalVariables& variables, ScriptError& error);
+InstructionFn CompileInstruction(std::string_view text, const ArticyGlobalVariables& variables, ScriptError& error);
+
+class ArticyScriptFragments {
+public:
+    std::unordered_map<std::int32_t, ConditionFn> Conditions;
+    std::unordered_map<std::int32_t, InstructionFn> Instructions;
+
+    bool CallCondition(ArticyGlobalVariables& variables, std::int32_t hash, IBaseScriptMethodProvider* provider) const;
+    void CallInstruction(ArticyGlobalVariables& variables, std::int32_t hash,
+                         IBaseScriptMethodProvider* provider) const;
+
+    // Forwarding of the script methods: nothing happens with a null provider; a provider that is
+    // not an IScriptMethodProvider is a caller error (logged, nothing called).
+    static void AnalyticsChoiceMade(IBaseScriptMethodProvider* p, const std::string& aParam0,
+                                    const std::string& aParam1);
+    static void AnalyticsStepReached(IBaseScriptMethodProvider* p, const std::string& aParam0);
+    static void GroupedConversationFinished(IBaseScriptMethodProvider* p);
+    static void SaveGame(IBaseScriptMethodProvider* p);
+    static void OpenRating(IBaseScriptMethodProvider* p);
+    static void PlayAdFromFlow(IBaseScriptMethodProvider* p, const std::string& aParam0);
+    static void AddToHardCurrency(IBaseScriptMethodProvider* p, const std::string& aParam0, const std::string& aParam1);
+    static void CheckIfRVAvailable(IBaseScriptMethodProvider* p);
+    static void AdPresented(IBaseScriptMethodProvider* p, const std::string& aParam0);
+    static void AnalyticsNameChosen(IBaseScriptMethodProvider* p);
+    static void UnlockAchievement(IBaseScriptMethodProvider* p, const std::string& aParam0);
+    static void OpenMenuFromFlow(IBaseScriptMethodProvider* p, const std::string& aParam0);
+    static void OpenQuenvoInstagramPage(IBaseScriptMethodProvider* p);
+    static void AnalyticsPremiumChoicePresented(IBaseScriptMethodProvider* p, const std::string& aParam0,
+                                                const std::string& aParam1);
+    static void AnalyticsStoryReached(IBaseScriptMethodProvider* p, const std::string& aParam0);
+    static void OpenStorePage(IBaseScriptMethodProvider* p, const std::string& aParam0);
+
+    // Calls a method by name with its arguments (used by compiled instructions); unknown names and
+    // wrong arity are caught at compile time.
+    static void CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* args);
+};
+
+}  // namespace dialogue

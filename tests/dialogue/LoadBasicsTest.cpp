@@ -1,0 +1,59 @@
+// Loading a small hand-written export and playing it: the runtime's main path without storyc.
+#include "dialogue/FlowPlayer.h"
+
+#include <gtest/gtest.h>
+
+using namespace dialogue;
+
+namespace {
+const char* kTinyStory = R"({
+  "Format": "zodirid-story", "Version": 1, "Start": "Intro",
+  "Languages": ["en"],
+  "Packages": [{"Name": "Refs", "Default": true}, {"Name": "Ch1"}],
+  "Variables": [{"Namespace": "player", "Variables": [
+     {"Name": "count", "Type": "int", "Default": 2}, {"Name": "rating", "Type": "bool"}]}],
+  "Instructions": [{"Hash": 7, "Text": "player.count += 1"}],
+  "Objects": [
+    {"Kind": "Entity", "Id": 1, "TechnicalName": "Leo", "Package": "Refs", "DisplayName": "Leo.Name"},
+    {"Kind": "DialogueFragment", "Template": "Template_NPC", "Id": 10, "TechnicalName": "Intro", "Package": "Ch1",
+     "Speaker": 1, "Text": "Intro.Text", "Features": {"AI": {"Writing_AI": "2-{player.count}"}},
+     "InputPins": [{"Id": 11}], "OutputPins": [{"Id": 12, "Instruction": 7, "Connections": [{"Target": 20, "Pin": 21}]}]},
+    {"Kind": "DialogueFragment", "Id": 20, "TechnicalName": "Second", "Package": "Ch1", "Speaker": 1,
+     "Text": "Second.Text", "InputPins": [{"Id": 21}], "OutputPins": [{"Id": 22}]}
+  ],
+  "Localization": {"en": {"Leo.Name": "Leo", "Intro.Text": "Hi {player.count}", "Second.Text": "Bye"}}
+})";
+}  // namespace
+
+TEST(LoadBasics, TinyStoryLoadsPlaysAndHidesUnloadedPackages) {
+    LoadResult r = ArticyDatabase::LoadFromString(kTinyStory, "tiny.json");
+    ASSERT_TRUE(r) << r.error;
+    ArticyDatabase& db = *r.database;
+    EXPECT_EQ(db.GetObject("Intro"), nullptr) << "Ch1 is not loaded by default";
+    ASSERT_NE(db.GetObject<Entity>("Leo"), nullptr) << "Refs is loaded by default";
+    ASSERT_TRUE(db.LoadPackage("Ch1"));
+
+    auto* intro = db.GetObject<Template_NPC>("Intro");
+    ASSERT_NE(intro, nullptr) << "Intro is a Template_NPC in a loaded package";
+    EXPECT_EQ(intro->Text(), "Hi 2") << "text tokens resolve against variables";
+    EXPECT_EQ(intro->Unresolved_Text(), "Hi {player.count}");
+    EXPECT_EQ(intro->GetFeature<Feature_AIFeature>()->Writing_AI(), "2-2");
+    EXPECT_EQ(intro->Template.getProp("Feature_AI.Writing_AI").AsString(), "2-{player.count}");
+    EXPECT_EQ(intro->SpeakerEntity()->DisplayName(), "Leo");
+
+    ArticyFlowPlayer player(db);
+    std::vector<std::string> paused;
+    player.OnFlowPlayerPaused = [&](ArticyObject* o) { paused.push_back(o->TechnicalName); };
+    player.StartOn(db.GetObject(db.StartObjectName()));
+    ASSERT_EQ(player.AvailableBranches().size(), 1u) << "one way leads on from Intro";
+    EXPECT_EQ(player.AvailableBranches()[0].Target->TechnicalName, "Second");
+    EXPECT_EQ(db.GetGlobalVariables().GetInt("player.count"), 2) << "the forecast ran the instruction on a shadow copy";
+    player.Continue();
+    EXPECT_EQ(db.GetGlobalVariables().GetInt("player.count"), 3) << "playing the branch ran it once for real";
+    EXPECT_EQ(paused, (std::vector<std::string>{"Intro", "Second"}));
+    EXPECT_TRUE(player.AvailableBranches().empty()) << "the end of the flow leaves an empty branch list";
+
+    db.UnloadPackage("Ch1");
+    EXPECT_EQ(db.GetObject("Intro"), nullptr) << "unloading hides the package's objects";
+    EXPECT_FALSE(db.IsInLoadedPackage(intro));
+}
