@@ -1,0 +1,193 @@
+#include "engine/assets/Fonts.h"
+
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+const char* const kSystemFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
+                                      "/usr/share/fonts/dejavu",          "/usr/share/fonts/noto",
+                                      "/usr/share/fonts/truetype",        "/usr/local/share/fonts"};
+const char* const kStyleFiles[4][2] = {{"DejaVuSans.ttf", "NotoSans-Regular.ttf"},
+                                       {"DejaVuSans-Bold.ttf", "NotoSans-Bold.ttf"},
+                                       {"DejaVuSans-Oblique.ttf", "NotoSans-Italic.ttf"},
+                                       {"DejaVuSans-BoldOblique.ttf", "NotoSans-BoldItalic.ttf"}};
+// The emoji font's bitmap strike; opening at this size selects it.
+constexpr int kEmojiStrikeSize = 109;
+}  // namespace
+
+FontFace::FontFace(TTF_Font* f, int size, bool synthetic) : font(f), pixelSize(size) {
+    (void)synthetic;
+    ascent = TTF_FontAscent(font);
+    descent = std::abs(TTF_FontDescent(font));
+    lineSkip = std::max(TTF_FontLineSkip(font), ascent + descent);
+    kerning = TTF_GetFontKerning(font) != 0;
+}
+
+FontFace::~FontFace() {
+    glyphs.clear();
+    TTF_CloseFont(font);
+}
+
+const GlyphMetrics& FontFace::Metrics(char32_t cp) {
+    auto it = metrics.find(cp);
+    if (it != metrics.end()) return it->second;
+    GlyphMetrics m;
+    m.provided = TTF_GlyphIsProvided32(font, cp) != 0;
+    if (TTF_GlyphMetrics32(font, cp, &m.minX, &m.maxX, &m.minY, &m.maxY, &m.advance) != 0) m = GlyphMetrics{};
+    return metrics.emplace(cp, m).first->second;
+}
+
+int FontFace::Kerning(char32_t previous, char32_t cp) {
+    if (!kerning || previous == 0) return 0;
+    return TTF_GetFontKerningSizeGlyphs32(font, previous, cp);
+}
+
+SDL_Surface* FontFace::Glyph(char32_t cp) {
+    auto it = glyphs.find(cp);
+    if (it != glyphs.end()) return it->second.get();
+    SurfacePtr surface;
+    if (cp != ' ' && cp != '\t' && cp != 0xA0) {
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+        if (s) surface = ConvertToRgba(s), SDL_FreeSurface(s);
+    }
+    return glyphs.emplace(cp, std::move(surface)).first->second.get();
+}
+
+Fonts& Fonts::Instance() {
+    static Fonts instance;
+    return instance;
+}
+
+Fonts::Fonts() {
+    folders.push_back(std::string(ZODIRID_CONTENT_DIR) + "/fonts");
+}
+
+void Fonts::SetSearchFolders(std::vector<std::string> f) {
+    Clear();
+    folders = std::move(f);
+    filesSearched = false;
+    searchedEmoji = false;
+}
+
+std::string Fonts::FindFile(const std::vector<std::string>& names) {
+    std::vector<std::string> all = folders;
+    for (const char* f : kSystemFolders) all.emplace_back(f);
+    for (const auto& name : names)
+        for (const auto& folder : all) {
+            std::error_code ec;
+            std::filesystem::path p = std::filesystem::path(folder) / name;
+            if (std::filesystem::is_regular_file(p, ec)) return p.string();
+        }
+    return {};
+}
+
+bool Fonts::Available() {
+    return Face(FontStyle::Regular, 16) != nullptr;
+}
+
+FontFace* Fonts::Face(FontStyle style, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    auto key = std::make_pair(static_cast<int>(style), pixelSize);
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second.get();
+    if (!ttfReady) {
+        if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+            if (!loggedMissingText) Log::Error("[UI] Text rendering unavailable: {0}", TTF_GetError());
+            loggedMissingText = true;
+            return nullptr;
+        }
+        ttfReady = true;
+    }
+    if (!filesSearched) {
+        filesSearched = true;
+        for (int i = 0; i < 4; ++i) files[i] = FindFile({kStyleFiles[i][0], kStyleFiles[i][1]});
+    }
+    std::string file = files[static_cast<int>(style)];
+    bool synthetic = false;
+    if (file.empty()) {
+        file = files[0];
+        synthetic = style != FontStyle::Regular;
+    }
+    if (file.empty()) {
+        if (!loggedMissingText) Log::Error("[UI] No text font found (looked for DejaVuSans.ttf)");
+        loggedMissingText = true;
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!font) {
+        if (!loggedMissingText) Log::Error("[UI] Couldn't open font {0}: {1}", file, TTF_GetError());
+        loggedMissingText = true;
+        return nullptr;
+    }
+    if (synthetic) {
+        int s = TTF_STYLE_NORMAL;
+        if (style == FontStyle::Bold || style == FontStyle::BoldItalic) s |= TTF_STYLE_BOLD;
+        if (style == FontStyle::Italic || style == FontStyle::BoldItalic) s |= TTF_STYLE_ITALIC;
+        TTF_SetFontStyle(font, s);
+    }
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    auto face = std::make_unique<FontFace>(font, pixelSize, synthetic);
+    return faces.emplace(key, std::move(face)).first->second.get();
+}
+
+FontFace* Fonts::EmojiStrike() {
+    if (emojiStrike || searchedEmoji) return emojiStrike.get();
+    searchedEmoji = true;
+    if (!Available()) return nullptr;
+    std::string file = FindFile({"NotoColorEmoji.ttf"});
+    if (file.empty()) {
+        Log::Warning("[UI] No colour emoji font found (looked for NotoColorEmoji.ttf); emoji fall back to text");
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFont(file.c_str(), kEmojiStrikeSize);
+    if (!font) {
+        Log::Warning("[UI] Couldn't open emoji font {0}: {1}", file, TTF_GetError());
+        return nullptr;
+    }
+    emojiStrike = std::make_unique<FontFace>(font, kEmojiStrikeSize, false);
+    return emojiStrike.get();
+}
+
+bool Fonts::IsEmoji(char32_t cp) {
+    const bool pictographic = (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) ||
+                              (cp >= 0x2B00 && cp <= 0x2BFF) || (cp >= 0x2300 && cp <= 0x23FF) || cp == 0x00A9 ||
+                              cp == 0x00AE || cp == 0x203C || cp == 0x2049 || cp == 0x2122;
+    if (!pictographic) return false;
+    FontFace* strike = EmojiStrike();
+    return strike && strike->Metrics(cp).provided;
+}
+
+SDL_Surface* Fonts::Emoji(char32_t cp, int pixelHeight) {
+    pixelHeight = std::clamp(pixelHeight, 1, 512);
+    auto key = std::make_pair(cp, pixelHeight);
+    auto it = emojiScaled.find(key);
+    if (it != emojiScaled.end()) return it->second.get();
+    SurfacePtr scaled;
+    if (FontFace* strike = EmojiStrike()) {
+        if (SDL_Surface* glyph = strike->Glyph(cp)) {
+            const int w = std::max(1, glyph->w * pixelHeight / std::max(1, glyph->h));
+            scaled = ScaleSmooth(glyph, w, pixelHeight);
+        }
+    }
+    return emojiScaled.emplace(key, std::move(scaled)).first->second.get();
+}
+
+int Fonts::EmojiAdvance(char32_t cp, int pixelHeight) {
+    FontFace* strike = EmojiStrike();
+    if (!strike) return 0;
+    const GlyphMetrics& m = strike->Metrics(cp);
+    return std::max(1, m.advance * pixelHeight / std::max(1, strike->Height()));
+}
+
+void Fonts::Clear() {
+    emojiScaled.clear();
+    emojiStrike.reset();
+    faces.clear();
+    searchedEmoji = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+// The 2-D renderer: SDL's renderer drawing either into a window or into an offscreen surface
+// (the software renderer, no display needed), with the same calls for both.
+//
+// Coordinates are screen pixels with y up from the bottom edge (the UI's convention). Images are
+// uploaded as textures once per cache key and kept until forgotten or until the renderer goes.
+// One renderer is current at a time (the latest one created); components reach it through
+// Current() to forget their textures when they go. Main thread only.
+#pragma once
+
+#include "engine/assets/Sprites.h"
+#include "engine/render/Color.h"
+#include "engine/render/Geometry.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// A process-wide unique key for a cached texture.
+uint64_t NewTextureKey();
+
+class Renderer {
+public:
+    // A renderer for the window (accelerated when available). Nullptr on failure (logged).
+    static std::unique_ptr<Renderer> ForWindow(SDL_Window* window);
+    // A software renderer drawing into a new width x height RGBA surface. Nullptr on failure.
+    static std::unique_ptr<Renderer> Offscreen(int width, int height);
+    // The renderer in use, or nullptr.
+    static Renderer* Current();
+
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    bool IsOffscreen() const { return target != nullptr; }
+    // Follows a resized window (or makes a new offscreen surface of that size).
+    void Resize(int width, int height);
+
+    // Starts a frame: clears to `clear` and drops every clip.
+    void Begin(Color clear);
+    // Shows the frame in the window (nothing for offscreen).
+    void Present();
+
+    void FillRect(const RectF& rect, Color color);
+    // Draws `surface` (uploaded under `key`; uploaded again when `version` changes) into `dest`,
+    // tinted by `tint`, rotated by `degrees` counter-clockwise about the rectangle's centre.
+    // `source` selects part of the surface in its own pixels (rows from the top); empty = whole.
+    void DrawImage(uint64_t key, SDL_Surface* surface, uint64_t version, const RectF& dest, Color tint,
+                   float degrees = 0, const SDL_Rect* source = nullptr);
+    void DrawSprite(const Sprite& sprite, const RectF& dest, Color tint, float degrees = 0);
+    // A 9-slice drawing: corners keep their size times `borderScale` (shrunk to fit small rectangles),
+    // edges stretch one way, the centre both ways.
+    void DrawSliced(const Sprite& sprite, const RectF& dest, Color tint, float borderScale);
+    // Drops a cached texture (safe for unknown keys).
+    void ForgetTexture(uint64_t key);
+    size_t CachedTextureCount() const { return textures.size(); }
+
+    // Clipping: each push intersects with the current clip; pop restores the previous one.
+    void PushClip(const RectF& rect);
+    void PopClip();
+    // The current clip (the whole screen when none).
+    RectF Clip() const;
+
+    // Writes the current frame as a PNG. False (logged) on failure.
+    bool SavePng(const std::string& path);
+    // The current frame as a new RGBA32 surface (rows from the top).
+    SurfacePtr ReadPixels();
+
+    SDL_Renderer* Raw() const { return renderer; }
+
+private:
+    Renderer() = default;
+    SDL_Texture* TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version);
+    SDL_FRect ToSdl(const RectF& r) const;
+    void ApplyClip();
+
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        uint64_t version = 0;
+    };
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* target = nullptr;  // offscreen only
+    int width = 0, height = 0;
+    std::unordered_map<uint64_t, Cached> textures;
+    std::vector<RectF> clips;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// The drawable UI components' base (images, text labels), the opacity group, the rectangular mask
+// and the layout element, and the interfaces the layout pass talks to.
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/ui/Geometry.h"
+
+namespace engine {
+
+class Renderer;
+
+struct UiDrawContext {
+    Renderer* renderer = nullptr;
+    float canvasScale = 1;  // screen pixels per reference pixel of the canvas being drawn
+};
+
+// Something drawn in the node's rectangle. `color` tints it (alpha fades it); `raycastTarget`
+// makes it catch the pointer. Selectables tint it further through `stateTint`.
+class Graphic : public Behaviour {
+public:
+    Color color = Color::White();
+    bool raycastTarget = true;
+    Color stateTint = Color::White();
+
+    // Draws at `geometry` with the opacity of the groups above multiplied into `alpha`.
+    virtual void Draw(UiDrawContext& context, const NodeGeometry& geometry, float alpha) = 0;
+    // The colour actually drawn (colour x state tint, alpha x `alpha`).
+    Color DrawColor(float alpha) const;
+};
+
+// Multiplies the opacity of everything below it; `interactable` false makes the selectables below
+// non-interactable; `blocksRaycasts` false lets the pointer through everything below.
+class OpacityGroup : public Behaviour {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+};
+
+// Clips the drawing of its children (and their hits) to its rectangle (its screen bounds).
+class RectMask : public Behaviour {};
+
+// Size wishes a component has for the layout groups (0 = x, 1 = y). Calculate runs bottom-up
+// before the parent reads the sizes; `ownSize` is the node's current size, `pixelScale` the
+// canvas's scale factor.
+class LayoutSource {
+public:
+    virtual ~LayoutSource() = default;
+    virtual void CalculateLayout(int axis, Vec2 ownSize, float pixelScale) {
+        (void)axis, (void)ownSize, (void)pixelScale;
+    }
+    virtual float MinSize(int axis) const = 0;
+    virtual float PreferredSize(int axis) const = 0;
+    virtual float FlexibleSize(int axis) const = 0;
+    // Higher priority wins per value (a layout element's set values override the others).
+    virtual int LayoutPriority() const { return 0; }
+};
+
+// Components that set sizes and positions: groups (their children) and fitters (their own node).
+class LayoutController {
+public:
+    virtual ~LayoutController() = default;
+    // Runs top-down after the sizes were calculated.
+    virtual void SetLayout(int axis) = 0;
+    // Fitters (self) run before groups (children) on the same node.
+    virtual bool ControlsSelf() const { return false; }
+};
+
+// Explicit sizes for the layout: values below 0 are unset. `ignoreLayout` takes the node out of its
+// parent group's layout.
+class LayoutElement : public Behaviour, public LayoutSource {
+public:
+    bool ignoreLayout = false;
+    float minWidth = -1, minHeight = -1;
+    float preferredWidth = -1, preferredHeight = -1;
+    float flexibleWidth = -1, flexibleHeight = -1;
+
+    float MinSize(int axis) const override { return axis == 0 ? minWidth : minHeight; }
+    float PreferredSize(int axis) const override { return axis == 0 ? preferredWidth : preferredHeight; }
+    float FlexibleSize(int axis) const override { return axis == 0 ? flexibleWidth : flexibleHeight; }
+    int LayoutPriority() const override { return 1; }
+};
+
+struct LayoutSizes {
+    float min = 0, preferred = 0, flexible = 0;
+};
+// The merged sizes of a node's layout sources along `axis` (preferred is at least min).
+LayoutSizes LayoutSizesOf(const Node* node, int axis);
+// True when a group should lay the node out (active and not ignoring layout).
+bool TakesPartInLayout(const Node* node);
+
+}  // namespace engine

@@ -1,0 +1,256 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+UiSystem* current = nullptr;
+
+PointerHandler* AsHandler(Behaviour* b) {
+    return b ? dynamic_cast<PointerHandler*>(b) : nullptr;
+}
+
+// The nearest enabled component at or above `node` that takes `kind` events.
+Behaviour* FindHandler(Node* node, unsigned kind) {
+    for (Node* n = node; n; n = n->Parent())
+        for (const auto& c : n->Components()) {
+            auto* handler = dynamic_cast<PointerHandler*>(c.get());
+            if (handler && c->IsActiveAndEnabled() && (handler->Handled() & kind)) return c.get();
+        }
+    return nullptr;
+}
+
+void CollectCanvases(Node* node, std::vector<Canvas*>& out) {
+    if (!node->ActiveSelf()) return;
+    if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->Enabled()) {
+        out.push_back(canvas);
+        return;  // nested canvases draw as part of their parent
+    }
+    for (const auto& child : node->Children()) CollectCanvases(child.get(), out);
+}
+
+void Calculate(Node* node, int axis, Vec2 parentSize, float scale) {
+    const Canvas* canvas = node->GetComponent<Canvas>();
+    const Vec2 size = canvas ? canvas->Size() : RectSize(node->Rect(), parentSize);
+    for (const auto& child : node->Children())
+        if (child->ActiveSelf()) Calculate(child.get(), axis, size, scale);
+    for (const auto& c : node->Components())
+        if (auto* source = dynamic_cast<LayoutSource*>(c.get()); source && c->Enabled())
+            source->CalculateLayout(axis, size, scale);
+}
+
+void Apply(Node* node, int axis) {
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : node->Components())
+            if (auto* controller = dynamic_cast<LayoutController*>(c.get());
+                controller && c->Enabled() && controller->ControlsSelf() == (pass == 0))
+                controller->SetLayout(axis);
+    for (const auto& child : node->Children())
+        if (child->ActiveSelf()) Apply(child.get(), axis);
+}
+
+void DrawNode(Node* node, const NodeGeometry& g, float alpha, UiDrawContext& ctx) {
+    if (auto* group = node->GetComponent<OpacityGroup>(); group && group->Enabled())
+        alpha = (group->ignoreParentGroups ? 1.0f : alpha) * group->alpha;
+    if (alpha <= 0.001f) return;
+    bool masked = false;
+    for (const auto& c : node->Components()) {
+        if (!c->Enabled()) continue;
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get()))
+            graphic->Draw(ctx, g, alpha);
+        else if (dynamic_cast<RectMask*>(c.get()))
+            masked = true;
+    }
+    if (masked) {
+        ctx.renderer->PushClip(g.Bounds());
+        if (ctx.renderer->Clip().width <= 0 || ctx.renderer->Clip().height <= 0) {
+            ctx.renderer->PopClip();
+            return;
+        }
+    }
+    for (const auto& child : node->Children())
+        if (child->ActiveSelf()) DrawNode(child.get(), ChildGeometry(g, child->Rect()), alpha, ctx);
+    if (masked) ctx.renderer->PopClip();
+}
+
+void RaycastNode(Node* node, const NodeGeometry& g, Vec2 p, std::vector<RaycastHit>& hits) {
+    bool masked = false;
+    for (const auto& c : node->Components()) {
+        if (!c->Enabled()) continue;
+        if (auto* group = dynamic_cast<OpacityGroup*>(c.get()); group && !group->blocksRaycasts) return;
+        if (dynamic_cast<RectMask*>(c.get())) masked = true;
+    }
+    const bool inside = g.Contains(p);
+    for (const auto& c : node->Components())
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get());
+            graphic && c->Enabled() && graphic->raycastTarget && inside)
+            hits.push_back({graphic, node});
+    if (masked && !inside) return;
+    for (const auto& child : node->Children())
+        if (child->ActiveSelf()) RaycastNode(child.get(), ChildGeometry(g, child->Rect()), p, hits);
+}
+
+}  // namespace
+
+UiSystem* UiSystem::Current() {
+    return current;
+}
+
+UiSystem::UiSystem(FrameLoop& l) : loop(l) {
+    current = this;
+    phases.push_back(loop.AddPhaseHandler(FramePhase::Input, [this] { ProcessInput(); }));
+    phases.push_back(loop.AddPhaseHandler(FramePhase::Layout, [this] { Layout(); }));
+    phases.push_back(loop.AddPhaseHandler(FramePhase::Render, [this] { Draw(); }));
+}
+
+UiSystem::~UiSystem() {
+    for (auto id : phases) loop.RemovePhaseHandler(id);
+    if (current == this) current = nullptr;
+}
+
+std::vector<Canvas*> UiSystem::Canvases() const {
+    std::vector<Canvas*> out;
+    CollectCanvases(loop.GetScene().Root(), out);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return out;
+}
+
+void UiSystem::LayoutNow(Node* node) {
+    if (!node || !node->ActiveInHierarchy()) return;
+    const Canvas* canvas = node->GetComponent<Canvas>();
+    if (canvas) node->Rect().sizeDelta = canvas->Size();
+    const float scale = canvas ? canvas->ScaleFactor() : GeometryOf(node).world.ScaleX();
+    const Vec2 parentSize = node->Parent() ? SizeOf(node->Parent()) : Vec2{};
+    for (int axis = 0; axis < 2; ++axis) {
+        Calculate(node, axis, parentSize, scale);
+        Apply(node, axis);
+    }
+}
+
+void UiSystem::Layout() {
+    for (Canvas* canvas : Canvases()) LayoutNow(canvas->GetNode());
+}
+
+void UiSystem::Draw() {
+    if (!renderer) return;
+    renderer->Begin(clearColor);
+    for (Canvas* canvas : Canvases()) {
+        UiDrawContext ctx{renderer, canvas->ScaleFactor()};
+        DrawNode(canvas->GetNode(), canvas->RootGeometry(), 1.0f, ctx);
+    }
+}
+
+std::vector<RaycastHit> UiSystem::Raycast(Vec2 p) const {
+    std::vector<RaycastHit> hits;
+    for (Canvas* canvas : Canvases()) RaycastNode(canvas->GetNode(), canvas->RootGeometry(), p, hits);
+    std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+PointerHandler* UiSystem::Focused() const {
+    return AsHandler(focused.Get());
+}
+
+void UiSystem::SetFocus(PointerHandler* handler) {
+    Behaviour* b = handler ? dynamic_cast<Behaviour*>(handler) : nullptr;
+    if (b == focused.Get()) return;
+    if (PointerHandler* old = AsHandler(focused.Get())) old->OnBlur();
+    focused = b;
+    if (handler) handler->OnFocus();
+}
+
+void UiSystem::ProcessInput() {
+    Input& input = Input::Instance();
+    input.NewFrame();
+    for (const PointerAction& a : input.PointerActions()) {
+        switch (a.kind) {
+            case PointerAction::Kind::Down:
+                PointerDown(a.position);
+                break;
+            case PointerAction::Kind::Move:
+                PointerMove(a.position);
+                break;
+            case PointerAction::Kind::Up:
+                PointerUp(a.position);
+                break;
+        }
+    }
+    if (input.WheelDelta() != 0) Scroll(input.PointerPosition(), input.WheelDelta());
+    if (PointerHandler* f = Focused()) {
+        auto* b = focused.Get();
+        if (b && b->IsActiveAndEnabled())
+            f->OnKeyboard(input);
+        else
+            SetFocus(nullptr);
+    }
+}
+
+void UiSystem::PointerDown(Vec2 p) {
+    const auto hits = Raycast(p);
+    Node* top = hits.empty() ? nullptr : hits.front().node;
+    pressHandler = FindHandler(top, PointerHandler::Down);
+    clickHandler = FindHandler(top, PointerHandler::Click);
+    dragHandler = FindHandler(top, PointerHandler::Drag);
+    SetFocus(AsHandler(FindHandler(top, PointerHandler::Focus)));
+    pressed = true;
+    eligibleForClick = true;
+    pointer = {};
+    pointer.position = pointer.pressPosition = lastPosition = p;
+    if (PointerHandler* h = AsHandler(pressHandler.Get())) h->OnPointerDown(pointer);
+}
+
+void UiSystem::PointerMove(Vec2 p) {
+    pointer.delta = p - lastPosition;
+    pointer.position = p;
+    lastPosition = p;
+    if (!pressed) return;
+    PointerHandler* drag = AsHandler(dragHandler.Get());
+    if (!pointer.dragging && drag && (p - pointer.pressPosition).Length() > dragThreshold) {
+        pointer.dragging = true;
+        eligibleForClick = false;
+        drag->OnBeginDrag(pointer);
+    }
+    if (pointer.dragging && drag) drag->OnDrag(pointer);
+}
+
+void UiSystem::PointerUp(Vec2 p) {
+    if (p != lastPosition) PointerMove(p);
+    pointer.position = p;
+    pointer.delta = {};
+    if (PointerHandler* h = AsHandler(pressHandler.Get())) h->OnPointerUp(pointer);
+    if (eligibleForClick && clickHandler.Get()) {
+        const auto hits = Raycast(p);
+        Behaviour* under = FindHandler(hits.empty() ? nullptr : hits.front().node, PointerHandler::Click);
+        if (under == clickHandler.Get())
+            if (PointerHandler* h = AsHandler(under)) h->OnPointerClick(pointer);
+    }
+    if (pointer.dragging)
+        if (PointerHandler* d = AsHandler(dragHandler.Get())) d->OnEndDrag(pointer);
+    pressed = false;
+    pointer.dragging = false;
+    pressHandler.Reset();
+    clickHandler.Reset();
+    dragHandler.Reset();
+}
+
+void UiSystem::Scroll(Vec2 p, float lines) {
+    const auto hits = Raycast(p);
+    Behaviour* target = FindHandler(hits.empty() ? nullptr : hits.front().node, PointerHandler::Scroll);
+    if (PointerHandler* h = AsHandler(target)) {
+        PointerEventData e;
+        e.position = p;
+        e.wheel = lines;
+        h->OnScroll(e);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+#include "engine/Log.h"
+#include "engine/assets/Sprites.h"
+#include "engine/ui/RichText.h"
+
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+std::string Texts(const std::vector<TextSpan>& spans) {
+    std::string out;
+    for (const auto& s : spans) {
+        if (!out.empty()) out += "|";
+        if (s.kind == TextSpan::Kind::Sprite)
+            out += "[" + s.spriteName + "]";
+        else if (s.kind == TextSpan::Kind::LineBreak)
+            out += "\\n";
+        else
+            out += EncodeUtf8(s.text);
+    }
+    return out;
+}
+
+// The characters of each line, with sprites and emoji as '#'.
+std::vector<std::string> LineTexts(const TextLayout& layout) {
+    std::vector<std::string> out;
+    for (const auto& line : layout.lines) {
+        std::u32string text;
+        for (int k = 0; k < line.itemCount; ++k) {
+            const TextItem& item = layout.items[line.firstItem + k];
+            text += item.kind == TextItem::Kind::Glyph ? item.codepoint : U'#';
+        }
+        out.push_back(EncodeUtf8(text));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RichTextMarkup, TagsSplitTextIntoStyledSpans) {
+    struct Case {
+        const char* markup;
+        const char* spans;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a<b>bold</b>c", "a|bold|c"},
+        {"<size=50%>small</size> big", "small| big"},
+        {"pay <sprite name=gold_kisses> now", "pay |[gold_kisses]| now"},
+        {"<sprite name=\"gold kisses\">", "[gold kisses]"},
+        {"<sprite=heart>", "[heart]"},
+        {"one\ntwo<br>three", "one|\\n|two|\\n|three"},
+        {"a <unknown> b", "a <unknown> b"},
+        {"1 < 2 and 3 > 2", "1 < 2 and 3 > 2"},
+        {"open <b never closes", "open <b never closes"},
+        {"<color=#zzzzzz>x</color>", "<color=#zzzzzz>x"},
+        {"<size=abc>x", "<size=abc>x"},
+        {"</b>stray close", "stray close"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Texts(ParseRichText(c.markup)), c.spans) << "markup: " << c.markup;
+}
+
+TEST(RichTextMarkup, StylesNestAndClose) {
+    auto spans = ParseRichText("<b>B<i>BI</i></b><color=#ff0000>R<size=200%>Big<size=50%>Mid</size></size></color>x");
+    ASSERT_EQ(spans.size(), 6u) << Texts(spans);
+    EXPECT_TRUE(spans[1].bold && spans[1].italic) << "nested bold italic";
+    EXPECT_FALSE(spans[2].bold) << "bold closed before the colour";
+    EXPECT_EQ(spans[2].color, Color(1, 0, 0, 1)) << "colour tag";
+    EXPECT_FLOAT_EQ(spans[3].sizeScale, 2.0f) << "size in percent";
+    EXPECT_FLOAT_EQ(spans[4].sizeScale, 1.0f) << "a percent size nests inside the outer one";
+    EXPECT_FALSE(spans[5].color.has_value()) << "colour closed";
+    EXPECT_FLOAT_EQ(spans[5].sizeScale, 1.0f) << "sizes closed";
+}
+
+TEST(RichTextMarkup, Utf8DecodesAndReplacesInvalidBytes) {
+    EXPECT_EQ(DecodeUtf8("é€😀"), U"é€😀") << "2, 3 and 4 byte forms";
+    EXPECT_EQ(DecodeUtf8("a\xff"
+                         "b"),
+              U"a\uFFFDb")
+        << "stray byte";
+    EXPECT_EQ(DecodeUtf8("\xc0\xaf"), U"\uFFFD\uFFFD") << "overlong form";
+    EXPECT_EQ(DecodeUtf8("\xe2\x82"), U"\uFFFD\uFFFD") << "cut short";
+    EXPECT_EQ(EncodeUtf8(U"Zoé 😀"), "Zoé 😀") << "round trip";
+    EXPECT_EQ(PlainText("<b>Hi</b> <sprite name=x>there"), "Hi there") << "plain text drops tags and sprites";
+}
+
+class RichTextLayout : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Fonts::Instance().Available()) << "the DejaVu font must be installed"; }
+    TextStyle style;
+};
+
+TEST_F(RichTextLayout, WrapsAtSpacesWithinTheWidth) {
+    const int oneWord = LayoutRichText("hello", style, 1, 0).width;
+    ASSERT_GT(oneWord, 0) << "a word has a width";
+    const int twoWords = LayoutRichText("hello hello", style, 1, 0).width;
+    auto layout = LayoutRichText("hello hello hello", style, 1, static_cast<float>(twoWords + 2));
+    EXPECT_EQ(LineTexts(layout), (std::vector<std::string>{"hello hello", "hello"})) << "greedy wrap";
+    for (const auto& line : layout.lines) EXPECT_LE(line.width, twoWords + 2) << "no line wider than the limit";
+    EXPECT_EQ(layout.height, layout.lines[0].height * 2) << "two equal lines";
+
+    auto unlimited = LayoutRichText("hello hello hello", style, 1, 0);
+    EXPECT_EQ(unlimited.lines.size(), 1u) << "no width: one line";
+
+    auto longWord = LayoutRichText("abcdefghijklmnop", style, 1, static_cast<float>(oneWord));
+    EXPECT_GT(longWord.lines.size(), 1u) << "a word longer than the width breaks between characters";
+    for (const auto& line : longWord.lines) EXPECT_LE(line.width, oneWord);
+
+    auto breaks = LayoutRichText("a\n\nb", style, 1, 0);
+    EXPECT_EQ(LineTexts(breaks), (std::vector<std::string>{"a", "", "b"})) << "an empty line keeps its place";
+    EXPECT_EQ(breaks.lines[1].height, breaks.lines[0].height) << "empty line height";
+}
+
+TEST_F(RichTextLayout, SizesSpritesAndEmojiScaleWithTheLine) {
+    auto normal = LayoutRichText("Hg", style, 1, 0);
+    auto big = LayoutRichText("<size=200%>Hg</size>", style, 1, 0);
+    EXPECT_NEAR(big.height, normal.height * 2, 3) << "a 200% line is twice as tall";
+    auto scaled = LayoutRichText("Hg", style, 2, 0);
+    EXPECT_NEAR(scaled.width, normal.width * 2, 3) << "pixel scale doubles the width";
+
+    Sprites::Instance().Add("test/wide",
+                            SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32)));
+    auto sprite = LayoutRichText("a<sprite name=test/wide>b", style, 1, 0);
+    ASSERT_EQ(sprite.items.size(), 3u);
+    const TextItem& s = sprite.items[1];
+    EXPECT_EQ(s.kind, TextItem::Kind::Sprite);
+    EXPECT_NEAR(s.height, normal.lines[0].height, 4) << "a sprite is as tall as the line";
+    EXPECT_EQ(s.width, s.height * 2) << "and keeps its aspect";
+
+    LogCapture log;
+    auto missing = LayoutRichText("a<sprite name=test/nothing>b<sprite name=test/nothing>", style, 1, 0);
+    EXPECT_EQ(LineTexts(missing), (std::vector<std::string>{"ab"})) << "a missing sprite draws as nothing";
+    EXPECT_EQ(log.Count(LogLevel::Warning, "[UI] Missing sprite: test/nothing"), 1) << "logged once";
+
+    auto emoji = LayoutRichText("hi 😀", style, 1, 0);
+    ASSERT_EQ(emoji.items.size(), 4u) << "h, i, space, emoji";
+    EXPECT_EQ(emoji.items[3].kind, TextItem::Kind::Emoji) << "emoji drawn from the colour font";
+    EXPECT_GT(emoji.items[3].width, style.fontSize / 2) << "at text size";
+    SurfacePtr image = RasterizeText(emoji);
+    ASSERT_TRUE(image) << "the layout draws";
+    // The emoji's pixels are coloured (not the white of the text).
+    const auto* px = static_cast<const uint8_t*>(image->pixels);
+    int coloured = 0;
+    for (int y = 0; y < image->h; ++y)
+        for (int x = emoji.items[3].x; x < std::min(image->w, emoji.items[3].x + emoji.items[3].width); ++x) {
+            const uint8_t* p = px + y * image->pitch + x * 4;
+            if (p[3] > 200 && p[2] < 100 && p[0] > 150) ++coloured;
+        }
+    EXPECT_GT(coloured, 20) << "yellow emoji pixels";
+}
+
+TEST_F(RichTextLayout, AccentedAndNonLatinTextHasGlyphs) {
+    for (const char* text : {"Zoé Ñandú", "Привет", "Γειά"}) {
+        auto layout = LayoutRichText(text, style, 1, 0);
+        ASSERT_FALSE(layout.items.empty()) << text;
+        for (const auto& item : layout.items)
+            EXPECT_TRUE(item.face->Metrics(item.codepoint).provided)
+                << "glyph U+" << std::hex << static_cast<uint32_t>(item.codepoint);
+    }
+}
+
+TEST_F(RichTextLayout, AlignmentShiftsShorterLines) {
+    style.alignment = TextAlignment::Right;
+    auto layout = LayoutRichText("wide line here\nx", style, 1, 0);
+    ASSERT_EQ(layout.lines.size(), 2u);
+    const TextItem& x = layout.items[layout.lines[1].firstItem];
+    EXPECT_EQ(x.x + layout.lines[1].width, layout.width) << "right-aligned line ends at the right edge";
+    style.alignment = TextAlignment::Center;
+    auto centred = LayoutRichText("wide line here\nx", style, 1, 0);
+    EXPECT_NEAR(centred.items[centred.lines[1].firstItem].x, (centred.width - centred.lines[1].width) / 2, 1);
+}
