@@ -71,7 +71,7 @@ void FrameLoop::Step() {
     routines.ResumeWaiting();
     RunHandlers(FramePhase::Routines);
     phase = FramePhase::Tweens;
-    tweens->Update();
+    tweens->Update(time.deltaTime, time.unscaledDeltaTime);
     RunHandlers(FramePhase::Tweens);
     RunHandlers(FramePhase::Layout);
     RunHandlers(FramePhase::Render);
