@@ -1,0 +1,159 @@
+#include "engine/render/AppRunner.h"
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+
+namespace engine {
+
+AppRunner::AppRunner(AppRunnerOptions o) : options(std::move(o)) {}
+
+AppRunner::~AppRunner() {
+    ui.reset();
+    loop.reset();  // the scene goes before the renderer its labels hold textures in
+    renderer.reset();
+    if (window) SDL_DestroyWindow(window);
+    if (sdlStarted) SDL_QuitSubSystem(options.headless ? SDL_INIT_EVENTS : SDL_INIT_VIDEO);
+}
+
+bool AppRunner::Start() {
+    const Uint32 systems = options.headless ? SDL_INIT_EVENTS : SDL_INIT_VIDEO;
+    if (SDL_InitSubSystem(systems) != 0) {
+        Log::Error("[UI] Couldn't start SDL: {0}", SDL_GetError());
+        return false;
+    }
+    sdlStarted = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    int w = std::max(1, options.width), h = std::max(1, options.height);
+    if (options.headless) {
+        renderer = Renderer::Offscreen(w, h);
+        clock = std::make_unique<ManualClock>();
+    } else {
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            Log::Error("[UI] Couldn't open the window: {0}", SDL_GetError());
+            return false;
+        }
+        renderer = Renderer::ForWindow(window);
+        clock = std::make_unique<SteadyClock>();
+        SDL_StopTextInput();  // text fields start it when focused
+    }
+    if (!renderer) return false;
+    Screen::SetSize(renderer->Width(), renderer->Height());
+    loop = std::make_unique<FrameLoop>(*clock);
+    // Events first, then the UI system's own input phase, which sees them.
+    loop->AddPhaseHandler(FramePhase::Input, [this] { PollEvents(); });
+    ui = std::make_unique<UiSystem>(*loop);
+    ui->SetRenderer(renderer.get());
+    loop->AddPhaseHandler(FramePhase::Render, [this] { AfterDraw(); });
+    Time::SetTimeScale(options.timeScale);
+    return true;
+}
+
+void AppRunner::Quit() {
+    if (quitting) return;
+    quitting = true;
+    onQuitting.Invoke();
+}
+
+void AppRunner::PollEvents() {
+    SDL_Event e;
+    Input& input = Input::Instance();
+    int winW = renderer->Width(), winH = renderer->Height();
+    float ratio = 1.0f;
+    if (window) {
+        int pw = 0, ph = 0;
+        SDL_GetWindowSize(window, &pw, &ph);
+        if (pw > 0) ratio = static_cast<float>(renderer->Width()) / pw;
+    }
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Quit();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!paused) paused = true, onPaused.Invoke();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (paused) paused = false, onResumed.Invoke();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!paused) paused = true, onPaused.Invoke();
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (paused) paused = false, onResumed.Invoke();
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        Quit();
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        renderer->Resize(e.window.data1, e.window.data2);
+                        Screen::SetSize(renderer->Width(), renderer->Height());
+                        winW = renderer->Width(), winH = renderer->Height();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                input.HandleEvent(e, winW, winH, ratio);
+                break;
+        }
+    }
+}
+
+void AppRunner::AfterDraw() {
+    if (!options.screenshotFile.empty() && !screenshotTaken && Time::TimeSinceStart() + 1e-6 >= options.screenshotAt) {
+        screenshotTaken = true;
+        screenshotFailed = !renderer->SavePng(options.screenshotFile);
+    }
+    renderer->Present();
+}
+
+void AppRunner::StepFrame() {
+    if (options.headless) static_cast<ManualClock&>(*clock).Advance(options.headlessFrame);
+    loop->Step();
+}
+
+int AppRunner::Run() {
+    if (!loop) return 1;
+    double next = clock->Now();
+    while (!quitting && !loop->QuitRequested()) {
+        if (!options.headless) {
+            const double frame = 1.0 / std::max(1, Time::TargetFrameRate());
+            next += frame;
+            const double now = clock->Now();
+            if (next < now - frame) next = now;  // fell behind: do not rush to catch up
+            clock->SleepUntil(next);
+        }
+        StepFrame();
+        if (options.runFor && Time::TimeSinceStart() + 1e-6 >= *options.runFor) Quit();
+        if (options.headless && !options.runFor && options.screenshotFile.empty()) {
+            Log::Warning("[UI] Headless run without --run-for or --screenshot: stopping after one frame");
+            Quit();
+        }
+        if (options.headless && !options.runFor && screenshotTaken) Quit();
+    }
+    if (!quitting) onQuitting.Invoke();
+    if (!options.screenshotFile.empty() && !screenshotTaken) {
+        Log::Error("[UI] The screenshot time {0} s was never reached", options.screenshotAt);
+        return 1;
+    }
+    return screenshotFailed ? 1 : 0;
+}
+
+}  // namespace engine

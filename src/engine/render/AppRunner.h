@@ -1,0 +1,82 @@
+// AppRunner: the app's window (or, headless, an offscreen surface) with its frame loop, renderer
+// and UI system, and the loop that runs them.
+//
+//     engine::AppRunner runner({.title = "Zodirid", .headless = options.headless, ...});
+//     if (!runner.Start()) return 1;
+//     BuildScreens(runner.GetScene().Root());
+//     return runner.Run();
+//
+// Windowed, frames are paced by the real clock at the target frame rate. Headless needs no display:
+// frames run back to back on a simulated clock, 1/30 s each. Each frame: SDL events into Input,
+// the frame loop's phases (UI input, Update, routines, tweens, layout, drawing), then the
+// screenshot when its game time has come, and the frame shown. Window hidden / shown / closed fire
+// onPaused / onResumed / onQuitting (closing also quits); `runFor` seconds of game time quit too.
+#pragma once
+
+#include "engine/Clock.h"
+#include "engine/Event.h"
+#include "engine/FrameLoop.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+class Renderer;
+class UiSystem;
+
+struct AppRunnerOptions {
+    std::string title = "Zodirid";
+    int width = 540;  // window size in screen points (a portrait phone)
+    int height = 960;
+    bool headless = false;
+    float timeScale = 1.0f;
+    std::optional<double> runFor;  // seconds of game time
+    std::string screenshotFile;    // empty: none
+    double screenshotAt = 0.0;     // seconds of game time
+    double headlessFrame = 1.0 / 30.0;
+};
+
+class AppRunner {
+public:
+    explicit AppRunner(AppRunnerOptions options);
+    ~AppRunner();
+    AppRunner(const AppRunner&) = delete;
+    AppRunner& operator=(const AppRunner&) = delete;
+
+    // Opens the window or offscreen surface and makes the loop. False (logged) on failure.
+    bool Start();
+    // Runs frames until Quit(), the window closes or `runFor` ends. Returns the exit code: 0, or 1
+    // when a requested screenshot could not be written (or was never reached).
+    int Run();
+    void Quit();
+    // Runs one frame (what Run does each time round).
+    void StepFrame();
+
+    FrameLoop& Loop() { return *loop; }
+    Scene& GetScene() { return loop->GetScene(); }
+    UiSystem& Ui() { return *ui; }
+    Renderer& GetRenderer() { return *renderer; }
+    bool IsHeadless() const { return options.headless; }
+    bool ScreenshotTaken() const { return screenshotTaken; }
+
+    Event<> onPaused, onResumed, onQuitting;
+
+private:
+    void PollEvents();
+    void AfterDraw();
+
+    AppRunnerOptions options;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<FrameLoop> loop;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<UiSystem> ui;
+    SDL_Window* window = nullptr;
+    bool sdlStarted = false, quitting = false, paused = false;
+    bool screenshotTaken = false, screenshotFailed = false;
+};
+
+}  // namespace engine
