@@ -1,0 +1,506 @@
+// The save records to and from BSON. Sections: dates; writing; reading.
+#include "game/persistence/SaveBson.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "platform/bson/Bson.h"
+
+namespace game {
+
+using engine::DateTime;
+using engine::DateTimeKind;
+using platform::bson::DocumentView;
+using platform::bson::Element;
+using platform::bson::Type;
+using platform::bson::Writer;
+
+// ---- dates ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The minimum and maximum dates stand for "not set" / "forever" in every zone, so they are stored as
+// themselves rather than shifted by the zone offset (which would clamp or move them).
+int64_t StoredMilliseconds(const DateTime& date) {
+    if (date == DateTime::MinValue()) return DateTime::MinValue().SpecifyKind(DateTimeKind::Utc).ToUnixMilliseconds();
+    if (date == DateTime::MaxValue()) return DateTime::MaxValue().SpecifyKind(DateTimeKind::Utc).ToUnixMilliseconds();
+    return date.ToUnixMilliseconds();
+}
+
+DateTime LoadedDate(int64_t unixMilliseconds) {
+    const DateTime utc = DateTime::FromUnixMilliseconds(unixMilliseconds);
+    if (utc == DateTime::MinValue() || utc == DateTime::MaxValue()) return utc.SpecifyKind(DateTimeKind::Local);
+    return utc.ToLocalTime();
+}
+
+// ---- writing -------------------------------------------------------------------------------------------
+
+void Text(Writer& w, std::string_view key, const NullableText& text) {
+    if (text)
+        w.String(key, *text);
+    else
+        w.Null(key);
+}
+
+void Date(Writer& w, std::string_view key, const DateTime& date) {
+    w.DateTime(key, StoredMilliseconds(date));
+}
+
+void List(Writer& w, std::string_view key, const TextList& list) {
+    w.BeginArray(key);
+    for (const std::string& s : list) w.String({}, s);
+    w.EndArray();
+}
+
+void List(Writer& w, std::string_view key, const SharedTextList& list) {
+    if (!list) return w.Null(key);
+    List(w, key, *list);
+}
+
+void Snapshot(Writer& w, std::string_view key, const VariableSnapshot& snapshot) {
+    w.BeginDocument(key);
+    for (const auto& [name, value] : snapshot) {
+        std::visit(
+            [&, &name = name](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::monostate>)
+                    w.Null(name);
+                else if constexpr (std::is_same_v<V, bool>)
+                    w.Bool(name, v);
+                else if constexpr (std::is_same_v<V, int32_t>)
+                    w.Int32(name, v);
+                else if constexpr (std::is_same_v<V, int64_t>)
+                    w.Int64(name, v);
+                else if constexpr (std::is_same_v<V, double>)
+                    w.Double(name, v);
+                else
+                    w.String(name, v);
+            },
+            value);
+    }
+    w.EndDocument();
+}
+
+template <class V, class F>
+void Map(Writer& w, std::string_view key, const OrderedMap<V>& map, F&& writeValue) {
+    w.BeginDocument(key);
+    for (const auto& [name, value] : map) writeValue(name, value);
+    w.EndDocument();
+}
+
+void Entry(Writer& w, const DialogueEntryLogged& entry) {
+    w.BeginDocument({});
+    w.String("EntryTechName", entry.EntryTechName);
+    w.String("Time", entry.Time);
+    w.Int32("Type", static_cast<int32_t>(entry.Type));
+    w.EndDocument();
+}
+
+void Chapter(Writer& w, const ChapterSavedInfo& c) {
+    w.BeginDocument({});
+    Text(w, "ChapterTechName", c.ChapterTechName);
+    Date(w, "ChapterStoryDate", c.ChapterStoryDate);
+    Snapshot(w, "ChapterArticyGlobalVariables", c.ChapterArticyGlobalVariables);
+    Map(w, "ConversantButtonPositions", c.ConversantButtonPositions,
+        [&](const std::string& k, int32_t v) { w.Int32(k, v); });
+    Map(w, "ConversantButtonVisibilities", c.ConversantButtonVisibilities,
+        [&](const std::string& k, bool v) { w.Bool(k, v); });
+    Map(w, "ConversantProfilePictureIndex", c.ConversantProfilePictureIndex,
+        [&](const std::string& k, int32_t v) { w.Int32(k, v); });
+    w.EndDocument();
+}
+
+void Conversation(Writer& w, const std::string& key, const ConversationStructure& c) {
+    w.BeginDocument(key);
+    if (c.ChatLog) {
+        w.BeginArray("ChatLog");
+        for (const DialogueEntryLogged& e : *c.ChatLog) Entry(w, e);
+        w.EndArray();
+    } else {
+        w.Null("ChatLog");
+    }
+    w.Bool("MustBeSeen", c.MustBeSeen);
+    w.Int32("NotificationNewMessagesNotSeen", c.NotificationNewMessagesNotSeen);
+    w.Int32("ConversantButtonPosition", c.ConversantButtonPosition);
+    w.Bool("ConversantButtonVisibility", c.ConversantButtonVisibility);
+    w.Int32("CurrentProfilePictureIndex", c.CurrentProfilePictureIndex);
+    w.EndDocument();
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& s, std::string* error) {
+    Writer w;
+    Text(w, "LastPositionInFlow", s.LastPositionInFlow);
+    Text(w, "CurrentChapter", s.CurrentChapter);
+    List(w, "LoadedChapters", s.LoadedChapters);
+    Text(w, "LocLanguage", s.LocLanguage);
+    w.Bool("HasAlreadyRated", s.HasAlreadyRated);
+    w.Bool("IsCurrentChapterFree", s.IsCurrentChapterFree);
+    w.Bool("HasTimesTwoBonusReward", s.HasTimesTwoBonusReward);
+    Text(w, "AuthFirebaseId", s.AuthFirebaseId);
+    Date(w, "DateLastSaveUploadUTC", s.DateLastSaveUploadUTC);
+    w.Bool("MuteSound", s.MuteSound);
+    w.Double("TotalGameTime", s.TotalGameTime);
+    w.Int32("TotalAdsComplete", s.TotalAdsComplete);
+    w.Int32("CurrentChapterNumber", s.CurrentChapterNumber);
+    w.Int32("HighestChapterReachedNumber", s.HighestChapterReachedNumber);
+    w.Int32("TimesJournalUsed", s.TimesJournalUsed);
+    Text(w, "PlayerName", s.PlayerName);
+    w.Int32("HardCurrency", s.HardCurrency);
+    Date(w, "DateChapterReachedForTimer", s.DateChapterReachedForTimer);
+    List(w, "FlowsAlreadySeen", s.FlowsAlreadySeen);
+    List(w, "ImagesUnlockedNames", s.ImagesUnlockedNames);
+    List(w, "PaidChoicesTechNames", s.PaidChoicesTechNames);
+    if (s.ChaptersArray) {
+        w.BeginArray("ChaptersArray");
+        for (const ChapterSavedInfo& c : *s.ChaptersArray) Chapter(w, c);
+        w.EndArray();
+    } else {
+        w.Null("ChaptersArray");
+    }
+    const CurrentConversationsInfo& cc = s.CurrentConversationsInfo;
+    w.BeginDocument("CurrentConversationsInfo");
+    Snapshot(w, "CurrentArticyGlobalVariables", cc.CurrentArticyGlobalVariables);
+    Date(w, "CurrentStoryDate", cc.CurrentStoryDate);
+    Text(w, "LastConversant", cc.LastConversant);
+    Text(w, "LastConversationDisplayed", cc.LastConversationDisplayed);
+    w.BeginDocument("Conversations");
+    for (const auto& [name, conversation] : cc.Conversations) Conversation(w, name, conversation);
+    w.EndDocument();
+    w.EndDocument();
+    Map(w, "MiscValues", s.MiscValues, [&](const std::string& k, const std::string& v) { w.String(k, v); });
+    if (s.CloudAuthState) {
+        w.BeginDocument("CloudAuthState");
+        w.Int32("AccessTypeRecorded", static_cast<int32_t>(s.CloudAuthState->AccessTypeRecorded));
+        Text(w, "Username", s.CloudAuthState->Username);
+        w.EndDocument();
+    } else {
+        w.Null("CloudAuthState");
+    }
+    auto bytes = w.Finish();
+    if (!bytes && error) *error = w.Error();
+    return bytes;
+}
+
+// ---- reading -------------------------------------------------------------------------------------------
+
+namespace {
+
+// Reads fields by key; collects what did not fit.
+struct Reader {
+    std::vector<std::string>* problems;
+    size_t problemCount = 0;
+
+    void Problem(std::string_view path, const Element& e, std::string_view expected) {
+        ++problemCount;
+        if (!problems || problems->size() >= MaxSaveProblems) return;
+        problems->push_back(fmt::format("'{0}{1}' is {2}, expected {3}; default kept", path, e.Key(),
+                                        platform::bson::TypeName(e.GetType()), expected));
+    }
+
+    void Text(std::string_view path, const Element& e, NullableText& out) {
+        if (e.GetType() == Type::String)
+            out = std::string(e.AsString());
+        else if (e.GetType() == Type::Null)
+            out.reset();
+        else
+            Problem(path, e, "string or null");
+    }
+    void PlainText(std::string_view path, const Element& e, std::string& out) {
+        if (e.GetType() == Type::String)
+            out = std::string(e.AsString());
+        else if (e.GetType() != Type::Null)
+            Problem(path, e, "string");
+    }
+    void Bool(std::string_view path, const Element& e, bool& out) {
+        if (e.GetType() == Type::Bool)
+            out = e.AsBool();
+        else
+            Problem(path, e, "bool");
+    }
+    void Int32(std::string_view path, const Element& e, int32_t& out) {
+        if (e.IsInteger() && e.AsInt64() >= std::numeric_limits<int32_t>::min() &&
+            e.AsInt64() <= std::numeric_limits<int32_t>::max())
+            out = static_cast<int32_t>(e.AsInt64());
+        else
+            Problem(path, e, "int32");
+    }
+    template <class Enum>
+    void Enum32(std::string_view path, const Element& e, Enum& out) {
+        int32_t raw = static_cast<int32_t>(out);
+        Int32(path, e, raw);
+        out = static_cast<Enum>(raw);
+    }
+    void Double(std::string_view path, const Element& e, double& out) {
+        if (e.GetType() == Type::Double)
+            out = e.AsDouble();
+        else if (e.IsInteger())
+            out = static_cast<double>(e.AsInt64());
+        else
+            Problem(path, e, "double");
+    }
+    void Date(std::string_view path, const Element& e, DateTime& out) {
+        if (e.GetType() == Type::DateTime)
+            out = LoadedDate(e.AsDateTime());
+        else
+            Problem(path, e, "datetime");
+    }
+    void List(std::string_view path, const Element& e, TextList& out) {
+        out.clear();
+        if (e.GetType() == Type::Null) return;
+        if (e.GetType() != Type::Array) return Problem(path, e, "array");
+        e.AsDocument().ForEach([&](const Element& item) {
+            if (item.GetType() == Type::String)
+                out.emplace_back(item.AsString());
+            else
+                Problem(fmt::format("{0}{1}.", path, e.Key()), item, "string");
+        });
+    }
+    void List(std::string_view path, const Element& e, SharedTextList& out) {
+        auto list = NewTextList();
+        List(path, e, *list);
+        out = std::move(list);
+    }
+    void Snapshot(std::string_view path, const Element& e, VariableSnapshot& out) {
+        out.clear();
+        if (e.GetType() == Type::Null) return;
+        if (e.GetType() != Type::Document) return Problem(path, e, "document");
+        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        e.AsDocument().ForEach([&](const Element& v) {
+            switch (v.GetType()) {
+                case Type::Bool:
+                    out.Set(std::string(v.Key()), v.AsBool());
+                    break;
+                case Type::Int32:
+                case Type::Int64:
+                    out.Set(std::string(v.Key()), v.AsInt64());
+                    break;
+                case Type::Double:
+                    out.Set(std::string(v.Key()), v.AsDouble());
+                    break;
+                case Type::String:
+                    out.Set(std::string(v.Key()), std::string(v.AsString()));
+                    break;
+                case Type::Null:
+                    out.Set(std::string(v.Key()), std::monostate{});
+                    break;
+                default:
+                    Problem(inner, v, "bool, integer or string");
+                    break;
+            }
+        });
+    }
+    template <class V, class F>
+    void Map(std::string_view path, const Element& e, OrderedMap<V>& out, F&& readValue) {
+        out.clear();
+        if (e.GetType() == Type::Null) return;
+        if (e.GetType() != Type::Document) return Problem(path, e, "document");
+        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        e.AsDocument().ForEach([&](const Element& v) {
+            V value{};
+            if (readValue(inner, v, value)) out.Set(std::string(v.Key()), std::move(value));
+        });
+    }
+
+    void Entry(std::string_view path, const Element& e, ChatLogList& log) {
+        if (e.GetType() != Type::Document) return Problem(path, e, "document");
+        DialogueEntryLogged entry;
+        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        e.AsDocument().ForEach([&](const Element& f) {
+            const std::string_view k = f.Key();
+            if (k == "EntryTechName")
+                PlainText(inner, f, entry.EntryTechName);
+            else if (k == "Time")
+                PlainText(inner, f, entry.Time);
+            else if (k == "Type")
+                Enum32(inner, f, entry.Type);
+        });
+        log.push_back(std::move(entry));
+    }
+
+    void Conversation(std::string_view path, const Element& e, ConversationStructure& c) {
+        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        e.AsDocument().ForEach([&](const Element& f) {
+            const std::string_view k = f.Key();
+            if (k == "ChatLog") {
+                c.ChatLog = NewChatLog();
+                if (f.GetType() == Type::Array) {
+                    const std::string logPath = inner + "ChatLog.";
+                    f.AsDocument().ForEach([&](const Element& item) { Entry(logPath, item, *c.ChatLog); });
+                } else if (f.GetType() != Type::Null) {
+                    Problem(inner, f, "array");
+                }
+            } else if (k == "MustBeSeen") {
+                Bool(inner, f, c.MustBeSeen);
+            } else if (k == "NotificationNewMessagesNotSeen") {
+                Int32(inner, f, c.NotificationNewMessagesNotSeen);
+            } else if (k == "ConversantButtonPosition") {
+                Int32(inner, f, c.ConversantButtonPosition);
+            } else if (k == "ConversantButtonVisibility") {
+                Bool(inner, f, c.ConversantButtonVisibility);
+            } else if (k == "CurrentProfilePictureIndex") {
+                Int32(inner, f, c.CurrentProfilePictureIndex);
+            }
+        });
+    }
+
+    void Conversations(std::string_view path, const Element& e, CurrentConversationsInfo& cc) {
+        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        e.AsDocument().ForEach([&](const Element& f) {
+            const std::string_view k = f.Key();
+            if (k == "CurrentArticyGlobalVariables") {
+                Snapshot(inner, f, cc.CurrentArticyGlobalVariables);
+            } else if (k == "CurrentStoryDate") {
+                Date(inner, f, cc.CurrentStoryDate);
+            } else if (k == "LastConversant") {
+                Text(inner, f, cc.LastConversant);
+            } else if (k == "LastConversationDisplayed") {
+                Text(inner, f, cc.LastConversationDisplayed);
+            } else if (k == "Conversations") {
+                cc.Conversations.clear();
+                if (f.GetType() == Type::Null) return;
+                if (f.GetType() != Type::Document) return Problem(inner, f, "document");
+                const std::string threads = inner + "Conversations.";
+                f.AsDocument().ForEach([&](const Element& t) {
+                    if (t.GetType() != Type::Document) return Problem(threads, t, "document");
+                    ConversationStructure c;
+                    Conversation(threads, t, c);
+                    cc.Conversations.Set(std::string(t.Key()), std::move(c));
+                });
+            }
+        });
+    }
+
+    void Chapter(std::string_view path, const Element& e, std::vector<ChapterSavedInfo>& out) {
+        if (e.GetType() != Type::Document) return Problem(path, e, "document");
+        ChapterSavedInfo c;
+        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        const auto int32Value = [&](std::string_view p, const Element& v, int32_t& value) {
+            const size_t before = problemCount;
+            Int32(p, v, value);
+            return problemCount == before;
+        };
+        const auto boolValue = [&](std::string_view p, const Element& v, bool& value) {
+            const size_t before = problemCount;
+            Bool(p, v, value);
+            return problemCount == before;
+        };
+        e.AsDocument().ForEach([&](const Element& f) {
+            const std::string_view k = f.Key();
+            if (k == "ChapterTechName")
+                Text(inner, f, c.ChapterTechName);
+            else if (k == "ChapterStoryDate")
+                Date(inner, f, c.ChapterStoryDate);
+            else if (k == "ChapterArticyGlobalVariables")
+                Snapshot(inner, f, c.ChapterArticyGlobalVariables);
+            else if (k == "ConversantButtonPositions")
+                Map(inner, f, c.ConversantButtonPositions, int32Value);
+            else if (k == "ConversantButtonVisibilities")
+                Map(inner, f, c.ConversantButtonVisibilities, boolValue);
+            else if (k == "ConversantProfilePictureIndex")
+                Map(inner, f, c.ConversantProfilePictureIndex, int32Value);
+        });
+        out.push_back(std::move(c));
+    }
+
+    void Auth(std::string_view path, const Element& e, std::optional<AuthState>& out) {
+        if (e.GetType() == Type::Null) return out.reset();
+        if (e.GetType() != Type::Document) return Problem(path, e, "document or null");
+        AuthState state;
+        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        e.AsDocument().ForEach([&](const Element& f) {
+            if (f.Key() == "AccessTypeRecorded")
+                Enum32(inner, f, state.AccessTypeRecorded);
+            else if (f.Key() == "Username")
+                Text(inner, f, state.Username);
+        });
+        out = std::move(state);
+    }
+
+    void Root(const DocumentView& doc, EntireSaveStructureNSS& s) {
+        const std::string_view p;
+        doc.ForEach([&](const Element& e) {
+            const std::string_view k = e.Key();
+            if (k == "LastPositionInFlow")
+                Text(p, e, s.LastPositionInFlow);
+            else if (k == "CurrentChapter")
+                Text(p, e, s.CurrentChapter);
+            else if (k == "LoadedChapters")
+                List(p, e, s.LoadedChapters);
+            else if (k == "LocLanguage")
+                Text(p, e, s.LocLanguage);
+            else if (k == "HasAlreadyRated")
+                Bool(p, e, s.HasAlreadyRated);
+            else if (k == "IsCurrentChapterFree")
+                Bool(p, e, s.IsCurrentChapterFree);
+            else if (k == "HasTimesTwoBonusReward")
+                Bool(p, e, s.HasTimesTwoBonusReward);
+            else if (k == "AuthFirebaseId")
+                Text(p, e, s.AuthFirebaseId);
+            else if (k == "DateLastSaveUploadUTC")
+                Date(p, e, s.DateLastSaveUploadUTC);
+            else if (k == "MuteSound")
+                Bool(p, e, s.MuteSound);
+            else if (k == "TotalGameTime")
+                Double(p, e, s.TotalGameTime);
+            else if (k == "TotalAdsComplete")
+                Int32(p, e, s.TotalAdsComplete);
+            else if (k == "CurrentChapterNumber")
+                Int32(p, e, s.CurrentChapterNumber);
+            else if (k == "HighestChapterReachedNumber")
+                Int32(p, e, s.HighestChapterReachedNumber);
+            else if (k == "TimesJournalUsed")
+                Int32(p, e, s.TimesJournalUsed);
+            else if (k == "PlayerName")
+                Text(p, e, s.PlayerName);
+            else if (k == "HardCurrency")
+                Int32(p, e, s.HardCurrency);
+            else if (k == "DateChapterReachedForTimer")
+                Date(p, e, s.DateChapterReachedForTimer);
+            else if (k == "FlowsAlreadySeen")
+                List(p, e, s.FlowsAlreadySeen);
+            else if (k == "ImagesUnlockedNames")
+                List(p, e, s.ImagesUnlockedNames);
+            else if (k == "PaidChoicesTechNames")
+                List(p, e, s.PaidChoicesTechNames);
+            else if (k == "ChaptersArray") {
+                if (e.GetType() == Type::Null) {
+                    s.ChaptersArray.reset();
+                } else if (e.GetType() == Type::Array) {
+                    s.ChaptersArray.emplace();
+                    e.AsDocument().ForEach([&](const Element& c) { Chapter("ChaptersArray.", c, *s.ChaptersArray); });
+                } else {
+                    Problem(p, e, "array or null");
+                }
+            } else if (k == "CurrentConversationsInfo") {
+                s.CurrentConversationsInfo = CurrentConversationsInfo{};
+                if (e.GetType() == Type::Document)
+                    Conversations(p, e, s.CurrentConversationsInfo);
+                else if (e.GetType() != Type::Null)
+                    Problem(p, e, "document");
+            } else if (k == "MiscValues") {
+                // Reserved: never read.
+            } else if (k == "CloudAuthState") {
+                Auth(p, e, s.CloudAuthState);
+            }
+        });
+    }
+};
+
+}  // namespace
+
+std::optional<EntireSaveStructureNSS> DecodeSaveBson(std::span<const uint8_t> bytes, std::string* error,
+                                                     std::vector<std::string>* problems) {
+    const auto doc = DocumentView::Parse(bytes, error);
+    if (!doc) return std::nullopt;
+    EntireSaveStructureNSS save;
+    Reader reader{problems};
+    reader.Root(*doc, save);
+    if (problems && reader.problemCount > problems->size())
+        problems->push_back(fmt::format("... and {0} more", reader.problemCount - problems->size()));
+    return save;
+}
+
+}  // namespace game

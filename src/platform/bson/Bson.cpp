@@ -1,0 +1,551 @@
+// BSON on libbson: the writer keeps a stack of open documents; the reader validates once, then walks
+// with libbson's iterator.
+#include "platform/bson/Bson.h"
+
+#include <bson/bson.h>
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "engine/DateTime.h"
+
+namespace platform::bson {
+
+const char* TypeName(Type type) {
+    switch (type) {
+        case Type::Double:
+            return "double";
+        case Type::String:
+            return "string";
+        case Type::Document:
+            return "document";
+        case Type::Array:
+            return "array";
+        case Type::Binary:
+            return "binary";
+        case Type::Undefined:
+            return "undefined";
+        case Type::ObjectId:
+            return "objectId";
+        case Type::Bool:
+            return "bool";
+        case Type::DateTime:
+            return "datetime";
+        case Type::Null:
+            return "null";
+        case Type::Regex:
+            return "regex";
+        case Type::DbPointer:
+            return "dbPointer";
+        case Type::Code:
+            return "code";
+        case Type::Symbol:
+            return "symbol";
+        case Type::CodeWithScope:
+            return "codeWithScope";
+        case Type::Int32:
+            return "int32";
+        case Type::Timestamp:
+            return "timestamp";
+        case Type::Int64:
+            return "int64";
+        case Type::Decimal128:
+            return "decimal128";
+        case Type::MaxKey:
+            return "maxKey";
+        case Type::MinKey:
+            return "minKey";
+    }
+    return "unknown";
+}
+
+// ---- writer --------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int MaxDepth = 64;
+
+// Text as valid UTF-8: the input itself when it is, otherwise a copy with each bad byte as U+FFFD.
+std::string_view ValidUtf8(std::string_view text, std::string& repaired) {
+    if (bson_utf8_validate(text.data(), text.size(), true)) return text;
+    repaired.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len > 0 && i + len <= text.size() && bson_utf8_validate(text.data() + i, len, true)) {
+            repaired.append(text.substr(i, len));
+            i += len;
+        } else {
+            repaired.append("\xEF\xBF\xBD");
+            ++i;
+        }
+    }
+    return repaired;
+}
+
+}  // namespace
+
+struct Writer::Impl {
+    // Over-aligned libbson documents, one per open level; level 0 is the root.
+    bson_t levels[MaxDepth + 1];
+    bool isArray[MaxDepth + 1] = {};
+    uint32_t nextIndex[MaxDepth + 1] = {};
+    int depth = 0;
+    bool finished = false;
+    std::string error;
+    std::string repaired;
+    char indexKey[16];
+
+    bson_t* Current() { return &levels[depth]; }
+
+    void Fail(std::string message) {
+        if (error.empty()) error = std::move(message);
+    }
+
+    // The key to write at the current level; false (and failed) when it cannot be a key.
+    bool KeyFor(std::string_view key, const char** data, int* length) {
+        if (finished) {
+            Fail("Write after Finish");
+            return false;
+        }
+        if (isArray[depth]) {
+            const char* out = nullptr;
+            const size_t n = bson_uint32_to_string(nextIndex[depth]++, &out, indexKey, sizeof indexKey);
+            *data = out;
+            *length = static_cast<int>(n);
+            return true;
+        }
+        if (key.find('\0') != std::string_view::npos) {
+            Fail(fmt::format("Key with a NUL byte: {0}", std::string(key.substr(0, key.find('\0')))));
+            return false;
+        }
+        if (!bson_utf8_validate(key.data(), key.size(), false)) {
+            Fail("Key that is not UTF-8");
+            return false;
+        }
+        *data = key.data();
+        *length = static_cast<int>(key.size());
+        return true;
+    }
+
+    void Check(bool appended, std::string_view key) {
+        if (!appended) Fail(fmt::format("Could not append '{0}' (document too large?)", key));
+    }
+};
+
+Writer::Writer() : impl(std::make_unique<Impl>()) {
+    bson_init(&impl->levels[0]);
+}
+
+Writer::~Writer() {
+    // Open children are part of their parents' buffers; only the root owns memory.
+    bson_destroy(&impl->levels[0]);
+}
+
+void Writer::String(std::string_view key, std::string_view value) {
+    const char* k;
+    int n;
+    if (!impl->KeyFor(key, &k, &n)) return;
+    const std::string_view text = ValidUtf8(value, impl->repaired);
+    impl->Check(bson_append_utf8(impl->Current(), k, n, text.data(), static_cast<int>(text.size())), key);
+}
+
+void Writer::Null(std::string_view key) {
+    const char* k;
+    int n;
+    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_null(impl->Current(), k, n), key);
+}
+
+void Writer::Bool(std::string_view key, bool value) {
+    const char* k;
+    int n;
+    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_bool(impl->Current(), k, n, value), key);
+}
+
+void Writer::Int32(std::string_view key, int32_t value) {
+    const char* k;
+    int n;
+    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_int32(impl->Current(), k, n, value), key);
+}
+
+void Writer::Int64(std::string_view key, int64_t value) {
+    const char* k;
+    int n;
+    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_int64(impl->Current(), k, n, value), key);
+}
+
+void Writer::Double(std::string_view key, double value) {
+    const char* k;
+    int n;
+    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_double(impl->Current(), k, n, value), key);
+}
+
+void Writer::DateTime(std::string_view key, int64_t unixMilliseconds) {
+    const char* k;
+    int n;
+    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_date_time(impl->Current(), k, n, unixMilliseconds), key);
+}
+
+void Writer::BeginDocument(std::string_view key) {
+    const char* k;
+    int n;
+    if (!impl->KeyFor(key, &k, &n)) return;
+    if (impl->depth >= MaxDepth) {
+        impl->Fail("Documents nested too deeply");
+        return;
+    }
+    bson_t* parent = impl->Current();
+    bson_t* child = &impl->levels[impl->depth + 1];
+    if (!bson_append_document_begin(parent, k, n, child)) return impl->Check(false, key);
+    ++impl->depth;
+    impl->isArray[impl->depth] = false;
+}
+
+void Writer::BeginArray(std::string_view key) {
+    const char* k;
+    int n;
+    if (!impl->KeyFor(key, &k, &n)) return;
+    if (impl->depth >= MaxDepth) {
+        impl->Fail("Documents nested too deeply");
+        return;
+    }
+    bson_t* parent = impl->Current();
+    bson_t* child = &impl->levels[impl->depth + 1];
+    if (!bson_append_array_begin(parent, k, n, child)) return impl->Check(false, key);
+    ++impl->depth;
+    impl->isArray[impl->depth] = true;
+    impl->nextIndex[impl->depth] = 0;
+}
+
+void Writer::EndDocument() {
+    if (impl->depth == 0 || impl->isArray[impl->depth]) return impl->Fail("EndDocument without BeginDocument");
+    bson_t* child = impl->Current();
+    --impl->depth;
+    impl->Check(bson_append_document_end(impl->Current(), child), "document end");
+}
+
+void Writer::EndArray() {
+    if (impl->depth == 0 || !impl->isArray[impl->depth]) return impl->Fail("EndArray without BeginArray");
+    bson_t* child = impl->Current();
+    --impl->depth;
+    impl->Check(bson_append_array_end(impl->Current(), child), "array end");
+}
+
+bool Writer::Ok() const {
+    return impl->error.empty();
+}
+const std::string& Writer::Error() const {
+    return impl->error;
+}
+
+std::optional<std::vector<uint8_t>> Writer::Finish() {
+    if (impl->depth != 0) impl->Fail("Finish with a document or array still open");
+    if (!Ok()) return std::nullopt;
+    impl->finished = true;
+    const uint8_t* data = bson_get_data(&impl->levels[0]);
+    return std::vector<uint8_t>(data, data + impl->levels[0].len);
+}
+
+// ---- reader --------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t MaxReadDepth = 100;
+
+// A walk over the element structure with an explicit stack, before libbson sees the bytes: libbson's
+// validation recurses once per nesting level, so a small hostile file of deeply nested documents would
+// exhaust the stack. This checks that every element fits inside its document and that nesting stays
+// within MaxReadDepth, and that keys and text are UTF-8 (NUL allowed inside text), which libbson's
+// validation of this version does not check for values; libbson's validation then checks the rest.
+bool CheckStructure(std::span<const uint8_t> b, std::string* why) {
+    const auto fail = [&](std::string message) {
+        *why = std::move(message);
+        return false;
+    };
+    const auto int32At = [&](size_t at, int64_t* value) {
+        if (at + 4 > b.size()) return false;
+        *value = static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+                                      static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+        return true;
+    };
+    const auto cstringEnd = [&](size_t at, size_t limit, size_t* after) {
+        for (size_t i = at; i < limit; ++i)
+            if (b[i] == 0) {
+                *after = i + 1;
+                return true;
+            }
+        return false;
+    };
+    std::vector<size_t> terminators{b.size() - 1};  // index of each open document's closing 0x00
+    size_t pos = 4;
+    while (!terminators.empty()) {
+        const size_t limit = terminators.back();
+        if (pos > limit) return fail(fmt::format("Element runs past its document at offset {0}", pos));
+        if (pos == limit) {
+            if (b[pos] != 0) return fail(fmt::format("Document not terminated at offset {0}", pos));
+            ++pos;
+            terminators.pop_back();
+            continue;
+        }
+        const uint8_t type = b[pos++];
+        const size_t keyStart = pos;
+        if (!cstringEnd(pos, limit, &pos)) return fail(fmt::format("Unterminated key at offset {0}", pos));
+        if (!bson_utf8_validate(reinterpret_cast<const char*>(b.data() + keyStart), pos - 1 - keyStart, false))
+            return fail(fmt::format("Key that is not UTF-8 at offset {0}", keyStart));
+        int64_t n = 0;
+        size_t size = 0;
+        switch (type) {
+            case 0x01:
+            case 0x09:
+            case 0x11:
+            case 0x12:
+                size = 8;
+                break;
+            case 0x10:
+                size = 4;
+                break;
+            case 0x08:
+                size = 1;
+                break;
+            case 0x06:
+            case 0x0A:
+            case 0x7F:
+            case 0xFF:
+                size = 0;
+                break;
+            case 0x07:
+                size = 12;
+                break;
+            case 0x13:
+                size = 16;
+                break;
+            case 0x02:
+            case 0x0D:
+            case 0x0E:
+            case 0x0C:
+                if (!int32At(pos, &n) || n < 1) return fail(fmt::format("Bad text length at offset {0}", pos));
+                size = 4 + static_cast<size_t>(n) + (type == 0x0C ? 12 : 0);
+                if (pos + size > limit) break;  // reported below
+                if (b[pos + 4 + static_cast<size_t>(n) - 1] != 0)
+                    return fail(fmt::format("Unterminated text at offset {0}", pos));
+                if (!bson_utf8_validate(reinterpret_cast<const char*>(b.data() + pos + 4), static_cast<size_t>(n) - 1,
+                                        true))
+                    return fail(fmt::format("Text that is not UTF-8 at offset {0}", pos));
+                break;
+            case 0x05:
+                if (!int32At(pos, &n) || n < 0) return fail(fmt::format("Bad binary length at offset {0}", pos));
+                size = 5 + static_cast<size_t>(n);
+                break;
+            case 0x0B: {
+                size_t after = 0;
+                if (!cstringEnd(pos, limit, &after) || !cstringEnd(after, limit, &after))
+                    return fail(fmt::format("Bad regular expression at offset {0}", pos));
+                size = after - pos;
+                break;
+            }
+            case 0x03:
+            case 0x04:
+                if (!int32At(pos, &n) || n < 5 || pos + static_cast<size_t>(n) > limit)
+                    return fail(fmt::format("Bad embedded document length at offset {0}", pos));
+                if (terminators.size() >= MaxReadDepth)
+                    return fail(fmt::format("Documents nested deeper than {0} levels", MaxReadDepth));
+                terminators.push_back(pos + static_cast<size_t>(n) - 1);
+                pos += 4;
+                continue;
+            default:
+                return fail(fmt::format("Unsupported element type 0x{0:02x} at offset {1}", type, pos));
+        }
+        if (pos + size > limit) return fail(fmt::format("Element runs past its document at offset {0}", pos));
+        pos += size;
+    }
+    if (pos != b.size()) return fail("Bytes after the end of the document");
+    return true;
+}
+
+}  // namespace
+
+std::optional<DocumentView> DocumentView::Parse(std::span<const uint8_t> bytes, std::string* error) {
+    const auto fail = [&](std::string message) -> std::optional<DocumentView> {
+        if (error) *error = std::move(message);
+        return std::nullopt;
+    };
+    if (bytes.size() < 5) return fail(fmt::format("Not a BSON document: {0} bytes", bytes.size()));
+    const uint32_t declared = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    if (declared != bytes.size())
+        return fail(fmt::format("BSON length {0} does not match the {1} bytes read", declared, bytes.size()));
+    std::string why;
+    if (!CheckStructure(bytes, &why)) return fail(fmt::format("Invalid BSON: {0}", why));
+    bson_t doc;
+    if (!bson_init_static(&doc, bytes.data(), bytes.size())) return fail("Corrupt BSON document header");
+    bson_error_t bsonError;
+    if (!bson_validate_with_error(
+            &doc, static_cast<bson_validate_flags_t>(BSON_VALIDATE_UTF8 | BSON_VALIDATE_UTF8_ALLOW_NULL), &bsonError))
+        return fail(fmt::format("Invalid BSON: {0}", bsonError.message));
+    return DocumentView(bytes);
+}
+
+void DocumentView::ForEachRaw(void (*fn)(void*, const Element&), void* context) const {
+    if (bytes.size() < 5) return;
+    bson_iter_t iter;
+    if (!bson_iter_init_from_data(&iter, bytes.data(), bytes.size())) return;
+    Element e;
+    while (bson_iter_next(&iter)) {
+        e = Element();
+        e.type = static_cast<Type>(bson_iter_type(&iter));
+        e.key = std::string_view(bson_iter_key(&iter), bson_iter_key_len(&iter));
+        switch (e.type) {
+            case Type::Bool:
+                e.boolValue = bson_iter_bool(&iter);
+                break;
+            case Type::Int32:
+                e.intValue = bson_iter_int32(&iter);
+                break;
+            case Type::Int64:
+                e.intValue = bson_iter_int64(&iter);
+                break;
+            case Type::DateTime:
+                e.intValue = bson_iter_date_time(&iter);
+                break;
+            case Type::Double:
+                e.doubleValue = bson_iter_double(&iter);
+                break;
+            case Type::String: {
+                uint32_t length = 0;
+                const char* text = bson_iter_utf8(&iter, &length);
+                e.text = std::string_view(text, length);
+                break;
+            }
+            case Type::Document:
+            case Type::Array: {
+                uint32_t length = 0;
+                const uint8_t* data = nullptr;
+                if (e.type == Type::Document)
+                    bson_iter_document(&iter, &length, &data);
+                else
+                    bson_iter_array(&iter, &length, &data);
+                if (data) e.child = std::span<const uint8_t>(data, length);
+                break;
+            }
+            default:
+                break;
+        }
+        fn(context, e);
+    }
+}
+
+size_t DocumentView::CountElements() const {
+    size_t n = 0;
+    ForEach([&](const Element&) { ++n; });
+    return n;
+}
+
+// ---- readable form -------------------------------------------------------------------------------------
+
+namespace {
+
+void JsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20)
+                    out += fmt::format("\\u{:04x}", c);
+                else
+                    out += ch;
+        }
+    }
+    out += '"';
+}
+
+void JsonValue(std::string& out, const Element& e, int indent);
+
+void JsonDocument(std::string& out, const DocumentView& doc, bool isArray, int indent) {
+    const size_t count = doc.CountElements();
+    if (count == 0) {
+        out += isArray ? "[]" : "{}";
+        return;
+    }
+    out += isArray ? "[\n" : "{\n";
+    size_t index = 0;
+    doc.ForEach([&](const Element& e) {
+        out.append(static_cast<size_t>(indent + 2), ' ');
+        if (!isArray) {
+            JsonString(out, e.Key());
+            out += ": ";
+        }
+        JsonValue(out, e, indent + 2);
+        out += ++index < count ? ",\n" : "\n";
+    });
+    out.append(static_cast<size_t>(indent), ' ');
+    out += isArray ? "]" : "}";
+}
+
+void JsonValue(std::string& out, const Element& e, int indent) {
+    switch (e.GetType()) {
+        case Type::String:
+            JsonString(out, e.AsString());
+            break;
+        case Type::Null:
+            out += "null";
+            break;
+        case Type::Bool:
+            out += e.AsBool() ? "true" : "false";
+            break;
+        case Type::Int32:
+            out += fmt::format("{{\"$numberInt\": \"{0}\"}}", e.AsInt32());
+            break;
+        case Type::Int64:
+            out += fmt::format("{{\"$numberLong\": \"{0}\"}}", e.AsInt64());
+            break;
+        case Type::Double: {
+            const double d = e.AsDouble();
+            const std::string text = std::isnan(d)   ? "NaN"
+                                     : std::isinf(d) ? (d > 0 ? "Infinity" : "-Infinity")
+                                                     : fmt::format("{}", d);
+            out += fmt::format("{{\"$numberDouble\": \"{0}\"}}", text);
+            break;
+        }
+        case Type::DateTime:
+            out += fmt::format("{{\"$date\": \"{0}\"}}",
+                               engine::DateTime::FromUnixMilliseconds(e.AsDateTime()).ToIso8601());
+            break;
+        case Type::Document:
+            JsonDocument(out, e.AsDocument(), false, indent);
+            break;
+        case Type::Array:
+            JsonDocument(out, e.AsDocument(), true, indent);
+            break;
+        default:
+            out += fmt::format("{{\"$type\": \"{0}\"}}", TypeName(e.GetType()));
+            break;
+    }
+}
+
+}  // namespace
+
+std::string ToReadableJson(const DocumentView& document) {
+    std::string out;
+    JsonDocument(out, document, false, 0);
+    out += '\n';
+    return out;
+}
+
+}  // namespace platform::bson

@@ -1,0 +1,153 @@
+// BSON: a small writer and a validated reader for binary JSON documents, on libbson.
+//
+// The writer builds one document element by element; the reader walks a document only after libbson
+// has validated all of it (lengths, nesting, element types, UTF-8 text), so readers of records never
+// see bytes that do not hold together. Nothing here throws. Only this layer includes libbson.
+//
+//     platform::bson::Writer w;
+//     w.String("LastPositionInFlow", "Dlg_0042");
+//     w.BeginArray("LoadedChapters"); w.String({}, "Chapter_1"); w.EndArray();
+//     std::vector<uint8_t> bytes = w.Finish();
+//
+//     std::string error;
+//     if (auto doc = platform::bson::DocumentView::Parse(bytes, &error))
+//         doc->ForEach([&](const platform::bson::Element& e) { ... e.Key() ... e.AsString() ... });
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::bson {
+
+// Element type bytes of the format.
+enum class Type : uint8_t {
+    Double = 0x01,
+    String = 0x02,
+    Document = 0x03,
+    Array = 0x04,
+    Binary = 0x05,
+    Undefined = 0x06,
+    ObjectId = 0x07,
+    Bool = 0x08,
+    DateTime = 0x09,
+    Null = 0x0A,
+    Regex = 0x0B,
+    DbPointer = 0x0C,
+    Code = 0x0D,
+    Symbol = 0x0E,
+    CodeWithScope = 0x0F,
+    Int32 = 0x10,
+    Timestamp = 0x11,
+    Int64 = 0x12,
+    Decimal128 = 0x13,
+    MaxKey = 0x7F,
+    MinKey = 0xFF,
+};
+
+// "string", "int32", "datetime", ... ("unknown" for a byte that is no type).
+const char* TypeName(Type type);
+
+// Builds one document. Keys are UTF-8 without NUL bytes; inside an array the key argument is ignored
+// and elements get the keys "0", "1", ... Text that is not valid UTF-8 is written with each bad byte
+// replaced by U+FFFD, so whatever the writer makes the reader accepts. A failure (a key with a NUL, a
+// document over 2 GiB, an End without a Begin) makes Finish return nothing with Error() set.
+class Writer {
+public:
+    Writer();
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void String(std::string_view key, std::string_view value);
+    void Null(std::string_view key);
+    void Bool(std::string_view key, bool value);
+    void Int32(std::string_view key, int32_t value);
+    void Int64(std::string_view key, int64_t value);
+    void Double(std::string_view key, double value);
+    // Milliseconds since 1970-01-01T00:00:00Z.
+    void DateTime(std::string_view key, int64_t unixMilliseconds);
+
+    void BeginDocument(std::string_view key);
+    void EndDocument();
+    void BeginArray(std::string_view key);
+    void EndArray();
+
+    bool Ok() const;
+    const std::string& Error() const;
+    // The finished document; nothing when a write failed or a Begin was left open.
+    std::optional<std::vector<uint8_t>> Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+class Element;
+
+// A read-only view of a validated document (or array) inside someone else's bytes: keep the bytes alive.
+class DocumentView {
+public:
+    // Validates the whole document before it can be read: it must be exactly `bytes` long, every nested
+    // document and array must hold together, and text must be UTF-8 (NUL bytes inside text allowed).
+    // Nothing, with a message, when it is not a sound document.
+    static std::optional<DocumentView> Parse(std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+    // Calls fn(const Element&) for each element, in order.
+    template <class F>
+    void ForEach(F&& fn) const {
+        ForEachRaw([](void* context, const Element& e) { (*static_cast<std::remove_reference_t<F>*>(context))(e); },
+                   &fn);
+    }
+    size_t CountElements() const;
+    std::span<const uint8_t> Bytes() const { return bytes; }
+
+private:
+    friend class Element;
+    explicit DocumentView(std::span<const uint8_t> b) : bytes(b) {}
+    void ForEachRaw(void (*fn)(void*, const Element&), void* context) const;
+
+    std::span<const uint8_t> bytes;
+};
+
+// One element of a document: its key, its type and its value. Accessors of another type return the
+// type's zero value; check Type() (or the Is helpers) first.
+class Element {
+public:
+    Type GetType() const { return type; }
+    std::string_view Key() const { return key; }
+
+    bool IsNumber() const { return type == Type::Int32 || type == Type::Int64 || type == Type::Double; }
+    bool IsInteger() const { return type == Type::Int32 || type == Type::Int64; }
+
+    bool AsBool() const { return type == Type::Bool && boolValue; }
+    int32_t AsInt32() const { return type == Type::Int32 ? static_cast<int32_t>(intValue) : 0; }
+    // Int32 or Int64, widened.
+    int64_t AsInt64() const { return IsInteger() ? intValue : 0; }
+    double AsDouble() const { return type == Type::Double ? doubleValue : 0.0; }
+    // Milliseconds since the Unix epoch of a DateTime element.
+    int64_t AsDateTime() const { return type == Type::DateTime ? intValue : 0; }
+    std::string_view AsString() const { return type == Type::String ? text : std::string_view(); }
+    // The embedded document or array (already validated with its parent); empty for other types.
+    DocumentView AsDocument() const { return DocumentView(child); }
+
+private:
+    friend class DocumentView;
+    Type type = Type::Null;
+    std::string_view key;
+    bool boolValue = false;
+    int64_t intValue = 0;
+    double doubleValue = 0;
+    std::string_view text;
+    std::span<const uint8_t> child;
+};
+
+// Writes a validated document as relaxed extended JSON-like text (for tools): each number keeps its
+// BSON type visible, dates are ISO 8601 UTC. Indented by two spaces per level.
+std::string ToReadableJson(const DocumentView& document);
+
+}  // namespace platform::bson
