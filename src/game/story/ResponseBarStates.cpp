@@ -1,0 +1,49 @@
+// ResponseBarStates; see ResponseBarStates.h.
+#include "game/story/ResponseBarStates.h"
+
+#include "game/story/ResponseBarElement.h"
+
+namespace game {
+
+void ResponseBarStates::Awake() {
+    elemDic.clear();
+    elemDic[ResponseBarState::NoResponse] = noRespEle;
+    elemDic[ResponseBarState::ResponseAvailable] = respAvailEle;
+    elemDic[ResponseBarState::ResponseOpen] = showRespEle;
+}
+
+void ResponseBarStates::Start() {
+    InstantSetStates(startingResponseBarState);
+}
+
+ResponseBarElement* ResponseBarStates::ElementFor(ResponseBarState state) const {
+    auto it = elemDic.find(state);
+    return it == elemDic.end() ? nullptr : it->second;
+}
+
+void ResponseBarStates::InstantSetStates(ResponseBarState state) {
+    currentResponseBarState = state;
+    for (auto& [s, element] : elemDic) {
+        if (!element) continue;
+        if (s == state)
+            element->InstantActive();
+        else
+            element->InstantInactive();
+    }
+}
+
+void ResponseBarStates::ChangeState(ResponseBarState newState) {
+    if (newState == currentResponseBarState) return;
+    ResponseBarElement* current = ElementFor(currentResponseBarState);
+    currentResponseBarState = newState;
+    if (current)
+        current->DeactivateState();
+    else if (ResponseBarElement* next = ElementFor(newState))
+        next->ActivateState();
+}
+
+void ResponseBarStates::CheckState() {
+    if (ResponseBarElement* element = ElementFor(currentResponseBarState)) element->ActivateState();
+}
+
+}  // namespace game

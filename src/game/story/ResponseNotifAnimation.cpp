@@ -1,0 +1,29 @@
+// ResponseNotifAnimation; see ResponseNotifAnimation.h.
+#include "game/story/ResponseNotifAnimation.h"
+
+namespace game {
+
+void ResponseNotifAnimation::Awake() {
+    engine::Node* node = GetNode();
+    pulseSeq = engine::Sequence::Create();
+    pulseSeq.AppendInterval(0.5f)
+        .Append(engine::Tween::Scale(node, engine::Vec2{1.2f, 1.2f}, 0.25f).SetEase(engine::Ease::OutBack))
+        .Append(engine::Tween::Scale(node, engine::Vec2{1.0f, 1.0f}, 0.25f).SetEase(engine::Ease::OutBack))
+        .SetLoops(-1)
+        .SetAutoKill(false);
+    pulseSeq.Pause();
+}
+
+void ResponseNotifAnimation::OnEnable() {
+    pulseSeq.Restart();
+}
+
+void ResponseNotifAnimation::OnDisable() {
+    pulseSeq.Rewind();
+}
+
+void ResponseNotifAnimation::OnDestroy() {
+    pulseSeq.Kill();
+}
+
+}  // namespace game
