@@ -1,0 +1,145 @@
+// UTime: service rotation, the request line, and reading the answer as a date.
+#include "game/chapters/UTime.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
+#include "engine/FrameLoop.h"
+#include "engine/Log.h"
+
+namespace game {
+
+using engine::DateTime;
+using engine::Log;
+
+std::array<std::string, UTime::TimeServerCount> UTime::timeServers;
+int UTime::timeServerIndex = 0;
+
+namespace {
+
+bool configured = false;
+std::string configuredFirst;
+std::function<std::string()> remoteTimeServerSource;
+std::shared_ptr<platform::IWebRequests> injectedWeb;
+std::unique_ptr<UTime> runner;
+
+}  // namespace
+
+bool UTime::LoadTimeServers(const std::string& path) {
+    configured = true;
+    std::string error;
+    const auto text = engine::Files::ReadAllText(path, &error);
+    std::array<std::string, TimeServerCount> servers;
+    if (!text) {
+        Log::Error("Time servers configuration missing: {0}", error);
+        SetTimeServers(servers);
+        return false;
+    }
+    const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+    const auto list = json.is_object() ? json.find("timeServers") : json.end();
+    bool ok = json.is_object() && list != json.end() && list->is_array() && list->size() == TimeServerCount;
+    if (ok) {
+        for (int i = 0; i < TimeServerCount; ++i) {
+            const auto& entry = (*list)[static_cast<size_t>(i)];
+            if (!entry.is_string() || entry.get<std::string>().empty()) {
+                ok = false;
+                break;
+            }
+            servers[static_cast<size_t>(i)] = entry.get<std::string>();
+        }
+    }
+    if (!ok) {
+        Log::Error("Time servers configuration must list {0} addresses under \"timeServers\": {1}", TimeServerCount,
+                   path);
+        servers = {};
+    }
+    SetTimeServers(servers);
+    return ok;
+}
+
+void UTime::SetTimeServers(const std::array<std::string, TimeServerCount>& servers) {
+    configured = true;
+    timeServers = servers;
+    configuredFirst = servers[0];
+}
+
+void UTime::EnsureConfigured() {
+    if (!configured) LoadTimeServers(engine::Files::Combine(ZODIRID_CONFIG_DIR, "time_servers.json"));
+}
+
+std::string UTime::DefaultTimeServer() {
+    EnsureConfigured();
+    return configuredFirst;
+}
+
+void UTime::SetRemoteTimeServerSource(std::function<std::string()> source) {
+    remoteTimeServerSource = std::move(source);
+}
+
+void UTime::SetWebRequests(std::shared_ptr<platform::IWebRequests> requests) {
+    injectedWeb = std::move(requests);
+    if (runner) runner->web = injectedWeb;
+}
+
+void UTime::Reset() {
+    configured = false;
+    configuredFirst.clear();
+    timeServers = {};
+    timeServerIndex = 0;
+    runner.reset();
+}
+
+UTime& UTime::Instance() {
+    if (!runner) {
+        runner = std::make_unique<UTime>();
+        if (injectedWeb) {
+            runner->web = injectedWeb;
+        } else {
+            runner->web = std::make_shared<platform::CurlWebRequests>([](std::function<void()> action) {
+                if (engine::FrameLoop* loop = engine::FrameLoop::Current()) loop->Queue().Post(std::move(action));
+            });
+        }
+    }
+    return *runner;
+}
+
+std::string UTime::GetTimeServer() {
+    EnsureConfigured();
+    // Each call, so a later remote value takes effect at once.
+    if (remoteTimeServerSource) {
+        const std::string remote = remoteTimeServerSource();
+        if (!remote.empty()) timeServers[0] = remote;
+    }
+    return timeServers[static_cast<size_t>(timeServerIndex)];
+}
+
+void UTime::IncreaseTimeServerIndex() {
+    ++timeServerIndex;
+    if (timeServerIndex >= TimeServerCount) timeServerIndex = 0;
+}
+
+void UTime::Download(const std::string& url, std::function<void(const platform::WebResponse&)> callback) {
+    Instance().web->Get(url, std::move(callback));
+}
+
+void UTime::GetUtcTimeAsync(TimeCallback callback) {
+    const std::string url = GetTimeServer();
+    Log::Info("Requesting network time from: " + url);
+    Download(url, [callback = std::move(callback)](const platform::WebResponse& response) {
+        if (!response.ok) {
+            IncreaseTimeServerIndex();
+            if (callback) callback(false, response.error, DateTime::MinValue());
+            return;
+        }
+        std::string parseError;
+        const auto parsed = DateTime::Parse(response.body, &parseError);
+        if (!parsed) {
+            IncreaseTimeServerIndex();
+            if (callback) callback(false, parseError, DateTime::MinValue());
+            return;
+        }
+        if (callback) callback(true, std::string(), parsed->ToUniversalTime());
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,178 @@
+// CurlWebRequests: a curl multi handle on one worker thread; new requests and the stop signal wake it.
+#include "platform/web/WebRequests.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::once_flag curlInitOnce;
+
+bool IsWebAddress(const std::string& url) {
+    const auto startsWith = [&](std::string_view prefix) {
+        if (url.size() <= prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+struct Transfer {
+    CURL* easy = nullptr;
+    std::string url;
+    WebCallback done;
+    std::string body;
+    bool tooLarge = false;
+    size_t maxBody = 0;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + n > t->maxBody) {
+        t->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+}  // namespace
+
+struct CurlWebRequests::Worker {
+    MainThreadPoster post;
+    WebRequestOptions options;
+    CURLM* multi = nullptr;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> incoming;  // guarded by mutex
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+
+    void Run() {
+        std::vector<std::unique_ptr<Transfer>> running;
+        while (!stopping) {
+            {
+                std::lock_guard lock(mutex);
+                for (auto& t : incoming) {
+                    curl_multi_add_handle(multi, t->easy);
+                    running.push_back(std::move(t));
+                }
+                incoming.clear();
+            }
+            int stillRunning = 0;
+            curl_multi_perform(multi, &stillRunning);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURL* easy = msg->easy_handle;
+                const CURLcode code = msg->data.result;
+                for (size_t i = 0; i < running.size(); ++i) {
+                    if (running[i]->easy != easy) continue;
+                    Finish(std::move(running[i]), code);
+                    running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+            if (stopping) break;
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        for (auto& t : running) {
+            curl_multi_remove_handle(multi, t->easy);
+            curl_easy_cleanup(t->easy);
+        }
+    }
+
+    void Finish(std::unique_ptr<Transfer> t, CURLcode code) {
+        WebResponse response;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
+        if (t->tooLarge) {
+            response.error = fmt::format("Response body larger than {0} bytes", options.maxBodyBytes);
+        } else if (code != CURLE_OK) {
+            response.error = t->errorBuffer[0] != '\0'
+                                 ? fmt::format("{0}: {1}", curl_easy_strerror(code), t->errorBuffer)
+                                 : std::string(curl_easy_strerror(code));
+        } else if (response.status < 200 || response.status >= 300) {
+            response.error = fmt::format("HTTP/1.1 {0}", response.status);
+        } else {
+            response.ok = true;
+        }
+        response.body = std::move(t->body);
+        curl_multi_remove_handle(multi, t->easy);
+        curl_easy_cleanup(t->easy);
+        t->easy = nullptr;
+        Deliver(std::move(t->done), std::move(response));
+    }
+
+    void Deliver(WebCallback done, WebResponse response) {
+        if (!done) return;
+        post([done = std::move(done), response = std::move(response)] { done(response); });
+    }
+};
+
+CurlWebRequests::CurlWebRequests(MainThreadPoster post, WebRequestOptions options)
+    : worker(std::make_unique<Worker>()) {
+    std::call_once(curlInitOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    worker->post = std::move(post);
+    worker->options = options;
+    worker->multi = curl_multi_init();
+    worker->thread = std::thread([w = worker.get()] { w->Run(); });
+}
+
+CurlWebRequests::~CurlWebRequests() {
+    worker->stopping = true;
+    curl_multi_wakeup(worker->multi);
+    worker->thread.join();
+    for (auto& t : worker->incoming) curl_easy_cleanup(t->easy);
+    curl_multi_cleanup(worker->multi);
+}
+
+void CurlWebRequests::Get(const std::string& url, WebCallback done) {
+    if (!IsWebAddress(url)) {
+        WebResponse response;
+        response.error = fmt::format("Not a web address: '{0}'", url);
+        worker->Deliver(std::move(done), std::move(response));
+        return;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->url = url;
+    t->done = std::move(done);
+    t->maxBody = worker->options.maxBodyBytes;
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+        WebResponse response;
+        response.error = "Could not start a web request";
+        worker->Deliver(std::move(t->done), std::move(response));
+        return;
+    }
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, worker->options.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, worker->options.totalTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, worker->options.maxRedirects);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Zodirid/" ZODIRID_VERSION);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    {
+        std::lock_guard lock(worker->mutex);
+        worker->incoming.push_back(std::move(t));
+    }
+    curl_multi_wakeup(worker->multi);
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// Web requests: a GET that yields either an error text or the response body, finished off the main
+// thread and delivered on it.
+//
+// `IWebRequests` is what the game uses; `CurlWebRequests` is the implementation on libcurl: one worker
+// thread drives every transfer, and each completion is handed to the poster (the main-thread queue),
+// so callbacks run on the frame loop, never on the worker.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct WebResponse {
+    // The request finished with a 2xx status.
+    bool ok = false;
+    // The HTTP status, 0 when no answer arrived.
+    long status = 0;
+    std::string body;
+    // Why it failed ("Couldn't connect to server: ...", "HTTP/1.1 503"); empty when ok.
+    std::string error;
+};
+
+using WebCallback = std::function<void(const WebResponse&)>;
+// Hands an action to the main thread (engine::MainThreadQueue::Post).
+using MainThreadPoster = std::function<void(std::function<void()>)>;
+
+class IWebRequests {
+public:
+    virtual ~IWebRequests() = default;
+    // Starts a GET of `url`; `done` runs later, on the main thread, exactly once (unless the requests
+    // object is destroyed first). Main thread.
+    virtual void Get(const std::string& url, WebCallback done) = 0;
+};
+
+struct WebRequestOptions {
+    // Time to establish the connection.
+    long connectTimeoutMs = 10000;
+    // Time for the whole transfer: a server that accepts and never answers must not hold a request forever.
+    long totalTimeoutMs = 30000;
+    // Larger bodies fail the request (a time answer is a few bytes).
+    size_t maxBodyBytes = size_t{1} << 20;
+    long maxRedirects = 3;
+};
+
+class CurlWebRequests final : public IWebRequests {
+public:
+    explicit CurlWebRequests(MainThreadPoster post, WebRequestOptions options = {});
+    // Stops the worker; transfers still running are abandoned and their callbacks never run.
+    ~CurlWebRequests() override;
+    CurlWebRequests(const CurlWebRequests&) = delete;
+    CurlWebRequests& operator=(const CurlWebRequests&) = delete;
+
+    // Only http and https addresses are fetched (redirects included); others fail at once.
+    void Get(const std::string& url, WebCallback done) override;
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> worker;
+};
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include "platform/web/WebRequests.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/TestHttpServer.h"
+
+using platform::CurlWebRequests;
+using platform::WebRequestOptions;
+using platform::WebResponse;
+using testing_support::PumpedQueue;
+using testing_support::TestHttpServer;
+
+namespace {
+
+struct Result {
+    bool done = false;
+    WebResponse response;
+    std::thread::id thread;
+};
+
+}  // namespace
+
+TEST(WebRequests, AnswersErrorsAndFailuresArriveOnTheMainThread) {
+    TestHttpServer server;
+    server.Answer("/time", 200, "2024-03-01T23:30:00Z");
+    server.Answer("/down", 503, "maintenance");
+    server.Close("/drop");
+    server.Answer("/big", 200, std::string(2000, 'x'));
+    PumpedQueue queue;
+    WebRequestOptions options;
+    options.maxBodyBytes = 1000;
+    CurlWebRequests web(queue.Poster(), options);
+
+    struct Case {
+        const char* what;
+        std::string url;
+        bool ok;
+        long status;
+        const char* body;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"a good answer", server.Url("/time"), true, 200, "2024-03-01T23:30:00Z", ""},
+        {"an error status", server.Url("/down"), false, 503, nullptr, "503"},
+        {"an unknown path", server.Url("/nothing"), false, 404, nullptr, "404"},
+        {"a dropped connection", server.Url("/drop"), false, 0, nullptr, "Server returned nothing"},
+        {"a body over the limit", server.Url("/big"), false, 200, nullptr, "larger than 1000 bytes"},
+        {"a refused connection", "http://127.0.0.1:1/", false, 0, nullptr, "onnect"},
+        {"not a web address", "file:///etc/passwd", false, 0, nullptr, "Not a web address"},
+    };
+    std::vector<Result> results(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        web.Get(cases[i].url, [&, i](const WebResponse& r) { results[i] = {true, r, std::this_thread::get_id()}; });
+    }
+    ASSERT_TRUE(queue.RunUntil([&] {
+        return std::all_of(results.begin(), results.end(), [](const Result& r) { return r.done; });
+    })) << "every request finishes";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const Result& r = results[i];
+        EXPECT_EQ(r.thread, std::this_thread::get_id()) << c.what << ": callback on the main thread";
+        EXPECT_EQ(r.response.ok, c.ok) << c.what;
+        EXPECT_EQ(r.response.status, c.status) << c.what;
+        if (c.body) {
+            EXPECT_EQ(r.response.body, c.body) << c.what;
+        }
+        EXPECT_NE(r.response.error.find(c.errorPart), std::string::npos) << c.what << ": " << r.response.error;
+    }
+}
+
+TEST(WebRequests, ASlowAnswerIsWaitedFor) {
+    TestHttpServer server;
+    server.Hold("/slow", 200, "late but fine");
+    PumpedQueue queue;
+    CurlWebRequests web(queue.Poster());
+    Result slow;
+    web.Get(server.Url("/slow"), [&](const WebResponse& r) { slow = {true, r, {}}; });
+    ASSERT_TRUE(server.WaitForRequests(1)) << "the request reached the server";
+    queue.RunPending();
+    EXPECT_FALSE(slow.done) << "no callback while the server holds its answer";
+    server.Release("/slow");
+    ASSERT_TRUE(queue.RunUntil([&] { return slow.done; }));
+    EXPECT_TRUE(slow.response.ok) << slow.response.error;
+    EXPECT_EQ(slow.response.body, "late but fine");
+}
+
+TEST(WebRequests, AServerThatNeverAnswersTimesOut) {
+    TestHttpServer server;
+    server.Hang("/silent");
+    PumpedQueue queue;
+    WebRequestOptions options;
+    options.totalTimeoutMs = 300;
+    CurlWebRequests web(queue.Poster(), options);
+    Result silent;
+    web.Get(server.Url("/silent"), [&](const WebResponse& r) { silent = {true, r, {}}; });
+    ASSERT_TRUE(queue.RunUntil([&] { return silent.done; })) << "the request ends";
+    EXPECT_FALSE(silent.response.ok);
+    EXPECT_NE(silent.response.error.find("Timeout"), std::string::npos) << silent.response.error;
+}
+
+TEST(WebRequests, DestroyedWhileRequestsRunDropsTheirCallbacks) {
+    TestHttpServer server;
+    server.Hang("/silent");
+    PumpedQueue queue;
+    bool called = false;
+    {
+        CurlWebRequests web(queue.Poster());
+        web.Get(server.Url("/silent"), [&](const WebResponse&) { called = true; });
+        ASSERT_TRUE(server.WaitForRequests(1)) << "the request reached the server";
+    }
+    queue.RunPending();
+    EXPECT_FALSE(called) << "no callback after the requests object is gone";
+}
