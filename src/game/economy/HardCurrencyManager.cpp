@@ -2,6 +2,9 @@
 
 #include "engine/Log.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace game {
 
 const std::vector<std::pair<std::string, int32_t>>& HardCurrencyManager::DefaultPriceTable() {
@@ -24,6 +27,14 @@ int32_t HardCurrencyManager::GetHCFromKey(std::string_view keyString) const {
     engine::Log::Warning("Couldn't find a corresponding HC for key: {0}", keyString);
     engine::Log::Warning("HC is then: {0}", 0);
     return 0;
+}
+
+bool HardCurrencyManager::SpendHC(int32_t number) {
+    if (currentHardCurrency < number) return false;
+    // widened: a balance near the 32-bit limits must not wrap
+    const int64_t next = static_cast<int64_t>(currentHardCurrency) - number;
+    currentHardCurrency = static_cast<int32_t>(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
+    return true;
 }
 
 }  // namespace game

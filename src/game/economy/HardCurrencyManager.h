@@ -26,6 +26,12 @@ public:
     // for key: {0}" and "HC is then: {0}" and gives 0, which callers treat as free.
     int32_t GetHCFromKey(std::string_view keyString) const;
 
+    // Takes `number` from the balance when the balance covers it (signed comparison) and returns
+    // true; otherwise leaves the balance and returns false. Callers treat a price of 0 as free and
+    // do not call it. (The economy work completes it: the shop screen on failure, the balance
+    // display.)
+    bool SpendHC(int32_t number);
+
     // Amount by key. Remote settings hold a reference to this map and overwrite its entries.
     std::map<std::string, int32_t, std::less<>> HCPriceTableDic;
     // The balance (scene data gives its start value).

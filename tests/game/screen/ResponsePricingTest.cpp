@@ -1,5 +1,6 @@
 // How a response button prices itself: free, premium, already paid, locked, and the rule that a
 // template without a price label never charges.
+#include "game/economy/HardCurrencyManager.h"
 #include "game/story/ResponseButtonTemplateRules.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,18 @@ TEST(ResponsePricing, AmountTextIsTheAbsoluteValue) {
     EXPECT_EQ(game::PriceLabelAmountText(15), "15") << "positive";
     EXPECT_EQ(game::PriceLabelAmountText(-5), "5") << "negative shown without sign";
     EXPECT_EQ(game::PriceLabelAmountText(INT32_MIN), "2147483648") << "lowest value does not overflow";
+}
+
+TEST(ResponsePricing, SpendingTakesThePriceOnlyWhenTheBalanceCoversIt) {
+    game::HardCurrencyManager hc;
+    hc.currentHardCurrency = 300;
+    EXPECT_FALSE(hc.SpendHC(301)) << "one more than the balance is refused";
+    EXPECT_EQ(hc.currentHardCurrency, 300) << "and the balance is unchanged";
+    EXPECT_TRUE(hc.SpendHC(300)) << "exactly the balance is paid";
+    EXPECT_EQ(hc.currentHardCurrency, 0) << "leaving nothing";
+    hc.currentHardCurrency = INT32_MAX;
+    EXPECT_TRUE(hc.SpendHC(-5)) << "a negative amount adds";
+    EXPECT_EQ(hc.currentHardCurrency, INT32_MAX) << "without wrapping round";
 }
 
 }  // namespace
