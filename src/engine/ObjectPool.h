@@ -1,0 +1,69 @@
+// ObjectPool: reuse of nodes built from templates (thread lines, response buttons, photos, reward
+// icons, ripples).
+//
+//     engine::NodeTemplate bubbleTemplate("TextingLine", [](engine::Node* parent) {
+//         engine::Node* n = parent->AddChild("TextingLine");
+//         n->AddComponent<TextingLineTemplate>();
+//         return n;
+//     });
+//     engine::Node* bubble = pool.Spawn(bubbleTemplate, content);   // reused or built, then active
+//     ...
+//     pool.Despawn(bubble);                                         // inactive, kept for reuse
+//
+// Spawn reuses an instance of that template that was despawned (most recent first) and not
+// destroyed since, moving it under `parent` as its last child; otherwise it builds a new one with
+// the template's factory. Either way the instance comes back active; callers re-initialise it.
+// Despawn deactivates and keeps the instance where it is in the tree. Templates are keyed by
+// identity and must outlive the pool's use of them. Main thread only.
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/Object.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// A named factory for one kind of pooled node.
+class NodeTemplate {
+public:
+    // Builds a new instance under the given parent and returns it (null on failure).
+    using Factory = std::function<Node*(Node* parent)>;
+
+    NodeTemplate(std::string name, Factory factory) : name(std::move(name)), factory(std::move(factory)) {}
+    const std::string& Name() const { return name; }
+    Node* Build(Node* parent) const { return factory ? factory(parent) : nullptr; }
+
+private:
+    std::string name;
+    Factory factory;
+};
+
+class ObjectPool {
+public:
+    // An active instance of `tmpl` under `parent` (must not be null); null (with an error) when the
+    // template builds nothing.
+    Node* Spawn(const NodeTemplate& tmpl, Node* parent);
+    // Deactivates `instance` and keeps it for its template. Nodes the pool did not make are only
+    // deactivated (with a warning); despawning twice is harmless.
+    void Despawn(Node* instance);
+    // Instances waiting for reuse / made in all, for that template (destroyed ones not counted).
+    size_t Available(const NodeTemplate& tmpl) const;
+    size_t Made(const NodeTemplate& tmpl) const;
+    // The template an instance was made from, or null.
+    const NodeTemplate* TemplateOf(const Node* instance) const;
+
+private:
+    struct Entry {
+        Handle<Node> node;
+        bool free = false;
+    };
+    std::unordered_map<const NodeTemplate*, std::vector<Entry>> entries;
+    std::unordered_map<const Node*, const NodeTemplate*> owners;
+    void Prune(std::vector<Entry>& list);
+};
+
+}  // namespace engine
