@@ -1,92 +1,61 @@
-// The game's run mode. For now: the loader screen (title and spinner) in the app window, which
-// quits on the back key or when the window closes.
+// RunGame: the game itself, in the app runner's window (or, headless, on its offscreen surface with
+// frames of 1/30 s back to back on a simulated clock, so an hour of play takes seconds).
+#include "app/GameSession.h"
 #include "app/Runners.h"
-
-#include "engine/Behaviour.h"
-#include "engine/Time.h"
-#include "engine/input/Input.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/render/AppRunner.h"
-#include "engine/render/Color.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/TextLabel.h"
+
+#include <cstdio>
 
 namespace app {
 
-namespace {
-
-class Spin : public engine::Behaviour {
-public:
-    float degreesPerSecond = -270;
-
-protected:
-    void Update() override { GetNode()->Rect().rotation += degreesPerSecond * engine::Time::DeltaTime(); }
-};
-
-class QuitOnBack : public engine::Behaviour {
-public:
-    engine::AppRunner* runner = nullptr;
-
-protected:
-    void Update() override {
-        if (runner && engine::Input::Instance().BackKeyPressed()) runner->Quit();
-    }
-};
-
-engine::Node* Stretched(engine::Node* parent, const char* name) {
-    engine::Node* n = parent->AddChild(name);
-    n->Rect().anchorMin = {0, 0};
-    n->Rect().anchorMax = {1, 1};
-    n->Rect().sizeDelta = {0, 0};
-    return n;
+std::string DefaultStoryFile() {
+    return std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
 }
-
-void BuildLoader(engine::Node* root, engine::AppRunner& runner) {
-    engine::Node* canvasNode = root->AddChild("LoaderCanvas");
-    canvasNode->AddComponent<engine::Canvas>();
-    canvasNode->AddComponent<QuitOnBack>()->runner = &runner;
-    auto* background = Stretched(canvasNode, "Background")->AddComponent<engine::Image>();
-    background->color = engine::ColorFromHex(0x4F46E5);
-
-    engine::Node* title = canvasNode->AddChild("Title");
-    title->Rect().sizeDelta = {900, 160};
-    title->Rect().anchoredPosition = {0, 180};
-    auto* label = title->AddComponent<engine::TextLabel>();
-    label->SetText("<b>Zodirid</b>");
-    label->style.fontSize = 110;
-    label->style.alignment = engine::TextAlignment::Center;
-    label->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
-
-    engine::Node* spinner = canvasNode->AddChild("Spinner");
-    spinner->Rect().sizeDelta = {120, 120};
-    spinner->Rect().anchoredPosition = {0, -80};
-    auto* ring = spinner->AddComponent<engine::Image>();
-    ring->SetSprite("ui/ring");
-    spinner->AddComponent<Spin>();
-
-    engine::Node* loading = canvasNode->AddChild("Loading");
-    loading->Rect().sizeDelta = {900, 80};
-    loading->Rect().anchoredPosition = {0, -230};
-    auto* text = loading->AddComponent<engine::TextLabel>();
-    text->SetText("Loading…");
-    text->style.fontSize = 40;
-    text->color = engine::Color(1, 1, 1, 0.8f);
-    text->style.alignment = engine::TextAlignment::Center;
+std::string DefaultConfigFile() {
+    return std::string(ZODIRID_CONTENT_DIR) + "/game.json";
 }
-
-}  // namespace
 
 int RunGame(const AppOptions& options) {
-    engine::AppRunnerOptions o;
-    o.headless = options.headless;
-    o.timeScale = static_cast<float>(options.timeScale);
-    o.runFor = options.runFor;
-    o.screenshotFile = options.screenshotFile;
-    o.screenshotAt = options.screenshotAt;
-    engine::AppRunner runner(o);
+    if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
+
+    SessionSettings settings;
+    settings.configFile = options.configFile.empty() ? DefaultConfigFile() : options.configFile;
+    settings.storyFile = options.storyFile.empty() ? DefaultStoryFile() : options.storyFile;
+    settings.pagesFile = std::string(ZODIRID_CONFIG_DIR) + "/pages.json";
+    settings.timeScale = static_cast<float>(options.timeScale);
+    settings.autoplaySeed = options.autoplaySeed;
+    if (options.autoplaySeed) settings.timingSeed = *options.autoplaySeed;
+    settings.runFor = options.runFor;
+    settings.transcriptFile = options.transcriptFile;
+    settings.withVisuals = !options.headless || !options.screenshotFile.empty();
+    if (!options.headless) settings.soundsFolder = std::string(ZODIRID_CONTENT_DIR) + "/sounds";
+
+    engine::AppRunnerOptions runnerOptions;
+    runnerOptions.headless = options.headless;
+    runnerOptions.timeScale = static_cast<float>(options.timeScale);
+    runnerOptions.runFor = options.runFor;
+    runnerOptions.screenshotFile = options.screenshotFile;
+    runnerOptions.screenshotAt = options.screenshotAt;
+    engine::AppRunner runner(runnerOptions);
     if (!runner.Start()) return 1;
-    BuildLoader(runner.GetScene().Root(), runner);
-    return runner.Run();
+
+    GameSession session(settings, &runner.Loop());
+    if (!session.Begin()) {
+        std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
+        return 1;
+    }
+    auto watch = runner.Loop().AddPhaseHandler(engine::FramePhase::EndOfFrame, [&] {
+        if (session.Finished()) runner.Quit();
+    });
+    int code = runner.Run();
+    runner.Loop().RemovePhaseHandler(watch);
+    if (!session.Error().empty()) {
+        std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
+        return 1;
+    }
+    return code;
 }
 
 }  // namespace app

@@ -5,6 +5,8 @@
 // its operations live here too; this layer holds the table, the lookup and the balance field.
 #pragma once
 
+#include "engine/Behaviour.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,10 +16,9 @@
 
 namespace game {
 
-class HardCurrencyManager {
+class HardCurrencyManager : public engine::Behaviour {
 public:
     HardCurrencyManager();
-    virtual ~HardCurrencyManager() = default;
 
     // The built-in defaults, in their order.
     static const std::vector<std::pair<std::string, int32_t>>& DefaultPriceTable();

@@ -1,0 +1,70 @@
+# The beginning: one November night, a photo of the lake house, and a plan for Saturday.
+package Beginning
+start Beginning
+
+flow Beginning
+    dialogue Welcome
+        ZodiridPage: Hi, I'm Zodirid. I'll keep you company while your friends write. | id=Zodirid_Welcome tuto=Welcome
+        MeToZodirid: Nice to meet you! | id=Zodirid_Welcome_Answer
+        ZodiridPopup: Tip: hold a reply for a moment to send it. | id=Zodirid_TipHold
+
+    dialogue Maya_Night
+        Maya: Hey <Player>, you still up? | id=Maya_Hey ai=2-3
+        Maya: I need to show you something. | id=Maya_Show
+        choice
+            * Me: Always. What's going on?
+                Maya: Remember the lake house? | id=Maya_Remember
+            * Me: Barely. It's late, Maya... | menu="Barely."
+                Maya: I know, I know. It's about the lake house. | id=Maya_Sorry
+        Maya: Someone posted this an hour ago. | id=Maya_Photo picture=lake_photo seen
+        Thought: That's our dock. Nobody's been there in years. | id=Thought_Dock
+        Zodirid: Zodirid here. A photo can hide a lot: look at the window. | id=Zodirid_Window no_delay
+        hub Maya_Checkin
+        Maya: Still there? | id=Maya_StillThere skip=Maya_Back
+        Me: Sorry, Leo is texting me too. | id=Me_LeoToo
+        -> Leo_Night
+
+    dialogue Maya_Later
+        Maya: There you are! So, about Saturday... | id=Maya_Back date=m47
+        Maya: I'm putting everyone in one chat. | id=Maya_Group
+        -> Crew_Plan
+
+    dialogue Leo_Night
+        Leo: hey. are you talking to Maya right now? | id=Leo_Hey ai=1.5
+        Leo: I have to tell you something about the lake house before she does | id=Leo_Confess never_sent ai=2-3
+        Leo: never mind | id=Leo_NeverMind ai=0.5-1
+        Thought: He typed for ages. What was that about? | id=Thought_Leo seen
+        choice
+            * Me: Leo, what were you about to say? | conversant=Leo
+                Leo: nothing. it can wait till Saturday | id=Leo_Wait
+            * Me: Maya, hold on, Leo is acting weird. | conversant=Maya
+                Maya: He's always weird <sprite name=gold_kisses> | id=Maya_Weird
+            * Me: I'll ask him later. | never_sent
+        Me: Give me two minutes. | id=Me_TwoMinutes conversant=Maya
+        -> Maya_Checkin
+
+    dialogue Crew_Plan
+        Friends: (the group chat opens) | id=Crew_Open
+        Maya: Everyone, look at the photo I sent <Player>. | id=Crew_Maya
+        Nora: That's the dock. So what? Someone went swimming. | id=Crew_Nora
+        Leo: in November? | id=Crew_Leo ai=1-2
+        Sam: I'm in. Road trip Saturday? | id=Crew_Sam
+        choice
+            * Me: Count me in.
+                Maya: Yes!! | id=Crew_Yes
+            * Me: Only if Nora drives. | menu="Nora drives."
+                Nora: Fine. But we leave at 7. | id=Crew_NoraDrives
+        Zodirid: Zodirid noticed: Leo hasn't said a word since. | id=Zodirid_Quiet
+        Nora: <sprite name=gold_kisses> <sprite name=gold_kisses> | id=Crew_NoraEmoji
+        do GroupedConversationFinished(); SaveGame()
+
+    dialogue Morning
+        Nora: Morning. Leo called me at 3am. He sounded scared. | id=Nora_Morning date=d1h8m12
+        Thought: Scared of what? | id=Thought_Scared no_delay
+        choice
+            * Me: What did he say?
+                Nora: Just "don't let Maya go inside". | id=Nora_Inside seen
+            * Me: Did you call him back? | menu="Call back?"
+                Nora: Straight to voicemail. | id=Nora_Voicemail
+        Nora: See you Saturday, <Player>. | id=Nora_Bye
+        -> Interlude_01

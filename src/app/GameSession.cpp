@@ -1,0 +1,169 @@
+// One run of the game (see GameSession.h). Sections: the main-scene load, begin, frames.
+#include "app/GameSession.h"
+
+#include "app/scene/LoaderScene.h"
+
+#include "engine/Device.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Launcher.h"
+#include "game/story/Utilities.h"
+
+#include <random>
+
+namespace app {
+
+// ---- the main-scene load ----
+
+// Progress of the main scene: 0.1 while the story loads, 0.9 once the scene is built (activation
+// held back), 1 once it is active.
+class GameSession::MainSceneLoad final : public game::SceneLoadOperation {
+public:
+    float Progress() const override { return progress; }
+    bool IsDone() const override { return done; }
+    float progress = 0.1f;
+    bool done = false;
+};
+
+std::shared_ptr<game::SceneLoadOperation> GameSession::StartMainSceneLoad() {
+    load = std::make_shared<MainSceneLoad>();
+    std::string path = settings.storyFile;
+    if (settings.backgroundLoad) {
+        pendingStory = std::async(std::launch::async, [path] { return dialogue::ArticyDatabase::LoadFromFile(path); });
+    } else {
+        std::promise<dialogue::LoadResult> now;
+        now.set_value(dialogue::ArticyDatabase::LoadFromFile(path));
+        pendingStory = now.get_future();
+    }
+    return load;
+}
+
+void GameSession::PollMainSceneLoad() {
+    if (!load || load->done || !error.empty()) return;
+    if (!scene) {
+        if (!pendingStory.valid() || pendingStory.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        dialogue::LoadResult result = pendingStory.get();
+        if (!result) return Fail(result.error);
+        database = std::move(result.database);
+        std::string mismatch = CheckSceneConfigAgainstStory(*config, *database, settings.configFile);
+        if (!mismatch.empty()) return Fail(mismatch);
+        SceneOptions options;
+        options.soundsFolder = settings.soundsFolder;
+        options.outsidePages = pages;
+        options.withVisuals = settings.withVisuals;
+        scene = BuildGameScene(loop->GetScene().Root(), *config, *database, options);
+        if (settings.autoplaySeed)
+            bot = scene->root->AddChild("Autoplay")->AddComponent<Autoplay>(*settings.autoplaySeed);
+        if (!settings.transcriptFile.empty()) transcript.Attach(*scene->conversations, *database);
+        load->progress = 0.9f;
+    }
+    if (load->allowSceneActivation) {
+        scene->root->SetActive(true);
+        load->progress = 1.0f;
+        load->done = true;
+        if (loader) loader->Destroy();
+        loader = nullptr;
+    }
+}
+
+// ---- begin ----
+
+GameSession::GameSession(SessionSettings s, engine::FrameLoop* externalLoop) : settings(std::move(s)) {
+    if (externalLoop) {
+        loop = externalLoop;
+    } else if (settings.manualClock) {
+        manual = std::make_unique<engine::ManualClock>();
+        ownLoop = std::make_unique<engine::FrameLoop>(*manual);
+    } else {
+        steady = std::make_unique<engine::SteadyClock>();
+        ownLoop = std::make_unique<engine::FrameLoop>(*steady);
+    }
+    if (ownLoop) loop = ownLoop.get();
+    auto random = std::make_shared<std::mt19937_64>(settings.timingSeed);
+    game::Utilities::SetRandomSource(
+        [random] { return std::uniform_real_distribution<float>(0.0f, std::nextafter(1.0f, 2.0f))(*random); });
+}
+
+GameSession::~GameSession() {
+    if (pendingStory.valid()) pendingStory.wait();
+    if (loop && pollHandler) loop->RemovePhaseHandler(pollHandler);
+    if (ownLoop) {
+        ownLoop.reset();
+    } else if (loop) {
+        // The runner's loop outlives the session: take our nodes out of it now.
+        if (scene && scene->root) scene->root->Destroy();
+        if (loader) loader->Destroy();
+        loop->GetScene().FlushDestroys();
+    }
+    scene.reset();
+    database.reset();
+    game::Utilities::SetRandomSource(nullptr);
+}
+
+void GameSession::Fail(std::string message) {
+    if (error.empty()) error = std::move(message);
+    engine::Log::Error("{0}", error);
+}
+
+bool GameSession::Begin() {
+    SceneConfigResult parsed = LoadSceneConfig(settings.configFile);
+    if (!parsed.config) {
+        error = parsed.error;
+        return false;
+    }
+    config = std::move(parsed.config);
+    if (!settings.pagesFile.empty()) pages = LoadOutsidePages(settings.pagesFile);
+    if (!settings.transcriptFile.empty() && !transcript.Open(settings.transcriptFile, &error)) return false;
+
+    engine::Time::SetTimeScale(settings.timeScale);
+    startTime = engine::Time::TimeSinceStart();
+
+    // The loader scene: its spinner and fading group; the main scene loads behind it.
+    loader = loop->GetScene().Root()->AddChild("Loader");
+    loader->SetActive(false);
+    auto* launcher = loader->AddComponent<game::Launcher>();
+    if (settings.withVisuals) {
+        LoaderVisuals visuals = BuildLoaderVisuals(loader);
+        launcher->containerOpacity = [group = visuals.container] { return group->alpha; };
+        launcher->setContainerOpacity = [group = visuals.container](float a) { group->alpha = a; };
+        launcher->canvasScaler = [canvas = visuals.canvas](float m) { canvas->matchWidthOrHeight = m; };
+        launcher->progressElement = visuals.spinner;
+    } else {
+        auto opacity = std::make_shared<float>(0.0f);
+        launcher->containerOpacity = [opacity] { return *opacity; };
+        launcher->setContainerOpacity = [opacity](float a) { *opacity = a; };
+        launcher->progressElement = loader->AddChild("Spinner");
+    }
+    launcher->loadSceneAsync = [this](int) { return StartMainSceneLoad(); };
+    loader->SetActive(true);
+
+    pollHandler = loop->AddPhaseHandler(engine::FramePhase::Update, [this] { PollMainSceneLoad(); });
+    return true;
+}
+
+// ---- frames ----
+
+void GameSession::Step() {
+    if (Finished() || !ownLoop) return;
+    if (manual) manual->Advance(settings.frameSeconds);
+    loop->Step();
+}
+
+void GameSession::RunFor(double seconds) {
+    double end = GameTime() + seconds;
+    while (!Finished() && GameTime() < end - 1e-9) Step();
+}
+
+double GameSession::GameTime() const {
+    return loop->GetTime().time - startTime;
+}
+
+bool GameSession::Finished() const {
+    if (!error.empty()) return true;
+    if (engine::Device::IsQuitRequested()) return true;
+    return settings.runFor && GameTime() >= *settings.runFor - 1e-9;
+}
+
+}  // namespace app

@@ -1,0 +1,100 @@
+// GameSession: one run of the game on a frame loop: the loader, the background story load, the
+// game scene with its hub, and the QA helpers (autoplay bot, transcript). RunGame drives one; the
+// scenario tests drive one on the manual clock.
+//
+//     app::GameSession session(settings);
+//     if (!session.Begin()) { print(session.Error()); return 1; }
+//     while (!session.Finished()) session.Step();
+#pragma once
+
+#include "app/Autoplay.h"
+#include "app/SceneConfig.h"
+#include "app/Transcript.h"
+#include "app/scene/GameScene.h"
+#include "dialogue/Database.h"
+#include "engine/Clock.h"
+#include "engine/FrameLoop.h"
+#include "game/shell/Launcher.h"
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct SessionSettings {
+    std::string configFile;  // scene configuration (JSON)
+    std::string storyFile;   // story export
+    std::string pagesFile;   // outside page addresses (optional)
+    std::string soundsFolder;
+    bool manualClock = true;  // frames of `frameSeconds` back to back (headless, tests)
+    double frameSeconds = 1.0 / 30.0;
+    float timeScale = 1.0f;
+    std::optional<uint64_t> autoplaySeed;
+    uint64_t timingSeed = 1;       // the timing rules' random source
+    std::optional<double> runFor;  // game seconds
+    std::string transcriptFile;
+    // Load the story on a worker thread while the loader spins (tests load it on the main thread).
+    bool backgroundLoad = true;
+    // Draw the loader and the start cover (a window or a screenshot will show them).
+    bool withVisuals = false;
+};
+
+class GameSession {
+public:
+    // With `externalLoop` (the app runner's), the session builds on it and the runner steps the
+    // frames; without, the session owns a loop on a manual clock (or the steady clock).
+    explicit GameSession(SessionSettings settings, engine::FrameLoop* externalLoop = nullptr);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Reads the configuration, opens the transcript and starts the loader. False with Error() set
+    // on a bad configuration or transcript path.
+    bool Begin();
+    // One frame. A story that fails to load or does not match the configuration ends the session
+    // with Error() set.
+    void Step();
+    // Steps until `seconds` of game time have passed or the session finished.
+    void RunFor(double seconds);
+    // The run is over: --run-for reached, quit requested, or an error.
+    bool Finished() const;
+    const std::string& Error() const { return error; }
+
+    // Game seconds since the session began.
+    double GameTime() const;
+    engine::FrameLoop& Loop() { return *loop; }
+    engine::ManualClock* ManualClock() { return manual.get(); }
+    // The main scene once it has been built (null before).
+    GameScene* Scene() { return scene ? &*scene : nullptr; }
+    dialogue::ArticyDatabase* Database() { return database.get(); }
+    const SceneConfig* Config() const { return config ? &*config : nullptr; }
+    Autoplay* Bot() { return bot; }
+
+private:
+    class MainSceneLoad;
+    std::shared_ptr<game::SceneLoadOperation> StartMainSceneLoad();
+    void PollMainSceneLoad();
+    void Fail(std::string message);
+
+    SessionSettings settings;
+    std::unique_ptr<engine::ManualClock> manual;
+    std::unique_ptr<engine::SteadyClock> steady;
+    std::unique_ptr<engine::FrameLoop> ownLoop;
+    engine::FrameLoop* loop = nullptr;
+    std::optional<SceneConfig> config;
+    OutsidePagesConfig pages;
+    std::unique_ptr<dialogue::ArticyDatabase> database;
+    std::future<dialogue::LoadResult> pendingStory;
+    std::optional<GameScene> scene;
+    std::shared_ptr<MainSceneLoad> load;
+    engine::Node* loader = nullptr;
+    Autoplay* bot = nullptr;
+    Transcript transcript;
+    std::string error;
+    double startTime = 0.0;
+    engine::FrameLoop::PhaseHandlerId pollHandler = 0;
+};
+
+}  // namespace app

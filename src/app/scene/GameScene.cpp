@@ -1,0 +1,204 @@
+// Building the game scene (see GameScene.h).
+#include "app/scene/GameScene.h"
+
+#include "app/scene/LoaderScene.h"
+
+#include "engine/Log.h"
+#include "game/chapters/ChaptersManager.h"
+#include "game/chapters/InterludeManager.h"
+#include "game/economy/AdsManager.h"
+#include "game/economy/HardCurrencyManager.h"
+#include "game/persistence/FirebaseManager.h"
+#include "game/persistence/SaveInCloudManager.h"
+#include "game/services/AnalyticsManager.h"
+#include "game/services/LocalisationManager.h"
+#include "game/services/NotificationsManager.h"
+#include "game/services/PrivacyManager.h"
+#include "game/services/RemoteSettingsManager.h"
+#include "game/services/SocialServicesManager.h"
+#include "game/services/SoundManager.h"
+#include "game/shell/GameManager.h"
+#include "game/story/ArticyMethodsManager.h"
+#include "game/story/ConversationManagerArticy.h"
+#include "game/story/NpcInfo.h"
+#include "game/story/PlayerInfo.h"
+#include "game/story/ThoughtInfo.h"
+#include "game/story/ZodiridNarrationInfo.h"
+#include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/ZodiridFSManager.h"
+#include "game/ui/ZodiridPopupManager.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace app {
+
+game::NpcInfo* GameScene::Conversant(std::string_view objectName) const {
+    for (game::NpcInfo* npc : conversants)
+        if (npc->GetNode()->Name() == objectName) return npc;
+    return nullptr;
+}
+
+namespace {
+
+template <class T>
+T* AddManager(engine::Node* parent, const char* name) {
+    return parent->AddChild(name)->AddComponent<T>();
+}
+
+}  // namespace
+
+GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialogue::ArticyDatabase& database,
+                         const SceneOptions& options) {
+    GameScene s;
+    s.root = parent->AddChild("MainScene");
+    s.root->SetActive(false);
+
+    // The hub first: its Awake makes it the single instance before any other manager wakes.
+    s.hub = s.root->AddChild("GameManager")->AddComponent<game::GameManager>();
+    game::GameManager& hub = *s.hub;
+    hub.buildWithDebugLogs = config.buildWithDebugLogs;
+    hub.playerTag = config.playerTag;
+    hub.database = &database;
+    hub.outsidePages = {options.outsidePages.storeQVA,     options.outsidePages.storeQV2,
+                        options.outsidePages.storeQV3,     options.outsidePages.developerPage,
+                        options.outsidePages.facebookPage, options.outsidePages.instagramPage,
+                        options.outsidePages.supportPage,  options.outsidePages.termsOfUsePage};
+
+    engine::Node* managers = s.root->AddChild("Managers");
+    hub.privacyManager = AddManager<game::PrivacyManager>(managers, "PrivacyManager");
+    AddManager<game::FirebaseManager>(managers, "FirebaseManager");
+    hub.hardCurrencyManager = s.hardCurrency = AddManager<game::HardCurrencyManager>(managers, "HardCurrencyManager");
+    hub.adsManager = AddManager<game::AdsManager>(managers, "AdsManager");
+    hub.socialServicesManager = AddManager<game::SocialServicesManager>(managers, "SocialServicesManager");
+    hub.localisationManager = AddManager<game::LocalisationManager>(managers, "LocalisationManager");
+    hub.notificationsManager = AddManager<game::NotificationsManager>(managers, "NotificationsManager");
+    hub.remoteSettingsManager = AddManager<game::RemoteSettingsManager>(managers, "RemoteSettingsManager");
+    hub.saveInCloudManager = AddManager<game::SaveInCloudManager>(managers, "SaveInCloudManager");
+    hub.analyticsManager = s.analytics = AddManager<game::AnalyticsManager>(managers, "AnalyticsManager");
+    hub.soundManager = AddManager<game::SoundManager>(managers, "SoundManager");
+    if (!options.soundsFolder.empty()) hub.soundManager->Init(options.soundsFolder, true);
+    hub.interludeManager = AddManager<game::InterludeManager>(managers, "InterludeManager");
+    s.scriptMethods = AddManager<game::ArticyMethodsManager>(managers, "ArticyMethodsManager");
+
+    // Chapters.
+    s.chapters = AddManager<game::ChaptersManager>(managers, "ChaptersManager");
+    hub.chaptersManager = s.chapters;
+    s.chapters->entityRef.techName = config.chaptersEntity;
+    s.chapters->beginningStartingPoint.techName = config.beginningStartingPoint;
+    s.chapters->beginningStartingPackage = config.beginningPackage;
+    s.chapters->beginningDate = config.beginningDate;
+    for (const auto& chapter : config.chapters)
+        s.chapters->chaptersInfos.push_back({{chapter.interlude}, chapter.package, chapter.savedChapter});
+
+    // The conversation screen and the Zodirid pages.
+    engine::Node* screenNode = s.root->AddChild("ConversationScreen");
+    s.screen = screenNode->AddComponent<game::ConversationDisplayManager>();
+    hub.conversationDisplayManager = s.screen;
+    engine::Node* conversationList = screenNode->AddChild("ConversationList");
+    s.zodiridPages = AddManager<game::ZodiridFSManager>(s.root, "ZodiridPages");
+    s.zodiridPages->entityRef.techName = config.zodiridPageEntity;
+    s.zodiridPopups = AddManager<game::ZodiridPopupManager>(s.root, "ZodiridPopups");
+    s.zodiridPopups->entityRef.techName = config.zodiridPopupEntity;
+
+    // The conversation manager with its conversants and handlers.
+    engine::Node* conversationsNode = s.root->AddChild("Conversations");
+    game::ConversationManagerArticy& conversations =
+        *conversationsNode->AddComponent<game::ConversationManagerArticy>();
+    s.conversations = &conversations;
+    hub.conversationManager = s.conversations;
+    conversations.diegeticTimeMultiplier = config.diegeticTimeMultiplier;
+    conversations.pcResponseToZodiridEntityRef.techName = config.pcResponseToZodiridEntity;
+    conversations.chaptersManager = s.chapters;
+    conversations.zodiridFSManager = s.zodiridPages;
+    conversations.zodiridPopupManager = s.zodiridPopups;
+    conversations.currentStoryDate = config.beginningDate;
+
+    // Buttons go into the list in their beginning order; ties keep the configuration's order.
+    std::vector<size_t> order(config.conversants.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    auto position = [&](size_t i) {
+        int p = config.conversants[i].buttonPosition;
+        return p < 0 ? static_cast<int>(i) : p;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return position(a) < position(b); });
+    std::vector<engine::Node*> buttons(config.conversants.size());
+    for (size_t i : order) buttons[i] = conversationList->AddChild("Button_" + config.conversants[i].objectName);
+
+    for (size_t i = 0; i < config.conversants.size(); ++i) {
+        const ConversantConfig& cc = config.conversants[i];
+        auto* npc = conversationsNode->AddChild(cc.objectName)->AddComponent<game::NpcInfo>();
+        npc->manager = s.conversations;
+        npc->entityRef.techName = cc.entity;
+        npc->isGroupedConversation = cc.grouped;
+        npc->isButtonVisibleForBeginning = cc.buttonVisible;
+        npc->isButtonCurrentlyVisible = cc.buttonVisible;
+        npc->messagePrefab = cc.messagePrefab;
+        npc->threadBackground = cc.threadBackground;
+        npc->profilePictures.pictures = cc.profilePictures;
+        npc->profilePictures.beginningIndex = npc->profilePictures.currentIndex = cc.profilePictureAtStart;
+        npc->writingTimeMin = cc.timing.writingTimeMin;
+        npc->writingTimeAdd = cc.timing.writingTimeAdd;
+        npc->timeBeforeWritingMin = cc.timing.timeBeforeWritingMin;
+        npc->timeBeforeWritingAdd = cc.timing.timeBeforeWritingAdd;
+        npc->readingTimeMin = cc.timing.readingTimeMin;
+        npc->readingTimeAdd = cc.timing.readingTimeAdd;
+        npc->button = buttons[i];
+        npc->buttonSiblingIndexForBeginning = buttons[i]->SiblingIndex();
+        s.conversants.push_back(npc);
+    }
+    conversations.npcsInfoArray = s.conversants;
+    s.chapters->beginningConversationToDisplay = s.Conversant(config.beginningConversation);
+
+    s.player = conversationsNode->AddChild("Player")->AddComponent<game::PlayerInfo>();
+    s.player->manager = s.conversations;
+    s.player->entityRef.techName = config.playerEntity;
+    s.player->pcMessageDelayToAppear = config.pcMessageDelayToAppear;
+    s.player->writingTimeMin = config.playerWritingTimeMin;
+    s.player->writingTimeAdd = config.playerWritingTimeAdd;
+    s.player->messagePrefab = config.playerMessagePrefab;
+    s.player->profilePictures.pictures = config.playerProfilePictures;
+    conversations.playerInfo = s.player;
+
+    s.thought = conversationsNode->AddChild("Thought")->AddComponent<game::ThoughtInfo>();
+    s.thought->manager = s.conversations;
+    s.thought->entityRef.techName = config.thoughtEntity;
+    s.thought->thoughtDelayToAppear = config.thoughtDelayToAppear;
+    s.thought->messagePrefab = config.thoughtMessagePrefab;
+    conversations.thoughtInfo = s.thought;
+
+    s.narration = conversationsNode->AddChild("ZodiridNarration")->AddComponent<game::ZodiridNarrationInfo>();
+    s.narration->manager = s.conversations;
+    s.narration->entityRef.techName = config.narrationEntity;
+    s.narration->narrationDelayToAppear = config.narrationDelayToAppear;
+    s.narration->messagePrefab = config.narrationMessagePrefab;
+    conversations.zodiridNarrationInfo = s.narration;
+
+    // The start cover.
+    if (options.withVisuals) {
+        engine::OpacityGroup* coverOpacity = nullptr;
+        hub.ImageToFadeOutAtStart = BuildStartCover(s.root, &coverOpacity);
+        hub.startCoverOpacity = [coverOpacity](float a) { coverOpacity->alpha = a; };
+    } else {
+        hub.ImageToFadeOutAtStart = s.root->AddChild("StartCover");
+    }
+
+    // The flow player, driven by the conversation manager.
+    s.flowPlayer = std::make_unique<dialogue::ArticyFlowPlayer>(database);
+    s.flowPlayer->SetMethodProvider(s.scriptMethods);
+    game::ConversationManagerArticy* cm = s.conversations;
+    s.flowPlayer->OnFlowPlayerPaused = [cm](dialogue::ArticyObject* object) { cm->OnFlowPlayerPaused(object); };
+    s.flowPlayer->OnBranchesUpdated = [cm](const std::vector<dialogue::Branch>& b) { cm->OnBranchesUpdated(b); };
+    hub.articyFlowPlayer = s.flowPlayer.get();
+
+    // The has-already-rated flag follows "player.rating" when the story sets it.
+    if (database.GetGlobalVariables().Store().Find("player.rating"))
+        database.GetGlobalVariables().Store().AddListener("player.rating",
+                                                          [](const std::string&, const dialogue::Value& v) {
+                                                              if (v.AsBool() && game::GameManager::instance)
+                                                                  game::GameManager::instance->hasAlreadyRated = true;
+                                                          });
+    return s;
+}
+
+}  // namespace app

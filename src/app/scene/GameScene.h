@@ -1,0 +1,69 @@
+// The game scene built in code from the scene configuration: the hub and every manager, the
+// conversants and handlers, the flow player bound to the conversation manager, and the loader.
+//
+//     app::GameScene scene = app::BuildGameScene(loop.GetScene(), config, database);
+//     scene.root->SetActive(true);   // Awake of every manager, the hub first
+//
+// The main scene is built inactive under its own root; activating the root starts it (the hub's
+// Awake runs first because it is the first node). Raw pointers stay valid while the scene lives.
+#pragma once
+
+#include "app/SceneConfig.h"
+#include "dialogue/Database.h"
+#include "dialogue/FlowPlayer.h"
+#include "engine/Scene.h"
+
+#include <memory>
+#include <vector>
+
+namespace game {
+class GameManager;
+class ConversationManagerArticy;
+class ConversationDisplayManager;
+class NpcInfo;
+class PlayerInfo;
+class ThoughtInfo;
+class ZodiridNarrationInfo;
+class ChaptersManager;
+class ArticyMethodsManager;
+class AnalyticsManager;
+class HardCurrencyManager;
+class ZodiridFSManager;
+class ZodiridPopupManager;
+}  // namespace game
+
+namespace app {
+
+struct GameScene {
+    engine::Node* root = nullptr;
+    game::GameManager* hub = nullptr;
+    game::ConversationManagerArticy* conversations = nullptr;
+    game::ConversationDisplayManager* screen = nullptr;
+    std::vector<game::NpcInfo*> conversants;
+    game::PlayerInfo* player = nullptr;
+    game::ThoughtInfo* thought = nullptr;
+    game::ZodiridNarrationInfo* narration = nullptr;
+    game::ChaptersManager* chapters = nullptr;
+    game::ArticyMethodsManager* scriptMethods = nullptr;
+    game::AnalyticsManager* analytics = nullptr;
+    game::HardCurrencyManager* hardCurrency = nullptr;
+    game::ZodiridFSManager* zodiridPages = nullptr;
+    game::ZodiridPopupManager* zodiridPopups = nullptr;
+    std::unique_ptr<dialogue::ArticyFlowPlayer> flowPlayer;
+
+    game::NpcInfo* Conversant(std::string_view objectName) const;
+};
+
+struct SceneOptions {
+    // Sounds are loaded from this folder (empty: no sounds, no audio device).
+    std::string soundsFolder;
+    OutsidePagesConfig outsidePages;
+    // Build the visible parts (the start cover); off for tests and headless runs without pictures.
+    bool withVisuals = false;
+};
+
+// Builds the main scene (inactive) under `parent`. The database must outlive the scene.
+GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialogue::ArticyDatabase& database,
+                         const SceneOptions& options = {});
+
+}  // namespace app

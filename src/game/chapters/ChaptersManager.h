@@ -1,0 +1,57 @@
+// ChaptersManager: chapter progression, the story's beginning and chapter markers.
+//
+// Interim form: it holds the beginning (starting point, package, conversation, date) and the chapter
+// list from the scene configuration, puts the story in its new-game state and guards package
+// loading. A chapter marker is recorded (`interludesReached`) and logged, and the flow stays there:
+// the interlude screen, the saved-chapter stack and the journal come with the chapters work.
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/DateTime.h"
+#include "game/story/ArticyRef.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+class NpcInfo;
+
+struct ChapterInfo {
+    ArticyRef interludeRef;
+    std::string packageName;
+    bool isSavedChapter = true;
+};
+
+class ChaptersManager : public engine::Behaviour {
+public:
+    static constexpr const char* beginningCurrentChapterName = "0BEGINNING0";
+
+    ArticyRef entityRef;
+    dialogue::Entity* entity = nullptr;
+    ArticyRef beginningStartingPoint;
+    std::string beginningStartingPackage;
+    NpcInfo* beginningConversationToDisplay = nullptr;
+    engine::DateTime beginningDate{2016, 11, 17, 22, 14, 0};
+    std::vector<ChapterInfo> chaptersInfos;
+    std::string currentChapter;
+    engine::DateTime dateChapterBegun;
+
+    // Tech names of the chapter markers reached in this run, in order.
+    std::vector<std::string> interludesReached;
+    std::vector<std::function<void(dialogue::DialogueFragment& marker, int chapterNumber)>> interludeListeners;
+
+    void InitEntityRef();
+    // A fragment spoken by `entity`.
+    void InterludeMessageReceived(dialogue::DialogueFragment* fragment);
+    void CheckWaitingTimeChapter(bool dateChapterBegunJustSet);
+    void SetInfoCurrentChapter(const std::string& techName);
+    // The story state of the beginning: clock, variables ("player.rating" from the hub), conversants.
+    void InitNewGameState();
+    bool ArticyLoadPackageIfNotLoaded(const std::string& name);
+    bool ArticyUnloadPackageIfLoaded(const std::string& name);
+    void UnloadAllChapterPackages();
+};
+
+}  // namespace game
