@@ -1,0 +1,145 @@
+// SaveLoad: the local save file. Gathers the save record from the managers, writes it as BSON through
+// a temporary file that replaces the save while the previous one becomes the backup, reads it back
+// (falling back to the backup), and puts every manager back into the saved state.
+//
+// Files, for the single save name "main", in the data directory's "Saves" folder:
+//   main_player_nss.save      the save
+//   main_player_nss_old.save  the previous save (backup)
+//   temp                      the write in progress
+// A write is crash-safe: at any moment the save or the backup is a whole, loadable save.
+//
+// Static members, main thread only. Nothing throws: failures are logged and reported as
+// "error_encountered" through the error reporter (the analytics manager once the hub has one).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "game/persistence/SaveBson.h"
+#include "game/persistence/SaveRecords.h"
+#include "game/persistence/VariableSnapshots.h"
+
+namespace game {
+
+class SaveLoad {
+public:
+    static constexpr const char* saveDirectory = "Saves";
+    static constexpr const char* baseSaveNameNSS = "_player_nss.save";
+    // A record above this many bytes is reported (and still written).
+    static constexpr size_t bigSaveBytes = 1048576;
+    // Files larger than this are not read at all (a save is a few hundred kilobytes).
+    static constexpr uint64_t maxReadBytes = uint64_t{256} << 20;
+
+    // Set when a save is asked for before the game has started; the hub performs one deferred save
+    // "main" once it has started, and clears it.
+    static inline bool tryToSaveWhenGameLoaded = false;
+
+    // ---- reading the local save ----
+    // Reads the save, falling back to the backup; touches no manager. A save that loaded from its
+    // backup stays as it is on disk until the next write.
+    static bool TryLoadLocalSaveInStructureNSS(std::optional<EntireSaveStructureNSS>& record,
+                                               const std::string& saveName);
+
+    // ---- files and bytes ----
+    // data directory/Saves/<saveName>_player_nss.save
+    static std::string SaveFilePath(const std::string& saveName);
+    // "dir/name.ext" -> "dir/name_old.ext"
+    static std::string GetBackupFile(const std::string& path);
+
+    // Writes BSON to `path` through "temp" in the same folder, keeping the previous file as the backup.
+    template <class T>
+    static void SaveDataToJSON(const T& data, const std::string& path);
+    // Reads a BSON file; false (data empty) when the folder or file is missing or the content is unsound.
+    template <class T>
+    static bool TryLoadDataFromJSON(const std::string& path, std::optional<T>& data);
+    // The BSON bytes; nothing, with the reason in `error`, when they cannot be made.
+    template <class T>
+    static std::optional<std::vector<uint8_t>> SaveDataToJSONBytes(const T& data, std::string* error = nullptr);
+    // Parses BSON bytes (null `bytes` = absent); nothing when absent, unsound or an empty document.
+    template <class T>
+    static std::optional<T> LoadDataFromJSONBytes(const std::vector<uint8_t>* bytes);
+
+    // ---- reports ----
+    // Where error reports go; none: the hub's analytics manager (when there is one).
+    static void SetErrorReporter(ErrorReporter reporter);
+    static void Report(const std::string& name, const std::string& description);
+
+    // Tests only: called at each step of the file replace (to stop a writer at a chosen moment).
+    static void SetWriteStepHook(std::function<void(engine::SafeWriteStep)> hook);
+
+private:
+    static void WriteBytes(std::span<const uint8_t> bytes, const std::string& path);
+    static bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
+    static void LogProblems(const std::vector<std::string>& problems);
+};
+
+// ---- template definitions ------------------------------------------------------------------------------
+
+template <class T>
+std::optional<std::vector<uint8_t>> SaveLoad::SaveDataToJSONBytes(const T& data, std::string* error) {
+    return SaveCodec<T>::Encode(data, error);
+}
+
+template <class T>
+void SaveLoad::SaveDataToJSON(const T& data, const std::string& path) {
+    std::string error;
+    const auto bytes = SaveDataToJSONBytes(data, &error);
+    if (!bytes) {
+        engine::Log::Error("Error SaveDataToJSON: " + error);
+        Report("Error in SaveDataToJSON", error);
+        return;
+    }
+    // One serialisation serves the size check and the file: the bytes are the same either way.
+    WriteBytes(*bytes, path);
+}
+
+template <class T>
+bool SaveLoad::TryLoadDataFromJSON(const std::string& path, std::optional<T>& data) {
+    data.reset();
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes)) return false;
+    std::string error;
+    std::vector<std::string> problems;
+    auto parsed = SaveCodec<T>::Decode(bytes, &error, &problems);
+    if (parsed && bytes.size() <= 5) {
+        parsed.reset();
+        error = "null data deserialized";
+    }
+    if (!parsed) {
+        engine::Log::Error("Error LoadDataFromJSON: " + error);
+        Report("Error in LoadDataFromJSON", error);
+        return false;
+    }
+    LogProblems(problems);
+    data = std::move(parsed);
+    engine::Log::Info("[Save] Successful deserialization from BSON from {0}", path);
+    return true;
+}
+
+template <class T>
+std::optional<T> SaveLoad::LoadDataFromJSONBytes(const std::vector<uint8_t>* bytes) {
+    if (!bytes) {
+        engine::Log::Warning("dataBytes null in LoadDataFromJSONBytes");
+        return std::nullopt;
+    }
+    std::string error;
+    std::vector<std::string> problems;
+    auto parsed = SaveCodec<T>::Decode(*bytes, &error, &problems);
+    if (!parsed) {
+        engine::Log::Error("Error LoadDataFromJSONBytes: " + error);
+        Report("Error in LoadDataFromJSONBytes", error);
+        return std::nullopt;
+    }
+    if (bytes->size() <= 5) return std::nullopt;  // an empty document: nothing, without a message
+    LogProblems(problems);
+    return parsed;
+}
+
+}  // namespace game
