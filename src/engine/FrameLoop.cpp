@@ -4,31 +4,37 @@
 #include "engine/internal/Guard.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace engine {
 
 namespace {
-std::vector<FrameLoop*>& Loops() {
-    static std::vector<FrameLoop*> loops;
-    return loops;
-}
+// Loops alive, newest last; `current` mirrors the newest so that any thread may read it.
+std::mutex loopsMutex;
+std::vector<FrameLoop*> loops;
+std::atomic<FrameLoop*> current{nullptr};
 }  // namespace
 
 FrameLoop::FrameLoop(Clock& c)
     : clock(c), routines(time), tweens(std::make_unique<TweenManager>()), scene(std::make_unique<Scene>(this)) {
     startTime = lastFrameTime = clock.Now();
-    Loops().push_back(this);
+    std::lock_guard lock(loopsMutex);
+    loops.push_back(this);
+    current.store(this, std::memory_order_release);
 }
 
 FrameLoop::~FrameLoop() {
     scene.reset();
     routines.StopAll();
     tweens.reset();
-    std::erase(Loops(), this);
+    std::lock_guard lock(loopsMutex);
+    std::erase(loops, this);
+    current.store(loops.empty() ? nullptr : loops.back(), std::memory_order_release);
 }
 
 FrameLoop* FrameLoop::Current() {
-    return Loops().empty() ? nullptr : Loops().back();
+    return current.load(std::memory_order_acquire);
 }
 
 FrameLoop::PhaseHandlerId FrameLoop::AddPhaseHandler(FramePhase p, std::function<void()> handler) {

@@ -43,7 +43,8 @@ public:
     FrameLoop(const FrameLoop&) = delete;
     FrameLoop& operator=(const FrameLoop&) = delete;
 
-    // The most recently created loop that is still alive, or null.
+    // The most recently created loop that is still alive, or null. Safe to read from any thread
+    // (e.g. to post to its Queue()), as long as the loop outlives the use.
     static FrameLoop* Current();
 
     // Runs one frame, reading the clock for its delta.

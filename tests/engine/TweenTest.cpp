@@ -417,3 +417,62 @@ TEST_F(TweenTest, SequencesRefuseLateOrSharedTweens) {
     s.AppendInterval(1.0f);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[Tween] A sequence can only be built before it starts"));
 }
+
+TEST_F(TweenTest, NestedSequencesAndYoyoSequencesFollowTheTimeline) {
+    float a = 0, b = 0;
+    Sequence inner = Sequence::Create();
+    inner.Append(FloatTo(a, 10, 0.5f)).AppendCallback([this] { events.push_back("inner end"); });
+    Sequence outer = Sequence::Create();
+    outer.AppendInterval(0.5f).Append(inner).Append(FloatTo(b, 10, 0.5f)).SetLoops(2, LoopType::Yoyo);
+    EXPECT_FLOAT_EQ(outer.Duration(), 3.0f);
+    Frames(1 + 8);  // 0.8 s
+    EXPECT_NEAR(a, 6, 1e-3);
+    Frames(7);  // 1.5 s: the end of the first loop
+    EXPECT_FLOAT_EQ(a, 10);
+    EXPECT_FLOAT_EQ(b, 10);
+    Frames(3);  // 1.8 s: yoyo plays the timeline backwards
+    EXPECT_NEAR(b, 4, 1e-3);
+    Frames(5);  // 2.3 s: 0.7 s into the content, 0.2 s into the inner sequence
+    EXPECT_NEAR(a, 4, 1e-3);
+    Frames(7);
+    EXPECT_FLOAT_EQ(a, 0);
+    EXPECT_EQ(Take(), (Lines{"inner end"})) << "fires on arrival at its time; leaving it backwards does not";
+    EXPECT_FALSE(outer.IsActive());
+}
+
+TEST_F(TweenTest, CallbacksMayKillOrCreateTweensWhileTweensUpdate) {
+    float v = 0, w = 0;
+    Tween later;
+    Tween self = FloatTo(v, 10, 1.0f);
+    self.OnUpdate([&] {
+        if (v >= 3) {
+            self.Kill();
+            later = FloatTo(w, 5, 0.2f);
+        }
+    });
+    Sequence s = Sequence::Create();
+    s.AppendCallback([&] { s.Kill(); }).Append(FloatTo(w, 100, 1.0f));
+    Frames(1 + 3);
+    EXPECT_NEAR(v, 3, 1e-3);
+    Frames(3);
+    EXPECT_NEAR(v, 3, 1e-3) << "killed from its own callback";
+    EXPECT_FALSE(s.IsActive()) << "a sequence killed by its own callback";
+    EXPECT_FLOAT_EQ(w, 5) << "a tween made in a callback runs";
+    EXPECT_EQ(loop.loop.Tweens().Count(), 0u);
+}
+
+TEST_F(TweenTest, GotoPlacesThePlayheadSilently) {
+    float v = 0;
+    int completes = 0;
+    Sequence s = Sequence::Create();
+    s.Append(FloatTo(v, 10, 1.0f).OnComplete([&] { ++completes; })).SetAutoKill(false).Pause();
+    s.Goto(0.25f);
+    EXPECT_NEAR(v, 2.5f, 1e-4);
+    s.Goto(1.0f);
+    EXPECT_FLOAT_EQ(v, 10);
+    EXPECT_EQ(completes, 0) << "no callbacks";
+    EXPECT_FALSE(s.IsPlaying());
+    s.Goto(0.5f, true);
+    Frames(2);
+    EXPECT_NEAR(v, 7.0f, 1e-4) << "and play from there";
+}
