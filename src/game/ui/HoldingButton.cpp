@@ -1,0 +1,110 @@
+#include "game/ui/HoldingButton.h"
+
+#include "engine/ui/Image.h"
+#include "engine/ui/UiTweens.h"
+
+namespace game {
+
+using engine::Tween;
+
+bool HoldingButton::SameColor(const engine::Color& a, const engine::Color& b) {
+    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+    return dr * dr + dg * dg + db * db + da * da < 1e-10f;
+}
+
+void HoldingButton::Awake() {
+    BuildFill();
+}
+
+void HoldingButton::OnDestroy() {
+    fillingSequence.Kill();
+    feedback.Kill();
+}
+
+void HoldingButton::BuildFill() {
+    if (fillingSequence.IsActive() || !fillingBackground) return;
+    engine::Handle<engine::Node> bar = fillingBackground;
+    engine::Handle<HoldingButton> self = this;
+    fillingSequence = Tween::To([bar] { return bar ? bar->Rect().scale.x : 0.0f; },
+                                [bar](float x) {
+                                    if (bar) bar->Rect().scale.x = x;
+                                },
+                                1.0f, timeToFillAnswer)
+                          .SetEase("OutQuad")
+                          .SetAutoKill(false)
+                          .SetTarget(fillingBackground)
+                          .OnComplete([self] {
+                              if (self) self->EndValidationFeedback();
+                          });
+    fillingSequence.Pause();
+}
+
+engine::Color* HoldingButton::BarColor() const {
+    if (!fillingBackground) return nullptr;
+    auto* image = fillingBackground->GetComponent<engine::Image>();
+    return image ? &image->color : nullptr;
+}
+
+std::vector<HoldingButton*> HoldingButton::SameParent() const {
+    const engine::Node* parent = GetNode()->Parent();
+    if (!parent) return {const_cast<HoldingButton*>(this)};
+    return parent->GetComponentsInChildren<HoldingButton>();
+}
+
+void HoldingButton::BeginFilling() {
+    if (fillingComplete || !interactable) return;
+    BuildFill();
+    fillingSequence.PlayForward();
+    for (HoldingButton* other : SameParent())
+        if (other != this && !other->fillingComplete) other->fillingSequence.PlayBackwards();
+}
+
+void HoldingButton::StopFilling() {
+    if (!fillingComplete) fillingSequence.PlayBackwards();
+}
+
+void HoldingButton::EndValidationFeedback() {
+    fillingComplete = true;
+    DeactivateAllHoldingButtonsSameParent();
+    feedback.Kill();
+    feedback = engine::Sequence::Create();
+    if (fillingBackground)
+        if (auto* image = fillingBackground->GetComponent<engine::Image>())
+            feedback.Append(engine::UiTween::ColorTo(image, endAnimation, 0.25f));
+    engine::Handle<HoldingButton> self = this;
+    feedback.AppendInterval(0.1f).AppendCallback([self] {
+        if (self) self->onCompleteFilling.Invoke();
+    });
+}
+
+void HoldingButton::Reinit() {
+    engine::Color* color = BarColor();
+    if (color && SameColor(baseColor, kUncapturedBase)) baseColor = *color;
+    fillingComplete = false;
+    fillingSequence.Rewind();
+    if (color && SameColor(*color, endAnimation)) *color = baseColor;
+}
+
+void HoldingButton::SetInteractable(bool interact) {
+    interactable = interact;
+    if (!interact && !fillingComplete) Reinit();
+}
+
+void HoldingButton::FillingComplete() {
+    onCompleteFilling.Invoke();
+}
+
+void HoldingButton::DeactivateAllOtherButtonsSameParent() {
+    for (HoldingButton* b : SameParent())
+        if (b != this) b->SetInteractable(false);
+}
+
+void HoldingButton::DeactivateAllHoldingButtonsSameParent() {
+    for (HoldingButton* b : SameParent()) b->SetInteractable(false);
+}
+
+void HoldingButton::ActivateAllHoldingButtonsSameParent() {
+    for (HoldingButton* b : SameParent()) b->SetInteractable(true);
+}
+
+}  // namespace game

@@ -1,0 +1,55 @@
+// HoldingButton: press-and-hold confirmation (response buttons, continue buttons). Holding fills
+// the bar (`fillingBackground`, scaled horizontally to 1 in 0.5 s); releasing drains it at the same
+// speed; a full bar confirms: every hold button under the same parent becomes non-interactable,
+// the bar takes the `endAnimation` colour, and `onCompleteFilling` fires. Only one bar under a
+// parent fills at a time. Press and release are bound in the scene (BeginFilling / StopFilling).
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/Tween.h"
+
+#include <vector>
+
+namespace game {
+
+class HoldingButton : public engine::Behaviour {
+public:
+    static constexpr float timeToFillAnswer = 0.5f;
+    // The "not captured yet" marker of baseColor.
+    static constexpr engine::Color kUncapturedBase{0, 1, 0, 1};
+
+    engine::Tween fillingSequence;
+    bool fillingComplete = false;
+    engine::Node* fillingBackground = nullptr;  // a rectangle with an image
+    engine::Color baseColor = kUncapturedBase;
+    engine::Color endAnimation{1, 1, 1, 1};
+    engine::Event<> onCompleteFilling;
+    bool interactable = true;
+
+    void BeginFilling();
+    void StopFilling();
+    void Reinit();
+    void SetInteractable(bool interact);
+    void EndValidationFeedback();
+    void FillingComplete();
+    void DeactivateAllOtherButtonsSameParent();
+    void DeactivateAllHoldingButtonsSameParent();
+    void ActivateAllHoldingButtonsSameParent();
+
+    // Colours compare equal when the sum of the squared differences of their components is below 1e-10.
+    static bool SameColor(const engine::Color& a, const engine::Color& b);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::vector<HoldingButton*> SameParent() const;
+    engine::Color* BarColor() const;
+    void BuildFill();
+    engine::Sequence feedback;
+};
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#include "game/ui/NavigationManager.h"
+
+#include "engine/input/Input.h"
+#include "game/ui/PanelTweener.h"
+
+namespace game {
+
+void NavigationManager::Update() {
+    if (engine::Input::Instance().BackKeyPressed()) CloseOpenedMenu();
+}
+
+void NavigationManager::RegisterNewMenu(PanelTweener* menu) {
+    if (menu) openedMenus.emplace_back(menu);
+}
+
+void NavigationManager::CloseOpenedMenu() {
+    while (!openedMenus.empty()) {
+        PanelTweener* top = openedMenus.back().Get();
+        openedMenus.pop_back();
+        if (top && top->stateIsActive) {
+            top->SetInactive();
+            return;
+        }
+    }
+    if (exitPopup) exitPopup->SetActive();
+}
+
+void NavigationManager::CleanStack() {
+    while (!openedMenus.empty()) {
+        PanelTweener* top = openedMenus.back().Get();
+        if (top && top->stateIsActive) return;
+        openedMenus.pop_back();
+    }
+}
+
+bool NavigationManager::IsOpenedAndAtTop(PanelTweener* menu) {
+    CleanStack();
+    return !openedMenus.empty() && openedMenus.back().Get() == menu;
+}
+
+}  // namespace game

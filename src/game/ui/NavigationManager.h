@@ -1,0 +1,30 @@
+// NavigationManager: the stack of opened menus that the back key (Escape, Android back) unwinds.
+// Menus push themselves when they show (scene binding to RegisterNewMenu); each back press hides
+// the most recent menu that is still shown, skipping entries hidden meanwhile by other controls;
+// with nothing left open it shows the exit popup.
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Object.h"
+
+#include <vector>
+
+namespace game {
+
+class PanelTweener;
+
+class NavigationManager : public engine::Behaviour {
+public:
+    PanelTweener* exitPopup = nullptr;
+    std::vector<engine::Handle<PanelTweener>> openedMenus;  // most recent last
+
+    void RegisterNewMenu(PanelTweener* menu);
+    void CloseOpenedMenu();
+    void CleanStack();
+    bool IsOpenedAndAtTop(PanelTweener* menu);
+
+protected:
+    void Update() override;
+};
+
+}  // namespace game
