@@ -181,8 +181,8 @@ void Renderer::DrawSliced(const Sprite& sprite, const RectF& dest, Color tint, f
     const int sx[4] = {0, b.left, sw - b.right, sw};
     const int sy[4] = {0, b.top, sh - b.bottom, sh};
     // Snap the inner lines to whole pixels so neighbouring pieces neither overlap nor leave gaps.
-    const float dx[4] = {d.x, std::round(d.x + l), std::round(d.x + d.w - r), d.x + d.w};
-    const float dy[4] = {d.y, std::round(d.y + t), std::round(d.y + d.h - bo), d.y + d.h};
+    const float dx[4] = {std::round(d.x), std::round(d.x + l), std::round(d.x + d.w - r), std::round(d.x + d.w)};
+    const float dy[4] = {std::round(d.y), std::round(d.y + t), std::round(d.y + d.h - bo), std::round(d.y + d.h)};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

@@ -3,6 +3,7 @@
 #include "engine/render/Color.h"
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -69,10 +70,12 @@ float TextLabel::PreferredHeight(float width, float pixelScale) {
 }
 
 void TextLabel::CalculateLayout(int axis, Vec2 ownSize, float pixelScale) {
-    if (axis == 0)
+    if (axis == 0) {
         preferred.x = PreferredWidth(pixelScale);
-    else
+        if (maxPreferredWidth > 0) preferred.x = std::min(preferred.x, maxPreferredWidth);
+    } else {
         preferred.y = PreferredHeight(ownSize.x, pixelScale);
+    }
 }
 
 void TextLabel::Draw(UiDrawContext& context, const NodeGeometry& g, float alpha) {

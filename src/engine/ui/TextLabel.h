@@ -28,6 +28,8 @@ public:
     TextStyle style;
     VerticalAlignment verticalAlignment = VerticalAlignment::Top;
     bool richText = true;  // false: tags show as they are typed (text fields)
+    // Caps the preferred width (0 = none), so a layout group wraps long text at that width.
+    float maxPreferredWidth = 0;
 
     // The laid-out text at the canvas scale `pixelScale` in a width of `width` units (<= 0: unlimited).
     const TextLayout& LayoutFor(float width, float pixelScale);
