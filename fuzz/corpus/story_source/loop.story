@@ -1,0 +1,6 @@
+package P
+entity A "A"
+flow L
+    A: x
+    hub H
+    -> H

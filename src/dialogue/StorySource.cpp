@@ -1,0 +1,1163 @@
+// The story compiler.
+//
+// Sections: 1. lines and blocks  2. the graph being built  3. statements  4. resolving names,
+// checking scripts and warnings  5. writing the export
+#include "dialogue/StorySource.h"
+
+#include "dialogue/Features.h"
+#include "dialogue/Objects.h"
+#include "dialogue/Script.h"
+#include "dialogue/Variables.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+namespace dialogue {
+
+std::string Diagnostic::ToString() const {
+    return file + ":" + std::to_string(line) + ": " + (warning ? "warning: " : "") + message;
+}
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Lines and blocks
+
+struct Line {
+    int indent = 0;
+    int number = 0;
+    std::string text;
+    std::vector<Line> children;
+};
+
+std::string Trim(std::string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+bool IsIdent(std::string_view s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// A tech name: letters, digits, '_' and '.'.
+bool IsName(std::string_view s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
+}
+
+std::uint64_t Hash64(std::string_view s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The graph being built
+
+struct PinRef {
+    int node = -1;
+    bool output = true;
+    int index = 0;
+};
+
+struct PinDef {
+    std::optional<std::int32_t> script;
+    std::vector<PinRef> connections;
+};
+
+struct Attr {
+    std::string key;
+    std::string value;
+    bool flag = false;
+};
+
+struct Node {
+    ObjectKind kind = ObjectKind::DialogueFragment;
+    std::string techName;
+    std::string templ;
+    std::string package;
+    int file = 0;
+    int line = 0;
+    bool topLevel = false;
+    ObjectId id = 0;
+    // fragments and entities
+    std::string speaker;
+    std::string textKey, menuKey, stageKey, displayKey;
+    float x = 0, y = 0;
+    std::vector<Attr> attrs;  // feature attributes, resolved in section 4
+    ojson features = ojson::object();
+    // entity
+    std::string entityTemplate;
+    // jump
+    std::string jumpTarget;
+    // condition / instruction nodes
+    std::optional<std::int32_t> expression;
+    std::vector<PinDef> inputs, outputs;
+};
+
+struct Script {
+    std::string text;
+    bool condition;
+    int file;
+    int line;
+};
+
+struct VarDecl {
+    std::string ns, name;
+    VariableType type;
+    Value def;
+};
+
+class StoryCompiler {
+public:
+    explicit StoryCompiler(const std::vector<SourceFile>& files) : files(files) {}
+
+    StoryBuild Run(bool warnings) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            fileIndex = static_cast<int>(i);
+            const std::string& path = files[i].path;
+            if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".loc") == 0) {
+                ParseTranslations(files[i].text);
+            } else {
+                ParseStory(files[i].text);
+            }
+        }
+        if (errors.empty()) Resolve();
+        if (errors.empty()) CheckScripts();
+        StoryBuild out;
+        out.diagnostics = errors;
+        out.ok = errors.empty();
+        if (out.ok) {
+            out.json = Write();
+            if (warnings) Warnings(out.diagnostics);
+        }
+        return out;
+    }
+
+private:
+    void Error(int line, std::string msg) { errors.push_back({files[fileIndex].path, line, false, std::move(msg)}); }
+    void ErrorAt(int file, int line, std::string msg) {
+        errors.push_back({files[file].path, line, false, std::move(msg)});
+    }
+
+    std::vector<Line> Blocks(const std::string& text) {
+        std::vector<Line> flat;
+        int number = 0;
+        std::size_t pos = 0;
+        while (pos <= text.size()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            std::string raw = text.substr(pos, end - pos);
+            pos = end + 1;
+            ++number;
+            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            int indent = 0;
+            std::size_t i = 0;
+            for (; i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'); ++i) indent += raw[i] == '\t' ? 4 : 1;
+            std::string body = Trim(std::string_view(raw).substr(i));
+            if (body.empty() || body[0] == '#') continue;
+            flat.push_back({indent, number, std::move(body), {}});
+            if (end == text.size()) break;
+        }
+        // Nest by indentation; every block's lines share one depth.
+        std::vector<Line> root;
+        std::vector<std::vector<Line>*> stack{&root};
+        std::vector<int> depths{-1};
+        for (Line& l : flat) {
+            while (depths.size() > 1 && l.indent <= depths.back()) {
+                depths.pop_back();
+                stack.pop_back();
+            }
+            std::vector<Line>& block = *stack.back();
+            if (!block.empty() && block.front().indent != l.indent && l.indent < block.back().indent + 1) {
+                Error(l.number, "inconsistent indentation");
+                continue;
+            }
+            if (!block.empty() && l.indent > block.front().indent) {
+                // deeper than its siblings: a child of the previous line
+                Line& parent = block.back();
+                depths.push_back(parent.indent);
+                stack.push_back(&parent.children);
+                parent.children.push_back(std::move(l));
+                continue;
+            }
+            block.push_back(std::move(l));
+        }
+        return root;
+    }
+
+    int NewNode(ObjectKind kind, std::string techName, int line) {
+        Node n;
+        n.kind = kind;
+        n.techName = std::move(techName);
+        n.package = package;
+        n.file = fileIndex;
+        n.line = line;
+        n.y = static_cast<float>(line * 10);
+        n.x = static_cast<float>(depth * 100);
+        if (kind != ObjectKind::Entity) {
+            n.inputs.resize(1);
+            n.outputs.resize(kind == ObjectKind::Condition ? 2 : kind == ObjectKind::Jump ? 0 : 1);
+        }
+        nodes.push_back(std::move(n));
+        const int index = static_cast<int>(nodes.size()) - 1;
+        if (!nodes[index].techName.empty()) {
+            auto [it, fresh] = byName.emplace(nodes[index].techName, index);
+            if (!fresh) {
+                const Node& other = nodes[it->second];
+                Error(line, "'" + nodes[index].techName + "' is already defined at " + files[other.file].path + ":" +
+                                std::to_string(other.line));
+            }
+        }
+        return index;
+    }
+
+    PinDef& PinOf(const PinRef& p) { return p.output ? nodes[p.node].outputs[p.index] : nodes[p.node].inputs[p.index]; }
+
+    void Connect(const std::vector<PinRef>& from, PinRef to) {
+        for (const PinRef& p : from) PinOf(p).connections.push_back(to);
+    }
+
+    std::int32_t AddScript(const std::string& text, bool condition, int line) {
+        scripts.push_back({text, condition, fileIndex, line});
+        return ScriptHash(text);
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // 3. Statements
+
+    void ParseStory(const std::string& text) {
+        package.clear();
+        language = "en";
+        std::vector<Line> top = Blocks(text);
+        for (Line& l : top) {
+            const std::string word = FirstWord(l.text);
+            const std::string rest = Trim(std::string_view(l.text).substr(word.size()));
+            if (package.empty() && word != "package") {
+                Error(l.number, "a story file starts with 'package NAME'");
+                return;
+            }
+            if (word == "package") {
+                std::vector<std::string> parts = Words(rest);
+                if (parts.empty() || !IsIdent(parts[0]) || parts.size() > 2 ||
+                    (parts.size() == 2 && parts[1] != "default")) {
+                    Error(l.number, "expected 'package NAME [default]'");
+                    return;
+                }
+                if (!package.empty()) {
+                    Error(l.number, "one package per file");
+                    return;
+                }
+                package = parts[0];
+                auto it = std::find_if(packages.begin(), packages.end(), [&](auto& p) { return p.first == package; });
+                if (it == packages.end())
+                    packages.emplace_back(package, parts.size() == 2);
+                else if (parts.size() == 2)
+                    it->second = true;
+            } else if (word == "language") {
+                if (!IsIdent(rest))
+                    Error(l.number, "expected 'language ID'");
+                else
+                    language = rest, AddLanguage(rest);
+            } else if (word == "start") {
+                if (!IsName(rest))
+                    Error(l.number, "expected 'start NAME'");
+                else
+                    start = rest, startFile = fileIndex, startLine = l.number;
+            } else if (word == "entity") {
+                ParseEntity(l, rest);
+            } else if (word == "variables") {
+                ParseVariables(l, rest);
+            } else if (word == "flow" || word == "dialogue") {
+                AddLanguage(language);
+                depth = 0;
+                const int n = Container(l, word, rest);
+                if (n >= 0) {
+                    nodes[n].topLevel = true;
+                    if (firstFlow.empty()) firstFlow = nodes[n].techName;
+                }
+            } else {
+                Error(l.number,
+                      "expected package, language, start, entity, variables, flow or dialogue, not '" + word + "'");
+            }
+        }
+        if (package.empty() && errors.empty()) Error(1, "a story file starts with 'package NAME'");
+    }
+
+    void AddLanguage(const std::string& lang) {
+        if (std::find(languages.begin(), languages.end(), lang) == languages.end()) languages.push_back(lang);
+    }
+
+    static std::string FirstWord(const std::string& s) {
+        std::size_t i = 0;
+        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        return s.substr(0, i);
+    }
+
+    // Splits on blanks, keeping "quoted parts" (with \" and \\ escapes) together; quotes removed.
+    std::vector<std::string> Words(const std::string& s, bool* bad = nullptr) {
+        std::vector<std::string> out;
+        std::size_t i = 0;
+        while (i < s.size()) {
+            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+            if (i >= s.size()) break;
+            std::string w;
+            bool closed = true;
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) {
+                if (s[i] == '"') {
+                    closed = false;
+                    ++i;
+                    while (i < s.size()) {
+                        if (s[i] == '\\' && i + 1 < s.size()) {
+                            w += s[i + 1] == 'n' ? '\n' : s[i + 1];
+                            i += 2;
+                        } else if (s[i] == '"') {
+                            closed = true;
+                            ++i;
+                            break;
+                        } else {
+                            w += s[i++];
+                        }
+                    }
+                } else {
+                    w += s[i++];
+                }
+            }
+            if (!closed && bad) *bad = true;
+            out.push_back(std::move(w));
+        }
+        return out;
+    }
+
+    std::optional<std::vector<Attr>> Attrs(const std::string& s, int line) {
+        bool bad = false;
+        std::vector<Attr> out;
+        for (std::string& w : Words(s, &bad)) {
+            Attr a;
+            const std::size_t eq = w.find('=');
+            if (eq == std::string::npos) {
+                a.key = w;
+                a.flag = true;
+            } else {
+                a.key = w.substr(0, eq);
+                a.value = w.substr(eq + 1);
+            }
+            if (a.key.empty()) {
+                Error(line, "bad attribute '" + w + "'");
+                return std::nullopt;
+            }
+            out.push_back(std::move(a));
+        }
+        if (bad) {
+            Error(line, "unterminated quote in attributes");
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    void ParseEntity(const Line& l, const std::string& rest) {
+        bool bad = false;
+        std::vector<std::string> w = Words(rest, &bad);
+        if (bad || w.size() < 2 || !IsName(w[0])) {
+            Error(l.number,
+                  "expected 'entity NAME \"Display name\" [lines=TEMPLATE] [template=main|supporting] [key=KEY]'");
+            return;
+        }
+        AddLanguage(language);
+        const int n = NewNode(ObjectKind::Entity, w[0], l.number);
+        nodes[n].displayKey = w[0] + ".DisplayName";
+        std::string display = w[1];
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            const std::size_t eq = w[i].find('=');
+            const std::string k = w[i].substr(0, eq), v = eq == std::string::npos ? "" : w[i].substr(eq + 1);
+            if (k == "lines") {
+                if (!TemplateName(v))
+                    Error(l.number, "unknown template '" + v + "'");
+                else
+                    entityLines[w[0]] = *TemplateName(v);
+            } else if (k == "template") {
+                if (v == "main")
+                    nodes[n].entityTemplate = "DefaultMainCharacterTemplate";
+                else if (v == "supporting")
+                    nodes[n].entityTemplate = "DefaultSupportingCharacterTemplate";
+                else
+                    Error(l.number, "template= takes main or supporting");
+            } else if (k == "key" && !v.empty()) {
+                nodes[n].displayKey = v;
+            } else {
+                Error(l.number, "unknown entity attribute '" + w[i] + "'");
+            }
+        }
+        AddText(nodes[n].displayKey, display, l.number);
+    }
+
+    static std::optional<std::string> TemplateName(std::string v) {
+        if (v.starts_with("Template_")) v = v.substr(9);
+        static const char* const names[] = {"NPC", "PC", "Thought", "Player_Action", "Zodirid", "Interlude"};
+        if (v == "Plain") return std::string();
+        for (const char* n : names) {
+            if (v == n) return std::string("Template_") + n;
+        }
+        return std::nullopt;
+    }
+
+    void ParseVariables(const Line& l, const std::string& ns) {
+        if (!IsIdent(ns)) {
+            Error(l.number, "expected 'variables NAMESPACE'");
+            return;
+        }
+        if (std::find(namespaces.begin(), namespaces.end(), ns) == namespaces.end()) namespaces.push_back(ns);
+        for (const Line& v : l.children) {
+            bool bad = false;
+            std::vector<std::string> w = Words(v.text, &bad);
+            VarDecl d;
+            d.ns = ns;
+            if (bad || w.size() < 2 || (w.size() != 2 && (w.size() != 4 || w[2] != "=")) || !IsIdent(w[1])) {
+                Error(v.number, "expected 'bool|int|string NAME [= VALUE]'");
+                continue;
+            }
+            d.name = w[1];
+            const std::string value = w.size() == 4 ? w[3] : "";
+            const bool hasValue = w.size() == 4;
+            if (w[0] == "bool") {
+                d.type = VariableType::Bool;
+                if (hasValue && value != "true" && value != "false") Error(v.number, "a bool is true or false");
+                d.def = hasValue && value == "true";
+            } else if (w[0] == "int") {
+                d.type = VariableType::Int;
+                long long x = 0;
+                if (hasValue) {
+                    try {
+                        std::size_t used = 0;
+                        x = std::stoll(value, &used);
+                        if (used != value.size() || x < INT32_MIN || x > INT32_MAX) throw std::out_of_range("");
+                    } catch (const std::exception&) {
+                        Error(v.number, "'" + value + "' is not a 32-bit integer");
+                    }
+                }
+                d.def = static_cast<std::int32_t>(x);
+            } else if (w[0] == "string") {
+                d.type = VariableType::String;
+                d.def = value;
+            } else {
+                Error(v.number, "unknown type '" + w[0] + "' (bool, int or string)");
+                continue;
+            }
+            const std::string full = ns + "." + d.name;
+            if (!varLines.emplace(full, v.number).second) {
+                Error(v.number, "variable '" + full + "' is declared twice");
+                continue;
+            }
+            vars.push_back(std::move(d));
+        }
+    }
+
+    struct Ctx {
+        std::string name;
+        int fragments = 0, others = 0;
+    };
+
+    std::string Generated(Ctx& c, bool fragment, const char* tag) {
+        char buf[16];
+        if (fragment) {
+            std::snprintf(buf, sizeof buf, "_%03d", ++c.fragments);
+            return c.name + buf;
+        }
+        std::snprintf(buf, sizeof buf, "_%s%d", tag, ++c.others);
+        return c.name + buf;
+    }
+
+    int Container(const Line& l, const std::string& word, const std::string& rest) {
+        std::vector<std::string> w = Words(rest);
+        if (w.size() != 1 || !IsName(w[0])) {
+            Error(l.number, "expected '" + word + " NAME'");
+            return -1;
+        }
+        const int n = NewNode(word == "flow" ? ObjectKind::FlowFragment : ObjectKind::Dialogue, w[0], l.number);
+        Ctx ctx{w[0]};
+        ++depth;
+        std::vector<PinRef> inner = Block(l.children, {{n, false, 0}}, ctx);
+        --depth;
+        Connect(inner, {n, true, 0});
+        return n;
+    }
+
+    // Finds the first ':' outside quotes.
+    static std::size_t ColonOutsideQuotes(const std::string& s, std::size_t from = 0) {
+        char quote = 0;
+        for (std::size_t i = from; i < s.size(); ++i) {
+            const char c = s[i];
+            if (quote) {
+                if (c == '\\')
+                    ++i;
+                else if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == ':') {
+                return i;
+            }
+        }
+        return std::string::npos;
+    }
+
+    static bool LooksLikeFragment(const std::string& s) {
+        std::size_t i = 0;
+        while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '@')) ++i;
+        std::size_t j = i;
+        while (j < s.size() && s[j] == ' ') ++j;
+        return i > 0 && j < s.size() && s[j] == ':';
+    }
+
+    int Fragment(const Line& l, std::string text, Ctx& ctx) {
+        std::optional<std::string> condition;
+        if (text.starts_with("when ")) {
+            const std::size_t colon = ColonOutsideQuotes(text, 5);
+            if (colon == std::string::npos) {
+                Error(l.number, "expected 'when CONDITION: Speaker: text'");
+                return -1;
+            }
+            condition = Trim(std::string_view(text).substr(5, colon - 5));
+            text = Trim(std::string_view(text).substr(colon + 1));
+        }
+        if (!LooksLikeFragment(text)) {
+            Error(l.number, "expected 'Speaker: text', not '" + text + "'");
+            return -1;
+        }
+        const std::size_t colon = text.find(':');
+        std::string speaker = Trim(std::string_view(text).substr(0, colon));
+        std::string body = text.substr(colon + 1);
+        std::string templ;
+        bool explicitTemplate = false;
+        if (const std::size_t at = speaker.find('@'); at != std::string::npos) {
+            const auto t = TemplateName(speaker.substr(at + 1));
+            if (!t) {
+                Error(l.number, "unknown template '" + speaker.substr(at + 1) + "'");
+                return -1;
+            }
+            templ = *t;
+            explicitTemplate = true;
+            speaker = speaker.substr(0, at);
+        }
+        if (speaker != "_" && !IsName(speaker)) {
+            Error(l.number, "bad speaker name '" + speaker + "'");
+            return -1;
+        }
+        // Split text and attributes at the first unescaped '|', decoding \| and \n.
+        std::string shown, attrText;
+        bool inAttrs = false;
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            const char c = body[i];
+            if (inAttrs) {
+                attrText += c;
+            } else if (c == '\\' && i + 1 < body.size() &&
+                       (body[i + 1] == '|' || body[i + 1] == 'n' || body[i + 1] == '\\')) {
+                shown += body[i + 1] == 'n' ? '\n' : body[i + 1];
+                ++i;
+            } else if (c == '|') {
+                inAttrs = true;
+            } else {
+                shown += c;
+            }
+        }
+        shown = Trim(shown);
+        auto attrs = Attrs(attrText, l.number);
+        if (!attrs) return -1;
+
+        std::string techName;
+        for (const Attr& a : *attrs) {
+            if (a.key == "id") techName = a.value;
+        }
+        if (!techName.empty() && !IsName(techName)) {
+            Error(l.number, "bad id '" + techName + "'");
+            return -1;
+        }
+        const bool generated = techName.empty();
+        if (generated)
+            techName = Generated(ctx, true, "");
+        else
+            ++ctx.fragments;
+        const int n = NewNode(ObjectKind::DialogueFragment, techName, l.number);
+        Node& node = nodes[n];
+        node.speaker = speaker == "_" ? "" : speaker;
+        node.templ = templ;
+        if (!explicitTemplate) node.templ = "\x01";  // the speaker's default, filled in when names are resolved
+        node.textKey = techName + ".Text";
+        std::string menu, stage;
+        bool hasMenu = false, hasStage = false;
+        for (const Attr& a : *attrs) {
+            if (a.key == "id") continue;
+            if (a.key == "key")
+                node.textKey = a.value;
+            else if (a.key == "menu")
+                menu = a.value, hasMenu = true;
+            else if (a.key == "stage")
+                stage = a.value, hasStage = true;
+            else if (a.key == "x" || a.key == "y") {
+                try {
+                    (a.key == "x" ? node.x : node.y) = std::stof(a.value);
+                } catch (const std::exception&) {
+                    Error(l.number, a.key + "= takes a number");
+                }
+            } else
+                node.attrs.push_back(a);
+        }
+        if (node.textKey.empty()) node.textKey = techName + ".Text";
+        AddText(node.textKey, shown, l.number);
+        // Response buttons show the menu text: without one, it is the line's own text.
+        node.menuKey = node.textKey;
+        if (hasMenu) {
+            node.menuKey = techName + ".MenuText";
+            AddText(node.menuKey, menu, l.number);
+        }
+        if (hasStage) {
+            node.stageKey = techName + ".StageDirections";
+            AddText(node.stageKey, stage, l.number);
+        }
+        if (condition) node.inputs[0].script = AddScript(*condition, true, l.number);
+        return n;
+    }
+
+    void AddText(const std::string& key, const std::string& text, int line) {
+        auto& table = texts[language];
+        if (table.count(key)) {
+            Error(line, "localisation key '" + key + "' is used twice");
+            return;
+        }
+        table[key] = text;
+        keyOrigin.emplace(key, std::make_pair(fileIndex, line));
+    }
+
+    std::vector<PinRef> Block(const std::vector<Line>& lines, std::vector<PinRef> pending, Ctx& ctx) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            const std::string word = FirstWord(l.text);
+            const std::string rest = Trim(std::string_view(l.text).substr(word.size()));
+            auto noChildren = [&] {
+                if (!l.children.empty()) Error(l.children.front().number, "unexpected indented line");
+            };
+            if (LooksLikeFragment(l.text) || word == "when") {
+                noChildren();
+                const int n = Fragment(l, l.text, ctx);
+                if (n < 0) continue;
+                Connect(pending, {n, false, 0});
+                pending = {{n, true, 0}};
+            } else if (word == "choice") {
+                if (!rest.empty())
+                    Error(l.number, "'choice' stands alone; its options follow, indented, each starting with '*'");
+                if (l.children.empty()) Error(l.number, "a choice needs options");
+                std::vector<PinRef> out;
+                for (const Line& option : l.children) {
+                    if (option.text.empty() || option.text[0] != '*') {
+                        Error(option.number, "an option starts with '*'");
+                        continue;
+                    }
+                    const int n = Fragment(option, Trim(std::string_view(option.text).substr(1)), ctx);
+                    if (n < 0) continue;
+                    Connect(pending, {n, false, 0});
+                    ++depth;
+                    std::vector<PinRef> sub = Block(option.children, {{n, true, 0}}, ctx);
+                    --depth;
+                    out.insert(out.end(), sub.begin(), sub.end());
+                }
+                pending = std::move(out);
+            } else if (word == "if") {
+                std::vector<PinRef> out;
+                std::vector<PinRef> falseWay = pending;
+                std::size_t j = i;
+                bool first = true;
+                while (j < lines.size()) {
+                    const Line& b = lines[j];
+                    const std::string w = FirstWord(b.text);
+                    const std::string cond = Trim(std::string_view(b.text).substr(w.size()));
+                    if (first ? w != "if" : (w != "elif" && w != "else")) break;
+                    first = false;
+                    if (w == "else") {
+                        if (!cond.empty()) Error(b.number, "'else' takes no condition");
+                        ++depth;
+                        std::vector<PinRef> sub = Block(b.children, falseWay, ctx);
+                        --depth;
+                        out.insert(out.end(), sub.begin(), sub.end());
+                        falseWay.clear();
+                        ++j;
+                        break;
+                    }
+                    if (cond.empty()) Error(b.number, "'" + w + "' needs a condition");
+                    const int c = NewNode(ObjectKind::Condition, Generated(ctx, false, "c"), b.number);
+                    nodes[c].expression = AddScript(cond, true, b.number);
+                    Connect(falseWay, {c, false, 0});
+                    ++depth;
+                    std::vector<PinRef> sub = Block(b.children, {{c, true, 0}}, ctx);
+                    --depth;
+                    out.insert(out.end(), sub.begin(), sub.end());
+                    falseWay = {{c, true, 1}};
+                    ++j;
+                }
+                out.insert(out.end(), falseWay.begin(), falseWay.end());
+                pending = std::move(out);
+                i = j - 1;
+            } else if (word == "elif" || word == "else") {
+                Error(l.number, "'" + word + "' without 'if'");
+            } else if (word == "do") {
+                noChildren();
+                const int n = NewNode(ObjectKind::Instruction, Generated(ctx, false, "i"), l.number);
+                nodes[n].expression = AddScript(rest, false, l.number);
+                Connect(pending, {n, false, 0});
+                pending = {{n, true, 0}};
+            } else if (word == "hub") {
+                noChildren();
+                if (!IsName(rest)) {
+                    Error(l.number, "expected 'hub NAME'");
+                    continue;
+                }
+                const int n = NewNode(ObjectKind::Hub, rest, l.number);
+                Connect(pending, {n, false, 0});
+                pending = {{n, true, 0}};
+            } else if (l.text.starts_with("->")) {
+                noChildren();
+                const std::string target = Trim(std::string_view(l.text).substr(2));
+                if (!IsName(target)) {
+                    Error(l.number, "expected '-> NAME'");
+                    continue;
+                }
+                const int n = NewNode(ObjectKind::Jump, Generated(ctx, false, "j"), l.number);
+                nodes[n].jumpTarget = target;
+                Connect(pending, {n, false, 0});
+                pending.clear();
+            } else if (word == "end") {
+                noChildren();
+                pending.clear();
+            } else if (word == "flow" || word == "dialogue") {
+                const int n = Container(l, word, rest);
+                if (n < 0) continue;
+                Connect(pending, {n, false, 0});
+                pending = {{n, true, 0}};
+            } else {
+                Error(l.number, "unknown statement '" + l.text + "'");
+            }
+        }
+        return pending;
+    }
+
+    void ParseTranslations(const std::string& text) {
+        std::string lang;
+        int number = 0;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            std::string line = Trim(std::string_view(text).substr(pos, end - pos));
+            pos = end + 1;
+            ++number;
+            if (line.empty() || line[0] == '#') continue;
+            if (line.starts_with("language ")) {
+                lang = Trim(std::string_view(line).substr(9));
+                if (!IsIdent(lang)) Error(number, "expected 'language ID'");
+                AddLanguage(lang);
+                continue;
+            }
+            if (lang.empty()) {
+                Error(number, "a translation file starts with 'language ID'");
+                return;
+            }
+            const std::size_t eq = line.find('=');
+            if (eq == std::string::npos) {
+                Error(number, "expected 'KEY = text'");
+                continue;
+            }
+            const std::string key = Trim(std::string_view(line).substr(0, eq));
+            std::string value = Trim(std::string_view(line).substr(eq + 1));
+            std::string decoded;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == 'n' || value[i + 1] == '\\')) {
+                    decoded += value[i + 1] == 'n' ? '\n' : '\\';
+                    ++i;
+                } else {
+                    decoded += value[i];
+                }
+            }
+            if (key.empty()) {
+                Error(number, "expected 'KEY = text'");
+                continue;
+            }
+            if (!translations[lang].emplace(key, decoded).second) Error(number, "'" + key + "' is translated twice");
+            translationOrigin[lang].emplace(key, std::make_pair(fileIndex, number));
+        }
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // 4. Resolving names, checking scripts, warnings
+
+    int Named(const std::string& name) const {
+        auto it = byName.find(name);
+        return it == byName.end() ? -1 : it->second;
+    }
+
+    void Resolve() {
+        std::set<ObjectId> ids;
+        for (Node& n : nodes) {
+            n.id = Hash64(n.techName) | 1;
+            while (!ids.insert(n.id).second) n.id += 2;
+        }
+        for (Node& n : nodes) {
+            fileIndex = n.file;
+            if (n.kind == ObjectKind::DialogueFragment) {
+                if (!n.speaker.empty()) {
+                    const int s = Named(n.speaker);
+                    if (s < 0 || nodes[s].kind != ObjectKind::Entity) {
+                        Error(n.line, "unknown speaker '" + n.speaker + "'");
+                        continue;
+                    }
+                }
+                if (n.templ == "\x01") {
+                    auto it = entityLines.find(n.speaker);
+                    n.templ = it == entityLines.end() ? "" : it->second;
+                }
+                ResolveFeatures(n);
+            } else if (n.kind == ObjectKind::Jump) {
+                const int t = Named(n.jumpTarget);
+                if (t < 0)
+                    Error(n.line, "jump to nothing: no object is named '" + n.jumpTarget + "'");
+                else if (nodes[t].kind == ObjectKind::Entity)
+                    Error(n.line, "cannot jump to entity '" + n.jumpTarget + "'");
+                else
+                    jumpTargets.insert(t);
+            }
+        }
+        if (!start.empty()) {
+            const int s = Named(start);
+            if (s < 0) ErrorAt(startFile, startLine, "start: no object is named '" + start + "'");
+        }
+    }
+
+    struct Shortcut {
+        const char* attr;
+        const char* feature;
+        const char* property;
+    };
+
+    void ResolveFeatures(Node& n) {
+        static const Shortcut shortcuts[] = {
+            {"picture", "Media_Content", "Picture_Name"},
+            {"skip", "Skip", "Jump_To_If_Already_Seen"},
+            {"date", "Date", "Date_From_Last_Message"},
+            {"seen", "Seen", "Must_Be_Seen"},
+            {"never_sent", "Sent", "Never_Sent"},
+            {"ai", "AI", "Writing_AI"},
+            {"conversant", "Conversant", "Different_Conversant"},
+            {"locked", "Choices", "Choice_Locked"},
+            {"price", "Choices", "Choice_Price"},
+            {"no_delay", "No_Delay", "No_Delay"},
+            {"chapter", "Chapter_Reached", "Number_Chapter_Reached"},
+            {"tuto", "Tuto", "Tuto_Step"},
+        };
+        for (const Attr& a : n.attrs) {
+            std::string feature, property;
+            for (const Shortcut& s : shortcuts) {
+                if (a.key == s.attr) feature = s.feature, property = s.property;
+            }
+            if (feature.empty()) {
+                const std::size_t dot = a.key.find('.');
+                if (dot == std::string::npos) {
+                    Error(n.line, "unknown attribute '" + a.key + "'");
+                    continue;
+                }
+                feature = a.key.substr(0, dot);
+                property = a.key.substr(dot + 1);
+            }
+            const FeatureSchema* schema = FindFeatureSchema(feature);
+            if (!schema) {
+                Error(n.line, "unknown feature '" + feature + "'");
+                continue;
+            }
+            if (!TemplateHas(n.templ, schema->kind)) {
+                Error(n.line, (n.templ.empty() ? std::string("a plain fragment") : n.templ) + " has no feature " +
+                                  std::string(schema->name));
+                continue;
+            }
+            const PropertyInfo* info = nullptr;
+            for (const PropertyInfo& p : schema->Properties()) {
+                if (p.name == property) info = &p;
+            }
+            if (!info) {
+                Error(n.line, "feature " + std::string(schema->name) + " has no property '" + property + "'");
+                continue;
+            }
+            ojson value;
+            switch (info->type) {
+                case PropertyType::Bool:
+                    if (a.flag || a.value == "true")
+                        value = true;
+                    else if (a.value == "false")
+                        value = false;
+                    else
+                        Error(n.line, a.key + " is true or false");
+                    break;
+                case PropertyType::Float:
+                    try {
+                        std::size_t used = 0;
+                        value = std::stof(a.value, &used);
+                        if (used != a.value.size()) throw std::invalid_argument("");
+                    } catch (const std::exception&) {
+                        Error(n.line, a.key + "= takes a number");
+                    }
+                    break;
+                case PropertyType::String:
+                    if (a.flag) Error(n.line, a.key + "= takes a value");
+                    value = a.value;
+                    break;
+                case PropertyType::Reference: {
+                    if (a.value.empty()) {
+                        value = 0;
+                        break;
+                    }
+                    const int t = Named(a.value);
+                    if (t < 0) {
+                        Error(n.line, a.key + ": no object is named '" + a.value + "'");
+                        break;
+                    }
+                    if (schema->kind == FeatureKind::Conversant && nodes[t].kind != ObjectKind::Entity)
+                        Error(n.line, a.key + ": '" + a.value + "' is not an entity");
+                    value = nodes[t].id;
+                    jumpTargets.insert(t);
+                    break;
+                }
+            }
+            n.features[std::string(schema->name)][property] = value;
+        }
+    }
+
+    static bool TemplateHas(const std::string& templ, FeatureKind kind) {
+        using K = FeatureKind;
+        static const std::map<std::string, std::vector<K>> table = {
+            {"Template_NPC", {K::Media_Content, K::Skip, K::Date, K::Seen, K::Sent, K::AI}},
+            {"Template_PC", {K::Media_Content, K::Skip, K::Date, K::Conversant, K::Choices, K::Sent}},
+            {"Template_Thought", {K::No_Delay, K::Media_Content, K::Skip, K::Seen, K::Conversant}},
+            {"Template_Player_Action", {K::Skip}},
+            {"Template_Zodirid", {K::Chapter_Reached, K::Skip, K::Tuto}},
+            {"Template_Interlude", {K::Chapter_Reached}},
+        };
+        auto it = table.find(templ);
+        return it != table.end() && std::find(it->second.begin(), it->second.end(), kind) != it->second.end();
+    }
+
+    void CheckScripts() {
+        ArticyGlobalVariables declared;
+        for (const VarDecl& v : vars) declared.DeclareVariable(v.ns, v.name, v.type, v.def);
+        std::set<std::pair<bool, std::string>> seen;
+        for (const Script& s : scripts) {
+            if (!seen.insert({s.condition, s.text}).second) continue;
+            ScriptError err;
+            const bool ok = s.condition ? static_cast<bool>(CompileCondition(s.text, declared, err))
+                                        : static_cast<bool>(CompileInstruction(s.text, declared, err));
+            if (!ok)
+                ErrorAt(s.file, s.line,
+                        err.message + " (column " + std::to_string(err.column) + " of \"" + s.text + "\")");
+        }
+    }
+
+    void Warnings(std::vector<Diagnostic>& all) {
+        std::vector<std::pair<int, Diagnostic>> found;  // (file index, warning), sorted below
+        auto warn = [&](int file, int line, std::string msg) {
+            found.push_back({file, {files[file].path, line, true, std::move(msg)}});
+        };
+        // Fragments nothing leads to.
+        std::vector<bool> reached(nodes.size(), false);
+        for (const Node& n : nodes) {
+            for (const auto* pins : {&n.inputs, &n.outputs}) {
+                for (const PinDef& p : *pins) {
+                    for (const PinRef& c : p.connections) {
+                        if (!c.output) reached[c.node] = true;
+                    }
+                }
+            }
+        }
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const Node& n = nodes[i];
+            if (n.kind == ObjectKind::DialogueFragment && !reached[i] && !jumpTargets.count(static_cast<int>(i)) &&
+                n.techName != start)
+                warn(n.file, n.line, "unreachable fragment '" + n.techName + "': nothing leads to it");
+        }
+        // Translations.
+        for (const std::string& lang : languages) {
+            const auto& table = translations[lang];
+            const auto& own = texts[lang];
+            for (const auto& [l, keys] : texts) {
+                if (l == lang) continue;
+                for (const auto& [key, text] : keys) {
+                    if (!table.count(key) && !own.count(key)) {
+                        const auto& [file, line] = keyOrigin[key];
+                        warn(file, line, "missing '" + lang + "' translation of '" + key + "'");
+                    }
+                }
+            }
+            for (const auto& [key, text] : table) {
+                if (!keyOrigin.count(key)) {
+                    const auto& [file, line] = translationOrigin[lang][key];
+                    warn(file, line, "translation of unknown key '" + key + "'");
+                }
+            }
+        }
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second.line < b.second.line;
+        });
+        for (auto& [file, d] : found) all.push_back(std::move(d));
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // 5. Writing the export
+
+    ObjectId PinId(const PinRef& p) const {
+        const Node& n = nodes[p.node];
+        return Hash64(n.techName + (p.output ? "#out" : "#in") + std::to_string(p.index)) | 1;
+    }
+
+    ojson Pins(const Node& n, bool output) const {
+        ojson arr = ojson::array();
+        const auto& pins = output ? n.outputs : n.inputs;
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            ojson p;
+            const int self = static_cast<int>(&n - nodes.data());
+            p["Id"] = PinId({self, output, static_cast<int>(i)});
+            if (pins[i].script) p[output ? "Instruction" : "Condition"] = *pins[i].script;
+            ojson conns = ojson::array();
+            for (const PinRef& c : pins[i].connections)
+                conns.push_back({{"Target", nodes[c.node].id}, {"Pin", PinId(c)}});
+            p["Connections"] = std::move(conns);
+            arr.push_back(std::move(p));
+        }
+        return arr;
+    }
+
+    std::string Write() {
+        ojson root;
+        root["Format"] = "zodirid-story";
+        root["Version"] = 1;
+        root["Start"] = start.empty() ? firstFlow : start;
+        root["Languages"] = languages;
+        ojson pk = ojson::array();
+        for (const auto& [name, def] : packages) {
+            ojson p = {{"Name", name}};
+            if (def) p["Default"] = true;
+            pk.push_back(std::move(p));
+        }
+        root["Packages"] = std::move(pk);
+        ojson vs = ojson::array();
+        for (const std::string& ns : namespaces) {
+            ojson list = ojson::array();
+            for (const VarDecl& v : vars) {
+                if (v.ns != ns) continue;
+                ojson d = {{"Name", v.name}, {"Type", VariableTypeName(v.type)}};
+                if (v.type == VariableType::Bool) d["Default"] = v.def.AsBool();
+                if (v.type == VariableType::Int) d["Default"] = v.def.AsInt();
+                if (v.type == VariableType::String) d["Default"] = v.def.AsString();
+                list.push_back(std::move(d));
+            }
+            vs.push_back({{"Namespace", ns}, {"Variables", std::move(list)}});
+        }
+        root["Variables"] = std::move(vs);
+        ojson conditions = ojson::array(), instructions = ojson::array();
+        std::set<std::pair<bool, std::int32_t>> written;
+        for (const Script& s : scripts) {
+            const std::int32_t h = ScriptHash(s.text);
+            if (!written.insert({s.condition, h}).second) continue;
+            ojson e = {{"Hash", h}, {"Text", s.text}, {"Origin", files[s.file].path + ":" + std::to_string(s.line)}};
+            (s.condition ? conditions : instructions).push_back(std::move(e));
+        }
+        root["Conditions"] = std::move(conditions);
+        root["Instructions"] = std::move(instructions);
+        ojson objects = ojson::array();
+        for (const Node& n : nodes) {
+            ojson o;
+            o["Kind"] = ObjectKindName(n.kind);
+            if (n.kind == ObjectKind::Entity && !n.entityTemplate.empty()) o["Template"] = n.entityTemplate;
+            if (n.kind == ObjectKind::DialogueFragment && !n.templ.empty()) o["Template"] = n.templ;
+            o["Id"] = n.id;
+            o["TechnicalName"] = n.techName;
+            o["Package"] = n.package;
+            if (n.kind == ObjectKind::Entity) {
+                o["DisplayName"] = n.displayKey;
+                objects.push_back(std::move(o));
+                continue;
+            }
+            o["Position"] = {n.x, n.y};
+            if (n.kind == ObjectKind::DialogueFragment) {
+                if (!n.speaker.empty()) o["Speaker"] = nodes[Named(n.speaker)].id;
+                o["Text"] = n.textKey;
+                o["MenuText"] = n.menuKey;
+                if (!n.stageKey.empty()) o["StageDirections"] = n.stageKey;
+                if (!n.features.empty()) o["Features"] = n.features;
+            }
+            if (n.kind == ObjectKind::Jump) o["Target"] = nodes[Named(n.jumpTarget)].id;
+            if (n.expression) o["Expression"] = *n.expression;
+            o["InputPins"] = Pins(n, false);
+            o["OutputPins"] = Pins(n, true);
+            objects.push_back(std::move(o));
+        }
+        root["Objects"] = std::move(objects);
+        ojson loc = ojson::object();
+        for (const std::string& lang : languages) {
+            ojson table = ojson::object();
+            for (const auto& [key, text] : texts[lang]) table[key] = text;
+            for (const auto& [key, text] : translations[lang]) {
+                if (!table.contains(key)) table[key] = text;
+            }
+            loc[lang] = std::move(table);
+        }
+        root["Localization"] = std::move(loc);
+        return root.dump();
+    }
+
+    const std::vector<SourceFile>& files;
+    int fileIndex = 0;
+    std::string package;
+    std::string language = "en";
+    int depth = 0;
+    std::vector<Diagnostic> errors;
+    std::vector<Node> nodes;
+    std::unordered_map<std::string, int> byName;
+    std::vector<std::pair<std::string, bool>> packages;
+    std::vector<std::string> languages;
+    std::vector<std::string> namespaces;
+    std::vector<VarDecl> vars;
+    std::map<std::string, int> varLines;
+    std::map<std::string, std::string> entityLines;
+    std::vector<Script> scripts;
+    std::map<std::string, std::map<std::string, std::string>> texts;         // language -> key -> text
+    std::map<std::string, std::map<std::string, std::string>> translations;  // from .loc files
+    std::map<std::string, std::pair<int, int>> keyOrigin;
+    std::map<std::string, std::map<std::string, std::pair<int, int>>> translationOrigin;
+    std::set<int> jumpTargets;
+    std::string start, firstFlow;
+    int startFile = 0, startLine = 0;
+};
+
+}  // namespace
+
+StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings) {
+    if (files.empty()) {
+        StoryBuild b;
+        b.diagnostics.push_back({"storyc", 0, false, "no story files given"});
+        return b;
+    }
+    return StoryCompiler(files).Run(warnings);
+}
+
+}  // namespace dialogue

@@ -1,0 +1,39 @@
+// The story compiler: turns story sources (*.story, one per package) and translation files (*.loc)
+// into the story export that ArticyDatabase loads. The format is documented in content/README.md.
+// `storyc` is a thin command line over this; tests compile fixture sources with it directly.
+//
+//     StoryBuild b = CompileStory({{"ch1.story", text}}, /*warnings=*/true);
+//     for (const Diagnostic& d : b.diagnostics) std::cerr << d.ToString() << "\n";  // file:line: message
+//     if (b.ok) write(b.json);
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dialogue {
+
+struct SourceFile {
+    std::string path;  // shown in diagnostics; a path ending in ".loc" is a translation file
+    std::string text;
+};
+
+struct Diagnostic {
+    std::string file;
+    int line = 0;
+    bool warning = false;
+    std::string message;
+    // "file:line: message" or "file:line: warning: message".
+    std::string ToString() const;
+};
+
+struct StoryBuild {
+    bool ok = false;                      // no errors
+    std::string json;                     // the export (empty when not ok)
+    std::vector<Diagnostic> diagnostics;  // errors, then (when asked) warnings
+};
+
+// Compiles the files in order. With `warnings`, also reports unreachable fragments, missing
+// translations and translations of unknown keys (never fatal).
+StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings = false);
+
+}  // namespace dialogue

@@ -1,0 +1,84 @@
+// The story compiler: errors come as file:line: message, check's warnings, ids and keys, and
+// translations reaching the runtime.
+#include "DialogueTestSupport.h"
+
+using namespace dialogue;
+using namespace dialogue::testing;
+
+namespace {
+
+const std::string kHeader =
+    "package P\nentity Leo \"Leo\" lines=NPC\nentity Me \"You\" lines=PC\nvariables p\n    int n\n";
+
+TEST(StorySource, ErrorsNameFileAndLine) {
+    struct Case {
+        std::string body;  // after the 5 header lines, so its first line is line 6
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"flow F\n    Leoo: hi\n", "s.story:7: unknown speaker 'Leoo'"},
+        {"flow F\n    -> Nowhere\n", "s.story:7: jump to nothing: no object is named 'Nowhere'"},
+        {"flow F\n    Me: hi | ai=2\n", "s.story:7: Template_PC has no feature AI"},
+        {"flow F\n    Leo: hi | wobble=3\n", "s.story:7: unknown attribute 'wobble'"},
+        {"flow F\n    if p.m > 1\n        Leo: hi\n", "s.story:7: unknown variable 'p.m' (column 1 of \"p.m > 1\")"},
+        {"flow F\n    do Explode()\n", "s.story:7: unknown method 'Explode' (column 1 of \"Explode()\")"},
+        {"flow F\n    Leo: a | id=X\n    Leo: b | id=X\n", "s.story:8: 'X' is already defined at s.story:7"},
+        {"flow F\n    choice\n        Me: no star\n", "s.story:8: an option starts with '*'"},
+        {"flow F\n    else\n", "s.story:7: 'else' without 'if'"},
+        {"flow F\n    Leo: hi\n  Leo: odd\n", "s.story:8: inconsistent indentation"},
+        {"flow F\n    whatever this is\n", "s.story:7: unknown statement 'whatever this is'"},
+        {"flow F\n    Leo: hi | seen=maybe\n", "s.story:7: seen is true or false"},
+        {"flow F\n    Leo: hi | skip=Ghost\n", "s.story:7: skip: no object is named 'Ghost'"},
+        {"flow F\n    Me: hi | conversant=F\n", "s.story:7: conversant: 'F' is not an entity"},
+        {"bogus\n", "s.story:6: expected package, language, start, entity, variables, flow or dialogue, not 'bogus'"},
+    };
+    for (const Case& c : cases) {
+        StoryBuild b = CompileStory({{"s.story", kHeader + c.body}});
+        EXPECT_FALSE(b.ok) << c.body;
+        bool found = false;
+        for (const Diagnostic& d : b.diagnostics) found = found || d.ToString() == c.expected;
+        EXPECT_TRUE(found) << c.body << "gave: " << (b.diagnostics.empty() ? "nothing" : b.diagnostics[0].ToString());
+    }
+    StoryBuild b = CompileStory({{"s.story", "entity Leo \"Leo\"\n"}});
+    ASSERT_FALSE(b.diagnostics.empty());
+    EXPECT_EQ(b.diagnostics[0].ToString(), "s.story:1: a story file starts with 'package NAME'");
+}
+
+TEST(StorySource, CheckWarnsAboutUnreachableLinesAndTranslations) {
+    StoryBuild b = CompileStory({{"s.story", kHeader + "flow F\n    Leo: a\n    -> F\n    Leo: lost\n"},
+                                 {"fr.loc", "language fr\nF_001.Text = un\nGhost.Text = boo\n"}},
+                                true);
+    ASSERT_TRUE(b.ok);
+    std::vector<std::string> warnings;
+    for (const Diagnostic& d : b.diagnostics) {
+        if (d.warning) warnings.push_back(d.ToString());
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "s.story:2: warning: missing 'fr' translation of 'Leo.DisplayName'",
+                            "s.story:3: warning: missing 'fr' translation of 'Me.DisplayName'",
+                            "s.story:9: warning: unreachable fragment 'F_002': nothing leads to it",
+                            "s.story:9: warning: missing 'fr' translation of 'F_002.Text'",
+                            "fr.loc:3: warning: translation of unknown key 'Ghost.Text'",
+                        }));
+}
+
+TEST(StorySource, TranslationsAndGivenKeysReachTheRuntime) {
+    StoryBuild b = CompileStory({{"s.story", kHeader + "flow F\n    Leo: Hello | key=Greet.Hello stage=\"waves\"\n"},
+                                 {"fr.loc", "language fr\nGreet.Hello = Bonjour\\nà tous\n"}});
+    ASSERT_TRUE(b.ok) << (b.diagnostics.empty() ? "" : b.diagnostics[0].ToString());
+    LoadResult r = ArticyDatabase::LoadFromString(b.json);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.database->GetObject("F_001"), nullptr) << "package P is not loaded by default";
+    ASSERT_TRUE(r.database->LoadPackage("P"));
+    auto* f = r.database->GetObject<DialogueFragment>("F_001");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->LocaKey_Text(), "Greet.Hello");
+    EXPECT_EQ(f->Text(), "Hello");
+    EXPECT_EQ(f->StageDirections(), "waves");
+    EXPECT_EQ(f->MenuText(), "Hello") << "without menu=, the menu text is the line's text";
+    ASSERT_TRUE(r.database->GetLocalization().SetLanguage("fr"));
+    EXPECT_EQ(f->Text(), "Bonjour\nà tous");
+    EXPECT_EQ(r.database->StartObjectName(), "F") << "the first flow is the start";
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+package Broken
+entity Leo "Leo" lines=NPC
+flow Broken
+    Leoo: Hello?

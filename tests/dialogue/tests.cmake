@@ -1,0 +1,29 @@
+# Fixture stories of the dialogue tests: each folder of tests/dialogue/fixtures/ is one story
+# (its *.story and *.loc files in name order), compiled by storyc into
+# ${ZODIRID_TEST_BINARY_DIR}/dialogue/<folder>.json before dialogue_tests builds.
+file(GLOB dialogue_fixture_dirs LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/dialogue/fixtures/*")
+set(dialogue_fixture_targets "")
+foreach(dir ${dialogue_fixture_dirs})
+  if(IS_DIRECTORY "${dir}")
+    get_filename_component(name "${dir}" NAME)
+    file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.story" "${dir}/*.loc")
+    list(SORT srcs)
+    zodirid_compile_story(TARGET dialogue_fixture_${name}
+      OUTPUT "${CMAKE_BINARY_DIR}/tests/dialogue/${name}.json" SOURCES ${srcs})
+    list(APPEND dialogue_fixture_targets dialogue_fixture_${name})
+  endif()
+endforeach()
+if(TARGET dialogue_tests AND dialogue_fixture_targets)
+  add_dependencies(dialogue_tests ${dialogue_fixture_targets})
+endif()
+
+# storyc on the command line: a broken story fails with "file:line: message", and play runs a story.
+set(broken "${CMAKE_CURRENT_SOURCE_DIR}/dialogue/broken/unknown_speaker.story")
+add_test(NAME storyc_build_reports_file_and_line
+  COMMAND storyc build "${broken}" -o "${CMAKE_BINARY_DIR}/tests/dialogue/broken.json")
+set_tests_properties(storyc_build_reports_file_and_line PROPERTIES
+  WILL_FAIL FALSE PASS_REGULAR_EXPRESSION "unknown_speaker.story:4: unknown speaker 'Leoo'")
+add_test(NAME storyc_play_follows_choices
+  COMMAND storyc play "${CMAKE_BINARY_DIR}/tests/dialogue/flow.json" --choices 3)
+set_tests_properties(storyc_play_follows_choices PROPERTIES
+  PASS_REGULAR_EXPRESSION "Leo: Hi Sam!.*1\\. Yes!.*> 3.*You: Who\\?.*Leo: We did not meet\\..*Thoughts: Thinking again.*\\(end of flow\\)")
