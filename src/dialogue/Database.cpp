@@ -5,14 +5,16 @@
 
 #include "dialogue/Log.h"
 
-#include <nlohmann/json.hpp>
+#include "dialogue/internal/Json.h"
+
+#include <algorithm>
 
 #include <fstream>
 #include <sstream>
 
 namespace dialogue {
 
-using json = nlohmann::json;
+using JValue = json::Value;
 
 // ---------------------------------------------------------------------------------------------
 // 1. Loader
@@ -25,9 +27,9 @@ class DatabaseLoader {
 public:
     DatabaseLoader(ArticyDatabase& db, std::string_view source) : db(db), source(source) {}
 
-    void Load(const json& root) {
+    void Load(JValue root) {
         if (!root.is_object()) Fail("the export must be a JSON object");
-        if (const json* f = Find(root, "Format"); f && (!f->is_string() || *f != "zodirid-story"))
+        if (JValue f = Find(root, "Format"); f && (!f.is_string() || f.str() != "zodirid-story"))
             Fail("'Format' must be \"zodirid-story\"");
         LoadLanguages(root);
         LoadPackages(root);
@@ -37,9 +39,9 @@ public:
         LoadObjects(root);
         Link();
         LoadLocalization(root);
-        if (const json* s = Find(root, "Start")) {
-            if (!s->is_string()) Fail("'Start' must be a string");
-            db.startObject = s->get<std::string>();
+        if (JValue s = Find(root, "Start")) {
+            if (!s.is_string()) Fail("'Start' must be a string");
+            db.startObject = s.get_string();
             if (!db.startObject.empty() && !db.FindObject(db.startObject))
                 Fail("'Start' names '" + db.startObject + "', which is not an object");
         }
@@ -49,84 +51,80 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& what) { throw LoadFailure{std::string(source) + ": " + what}; }
 
-    static const json* Find(const json& o, const char* key) {
-        auto it = o.find(key);
-        return it == o.end() ? nullptr : &*it;
-    }
-    const json& Array(const json& o, const char* key, const std::string& where, bool required = false) {
-        static const json empty = json::array();
-        const json* f = Find(o, key);
+    static JValue Find(JValue o, std::string_view key) { return o.find(key); }
+    JValue Array(JValue o, std::string_view key, const std::string& where, bool required = false) {
+        JValue f = Find(o, key);
         if (!f) {
-            if (required) Fail(where + ": '" + key + "' is missing");
-            return empty;
-        }
-        if (!f->is_array()) Fail(where + ": '" + key + "' must be an array");
-        return *f;
-    }
-    std::string String(const json& o, const char* key, const std::string& where, bool required = false) {
-        const json* f = Find(o, key);
-        if (!f) {
-            if (required) Fail(where + ": '" + key + "' is missing");
+            if (required) Fail(where + ": '" + std::string(key) + "' is missing");
             return {};
         }
-        if (!f->is_string()) Fail(where + ": '" + key + "' must be a string");
-        return f->get<std::string>();
+        if (!f.is_array()) Fail(where + ": '" + std::string(key) + "' must be an array");
+        return f;
     }
-    ObjectId Id(const json& o, const char* key, const std::string& where, bool required) {
-        const json* f = Find(o, key);
+    std::string String(JValue o, std::string_view key, const std::string& where, bool required = false) {
+        JValue f = Find(o, key);
         if (!f) {
-            if (required) Fail(where + ": '" + key + "' is missing");
+            if (required) Fail(where + ": '" + std::string(key) + "' is missing");
+            return {};
+        }
+        if (!f.is_string()) Fail(where + ": '" + std::string(key) + "' must be a string");
+        return f.get_string();
+    }
+    ObjectId Id(JValue o, std::string_view key, const std::string& where, bool required) {
+        JValue f = Find(o, key);
+        if (!f) {
+            if (required) Fail(where + ": '" + std::string(key) + "' is missing");
             return 0;
         }
-        if (!f->is_number_unsigned()) {
-            if (f->is_number_integer() && f->get<std::int64_t>() == 0) return 0;
-            Fail(where + ": '" + key + "' must be an unsigned integer id");
+        if (!f.is_number_unsigned()) {
+            if (f.is_number_integer() && f.get_int64() == 0) return 0;
+            Fail(where + ": '" + std::string(key) + "' must be an unsigned integer id");
         }
-        return f->get<ObjectId>();
+        return f.get_uint64();
     }
-    std::int32_t Hash(const json& v, const std::string& where) {
+    std::int32_t Hash(JValue v, const std::string& where) {
         if (!v.is_number_integer()) Fail(where + ": a script hash must be an integer");
-        const std::int64_t h = v.get<std::int64_t>();
-        if (v.is_number_unsigned() && v.get<std::uint64_t>() > 0x7fffffffULL)
-            Fail(where + ": script hash out of range");
+        const std::int64_t h = v.get_int64();
+        if (v.is_number_unsigned() && v.get_uint64() > 0x7fffffffULL) Fail(where + ": script hash out of range");
         if (h < INT32_MIN || h > INT32_MAX) Fail(where + ": script hash out of range");
         return static_cast<std::int32_t>(h);
     }
-    float Number(const json& o, const char* key, const std::string& where) {
-        const json* f = Find(o, key);
+    float Number(JValue o, std::string_view key, const std::string& where) {
+        JValue f = Find(o, key);
         if (!f) return 0;
-        if (!f->is_number()) Fail(where + ": '" + key + "' must be a number");
-        return f->get<float>();
+        if (!f.is_number()) Fail(where + ": '" + std::string(key) + "' must be a number");
+        return static_cast<float>(f.get_double());
     }
-    std::vector<float> Numbers(const json& o, const char* key, const std::string& where, std::size_t n) {
-        const json* f = Find(o, key);
+    std::vector<float> Numbers(JValue o, std::string_view key, const std::string& where, std::size_t n) {
+        JValue f = Find(o, key);
         if (!f) return {};
-        if (!f->is_array() || f->size() != n)
-            Fail(where + ": '" + key + "' must be an array of " + std::to_string(n) + " numbers");
+        if (!f.is_array() || f.size() != n)
+            Fail(where + ": '" + std::string(key) + "' must be an array of " + std::to_string(n) + " numbers");
         std::vector<float> out;
-        for (const json& v : *f) {
-            if (!v.is_number()) Fail(where + ": '" + key + "' must be an array of " + std::to_string(n) + " numbers");
-            out.push_back(v.get<float>());
+        for (JValue v : f) {
+            if (!v.is_number())
+                Fail(where + ": '" + std::string(key) + "' must be an array of " + std::to_string(n) + " numbers");
+            out.push_back(static_cast<float>(v.get_double()));
         }
         return out;
     }
 
-    void LoadLanguages(const json& root) {
-        for (const json& l : Array(root, "Languages", "'Languages'")) {
-            if (!l.is_string() || l.get<std::string>().empty()) Fail("'Languages' must hold language identifiers");
-            db.localization.AddLanguage(l.get<std::string>());
+    void LoadLanguages(JValue root) {
+        for (JValue l : Array(root, "Languages", "'Languages'")) {
+            if (!l.is_string() || l.str().empty()) Fail("'Languages' must hold language identifiers");
+            db.localization.AddLanguage(l.get_string());
         }
     }
 
-    void LoadPackages(const json& root) {
-        for (const json& p : Array(root, "Packages", "'Packages'")) {
+    void LoadPackages(JValue root) {
+        for (JValue p : Array(root, "Packages", "'Packages'")) {
             if (!p.is_object()) Fail("'Packages' must hold objects");
             Package pkg;
             pkg.Name = String(p, "Name", "package", true);
             if (pkg.Name.empty()) Fail("a package has an empty name");
-            if (const json* d = Find(p, "Default")) {
-                if (!d->is_boolean()) Fail("package '" + pkg.Name + "': 'Default' must be a bool");
-                pkg.LoadedByDefault = d->get<bool>();
+            if (JValue d = Find(p, "Default")) {
+                if (!d.is_boolean()) Fail("package '" + pkg.Name + "': 'Default' must be a bool");
+                pkg.LoadedByDefault = d.get_bool();
             }
             if (packageIndex.count(pkg.Name)) Fail("package '" + pkg.Name + "' is declared twice");
             packageIndex.emplace(pkg.Name, static_cast<int>(db.packages.size()));
@@ -134,13 +132,13 @@ private:
         }
     }
 
-    void LoadVariables(const json& root) {
-        for (const json& ns : Array(root, "Variables", "'Variables'")) {
+    void LoadVariables(JValue root) {
+        for (JValue ns : Array(root, "Variables", "'Variables'")) {
             if (!ns.is_object()) Fail("'Variables' must hold namespace objects");
             const std::string name = String(ns, "Namespace", "variable namespace", true);
             const std::string where = "variable namespace '" + name + "'";
             db.variables.DeclareNamespace(name);
-            for (const json& v : Array(ns, "Variables", where)) {
+            for (JValue v : Array(ns, "Variables", where)) {
                 if (!v.is_object()) Fail(where + ": variables must be objects");
                 const std::string var = String(v, "Name", where, true);
                 const std::string full = name + "." + var;
@@ -155,16 +153,16 @@ private:
                 else
                     Fail("variable '" + full + "': unknown type '" + type + "' (bool, int or string)");
                 Value def;
-                if (const json* d = Find(v, "Default")) {
-                    if (t == VariableType::Bool && d->is_boolean())
-                        def = d->get<bool>();
-                    else if (t == VariableType::Int && d->is_number_integer() && d->get<std::int64_t>() >= INT32_MIN &&
-                             d->get<std::int64_t>() <= INT32_MAX)
-                        def = static_cast<std::int32_t>(d->get<std::int64_t>());
-                    else if (t == VariableType::String && d->is_string())
-                        def = d->get<std::string>();
+                if (JValue d = Find(v, "Default")) {
+                    if (t == VariableType::Bool && d.is_boolean())
+                        def = d.get_bool();
+                    else if (t == VariableType::Int && d.is_number_integer() && d.get_int64() >= INT32_MIN &&
+                             d.get_int64() <= INT32_MAX)
+                        def = static_cast<std::int32_t>(d.get_int64());
+                    else if (t == VariableType::String && d.is_string())
+                        def = d.get_string();
                     else
-                        Fail("variable '" + full + "': default " + d->dump() + " is not a " + type);
+                        Fail("variable '" + full + "': default " + d.dump() + " is not a " + type);
                 }
                 if (db.variables.Store().Find(full)) Fail("variable '" + full + "' is declared twice");
                 if (!db.variables.DeclareVariable(name, var, t, def)) Fail("variable '" + full + "': bad name");
@@ -172,13 +170,13 @@ private:
         }
     }
 
-    void LoadScripts(const json& root, const char* key, bool conditions) {
+    void LoadScripts(JValue root, const char* key, bool conditions) {
         const char* what = conditions ? "condition" : "instruction";
-        for (const json& s : Array(root, key, std::string("'") + key + "'")) {
+        for (JValue s : Array(root, key, std::string("'") + key + "'")) {
             if (!s.is_object()) Fail(std::string("'") + key + "' must hold objects");
-            const json* h = Find(s, "Hash");
+            JValue h = Find(s, "Hash");
             if (!h) Fail(std::string(what) + ": 'Hash' is missing");
-            const std::int32_t hash = Hash(*h, what);
+            const std::int32_t hash = Hash(h, what);
             const std::string where = std::string(what) + " " + std::to_string(hash);
             const std::string text = String(s, "Text", where, true);
             std::string origin = String(s, "Origin", where);
@@ -273,7 +271,7 @@ private:
         }
     }
 
-    LocalizableText LocText(const json& o, const char* key, const std::string& where) {
+    LocalizableText LocText(JValue o, std::string_view key, const std::string& where) {
         LocalizableText t;
         t.LocaKey = String(o, key, where);
         return t;
@@ -285,35 +283,37 @@ private:
         std::string what;
     };
 
-    void LoadPins(const json& o, const char* key, FlowObject& obj, std::vector<Pin*>& pins, const std::string& where,
+    void LoadPins(JValue o, const char* key, FlowObject& obj, std::vector<Pin*>& pins, const std::string& where,
                   bool input) {
-        const json& arr = Array(o, key, where);
-        auto fill = [&](Pin& pin, const json& p, int index) {
+        JValue arr = Array(o, key, where);
+        auto fill = [&](Pin& pin, JValue p, int index) {
             if (!p.is_object()) Fail(where + ": '" + key + "' must hold pin objects");
-            pin.Id = Id(p, "Id", where + ": a pin", true);
+            pin.Id = Id(p, "Id", where, true);
             if (pin.Id == 0) Fail(where + ": a pin has id 0");
             pin.Kind = input ? PinKind::Input : PinKind::Output;
             pin.Owner = &obj;
             pin.Index = index;
-            if (const json* s = Find(p, input ? "Condition" : "Instruction")) {
+            if (JValue s = Find(p, input ? "Condition" : "Instruction")) {
                 pin.HasScript = true;
-                pin.ScriptHash = Hash(*s, where);
+                pin.ScriptHash = Hash(s, where);
             }
-            for (const json& c : Array(p, "Connections", where + ": pin " + std::to_string(pin.Id))) {
+            for (JValue c : Array(p, "Connections", where)) {
                 if (!c.is_object()) Fail(where + ": connections must be objects");
                 OutgoingConnection oc;
-                oc.TargetId = Id(c, "Target", where + ": a connection of pin " + std::to_string(pin.Id), true);
-                oc.TargetPinId = Id(c, "Pin", where + ": a connection of pin " + std::to_string(pin.Id), false);
+                oc.TargetId = Id(c, "Target", where, true);
+                oc.TargetPinId = Id(c, "Pin", where, false);
                 pin.Connections.push_back(oc);
             }
         };
         if (input) {
             obj.InputPins.resize(arr.size());
-            for (std::size_t i = 0; i < arr.size(); ++i) fill(obj.InputPins[i], arr[i], static_cast<int>(i));
+            int i = 0;
+            for (JValue p : arr) fill(obj.InputPins[i], p, i), ++i;
             for (Pin& p : obj.InputPins) pins.push_back(&p);
         } else {
             obj.OutputPins.resize(arr.size());
-            for (std::size_t i = 0; i < arr.size(); ++i) fill(obj.OutputPins[i], arr[i], static_cast<int>(i));
+            int i = 0;
+            for (JValue p : arr) fill(obj.OutputPins[i], p, i), ++i;
             for (Pin& p : obj.OutputPins) pins.push_back(&p);
         }
     }
@@ -322,13 +322,13 @@ private:
         return std::string(ObjectKindName(o.Kind())) + " '" + o.TechnicalName + "' (id " + std::to_string(o.Id) + ")";
     }
 
-    void LoadObjects(const json& root) {
-        const json& arr = Array(root, "Objects", "'Objects'");
+    void LoadObjects(JValue root) {
+        JValue arr = Array(root, "Objects", "'Objects'");
         db.objects.reserve(arr.size());
         db.byId.reserve(arr.size() * 2);
         db.byTechName.reserve(arr.size());
         std::size_t n = 0;
-        for (const json& o : arr) {
+        for (JValue o : arr) {
             ++n;
             std::string where = "object #" + std::to_string(n);
             if (!o.is_object()) Fail(where + " must be a JSON object");
@@ -351,10 +351,10 @@ private:
             if (pk == packageIndex.end()) Fail(where + ": unknown package '" + package + "'");
             obj->Attach(&db, pk->second, templName);
             obj->ExternalId = String(o, "ExternalId", where);
-            if (const json* s = Find(o, "ShortId")) {
-                if (!s->is_number_unsigned() || s->get<std::uint64_t>() > 0xffffffffULL)
+            if (JValue s = Find(o, "ShortId")) {
+                if (!s.is_number_unsigned() || s.get_uint64() > 0xffffffffULL)
                     Fail(where + ": 'ShortId' must be a 32-bit unsigned integer");
-                obj->ShortId = static_cast<std::uint32_t>(s->get<std::uint64_t>());
+                obj->ShortId = static_cast<std::uint32_t>(s.get_uint64());
             }
             if (auto p = Numbers(o, "Position", where, 2); !p.empty()) obj->Position = {p[0], p[1]};
             if (auto p = Numbers(o, "Size", where, 2); !p.empty()) obj->Size = {p[0], p[1]};
@@ -393,10 +393,10 @@ private:
                     e.text = LocText(o, "Text", where);
                     e.PreviewImage.id = Id(o, "PreviewImage", where, false);
                     if (e.PreviewImage.id) refs.push_back({&e, e.PreviewImage.id, "its preview image"});
-                    for (const json& a : Array(o, "Attachments", where)) {
+                    for (JValue a : Array(o, "Attachments", where)) {
                         if (!a.is_number_unsigned()) Fail(where + ": 'Attachments' must hold ids");
-                        e.Attachments.push_back({a.get<ObjectId>()});
-                        refs.push_back({&e, a.get<ObjectId>(), "an attachment"});
+                        e.Attachments.push_back({a.get_uint64()});
+                        refs.push_back({&e, a.get_uint64(), "an attachment"});
                     }
                     break;
                 }
@@ -410,9 +410,9 @@ private:
                 }
                 case ObjectKind::Condition:
                 case ObjectKind::Instruction: {
-                    const json* e = Find(o, "Expression");
-                    const bool has = e != nullptr;
-                    const std::int32_t h = has ? Hash(*e, where) : 0;
+                    JValue e = Find(o, "Expression");
+                    const bool has = e.valid();
+                    const std::int32_t h = has ? Hash(e, where) : 0;
                     if (auto* c = obj->As<Condition>()) c->HasExpression = has, c->Expression = h;
                     if (auto* i = obj->As<Instruction>()) i->HasExpression = has, i->Expression = h;
                     break;
@@ -440,7 +440,7 @@ private:
         }
     }
 
-    void LoadFeatures(const json& o, ArticyObject& obj, const std::string& where) {
+    void LoadFeatures(JValue o, ArticyObject& obj, const std::string& where) {
         TemplateRecord* t = obj.GetTemplate();
         if (t) {
             t->OwnerId = obj.Id;
@@ -449,17 +449,19 @@ private:
                 f->Bind(&db);
             }
         }
-        const json* fs = Find(o, "Features");
+        JValue fs = Find(o, "Features");
         if (!fs) return;
-        if (!fs->is_object()) Fail(where + ": 'Features' must be an object");
-        if (!t && !fs->empty()) Fail(where + ": has features but no template");
-        for (const auto& [name, props] : fs->items()) {
+        if (!fs.is_object()) Fail(where + ": 'Features' must be an object");
+        if (!t && fs.size() != 0) Fail(where + ": has features but no template");
+        for (JValue props : fs) {
+            const std::string name(props.key());
             const FeatureSchema* schema = FindFeatureSchema(name);
             Feature* f = schema ? t->FindFeature(schema->kind) : nullptr;
             if (!schema) Fail(where + ": unknown feature '" + name + "'");
             if (!f) Fail(where + ": template " + std::string(obj.TemplateName()) + " has no feature '" + name + "'");
             if (!props.is_object()) Fail(where + ": feature '" + name + "' must be an object");
-            for (const auto& [prop, v] : props.items()) {
+            for (JValue v : props) {
+                const std::string prop(v.key());
                 const PropertyInfo* info = nullptr;
                 for (const PropertyInfo& pi : schema->Properties()) {
                     if (pi.name == prop) info = &pi;
@@ -470,20 +472,19 @@ private:
                 switch (info->type) {
                     case PropertyType::Bool:
                         if (!v.is_boolean()) Fail(at + " must be a bool");
-                        value = v.get<bool>();
+                        value = v.get_bool();
                         break;
                     case PropertyType::Float:
                         if (!v.is_number()) Fail(at + " must be a number");
-                        value = v.get<float>();
+                        value = static_cast<float>(v.get_double());
                         break;
                     case PropertyType::String:
                         if (!v.is_string()) Fail(at + " must be a string");
-                        value = v.get<std::string>();
+                        value = v.get_string();
                         break;
                     case PropertyType::Reference: {
-                        if (!(v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() == 0)))
-                            Fail(at + " must be an object id");
-                        const ObjectId id = v.is_number_unsigned() ? v.get<ObjectId>() : 0;
+                        if (!v.is_number_unsigned()) Fail(at + " must be an object id");
+                        const ObjectId id = v.get_uint64();
                         value = ObjectRef{id};
                         if (id) refs.push_back({&obj, id, std::string(schema->className) + "." + prop});
                         break;
@@ -545,18 +546,20 @@ private:
         }
     }
 
-    void LoadLocalization(const json& root) {
-        const json* l = Find(root, "Localization");
+    void LoadLocalization(JValue root) {
+        JValue l = Find(root, "Localization");
         if (!l) return;
-        if (!l->is_object()) Fail("'Localization' must be an object of languages");
-        for (const auto& [lang, table] : l->items()) {
+        if (!l.is_object()) Fail("'Localization' must be an object of languages");
+        for (JValue table : l) {
+            const std::string lang(table.key());
             const auto& langs = db.localization.Languages();
             if (std::find(langs.begin(), langs.end(), lang) == langs.end())
                 Fail("'Localization' has language '" + lang + "', which is not in 'Languages'");
             if (!table.is_object()) Fail("'Localization." + lang + "' must be an object of texts");
-            for (const auto& [key, text] : table.items()) {
+            for (JValue text : table) {
+                const std::string key(text.key());
                 if (!text.is_string()) Fail("'Localization." + lang + "': the text of '" + key + "' must be a string");
-                db.localization.AddText(lang, key, text.get<std::string>());
+                db.localization.AddText(lang, key, text.get_string());
             }
         }
     }
@@ -574,13 +577,13 @@ ArticyDatabase::~ArticyDatabase() = default;
 
 LoadResult ArticyDatabase::LoadFromString(std::string_view text, std::string_view sourceName) {
     LoadResult result;
-    json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        result.error = std::string(sourceName) + ": not valid JSON: " + e.what();
+    json::Document doc;
+    std::string parseError;
+    if (!doc.Parse(text, parseError)) {
+        result.error = std::string(sourceName) + ": not valid JSON: " + parseError;
         return result;
     }
+    const JValue root = doc.Root();
     auto db = std::make_unique<dialogue::ArticyDatabase>();
     try {
         DatabaseLoader(*db, sourceName).Load(root);

@@ -1,0 +1,196 @@
+// Dialogue runtime benchmarks: loading and compiling a large generated story (time and peak
+// memory), flow throughput on a long linear chain, and the forecast of a pause with 10 guarded
+// branches.
+#include "dialogue/FlowPlayer.h"
+#include "dialogue/Log.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <fstream>
+#include <string>
+
+using namespace dialogue;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Generated exports
+
+struct Generated {
+    std::string json;
+};
+
+void Quiet() {
+    static const bool once = [] {
+        SetLogSink([](LogLevel, std::string_view) {});
+        return true;
+    }();
+    (void)once;
+}
+
+// `fragments` NPC fragments in chains of 100 (or one chain); the first
+// `conditions` fragments carry a distinct condition on their input pin and the first
+// `instructions` a distinct instruction on their output pin. 82 variables in 7 namespaces.
+std::string GenerateStory(int fragments, int conditions, int instructions, bool oneChain = false) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(fragments) * 420);
+    out +=
+        R"x({"Format":"zodirid-story","Version":1,"Languages":["en"],"Packages":[{"Name":"Refs","Default":true},{"Name":"Story","Default":true}],"Variables":[)x";
+    const char* ns[] = {"zidu", "player", "doruri", "tim", "vizavi", "daruvez", "leo"};
+    const int counts[] = {10, 46, 8, 4, 4, 1, 9};
+    int bools = 0, ints = 0;
+    for (int n = 0; n < 7; ++n) {
+        out += fmt::format(R"x({}{{"Namespace":"{}","Variables":[)x", n ? "," : "", ns[n]);
+        for (int v = 0; v < counts[n]; ++v) {
+            if (v) out += ",";
+            if (n == 1 && v < 7) {
+                out += fmt::format(R"x({{"Name":"i{}","Type":"int","Default":{}}})x", v, v);
+                ++ints;
+            } else if (n == 1 && v < 9) {
+                out += fmt::format(R"x({{"Name":"s{}","Type":"string","Default":""}})x", v);
+            } else {
+                out += fmt::format(R"x({{"Name":"b{}","Type":"bool"}})x", v);
+                ++bools;
+            }
+        }
+        out += "]}";
+    }
+    out += R"x(],"Conditions":[)x";
+    for (int i = 0; i < conditions; ++i) {
+        out += fmt::format(R"x({}{{"Hash":{},"Text":"player.i{} > {} && !zidu.b{} || player.s7 == \"k{}\""}})x",
+                           i ? "," : "", i + 1, i % 7, i, i % 10, i);
+    }
+    out += R"x(],"Instructions":[)x";
+    for (int i = 0; i < instructions; ++i) {
+        out += fmt::format(
+            R"x({}{{"Hash":{},"Text":"player.i{} += {}; leo.b{} = true; AnalyticsStepReached(\"{:03}_Step\")"}})x",
+            i ? "," : "", -(i + 1), i % 7, i % 5, i % 9, i % 1000);
+    }
+    out += R"x(],"Objects":[{"Kind":"Entity","Id":1,"TechnicalName":"Leo","Package":"Refs","DisplayName":"Leo.Name"})x";
+    const std::uint64_t base = 1000;
+    for (int i = 0; i < fragments; ++i) {
+        const std::uint64_t id = base + static_cast<std::uint64_t>(i) * 4;
+        const bool last = (!oneChain && (i % 100) == 99) || i == fragments - 1;
+        std::string inPin = fmt::format(R"x({{"Id":{})x", id + 1);
+        if (i < conditions) inPin += fmt::format(R"x(,"Condition":{})x", i + 1);
+        inPin += "}";
+        std::string outPin = fmt::format(R"x({{"Id":{})x", id + 2);
+        if (i < instructions) outPin += fmt::format(R"x(,"Instruction":{})x", -(i + 1));
+        if (!last) outPin += fmt::format(R"x(,"Connections":[{{"Target":{},"Pin":{}}}])x", id + 4, id + 5);
+        outPin += "}";
+        out += fmt::format(
+            R"x(,{{"Kind":"DialogueFragment","Template":"Template_NPC","Id":{},"TechnicalName":"F{}","Package":"Story","Speaker":1,"Text":"F{}.Text","MenuText":"F{}.Text","Position":[0,{}],"Features":{{"AI":{{"Writing_AI":"2-3"}},"Seen":{{"Must_Be_Seen":{}}}}},"InputPins":[{}],"OutputPins":[{}]}})x",
+            id, i, i, i, i * 10, i % 7 == 0 ? "true" : "false", inPin, outPin);
+    }
+    out += R"x(],"Localization":{"en":{"Leo.Name":"Leo")x";
+    for (int i = 0; i < fragments; ++i) out += fmt::format(R"x(,"F{}.Text":"Message number {} of the story")x", i, i);
+    out += "}}}";
+    (void)bools;
+    (void)ints;
+    return out;
+}
+
+long ReadStatusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    }
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Benchmarks
+
+void BM_LoadAndCompile50kFragments20kScripts(benchmark::State& state) {
+    Quiet();
+    const std::string json = GenerateStory(50000, 10000, 10000);
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        const long before = ReadStatusKb("VmRSS");
+        state.ResumeTiming();
+        LoadResult r = ArticyDatabase::LoadFromString(json, "generated");
+        state.PauseTiming();
+        if (!r) state.SkipWithError(r.error.c_str());
+        peakMb = std::max(peakMb, (ReadStatusKb("VmHWM") - before) / 1024.0);
+        const long held = ReadStatusKb("VmRSS") - before;
+        state.counters["held_MB"] = held / 1024.0;
+        r.database.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peakMb;
+    state.counters["export_MB"] = json.size() / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LoadAndCompile50kFragments20kScripts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PausesOnLinearChain(benchmark::State& state) {
+    Quiet();
+    // One chain of 10,000 fragments, started again at its end.
+    std::string json = GenerateStory(10000, 0, 0, true);
+    LoadResult r = ArticyDatabase::LoadFromString(json, "chain");
+    if (!r) {
+        state.SkipWithError(r.error.c_str());
+        return;
+    }
+    ArticyDatabase& db = *r.database;
+    ArticyFlowPlayer player(db);
+    std::int64_t pauses = 0;
+    player.OnFlowPlayerPaused = [&](ArticyObject*) { ++pauses; };
+    ArticyObject* first = db.GetObject("F0");
+    player.StartOn(first);
+    for (auto _ : state) {
+        if (player.AvailableBranches().empty()) {
+            player.StartOn(first);
+        } else {
+            player.Continue();
+        }
+    }
+    state.SetItemsProcessed(pauses);
+    state.counters["pauses_per_s"] = benchmark::Counter(static_cast<double>(pauses), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PausesOnLinearChain);
+
+void BM_Forecast10GuardedBranches(benchmark::State& state) {
+    Quiet();
+    std::string json = R"({"Format":"zodirid-story","Languages":["en"],"Packages":[{"Name":"P","Default":true}],
+      "Variables":[{"Namespace":"player","Variables":[{"Name":"n","Type":"int","Default":5},{"Name":"flag","Type":"bool","Default":true}]}],
+      "Conditions":[)";
+    for (int i = 0; i < 10; ++i)
+        json += fmt::format(R"x({}{{"Hash":{},"Text":"player.n > {} && player.flag"}})x", i ? "," : "", i + 1, i);
+    json += R"x(],"Instructions":[{"Hash":100,"Text":"player.n += 1"}],"Objects":[)x";
+    std::string conns;
+    for (int i = 0; i < 10; ++i)
+        conns += fmt::format(R"x({}{{"Target":{},"Pin":{}}})x", i ? "," : "", 100 + i * 3, 101 + i * 3);
+    json += fmt::format(
+        R"x({{"Kind":"DialogueFragment","Id":10,"TechnicalName":"Ask","Package":"P","InputPins":[{{"Id":11}}],"OutputPins":[{{"Id":12,"Instruction":100,"Connections":[{}]}}]}})x",
+        conns);
+    for (int i = 0; i < 10; ++i)
+        json += fmt::format(
+            R"x(,{{"Kind":"DialogueFragment","Template":"Template_PC","Id":{},"TechnicalName":"R{}","Package":"P","InputPins":[{{"Id":{},"Condition":{}}}],"OutputPins":[{{"Id":{}}}]}})x",
+            100 + i * 3, i, 101 + i * 3, i + 1, 102 + i * 3);
+    json += "]}";
+    LoadResult r = ArticyDatabase::LoadFromString(json, "forecast");
+    if (!r) {
+        state.SkipWithError(r.error.c_str());
+        return;
+    }
+    ArticyFlowPlayer player(*r.database);
+    ArticyObject* ask = r.database->GetObject("Ask");
+    for (auto _ : state) {
+        player.StartOn(ask);  // pausing on a fragment forecasts its branches
+        benchmark::DoNotOptimize(player.AvailableBranches().data());
+    }
+    if (player.AvailableBranches().size() != 10) state.SkipWithError("expected 10 branches");
+}
+BENCHMARK(BM_Forecast10GuardedBranches);
+
+}  // namespace
