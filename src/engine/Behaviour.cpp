@@ -1,5 +1,6 @@
 #include "engine/Behaviour.h"
 
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/internal/Guard.h"
@@ -21,12 +22,13 @@ void Behaviour::Destroy() {
     if (destroyRequested || !node) return;
     destroyRequested = true;
     node->GetScene()->RequestDestroy(this);
+    if (routineCount > 0 && node->GetScene()->Loop()) node->GetScene()->Loop()->Routines().StopStartedBy(this);
     Refresh();
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (!node) return {};
-    return node->StartRoutine(std::move(routine));
+    return node->StartRoutineFor(std::move(routine), this);
 }
 
 void Behaviour::Refresh() {

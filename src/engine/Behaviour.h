@@ -38,7 +38,8 @@ public:
     // Removes this component: OnDisable now, OnDestroy and deletion at the end of the frame.
     void Destroy();
 
-    // Starts a routine owned by this component's node (see Node::StartRoutine).
+    // Starts a routine owned by this component's node (see Node::StartRoutine); destroying this
+    // component stops it too.
     RoutineHandle StartRoutine(Routine routine);
 
     template <class T>
@@ -57,6 +58,7 @@ protected:
 private:
     friend class Node;
     friend class Scene;
+    friend class RoutineScheduler;
     // Brings the callbacks in line with enabled && node active && !destroyed.
     void Refresh();
 
@@ -65,6 +67,7 @@ private:
     bool awoken = false;
     bool started = false;
     bool isOn = false;
+    int routineCount = 0;  // routines it started that still run (kept by the scheduler)
 };
 
 }  // namespace engine

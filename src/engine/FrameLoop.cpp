@@ -64,7 +64,8 @@ void FrameLoop::Step() {
     lastFrameTime = now;
     ++time.frameCount;
     time.unscaledDeltaTime = dt;
-    time.deltaTime = dt * time.timeScale;
+    const double capped = time.maximumDeltaTime > 0 ? std::min(dt, time.maximumDeltaTime) : dt;
+    time.deltaTime = capped * time.timeScale;
     time.unscaledTime += dt;
     time.time += time.deltaTime;
 

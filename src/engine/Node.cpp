@@ -137,7 +137,7 @@ bool Node::IsComponentDestroyed(const Behaviour* b) {
     return b->IsDestroyed();
 }
 
-RoutineHandle Node::StartRoutine(Routine routine) {
+RoutineHandle Node::StartRoutineFor(Routine routine, Behaviour* component) {
     if (!routine.Valid()) return {};
     if (!ActiveInHierarchy()) {
         Log::Warning("[Routine] Couldn't start a routine on '{0}': the node is inactive", name);
@@ -148,7 +148,7 @@ RoutineHandle Node::StartRoutine(Routine routine) {
         Log::Warning("[Routine] Couldn't start a routine on '{0}': its scene has no frame loop", name);
         return {};
     }
-    return loop->Routines().Start(std::move(routine), this);
+    return loop->Routines().Start(std::move(routine), this, component);
 }
 
 void Node::StopAllRoutines() {

@@ -142,7 +142,9 @@ public:
     // Starts `routine` owned by this node: it runs at once up to its first wait. Fails (warning,
     // empty handle) when the node is not active in hierarchy or its scene has no frame loop.
     // Deactivating or destroying the node stops it.
-    RoutineHandle StartRoutine(Routine routine);
+    RoutineHandle StartRoutine(Routine routine) { return StartRoutineFor(std::move(routine), nullptr); }
+    // The same, also tied to `component` (stopped when that component is destroyed).
+    RoutineHandle StartRoutineFor(Routine routine, Behaviour* component);
     void StopRoutine(RoutineHandle& handle) { handle.Stop(); }
     // Stops every routine this node owns.
     void StopAllRoutines();

@@ -16,7 +16,9 @@
 // Waits resume in the frame loop's routine phase (EndOfFrame: its end-of-frame phase); a time wait
 // always lasts at least until the next frame and ends on the first frame at which the time since it
 // began reaches the duration. Stopping destroys the coroutine (its locals are destroyed); a routine
-// that stops itself runs on until its next wait. Deactivating or destroying the owner node stops it.
+// that stops itself runs on until its next wait. Deactivating or destroying the owner node stops it,
+// and so does destroying the component that started it (Behaviour::StartRoutine); disabling a
+// component does not.
 // An exception escaping a routine is logged ("[Routine] ...") and ends that routine only.
 #pragma once
 
@@ -28,6 +30,7 @@
 
 namespace engine {
 
+class Behaviour;
 class Node;
 class RoutineScheduler;
 namespace detail {
@@ -138,9 +141,10 @@ enum class WaitKind : uint8_t { Running, NextFrame, ScaledTime, RealTime, Until,
 
 struct RoutineTask {
     RoutineScheduler* scheduler = nullptr;
-    Routine::Handle root;          // owned: the started coroutine
-    std::coroutine_handle<> leaf;  // the innermost coroutine currently suspended
-    Node* owner = nullptr;         // may be null (loop-owned routine)
+    Routine::Handle root;            // owned: the started coroutine
+    std::coroutine_handle<> leaf;    // the innermost coroutine currently suspended
+    Node* owner = nullptr;           // may be null (loop-owned routine)
+    Behaviour* component = nullptr;  // the component that started it, if any
     WaitKind wait = WaitKind::Running;
     bool finished = false;     // ran to its end, or stopped
     bool resuming = false;     // inside a resume right now

@@ -1,5 +1,6 @@
 #include "engine/RoutineScheduler.h"
 
+#include "engine/Behaviour.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -20,7 +21,7 @@ RoutineScheduler::~RoutineScheduler() {
     StopAll();
 }
 
-RoutineHandle RoutineScheduler::Start(Routine routine, Node* owner) {
+RoutineHandle RoutineScheduler::Start(Routine routine, Node* owner, Behaviour* component) {
     if (!routine.Valid()) return {};
     auto task = std::make_shared<detail::RoutineTask>();
     task->scheduler = this;
@@ -29,6 +30,8 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Node* owner) {
     task->leaf = task->root;
     task->owner = owner;
     if (owner) ++owner->routineCount;
+    task->component = component;
+    if (component) ++component->routineCount;
     tasks.push_back(task);
     Resume(*task);
     return RoutineHandle(task);
@@ -57,6 +60,10 @@ void RoutineScheduler::Release(detail::RoutineTask& t) {
         --t.owner->routineCount;
         t.owner = nullptr;
     }
+    if (t.component) {
+        --t.component->routineCount;
+        t.component = nullptr;
+    }
     t.predicate = nullptr;
     // A routine that stops itself is destroyed once it suspends, not while it runs.
     if (!t.resuming && t.root) {
@@ -72,6 +79,14 @@ void RoutineScheduler::StopOwnedBy(Node* owner) {
     for (size_t i = 0; i < tasks.size(); ++i) {
         detail::RoutineTask* t = tasks[i].get();
         if (t->owner == owner && !t->finished) Stop(*t);
+    }
+}
+
+void RoutineScheduler::StopStartedBy(Behaviour* component) {
+    if (!component) return;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        detail::RoutineTask* t = tasks[i].get();
+        if (t->component == component && !t->finished) Stop(*t);
     }
 }
 

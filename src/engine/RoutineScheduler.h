@@ -21,9 +21,10 @@ public:
 
     // Starts `routine` (runs it now up to its first wait). `owner` may be null; a non-null owner
     // must be active in hierarchy (Node::StartRoutine checks). Empty routines give empty handles.
-    RoutineHandle Start(Routine routine, Node* owner = nullptr);
-    // Stops every routine owned by `owner`.
+    RoutineHandle Start(Routine routine, Node* owner = nullptr, Behaviour* component = nullptr);
+    // Stops every routine owned by `owner` / started by `component`.
     void StopOwnedBy(Node* owner);
+    void StopStartedBy(Behaviour* component);
     void StopAll();
 
     // Frame loop phases.

@@ -21,10 +21,14 @@ struct TimeState {
     float timeScale = 1.0f;          // applied to the deltas of the following frames
     uint64_t frameCount = 0;         // frames started so far (the current frame's number, from 1)
     int targetFrameRate = 30;        // frames per second Run() aims for
+    // A longer frame (a hitch, coming back from the background) counts as this long for scaled
+    // time, so game-time waits and tweens do not leap; 0 turns the cap off. Unscaled time is exact.
+    double maximumDeltaTime = 1.0 / 3.0;
 };
 
 class Time {
 public:
+    // Scaled seconds of this frame: min(real delta, maximum delta) * time scale.
     static float DeltaTime();
     static float UnscaledDeltaTime();
     // Scaled seconds since the loop started (at the start of this frame).

@@ -59,6 +59,11 @@ TEST(FrameLoop, TimeValuesFollowTheClockAndTheScale) {
     EXPECT_FLOAT_EQ(Time::TimeScale(), 0.5f) << "bad scales are refused";
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "[Time] Ignored time scale"), 2);
     EXPECT_EQ(Time::TargetFrameRate(), 30) << "the target is 30 frames per second";
+
+    Time::SetTimeScale(1.0f);
+    m.Step(5.0);
+    EXPECT_NEAR(Time::DeltaTime(), 1.0 / 3.0, 1e-6) << "a long hitch counts as a third of a second of game time";
+    EXPECT_NEAR(Time::UnscaledDeltaTime(), 5.05, 1e-5) << "real time stays exact (with the 0.05 s read above)";
 }
 
 TEST(FrameLoop, CurrentIsTheNewestLiveLoop) {

@@ -241,3 +241,29 @@ TEST(Routine, SelfStopAndFailuresEndOnlyThatRoutine) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[Routine] A routine failed: broken step"));
     EXPECT_EQ(m.loop.Routines().Count(), 0u);
 }
+
+TEST(Routine, AComponentsRoutinesStopWhenItIsDestroyedButNotWhenDisabled) {
+    ManualLoop m;
+    struct Blinker : engine::Behaviour {
+        int ticks = 0;
+        engine::RoutineHandle Run() {
+            return StartRoutine([](Blinker* self) -> Routine {
+                for (;;) {
+                    ++self->ticks;  // would touch a deleted component if not stopped
+                    co_await engine::NextFrame();
+                }
+            }(this));
+        }
+    };
+    Node* n = m.Root()->AddChild("n");
+    auto* b = n->AddComponent<Blinker>();
+    engine::RoutineHandle h = b->Run();
+    b->SetEnabled(false);
+    m.Step();
+    EXPECT_EQ(b->ticks, 2) << "disabling a component leaves its routines running";
+    b->Destroy();
+    EXPECT_FALSE(h.IsRunning()) << "destroying it stops them";
+    m.Steps(2);
+    EXPECT_TRUE(n->ActiveInHierarchy());
+    EXPECT_EQ(m.loop.Routines().Count(), 0u);
+}
