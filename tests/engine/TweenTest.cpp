@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -475,4 +476,75 @@ TEST_F(TweenTest, GotoPlacesThePlayheadSilently) {
     s.Goto(0.5f, true);
     Frames(2);
     EXPECT_NEAR(v, 7.0f, 1e-4) << "and play from there";
+}
+
+TEST_F(TweenTest, RandomControlSequencesKeepValuesInRangeAndNeverCrash) {
+    // Linear tweens between 0 and 10 can never leave [0, 10], whatever is done to them.
+    std::mt19937 rng(1234);
+    std::vector<engine::Handle<engine::Node>> nodes;
+    std::vector<Tween> handles;
+    std::vector<Sequence> seqs;
+    for (int i = 0; i < 6; ++i) {
+        engine::Node* n = loop.Root()->AddChild("n" + std::to_string(i));
+        nodes.push_back(n);
+        Sequence s = Sequence::Create();
+        s.Append(Tween::MoveX(n, 10, 0.3f).SetEase(Ease::Linear))
+            .Insert(0.1f, Tween::MoveY(n, 10, 0.4f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo))
+            .AppendCallback([] {})
+            .SetLoops(i % 3 == 0 ? -1 : 2, i % 2 ? LoopType::Yoyo : LoopType::Restart)
+            .SetAutoKill(i % 2 == 0);
+        seqs.push_back(s);
+        handles.push_back(Tween::Rotate(n, 10, 0.5f).SetEase(Ease::Linear).SetAutoKill(false));
+    }
+    for (int step = 0; step < 3000; ++step) {
+        size_t k = rng() % seqs.size();
+        Sequence& s = seqs[k];
+        Tween& t = handles[k];
+        switch (rng() % 12) {
+            case 0:
+                s.PlayForward();
+                break;
+            case 1:
+                s.PlayBackwards();
+                break;
+            case 2:
+                s.Pause();
+                break;
+            case 3:
+                s.Rewind();
+                break;
+            case 4:
+                s.Restart();
+                break;
+            case 5:
+                s.Complete();
+                break;
+            case 6:
+                s.Goto(static_cast<float>(rng() % 100) / 100.0f);
+                break;
+            case 7:
+                t.PlayBackwards();
+                break;
+            case 8:
+                t.Restart();
+                break;
+            case 9:
+                if (rng() % 20 == 0) Tween::KillTarget(nodes[k].Get());
+                break;
+            case 10:
+                if (rng() % 50 == 0 && nodes[k]) nodes[k]->Destroy();
+                break;
+            default:
+                loop.Step(static_cast<double>(rng() % 7) / 30.0);
+                break;
+        }
+        for (const auto& h : nodes) {
+            engine::Node* n = h.Get();
+            if (!n || n->IsDestroyed()) continue;
+            const auto& r = n->Rect();
+            ASSERT_TRUE(r.anchoredPosition.x >= -1e-4f && r.anchoredPosition.x <= 10.0001f) << "step " << step;
+            ASSERT_TRUE(r.anchoredPosition.y >= -1e-4f && r.anchoredPosition.y <= 10.0001f) << "step " << step;
+            ASSERT_TRUE(r.rotation >= -1e-4f && r.rotation <= 10.0001f) << "step " << step;
+        }
+    }
 }
