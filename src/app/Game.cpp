@@ -32,6 +32,22 @@ int RunGame(const AppOptions& options) {
     settings.withVisuals = !options.headless || !options.screenshotFile.empty();
     if (!options.headless) settings.soundsFolder = std::string(ZODIRID_CONTENT_DIR) + "/sounds";
 
+    // Headless without a picture to take: no surface to draw, frames as fast as they run.
+    if (options.headless && options.screenshotFile.empty()) {
+        settings.manualClock = true;
+        GameSession session(settings);
+        if (!session.Begin()) {
+            std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
+            return 1;
+        }
+        while (!session.Finished()) session.Step();
+        if (!session.Error().empty()) {
+            std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
+            return 1;
+        }
+        return 0;
+    }
+
     engine::AppRunnerOptions runnerOptions;
     runnerOptions.headless = options.headless;
     runnerOptions.timeScale = static_cast<float>(options.timeScale);

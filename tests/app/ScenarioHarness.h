@@ -72,9 +72,32 @@ public:
             ADD_FAILURE() << "the session did not begin: " << session->Error();
             return;
         }
-        for (int i = 0; i < 30 * 20 && !Started(); ++i) session->Step();
+        for (int i = 0; i < 30 * 20 && !Started(); ++i) {
+            session->Step();
+            AttachRecorder();
+        }
         ASSERT_TRUE(Started()) << "the game did not start: " << session->Error();
         startedAt = session->GameTime();
+    }
+
+    // Records when each entry was logged (game seconds since the story started).
+    void AttachRecorder() {
+        if (recorderAttached || !session->Scene()) return;
+        recorderAttached = true;
+        session->Scene()->conversations->entryLoggedListeners.push_back(
+            [this](game::NpcInfo& thread, const game::DialogueEntryLogged& entry) {
+                logged.push_back({thread.GetNode()->Name(), entry.EntryTechName, SinceStart()});
+            });
+    }
+    struct Logged {
+        std::string thread, techName;
+        double at;
+    };
+    // When the entry with that tech name was logged (-1: never).
+    double LoggedAt(const std::string& techName) const {
+        for (const Logged& l : logged)
+            if (l.techName == techName) return l.at;
+        return -1.0;
     }
 
     bool Started() const {
@@ -130,6 +153,8 @@ public:
 
     std::unique_ptr<app::GameSession> session;
     double startedAt = 0.0;
+    bool recorderAttached = false;
+    std::vector<Logged> logged;
 };
 
 }  // namespace apptest

@@ -1,0 +1,78 @@
+// The starter story, played by the autoplay bot headless: it reaches its interlude with every kind
+// of entry in the right threads, the transcript lines are well formed, and the same seed gives the
+// same run.
+#include "app/GameSession.h"
+#include "game/chapters/ChaptersManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::vector<std::vector<std::string>> ReadTranscript(const std::string& path) {
+    std::vector<std::vector<std::string>> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream ss(line);
+        std::string field;
+        while (std::getline(ss, field, '\t')) fields.push_back(field);
+        if (!line.empty() && line.back() == '\t') fields.push_back("");
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+std::vector<std::vector<std::string>> Play(uint64_t seed, const std::string& transcript,
+                                           std::vector<std::string>* interludes = nullptr) {
+    app::SessionSettings settings;
+    settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
+    settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+    settings.autoplaySeed = seed;
+    settings.timingSeed = seed;
+    settings.runFor = 3600;
+    settings.transcriptFile = transcript;
+    app::GameSession session(settings);
+    EXPECT_TRUE(session.Begin()) << session.Error();
+    while (!session.Finished()) session.Step();
+    EXPECT_EQ(session.Error(), "");
+    if (interludes && session.Scene()) *interludes = session.Scene()->chapters->interludesReached;
+    return ReadTranscript(transcript);
+}
+
+TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
+    std::string path = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter_1.tsv";
+    std::vector<std::string> interludes;
+    auto lines = Play(1, path, &interludes);
+    EXPECT_EQ(interludes, (std::vector<std::string>{"Interlude_01"})) << "the story plays to its interlude marker";
+    ASSERT_GT(lines.size(), 15u);
+    std::set<std::string> types, threads;
+    for (const auto& f : lines) {
+        ASSERT_EQ(f.size(), 5u) << "thread, time, type, speaker, text";
+        types.insert(f[2]);
+        threads.insert(f[0]);
+        if (f[2] == "Thought" || f[2] == "Zodirid") {
+            EXPECT_EQ(f[1], "") << "no time on " << f[4];
+        } else {
+            EXPECT_EQ(f[1].size(), 5u) << "HH:mm on " << f[4];
+        }
+        EXPECT_EQ(f[4].find("<Player>"), std::string::npos) << "the player tag is replaced: " << f[4];
+        if (f[2] == "Player") {
+            EXPECT_EQ(f[3], "You");
+        }
+    }
+    EXPECT_EQ(types, (std::set<std::string>{"Conversant", "Player", "Thought", "Zodirid"}));
+    EXPECT_TRUE(threads.count("LakeCrew")) << "the group thread";
+    EXPECT_GE(threads.size(), 4u) << "Maya, Leo, Nora and the group";
+    EXPECT_EQ(lines.front()[4], "Hey Alex, you still up?");
+    EXPECT_EQ(lines.back()[1].substr(0, 2), "08") << "the last messages are the next morning";
+
+    auto again = Play(1, std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter_1b.tsv");
+    EXPECT_EQ(again, lines) << "the same seed plays the same run";
+}
+
+}  // namespace
