@@ -450,15 +450,15 @@ void BuildDemo(engine::AppRunner& runner) {
     makeButton("Leave", kBrand, Color::White(), [&runner] { runner.Quit(); });
 
     // The click ripple on every clipping button.
-    auto* ripple = canvasNode->AddComponent<game::ClickWaveEffect>();
-    ripple->WaveObject = [](Node* parent) {
+    static const engine::NodeTemplate rippleTemplate("Ripple", [](Node* parent) {
         Node* wave = parent->AddChild("Ripple");
         wave->Rect().sizeDelta = {180, 180};
         auto* image = wave->AddComponent<engine::Image>();
         image->SetSprite("ui/circle");
         image->raycastTarget = false;
         return wave;
-    };
+    });
+    canvasNode->AddComponent<game::ClickWaveEffect>()->WaveObject = &rippleTemplate;
 
     auto* director = canvasNode->AddComponent<DemoDirector>();
     director->thread = thread;

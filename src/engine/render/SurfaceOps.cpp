@@ -56,6 +56,56 @@ SurfacePtr ScaleSmooth(SDL_Surface* source, int width, int height) {
     return dst;
 }
 
+SurfacePtr Resample(SDL_Surface* source, int width, int height) {
+    if (!source || width <= 0 || height <= 0) return nullptr;
+    if (width * 2 < source->w || height * 2 < source->h) return ScaleSmooth(source, width, height);
+    SurfacePtr src = ConvertToRgba(source);
+    SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!src || !dst) return nullptr;
+    if (width == src->w && height == src->h) {
+        SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(src.get(), nullptr, dst.get(), nullptr);
+    } else if (SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0) {
+        return ScaleSmooth(source, width, height);
+    }
+    return dst;
+}
+
+SurfacePtr ComposeSliced(SDL_Surface* source, int left, int bottom, int right, int top, int width, int height,
+                         float borderScale) {
+    if (!source || width <= 0 || height <= 0) return nullptr;
+    SurfacePtr src = ConvertToRgba(source);
+    SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!src || !dst) return nullptr;
+    SDL_memset(dst->pixels, 0, static_cast<size_t>(dst->pitch) * dst->h);
+    SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
+    float l = left * borderScale, r = right * borderScale, t = top * borderScale, b = bottom * borderScale;
+    if (l + r > width) {
+        const float k = width / (l + r);
+        l *= k, r *= k;
+    }
+    if (t + b > height) {
+        const float k = height / (t + b);
+        t *= k, b *= k;
+    }
+    const int sw = src->w, sh = src->h;
+    const int sx[4] = {0, left, sw - right, sw};
+    const int sy[4] = {0, top, sh - bottom, sh};
+    const int dx[4] = {0, static_cast<int>(std::lround(l)), width - static_cast<int>(std::lround(r)), width};
+    const int dy[4] = {0, static_cast<int>(std::lround(t)), height - static_cast<int>(std::lround(b)), height};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            SDL_Rect from{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+            SDL_Rect to{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+            if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) continue;
+            if (from.w == to.w && from.h == to.h)
+                SDL_BlitSurface(src.get(), &from, dst.get(), &to);
+            else
+                SDL_SoftStretchLinear(src.get(), &from, dst.get(), &to);
+        }
+    return dst;
+}
+
 void BlendInto(SDL_Surface* target, SDL_Surface* source, int x, int y, SDL_Color tint) {
     if (!target || !source) return;
     SurfacePtr converted;

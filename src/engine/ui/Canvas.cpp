@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
 namespace {
 int screenWidth = 1080, screenHeight = 1920;
 RectF safeArea{};
+// The awake canvases (few): geometry walks ask for every ancestor, so this must be cheap.
+std::vector<const Canvas*> canvases;
 }  // namespace
 
 int Screen::Width() {
@@ -53,7 +56,22 @@ NodeGeometry Canvas::RootGeometry() const {
     return g;
 }
 
+const Canvas* Canvas::On(const Node* node) {
+    for (const Canvas* c : canvases)
+        if (c->GetNode() == node && c->Enabled()) return c;
+    return nullptr;
+}
+
+Canvas::~Canvas() {
+    canvases.erase(std::remove(canvases.begin(), canvases.end(), this), canvases.end());
+}
+
+void Canvas::OnDestroy() {
+    canvases.erase(std::remove(canvases.begin(), canvases.end(), this), canvases.end());
+}
+
 void Canvas::Awake() {
+    canvases.push_back(this);
     // The canvas's transform mirrors what the scaler decides, for code that reads it.
     RectTransform& r = GetNode()->Rect();
     r.anchorMin = r.anchorMax = {0, 0};

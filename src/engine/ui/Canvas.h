@@ -26,6 +26,7 @@ public:
 
 class Canvas : public Behaviour {
 public:
+    ~Canvas() override;
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0;
@@ -37,8 +38,12 @@ public:
     // The canvas's size in reference pixels.
     Vec2 Size() const;
 
+    // The enabled canvas on exactly this node, or nullptr (a quick lookup for geometry walks).
+    static const Canvas* On(const Node* node);
+
 protected:
     void Awake() override;
+    void OnDestroy() override;
 };
 
 }  // namespace engine

@@ -84,7 +84,7 @@ NodeGeometry ChildGeometry(const NodeGeometry& parent, const RectTransform& r) {
 
 NodeGeometry GeometryOf(const Node* node) {
     if (!node) return {};
-    if (const Canvas* canvas = node->GetComponent<Canvas>()) return canvas->RootGeometry();
+    if (const Canvas* canvas = Canvas::On(node)) return canvas->RootGeometry();
     if (!node->Parent() || !node->Parent()->Parent()) {
         // Not under a canvas: a stand-alone rectangle with its pivot at the origin.
         NodeGeometry parent;

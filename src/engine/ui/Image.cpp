@@ -7,6 +7,38 @@
 
 namespace engine {
 
+Image::Image() : preparedKey(NewTextureKey()) {}
+
+Image::~Image() {
+    ReleasePrepared();
+}
+
+void Image::OnDisable() {
+    ReleasePrepared();
+}
+
+void Image::ReleasePrepared() {
+    prepared.reset();
+    preparedSprite = nullptr;
+    if (Renderer* r = Renderer::Current()) r->ForgetTexture(preparedKey);
+}
+
+SDL_Surface* Image::Prepared(const Sprite& s, int w, int h, float borderScale) {
+    const bool sliced = type == Type::Sliced && !s.border.IsZero();
+    if (prepared && preparedSprite == &s && preparedW == w && preparedH == h && preparedSliced == sliced &&
+        (!sliced || std::fabs(preparedBorderScale - borderScale) < 1e-4f))
+        return prepared.get();
+    prepared = sliced ? ComposeSliced(s.surface.get(), s.border.left, s.border.bottom, s.border.right, s.border.top, w,
+                                      h, borderScale)
+                      : Resample(s.surface.get(), w, h);
+    preparedSprite = &s;
+    preparedW = w, preparedH = h;
+    preparedBorderScale = borderScale;
+    preparedSliced = sliced;
+    ++preparedVersion;
+    return prepared.get();
+}
+
 void Image::SetSprite(std::string name) {
     if (name == spriteName && resolved) return;
     spriteName = std::move(name);
@@ -56,8 +88,22 @@ void Image::Draw(UiDrawContext& context, const NodeGeometry& g, float alpha) {
             dest.y += (dest.height - h) / 2, dest.height = h;
         }
     }
+    const float borderScale = g.world.ScaleX() / std::max(0.01f, pixelsPerUnitMultiplier);
+    if (!rotated) {
+        // Whole pixels: one unscaled copy of the image prepared at this size (up to a screenful or so).
+        // (the size is rounded apart from the position, so moving never changes it)
+        const RectF snapped{std::round(dest.x), std::round(dest.y), std::round(dest.width), std::round(dest.height)};
+        if (snapped.width < 1 || snapped.height < 1 || !snapped.Overlaps(r.Clip())) return;
+        const int w = static_cast<int>(snapped.width), h = static_cast<int>(snapped.height);
+        if (static_cast<int64_t>(w) * h <= 4096 * 4096) {
+            if (SDL_Surface* image = Prepared(*s, w, h, borderScale)) {
+                r.DrawImage(preparedKey, image, preparedVersion, snapped, c);
+                return;
+            }
+        }
+    }
     if (type == Type::Sliced && !s->border.IsZero() && !rotated)
-        r.DrawSliced(*s, dest, c, g.world.ScaleX() / std::max(0.01f, pixelsPerUnitMultiplier));
+        r.DrawSliced(*s, dest, c, borderScale);
     else
         r.DrawSprite(*s, dest, c, rotated ? degrees : 0);
 }

@@ -3,6 +3,7 @@
 // divided by `pixelsPerUnitMultiplier`) and stretch the rest, for bubbles, buttons and panels.
 #pragma once
 
+#include "engine/render/SurfaceOps.h"
 #include "engine/ui/Graphic.h"
 
 #include <string>
@@ -13,6 +14,8 @@ struct Sprite;
 
 class Image : public Graphic {
 public:
+    Image();
+    ~Image() override;
     enum class Type { Simple, Sliced };
     Type type = Type::Simple;
     float pixelsPerUnitMultiplier = 1;
@@ -26,7 +29,22 @@ public:
 
     void Draw(UiDrawContext& context, const NodeGeometry& geometry, float alpha) override;
 
+protected:
+    void OnDisable() override;
+
 private:
+    // The sprite drawn once at the size it is shown (sliced or resampled), so each frame is one
+    // unscaled copy; made again when the size, sprite or border scale changes.
+    SDL_Surface* Prepared(const Sprite& s, int width, int height, float borderScale);
+    void ReleasePrepared();
+    SurfacePtr prepared;
+    const Sprite* preparedSprite = nullptr;
+    int preparedW = 0, preparedH = 0;
+    float preparedBorderScale = 0;
+    bool preparedSliced = false;
+    uint64_t preparedKey;
+    uint64_t preparedVersion = 0;
+
     std::string spriteName;
     mutable const Sprite* sprite = nullptr;
     mutable bool resolved = false;

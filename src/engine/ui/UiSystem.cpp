@@ -39,7 +39,7 @@ void CollectCanvases(Node* node, std::vector<Canvas*>& out) {
 }
 
 void Calculate(Node* node, int axis, Vec2 parentSize, float scale) {
-    const Canvas* canvas = node->GetComponent<Canvas>();
+    const Canvas* canvas = Canvas::On(node);
     const Vec2 size = canvas ? canvas->Size() : RectSize(node->Rect(), parentSize);
     for (const auto& child : node->Children())
         if (child->ActiveSelf()) Calculate(child.get(), axis, size, scale);

@@ -1,5 +1,6 @@
 #include "game/ui/Widgets.h"
 
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Color.h"
@@ -18,37 +19,7 @@ namespace game {
 
 using engine::Tween;
 
-namespace {
-std::function<float(float, float)>& RandomSource() {
-    static std::function<float(float, float)> source;
-    return source;
-}
-}  // namespace
-
-float WidgetRandom(float min, float max) {
-    if (RandomSource()) return RandomSource()(min, max);
-    static std::mt19937 engine{std::random_device{}()};
-    return std::uniform_real_distribution<float>(min, max)(engine);
-}
-
-void SetWidgetRandom(std::function<float(float, float)> source) {
-    RandomSource() = std::move(source);
-}
-
 // ---- ClickWaveEffect ----------------------------------------------------------------------------
-
-engine::Node* ClickWaveEffect::Spawn(engine::Node* parent) {
-    for (auto& h : pool)
-        if (engine::Node* n = h.Get(); n && !n->ActiveSelf()) {
-            n->SetParent(parent);
-            n->SetActive(true);
-            return n;
-        }
-    pool.erase(std::remove_if(pool.begin(), pool.end(), [](const auto& h) { return !h.Get(); }), pool.end());
-    engine::Node* n = WaveObject ? WaveObject(parent) : nullptr;
-    if (n) pool.emplace_back(n);
-    return n;
-}
 
 void ClickWaveEffect::Update() {
     engine::Input& input = engine::Input::Instance();
@@ -58,7 +29,8 @@ void ClickWaveEffect::Update() {
     for (const engine::RaycastHit& hit : ui->Raycast(p)) {
         engine::Node* target = hit.node;
         if (!target->GetComponent<engine::Button>() || !target->GetComponent<engine::RectMask>()) continue;
-        engine::Node* wave = Spawn(target);
+        engine::ObjectPool* ripples = pool ? pool : &ownPool;
+        engine::Node* wave = WaveObject ? ripples->Spawn(*WaveObject, target) : nullptr;
         if (!wave) return;
         wave->SetAsFirstSibling();  // above the button's own image, below its label
         // The hit element's graphic, darkened by 0.1 (alpha kept).
@@ -79,8 +51,8 @@ void ClickWaveEffect::Update() {
         Tween::KillTarget(wave);
         if (image) Tween::KillTarget(image);
         engine::Handle<engine::Node> handle = wave;
-        Tween::Scale(wave, 2.7f, 0.5f).OnComplete([handle] {
-            if (engine::Node* n = handle.Get()) n->SetActive(false);  // back to the pool
+        Tween::Scale(wave, 2.7f, 0.5f).OnComplete([handle, ripples] {
+            if (engine::Node* n = handle.Get()) ripples->Despawn(n);
         });
         if (image) engine::UiTween::Fade(image, 0.0f, 0.5f);
         return;
@@ -93,9 +65,9 @@ void Shiner::OnEnable() {
     for (engine::Node* rect : childrenToTween) {
         if (!rect) continue;
         rect->Rect().scale = {1, 1};
-        const float scale = WidgetRandom(0.5f, 0.8f);
-        const float duration = WidgetRandom(1.0f, 2.0f);
-        const float delay = WidgetRandom(0.0f, 1.0f);
+        const float scale = engine::Random::Range(0.5f, 0.8f);
+        const float duration = engine::Random::Range(1.0f, 2.0f);
+        const float delay = engine::Random::Range(0.0f, 1.0f);
         Tween::Scale(rect, scale, duration).SetDelay(delay).SetLoops(-1, engine::LoopType::Yoyo);
     }
 }

@@ -8,11 +8,10 @@
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ObjectPool.h"
 #include "engine/Tween.h"
 
 #include <cstdint>
-#include <functional>
-#include <random>
 #include <vector>
 
 namespace engine {
@@ -21,25 +20,19 @@ class ScrollRect;
 
 namespace game {
 
-// The source of the widgets' random draws: a uniform value in [min, max]. Tests replace it.
-float WidgetRandom(float min, float max);
-void SetWidgetRandom(std::function<float(float, float)> source);
-
 // On every press, a ripple from the pressed button (one that clips its content) at the pointer.
 class ClickWaveEffect : public engine::Behaviour {
 public:
-    // The ripple template: makes a new ripple under `parent` (a node with an image). Ripples are
-    // kept and reused once their animation ends.
-    std::function<engine::Node*(engine::Node* parent)> WaveObject;
-
-    size_t PooledCount() const { return pool.size(); }
+    // The ripple template (a node with an image); ripples are spawned from `pool` and despawned
+    // when their animation ends. Without a pool the effect uses one of its own.
+    const engine::NodeTemplate* WaveObject = nullptr;
+    engine::ObjectPool* pool = nullptr;
 
 protected:
     void Update() override;
 
 private:
-    engine::Node* Spawn(engine::Node* parent);
-    std::vector<engine::Handle<engine::Node>> pool;
+    engine::ObjectPool ownPool;
 };
 
 // Rectangles that breathe (scale back and forth) while shown.

@@ -1,4 +1,6 @@
 #include "engine/FrameLoop.h"
+#include "engine/ObjectPool.h"
+#include "engine/Random.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -26,7 +28,7 @@ protected:
     void TearDown() override {
         Input::Instance().Reset();
         Screen::SetSafeArea({});
-        SetWidgetRandom(nullptr);
+        Random::SetSource(nullptr);
     }
     Node* Box(Node* parent, const char* name, Vec2 size) {
         Node* n = parent->AddChild(name);
@@ -52,13 +54,16 @@ TEST_F(WidgetTest, RippleOnlyFromClippingButtonsAndBackToThePool) {
     Node* label = button->AddChild("label");
     auto* effect = canvas->AddComponent<ClickWaveEffect>();
     int made = 0;
-    effect->WaveObject = [&](Node* parent) {
+    NodeTemplate waveTemplate("wave", [&](Node* parent) {
         ++made;
         Node* n = parent->AddChild("wave");
         n->Rect().sizeDelta = {100, 100};
         n->AddComponent<Image>();
         return n;
-    };
+    });
+    ObjectPool pool;
+    effect->WaveObject = &waveTemplate;
+    effect->pool = &pool;
     loop.Step();
     Input::Instance().PointerDown({540, 1260});  // on the button without a mask
     loop.Step();
@@ -70,6 +75,7 @@ TEST_F(WidgetTest, RippleOnlyFromClippingButtonsAndBackToThePool) {
     ASSERT_EQ(made, 1) << "a ripple under the clipping button";
     Node* wave = button->Child(0);
     ASSERT_EQ(wave->Name(), "wave") << "placed first, under the label";
+    EXPECT_EQ(pool.TemplateOf(wave), &waveTemplate) << "spawned from the pool";
     EXPECT_EQ(button->Child(1), label);
     EXPECT_NEAR(wave->Rect().anchoredPosition.x, 20, 1e-3) << "at the pointer";
     EXPECT_NEAR(wave->Rect().anchoredPosition.y, 10, 1e-3);
@@ -81,6 +87,7 @@ TEST_F(WidgetTest, RippleOnlyFromClippingButtonsAndBackToThePool) {
     EXPECT_NEAR(wave->Rect().scale.x, 2.7f, 1e-3) << "grown to 2.7";
     EXPECT_NEAR(wave->GetComponent<Image>()->color.a, 0, 1e-3) << "faded out";
     EXPECT_FALSE(wave->ActiveSelf()) << "returned to the pool";
+    EXPECT_EQ(pool.Available(waveTemplate), 1u) << "kept for reuse";
     Input::Instance().PointerUp({560, 970});
     Input::Instance().PointerDown({540, 960});
     loop.Step();
@@ -104,14 +111,10 @@ TEST_F(WidgetTest, RotatingIconTurnsAtItsSpeedOnlyWhileShown) {
 }
 
 TEST_F(WidgetTest, ShinerBreathesWithDrawnValues) {
-    std::vector<float> draws = {0.6f, 1.0f, 0.0f};
+    // Draws in [0, 1]: scale 0.5 + 0.3 * (1/3) = 0.6, duration 1 + 0 = 1 s, delay 0.
+    std::vector<double> draws = {1.0 / 3.0, 0.0, 0.0};
     size_t next = 0;
-    SetWidgetRandom([&](float lo, float hi) {
-        const float v = draws[next++ % draws.size()];
-        EXPECT_GE(v, lo);
-        EXPECT_LE(v, hi);
-        return v;
-    });
+    Random::SetSource([&] { return draws[next++ % draws.size()]; });
     Node* host = canvas->AddChild("shiner");
     host->SetActive(false);
     Node* star = host->AddChild("star");

@@ -1,0 +1,186 @@
+// UI benchmarks: a scroll view holding 5,000 text bubbles with emoji, laid out and drawn offscreen
+// (540 x 960, the demo window), with off-screen bubbles deactivated by a culling pass like the
+// conversation screen's (spacers stand in for the culled heights).
+//   BM_ThreadFrame      one frame (input, update, layout, drawing) after the first, content still
+//   BM_ThreadScrolling  one frame while the thread scrolls a little every frame
+//   BM_AddBubble        adding one bubble at the end and the frame that lays it out and draws it
+#include "engine/FrameLoop.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiSystem.h"
+#include "game/ui/Widgets.h"
+
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+const char* const kLines[] = {
+    "Hey! Are you still up? 🌙",
+    "I found the café we talked about. Tiny place, <b>amazing</b> pasta, and the owner sings 🍝🎶",
+    "<size=200%>😍</size>",
+    "Zoé says it's the best in town. Ça a l'air génial! Friday at eight?",
+    "You earned 5 <sprite name=gold_kisses> gold kisses!",
+    "<color=#e0457b>Friday</color> works ✨ <size=80%>(but you pick the wine)</size>",
+};
+
+// Deactivates rows far outside the viewport and keeps their heights in two spacers.
+class Culler : public Behaviour {
+public:
+    ScrollRect* scroll = nullptr;
+    Node* viewport = nullptr;
+    LayoutElement* before = nullptr;
+    LayoutElement* after = nullptr;
+    std::vector<Node*> rows;
+    std::vector<game::ScrollElementToOptim*> flags;
+
+    float lastY = -1e9f;
+
+protected:
+    void Update() override {
+        // Like the conversation screen: a pass only after the content moved 45 units.
+        const float y = scroll->content->Rect().anchoredPosition.y;
+        if (std::fabs(y - lastY) < 45) return;
+        lastY = y;
+        const RectF view = WorldRect(viewport);
+        const float margin = 50;
+        float above = 0, below = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!flags[i]->activeForOptimization) continue;
+            const auto c = GetWorldCorners(rows[i]);
+            const float top = std::max(c[0].y, c[1].y), bottom = std::min(c[0].y, c[1].y);
+            const float height = rows[i]->Rect().sizeDelta.y;
+            if (top < view.y - margin) {
+                below += height + 12;
+                rows[i]->SetActive(false);
+            } else if (bottom > view.YMax() + margin) {
+                above += height + 12;
+                rows[i]->SetActive(false);
+            } else {
+                rows[i]->SetActive(true);
+            }
+        }
+        before->minHeight = above;
+        after->minHeight = below;
+    }
+};
+
+struct ThreadFixture {
+    ManualLoop loop;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<UiSystem> ui;
+    Node* content = nullptr;
+    ScrollRect* scroll = nullptr;
+    Culler* culler = nullptr;
+    int added = 0;
+
+    explicit ThreadFixture(int bubbles) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        renderer = Renderer::Offscreen(540, 960);
+        Screen::SetSize(540, 960);
+        ui = std::make_unique<UiSystem>(loop.loop);
+        ui->SetRenderer(renderer.get());
+        Node* canvas = loop.Root()->AddChild("Canvas");
+        canvas->AddComponent<Canvas>();
+        Node* view = canvas->AddChild("View");
+        view->Rect().anchorMin = {0, 0};
+        view->Rect().anchorMax = {1, 1};
+        view->Rect().sizeDelta = {0, -400};
+        view->AddComponent<RectMask>();
+        view->AddComponent<Image>()->color = {1, 1, 1, 0};
+        content = view->AddChild("Content");
+        content->Rect().anchorMin = {0, 1};
+        content->Rect().anchorMax = {1, 1};
+        content->Rect().pivot = {0.5f, 1};
+        auto* column = content->AddComponent<VerticalLayoutGroup>();
+        column->spacing = 12;
+        column->padding = {40, 40, 40, 40};
+        column->childForceExpandWidth = true;
+        content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+        scroll = view->AddComponent<ScrollRect>();
+        scroll->content = content;
+        culler = canvas->AddComponent<Culler>();
+        culler->scroll = scroll;
+        culler->viewport = view;
+        culler->before = content->AddChild("Before")->AddComponent<LayoutElement>();
+        for (int i = 0; i < bubbles; ++i) AddBubble();
+        culler->after = content->AddChild("After")->AddComponent<LayoutElement>();
+        loop.Step();  // the first frame lays everything out
+        scroll->SetVerticalNormalizedPosition(0);
+        loop.Steps(3);  // flags set, culling done
+        culler->lastY = -1e9f;
+        loop.Steps(3);
+    }
+
+    void AddBubble() {
+        const int i = added++;
+        Node* row = content->AddChild("Row");
+        if (culler->after) row->SetSiblingIndex(static_cast<int>(content->ChildCount()) - 2);
+        auto* rowGroup = row->AddComponent<HorizontalLayoutGroup>();
+        rowGroup->childAlignment = i % 2 ? TextAnchor::UpperRight : TextAnchor::UpperLeft;
+        culler->flags.push_back(row->AddComponent<game::ScrollElementToOptim>());
+        culler->rows.push_back(row);
+        Node* bubble = row->AddChild("Bubble");
+        auto* image = bubble->AddComponent<Image>();
+        image->SetSprite(i % 2 ? "bubbles/bubble_right" : "bubbles/bubble_left");
+        image->type = Image::Type::Sliced;
+        auto* group = bubble->AddComponent<VerticalLayoutGroup>();
+        group->padding = {42, 42, 28, 26};
+        group->childAlignment = TextAnchor::UpperRight;
+        auto* text = bubble->AddChild("Text")->AddComponent<TextLabel>();
+        text->SetText(std::string(kLines[i % 6]) + " #" + std::to_string(i));
+        text->style.fontSize = 44;
+        text->maxPreferredWidth = 640;
+        text->color = i % 2 ? Color::White() : Color(0.12f, 0.14f, 0.2f, 1);
+        auto* time = bubble->AddChild("Time")->AddComponent<TextLabel>();
+        time->SetText("22:1" + std::to_string(i % 10));
+        time->style.fontSize = 28;
+    }
+};
+
+void BM_ThreadFrame(benchmark::State& state) {
+    ThreadFixture f(5000);
+    for (auto _ : state) f.loop.Step();
+    state.counters["active_rows"] = static_cast<double>(
+        std::count_if(f.culler->rows.begin(), f.culler->rows.end(), [](Node* n) { return n->ActiveSelf(); }));
+}
+BENCHMARK(BM_ThreadFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ThreadScrolling(benchmark::State& state) {
+    ThreadFixture f(5000);
+    int frame = 0;
+    for (auto _ : state) {
+        // Up and down through about a screen and a half, a little each frame.
+        const float t = static_cast<float>(frame++ % 240) / 240.0f;
+        f.scroll->SetVerticalNormalizedPosition(0.002f * (1 - std::cos(t * 6.2831853f)));
+        f.loop.Step();
+    }
+}
+BENCHMARK(BM_ThreadScrolling)->Unit(benchmark::kMillisecond);
+
+void BM_AddBubble(benchmark::State& state) {
+    ThreadFixture f(5000);
+    for (auto _ : state) {
+        f.AddBubble();
+        f.scroll->SetVerticalNormalizedPosition(0);
+        f.culler->lastY = -1e9f;  // the new bubble moved the content: cull again
+        f.loop.Step();
+    }
+    state.SetLabel("includes the frame that lays it out and draws it");
+}
+BENCHMARK(BM_AddBubble)->Unit(benchmark::kMillisecond);
+
+}  // namespace
