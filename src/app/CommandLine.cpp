@@ -19,7 +19,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--time-scale", o.timeScale, "Game time scale")->check(CLI::Range(0.0, 1000.0));
     cli.add_option("--autoplay", o.autoplaySeed, "A bot answers every choice, seeded by SEED");
     cli.add_option("--run-for", o.runFor, "Quit cleanly after SECONDS of game time")->check(CLI::NonNegativeNumber);
-    cli.add_option("--transcript", o.transcriptFile, "Append every chat-log entry to FILE");
+    cli.add_option("--transcript", o.transcriptFile, "Write every chat-log entry to FILE, one line each");
     cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame to FILE");
     cli.add_option("--screenshot-at", o.screenshotAt, "Game time of the screenshot, in seconds")
         ->check(CLI::NonNegativeNumber);

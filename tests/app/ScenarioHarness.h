@@ -9,6 +9,7 @@
 
 #include "app/GameSession.h"
 #include "dialogue/FlowPlayer.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
@@ -58,6 +59,8 @@ public:
         nlohmann::json config = BaseConfig();
         config["beginning"]["startingPoint"] = startingPoint;
         if (tweak) tweak(config);
+        // Device id and saves go to the build tree, never to the user's data directory.
+        engine::Files::SetPersistentDataPath(std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_" + CurrentTestName());
         app::SessionSettings settings;
         settings.configFile = WriteConfig(config, CurrentTestName());
         settings.storyFile = ScenarioStory();

@@ -4,6 +4,7 @@
 #include "ScenarioHarness.h"
 
 #include "dialogue/Database.h"
+#include "engine/Device.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/services/AnalyticsManager.h"
@@ -277,6 +278,66 @@ TEST(ScenarioStart, LoadedGameWithoutPositionStartsANewGameAndReports) {
     EXPECT_EQ(std::get<std::string>(s.Scene().analytics->sentEvents.back().parameters[0].second),
               "loadedStartPoint null");
     EXPECT_EQ(s.Hub().startOnPoint, s.session->Database()->GetObject("Ending"));
+}
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+TEST(ScenarioRouting, LinesWithoutAThreadAreDroppedAndTheFlowStays) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"OrphanThought", "No conversant found for a Thought message!"},
+        {"OrphanZod", "No conversant found for a ZodiridNarration message!"},
+    };
+    for (const auto& [flow, warning] : cases) {
+        engine::LogCapture log;
+        Scenario s(flow);
+        s.RunFor(10);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, warning)) << flow;
+        EXPECT_TRUE(s.logged.empty()) << flow << ": nothing is logged and the flow does not go on";
+    }
+}
+
+TEST(ScenarioRouting, HandlersAndLookupsRefuseWhatTheyCannotPlace) {
+    Scenario s("Ending");
+    engine::LogCapture log;
+    auto* db = s.session->Database();
+    auto* fragment = db->GetObject<dialogue::DialogueFragment>("R_Ana");
+    ASSERT_NE(fragment, nullptr);
+    s.Scene().player->PCMessageReceived(nullptr, db->GetObject<dialogue::DialogueFragment>("R_Me"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "No conversant found for a PC message!"));
+    game::NpcInfo& crew = s.Thread("CrewThread");
+    crew.NPCMessageReceived(fragment, &crew);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "speakingConv is a groupedConversation!!!"));
+    EXPECT_TRUE(crew.chatLog->empty());
+
+    EXPECT_EQ(s.Conversations().FindNpcSpeakerFromTechName("No_Such_Line"), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "Trying to find a dialogue fragment that couldn't be retrieved in the database, package "
+                             "not loaded?"));
+    EXPECT_EQ(s.Conversations().FindNpcSpeakerFromTechName("R_Me"), nullptr) << "the player is no conversant";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Couldn't find npc speaker for a dialogue fragment!"));
+    EXPECT_EQ(s.Conversations().FindNpcSpeakerFromTechName("R_Ben"), &s.Thread("BenThread"));
+}
+
+struct CapturedText : game::RichTextTarget {
+    std::string text;
+    void SetRichText(const std::string& t) override { text = t; }
+};
+
+TEST(ScenarioStart, LabelsGetTheirTextAfterTagReplacement) {
+    Scenario s("Ending");
+    s.Scene().player->ApplyName("Alex");
+    CapturedText target;
+    dialogue::LocalizedLabel label;
+    label.userData = &target;
+    game::GameManager::AssignDialogueText(label, "<Player>, skip for <price-tag>ChapterSkipPrice</price-tag>");
+    EXPECT_EQ(target.text, "Alex, skip for 450");
+    EXPECT_EQ(s.Hub().deviceIdDisplayed.LocaKey, "SaveMenuDeviceId");
+    ASSERT_EQ(s.Hub().deviceIdDisplayed.Parameters.size(), 1u);
+    EXPECT_EQ(s.Hub().deviceIdDisplayed.Parameters[0], engine::Device::UniqueIdentifier());
 }
 
 }  // namespace

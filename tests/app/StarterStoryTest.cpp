@@ -2,6 +2,7 @@
 // of entry in the right threads, the transcript lines are well formed, and the same seed gives the
 // same run.
 #include "app/GameSession.h"
+#include "engine/Files.h"
 #include "game/chapters/ChaptersManager.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ std::vector<std::vector<std::string>> ReadTranscript(const std::string& path) {
 
 std::vector<std::vector<std::string>> Play(uint64_t seed, const std::string& transcript,
                                            std::vector<std::string>* interludes = nullptr) {
+    engine::Files::SetPersistentDataPath(std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_starter");
     app::SessionSettings settings;
     settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
     settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";

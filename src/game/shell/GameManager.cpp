@@ -7,6 +7,7 @@
 #include "dialogue/Localization.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeManager.h"
@@ -28,6 +29,7 @@
 #include "game/story/Utilities.h"
 #include "game/story/ZodiridNarrationInfo.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/PanelTweener.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
@@ -134,7 +136,11 @@ void GameManager::InitAllNPCs() {
     for (NpcInfo* npc : conversationManager->npcsInfoArray) npc->InitNPC();
 }
 
-void GameManager::InitAllPanelTweenersStartState() {}
+void GameManager::InitAllPanelTweenersStartState() {
+    if (!GetNode() || !GetNode()->GetScene()) return;
+    for (PanelTweener* panel : GetNode()->GetScene()->Root()->GetComponentsInChildren<PanelTweener>(true))
+        panel->InitStartState();
+}
 
 void GameManager::WriteDevideId() {
     deviceIdDisplayed.SetLocaKey("SaveMenuDeviceId", {engine::Device::UniqueIdentifier()});

@@ -141,3 +141,33 @@ TEST(UtilitiesMarkers, NoNetworkDateIsNineteenElevenUtc) {
 
 }  // namespace
 }  // namespace game
+
+#include "dialogue/FlowPlayer.h"
+
+namespace game {
+namespace {
+
+TEST(UtilitiesResponseOrder, SortsByHeightKeepingTheOfferedOrderOnTies) {
+    const struct {
+        const char* name;
+        float y;
+    } offered[] = {{"low", 900}, {"topA", 100}, {"mid", 500}, {"topB", 100}, {"midB", 500}};
+    std::vector<std::unique_ptr<dialogue::DialogueFragment>> fragments;
+    std::vector<dialogue::Branch> branches;
+    for (const auto& o : offered) {
+        auto f = std::make_unique<dialogue::DialogueFragment>();
+        f->TechnicalName = o.name;
+        f->Position.y = o.y;
+        dialogue::Branch b;
+        b.Target = f.get();
+        branches.push_back(b);
+        fragments.push_back(std::move(f));
+    }
+    std::vector<std::string> names;
+    for (const auto& b : Utilities::OrderResponses(branches)) names.push_back(b.Target->TechnicalName);
+    EXPECT_EQ(names, (std::vector<std::string>{"topA", "topB", "mid", "midB", "low"}));
+    EXPECT_TRUE(Utilities::OrderResponses({}).empty());
+}
+
+}  // namespace
+}  // namespace game
