@@ -25,12 +25,12 @@ flow Beginning
         -> Leo_Night
 
     dialogue Maya_Later
-        Maya: There you are! So, about Saturday... | id=Maya_Back date=m47
+        Maya: There you are! So, about Saturday... | id=Maya_Back date=m38
         Maya: I'm putting everyone in one chat. | id=Maya_Group
         -> Crew_Plan
 
     dialogue Leo_Night
-        Leo: hey. are you talking to Maya right now? | id=Leo_Hey ai=1.5
+        Leo: hey. are you talking to Maya right now? | id=Leo_Hey ai=1.5 date=m21
         Leo: I have to tell you something about the lake house before she does | id=Leo_Confess never_sent ai=2-3
         Leo: never mind | id=Leo_NeverMind ai=0.5-1
         Thought: He typed for ages. What was that about? | id=Thought_Leo seen
@@ -38,17 +38,17 @@ flow Beginning
             * Me: Leo, what were you about to say? | conversant=Leo
                 Leo: nothing. it can wait till Saturday | id=Leo_Wait
             * Me: Maya, hold on, Leo is acting weird. | conversant=Maya
-                Maya: He's always weird <sprite name=gold_kisses> | id=Maya_Weird
+                Maya: He's always weird <sprite name=gold_kisses> | id=Maya_Weird ai=40-25
             * Me: I'll ask him later. | never_sent
         Me: Give me two minutes. | id=Me_TwoMinutes conversant=Maya
         -> Maya_Checkin
 
     dialogue Crew_Plan
         Friends: (the group chat opens) | id=Crew_Open
-        Maya: Everyone, look at the photo I sent <Player>. | id=Crew_Maya
-        Nora: That's the dock. So what? Someone went swimming. | id=Crew_Nora
+        Maya: Everyone, look at the photo I sent <Player>. | id=Crew_Maya date=m44
+        Nora: That's the dock. So what? Someone went swimming. | id=Crew_Nora ai=70-20
         Leo: in November? | id=Crew_Leo ai=1-2
-        Sam: I'm in. Road trip Saturday? | id=Crew_Sam
+        Sam: I'm in. Road trip Saturday? | id=Crew_Sam ai=90-15
         choice
             * Me: Count me in.
                 Maya: Yes!! | id=Crew_Yes

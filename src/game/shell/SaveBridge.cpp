@@ -1,14 +1,14 @@
-// Interim save link: no save file yet, so nothing is written and no save is ever found; a save asked
-// for before the game has started is still remembered, as the save code will do.
+// Interim save link: until the save code gathers and restores the managers, nothing is written and
+// no save is found; a save asked for before the game has started sets the save code's flag.
 #include "game/shell/internal/SaveBridge.h"
 #include "engine/Log.h"
+#include "game/persistence/SaveLoad.h"
 #include "game/shell/GameManager.h"
 
 namespace game::savebridge {
 
 bool& TryToSaveWhenGameLoaded() {
-    static bool flag = false;
-    return flag;
+    return game::SaveLoad::tryToSaveWhenGameLoaded;
 }
 
 void Save(std::string_view) {
