@@ -4,6 +4,8 @@
 //   BM_ThreadFrame      one frame (input, update, layout, drawing) after the first, content still
 //   BM_ThreadScrolling  one frame while the thread scrolls a little every frame
 //   BM_AddBubble        adding one bubble at the end and the frame that lays it out and draws it
+//                       (the bubble's own cost is this minus BM_ThreadFrame)
+//   BM_CullPass         one culling pass over the 5,000 rows (runs after the content moved 45 units)
 #include "engine/FrameLoop.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
@@ -50,7 +52,10 @@ public:
     float lastY = -1e9f;
 
 protected:
-    void Update() override {
+    void Update() override { Cull(); }
+
+public:
+    void Cull() {
         // Like the conversation screen: a pass only after the content moved 45 units.
         const float y = scroll->content->Rect().anchoredPosition.y;
         if (std::fabs(y - lastY) < 45) return;
@@ -182,5 +187,14 @@ void BM_AddBubble(benchmark::State& state) {
     state.SetLabel("includes the frame that lays it out and draws it");
 }
 BENCHMARK(BM_AddBubble)->Unit(benchmark::kMillisecond);
+
+void BM_CullPass(benchmark::State& state) {
+    ThreadFixture f(5000);
+    for (auto _ : state) {
+        f.culler->lastY = -1e9f;
+        f.culler->Cull();
+    }
+}
+BENCHMARK(BM_CullPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,6 +67,11 @@ void AppRunner::Quit() {
 }
 
 void AppRunner::PollEvents() {
+    if (options.headless) {
+        // Nobody sees a headless frame: draw only the one the screenshot is taken of.
+        ui->drawEnabled = !options.screenshotFile.empty() && !screenshotTaken &&
+                          Time::TimeSinceStart() + 1e-6 >= options.screenshotAt;
+    }
     SDL_Event e;
     Input& input = Input::Instance();
     int winW = renderer->Width(), winH = renderer->Height();
@@ -117,7 +122,8 @@ void AppRunner::PollEvents() {
 }
 
 void AppRunner::AfterDraw() {
-    if (!options.screenshotFile.empty() && !screenshotTaken && Time::TimeSinceStart() + 1e-6 >= options.screenshotAt) {
+    if (!options.screenshotFile.empty() && !screenshotTaken && ui->drawEnabled &&
+        Time::TimeSinceStart() + 1e-6 >= options.screenshotAt) {
         screenshotTaken = true;
         screenshotFailed = !renderer->SavePng(options.screenshotFile);
     }

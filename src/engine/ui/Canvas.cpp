@@ -36,10 +36,17 @@ void Screen::SetSafeArea(RectF area) {
 }
 
 float Canvas::ScaleFactor() const {
+    if (cachedW == Screen::Width() && cachedH == Screen::Height() && cachedReference == referenceResolution &&
+        cachedMatch == matchWidthOrHeight)
+        return cachedFactor;
+    cachedW = Screen::Width(), cachedH = Screen::Height();
+    cachedReference = referenceResolution;
+    cachedMatch = matchWidthOrHeight;
     const float rw = std::max(1.0f, referenceResolution.x), rh = std::max(1.0f, referenceResolution.y);
     const float lw = std::log2(Screen::Width() / rw), lh = std::log2(Screen::Height() / rh);
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::pow(2.0f, lw + (lh - lw) * m);
+    cachedFactor = std::pow(2.0f, lw + (lh - lw) * m);
+    return cachedFactor;
 }
 
 Vec2 Canvas::Size() const {

@@ -44,6 +44,13 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    // The last factor and what it was computed from (geometry walks ask for it often).
+    mutable float cachedFactor = 1;
+    mutable int cachedW = -1, cachedH = -1;
+    mutable Vec2 cachedReference{-1, -1};
+    mutable float cachedMatch = -1;
 };
 
 }  // namespace engine

@@ -141,7 +141,7 @@ void UiSystem::Layout() {
 }
 
 void UiSystem::Draw() {
-    if (!renderer) return;
+    if (!renderer || !drawEnabled) return;
     renderer->Begin(clearColor);
     for (Canvas* canvas : Canvases()) {
         UiDrawContext ctx{renderer, canvas->ScaleFactor()};

@@ -69,6 +69,8 @@ public:
     void SetRenderer(Renderer* renderer) { this->renderer = renderer; }
     Renderer* GetRenderer() const { return renderer; }
     Color clearColor{0.94f, 0.95f, 0.97f, 1};
+    // False skips drawing (a headless run draws only the frame it takes a picture of).
+    bool drawEnabled = true;
     float dragThreshold = 10;  // screen pixels
 
     // The hits under a screen point, topmost first: active graphics that are ray-cast targets,

@@ -1,0 +1,81 @@
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/render/AppRunner.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace engine;
+
+namespace {
+
+std::string TempPng(const char* name) {
+    auto dir = std::filesystem::path(ZODIRID_TEST_BINARY_DIR) / "app_runner";
+    std::filesystem::create_directories(dir);
+    auto file = dir / name;
+    std::filesystem::remove(file);
+    return file.string();
+}
+
+}  // namespace
+
+TEST(AppRunner, HeadlessScreenshotIsTheFrameAtThatGameTime) {
+    AppRunnerOptions o;
+    o.headless = true;
+    o.width = 108, o.height = 192;
+    o.screenshotFile = TempPng("shot.png");
+    o.screenshotAt = 0.5;
+    AppRunner runner(o);
+    ASSERT_TRUE(runner.Start()) << "headless needs no display";
+    Node* canvas = runner.GetScene().Root()->AddChild("Canvas");
+    canvas->AddComponent<Canvas>();
+    Node* box = canvas->AddChild("Box");
+    box->Rect().anchorMin = {0, 0};
+    box->Rect().anchorMax = {1, 1};
+    box->Rect().sizeDelta = {0, 0};
+    auto* image = box->AddComponent<Image>();
+    // Red before the frame at 0.5 s of game time, green in it, blue after it.
+    struct Switch : Behaviour {
+        Image* image = nullptr;
+        void Update() override {
+            const double t = Time::TimeSinceStart() + 1e-6;
+            image->color = t < 0.5 ? Color(1, 0, 0, 1) : t < 0.5 + 1.0 / 30 ? Color(0, 1, 0, 1) : Color(0, 0, 1, 1);
+        }
+    };
+    box->AddComponent<Switch>()->image = image;
+    int quitting = 0;
+    runner.onQuitting.AddListener([&] { ++quitting; });
+    EXPECT_EQ(runner.Run(), 0) << "the screenshot was written";
+    EXPECT_EQ(quitting, 1) << "quitting fires once";
+    SDL_Surface* png = IMG_Load(o.screenshotFile.c_str());
+    ASSERT_NE(png, nullptr) << "a PNG was written";
+    EXPECT_EQ(png->w, 108);
+    EXPECT_EQ(png->h, 192);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* p = static_cast<const uint8_t*>(rgba->pixels) + 96 * rgba->pitch + 54 * 4;
+    EXPECT_LT(p[0], 20) << "not the red of earlier frames";
+    EXPECT_LT(p[2], 20) << "nor the blue of later ones";
+    EXPECT_GT(p[1], 235) << "the frame at 0.5 s is green";
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+}
+
+TEST(AppRunner, RunForQuitsAndAnUnreachedScreenshotFails) {
+    AppRunnerOptions o;
+    o.headless = true;
+    o.width = 64, o.height = 64;
+    o.runFor = 1.0;
+    o.screenshotFile = TempPng("never.png");
+    o.screenshotAt = 5.0;
+    AppRunner runner(o);
+    ASSERT_TRUE(runner.Start());
+    LogCapture log;
+    EXPECT_EQ(runner.Run(), 1) << "the run ended before the screenshot time";
+    EXPECT_NEAR(Time::TimeSinceStart(), 1.0, 1.0 / 30 + 1e-6) << "one second of game time";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "[UI] The screenshot time 5 s was never reached"));
+    EXPECT_FALSE(std::filesystem::exists(o.screenshotFile));
+}
