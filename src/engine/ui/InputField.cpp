@@ -44,7 +44,7 @@ void InputField::SetText(const std::string& value) {
     caret = std::min(caret, DecodeUtf8(capped).size());
     if (capped == text) return;
     text = capped;
-    caret = std::min(caret, DecodeUtf8(text).size());
+    caret = DecodeUtf8(text).size();  // a new text puts the caret after it
     Refresh();
     onValueChanged.Invoke(text);
 }

@@ -27,7 +27,7 @@ public:
     Event<const std::string&> onEndEdit;
 
     const std::string& Text() const { return text; }
-    // Sets the text (capped by the limit); fires onValueChanged when it changed.
+    // Sets the text (capped by the limit) with the caret after it; fires onValueChanged when it changed.
     void SetText(const std::string& value);
     bool interactable() const { return interactableFlag; }
     void SetInteractable(bool on);
