@@ -81,10 +81,10 @@ TEST(ScenarioPhases, WaitingThenTypingAndNeverSentLinesLeaveNothing) {
     s.RunFor(1.0);
     EXPECT_FALSE(ana.isWriting) << "first 2 s: waiting, not typing";
     EXPECT_TRUE(conversations.isWaitingTimeOn);
-    EXPECT_TRUE(s.Scene().screen->moveForwardButtonShown) << "the move-forward button shows while waiting";
+    EXPECT_TRUE(s.Scene().screen->moveForwardButton->ActiveSelf()) << "the move-forward button shows while waiting";
     s.RunFor(2.0);
     EXPECT_TRUE(ana.isWriting) << "then 3 s of typing";
-    EXPECT_TRUE(s.Scene().screen->writingZoneShown) << "the open thread shows the typing zone";
+    EXPECT_TRUE(s.Scene().screen->writingZone->ActiveSelf()) << "the open thread shows the typing zone";
     EXPECT_TRUE(ana.buttonState.writingShown);
     s.RunFor(2.2);
     EXPECT_FALSE(ana.isWriting) << "the indicator goes away";
@@ -199,7 +199,7 @@ TEST(ScenarioResponses, FiledPerThreadOrderedAndButtonsMovedUp) {
     EXPECT_TRUE(s.Thread("BenThread").isButtonCurrentlyVisible) << "a thread with responses shows its button";
     EXPECT_EQ(s.Thread("BenThread").ButtonSiblingIndex(), 0) << "buttons go to the top in array order: Ben last";
     EXPECT_EQ(s.Thread("AnaThread").ButtonSiblingIndex(), 1);
-    EXPECT_EQ(s.Scene().screen->displayedResponses, 2) << "the screen shows the open thread's responses";
+    EXPECT_EQ(s.Scene().screen->currentDisplayedResponses.size(), 2u) << "the screen shows the open thread's responses";
 
     s.Choose("BenThread", "Q_BenLow");
     EXPECT_TRUE(s.Thread("AnaThread").currentResponsesArticy.empty()) << "choosing clears every thread's responses";
@@ -216,12 +216,16 @@ TEST(ScenarioHold, MustBeSeenHoldsTheFlowUntilTheEndIsSeen) {
     s.Conversations().TryToGoToNextMessageOrResponse();
     s.RunFor(5);
     EXPECT_EQ(s.Log("AnaThread").size(), 1u) << "no call continues the flow while a message must be seen";
+    // Without a UI laid out, a reader is declared to see the end.
+    s.Scene().screen->readerPresent = true;
     s.Scene().screen->CheckConversationEndSeen();
+    s.Scene().screen->readerPresent = false;
     EXPECT_FALSE(ana.mustBeSeenBeforeContinue);
     EXPECT_EQ(ana.notificationNewMessagesNotSeen, 0) << "seeing the end clears the unseen count";
     ASSERT_TRUE(s.WaitForEntries("AnaThread", 3)) << "the flow goes on up to the must-be-seen thought";
     s.RunFor(10);
     EXPECT_EQ(s.Log("AnaThread").size(), 3u) << "a thought can hold the flow too";
+    s.Scene().screen->readerPresent = true;
     s.Scene().screen->CheckConversationEndSeen();
     ASSERT_TRUE(s.WaitForEntries("AnaThread", 4));
 }

@@ -152,11 +152,12 @@ def portrait(entry, n):
     if style == "bot":
         draw_bot(d, n)
     elif style == "group":
-        draw_person(d, n, (240, 200, 170), (60, 40, 30), "short", shift=(-0.2, 0.08), scale=0.7, shirt=(255, 255, 255, 200))
-        draw_person(d, n, (205, 150, 110), (30, 25, 20), "curly", shift=(0.2, 0.08), scale=0.7, shirt=(255, 255, 255, 200))
-        draw_person(d, n, (250, 220, 196), (190, 100, 45), "long", shift=(0, 0.12), scale=0.8)
+        draw_person(d, n, (240, 200, 170), (60, 40, 30), "short", shift=(-0.2, 0.08), scale=0.7, shirt=(59, 100, 220, 255))
+        draw_person(d, n, (205, 150, 110), (30, 25, 20), "curly", shift=(0.2, 0.08), scale=0.7, shirt=(16, 150, 130, 255))
+        draw_person(d, n, (250, 220, 196), (190, 100, 45), "long", shift=(0, 0.12), scale=0.8, shirt=(245, 128, 40, 255))
     else:
-        draw_person(d, n, skin, hair, style)
+        # a shirt in a deeper shade of the disc, so the portrait reads on white too
+        draw_person(d, n, skin, hair, style, shirt=lerp(c2, (25, 25, 45), 0.45) + (255,))
     out = Image.new("RGBA", big.size, (0, 0, 0, 0))
     out.paste(big, (0, 0), disc_mask(n))
     # thin light ring

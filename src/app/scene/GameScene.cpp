@@ -2,6 +2,7 @@
 #include "app/scene/GameScene.h"
 
 #include "app/scene/LoaderScene.h"
+#include "app/scene/MainScreen.h"
 
 #include "engine/Log.h"
 #include "game/chapters/ChaptersManager.h"
@@ -173,6 +174,9 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     s.narration->narrationDelayToAppear = config.narrationDelayToAppear;
     s.narration->messagePrefab = config.narrationMessagePrefab;
     conversations.zodiridNarrationInfo = s.narration;
+
+    // The conversation screen's views.
+    BuildMainScreen(s);
 
     // The start cover.
     if (options.withVisuals) {

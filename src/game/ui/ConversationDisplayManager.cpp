@@ -1,30 +1,113 @@
+// ConversationDisplayManager; see ConversationDisplayManager.h.
+//
+// Sections: start-up, opening a thread, appending a message, incoming messages, end seen, badges,
+// responses, scrolling, culling, obstructors, header and portraits.
 #include "game/ui/ConversationDisplayManager.h"
 
+#include "dialogue/Database.h"
+#include "dialogue/Features.h"
+#include "dialogue/Objects.h"
 #include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Geometry.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiSystem.h"
 #include "game/chapters/ChaptersManager.h"
+#include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
+#include "game/story/PlayerInfo.h"
+#include "game/story/ResponseBarStates.h"
+#include "game/story/ResponseButtonTemplate.h"
+#include "game/story/ThoughtInfo.h"
+#include "game/story/ZodiridNarrationInfo.h"
+#include "game/ui/ActiveConversantTemplate.h"
+#include "game/ui/ConversationButtonTemplate.h"
+#include "game/ui/ConversationDisplayManagerRules.h"
+#include "game/ui/FadeTweens.h"
+#include "game/ui/NotificationNewMessage.h"
+#include "game/ui/ObstructorElement.h"
+#include "game/ui/PanelTweener.h"
+#include "game/ui/TextingLineTemplate.h"
+#include "game/ui/ThoughtThreadTemplate.h"
+#include "game/ui/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace game {
 
 namespace {
-ConversationManagerArticy* Conversations() {
-    return GameManager::instance ? GameManager::instance->conversationManager : nullptr;
-}
-}  // namespace
 
-void ConversationDisplayManager::Start() {
-    if (currentConversationDisplayed) return;
-    GameManager* hub = GameManager::instance;
-    if (hub && hub->chaptersManager)
-        currentConversationDisplayed = hub->chaptersManager->beginningConversationToDisplay;
-    if (!currentConversationDisplayed) {
-        engine::Log::Info("No first conversation chosen, trying the first one found by default");
-        if (ConversationManagerArticy* c = Conversations(); c && !c->npcsInfoArray.empty())
-            currentConversationDisplayed = c->npcsInfoArray.front();
+GameManager* Hub() {
+    return GameManager::instance;
+}
+ConversationManagerArticy* Manager() {
+    return Hub() ? Hub()->conversationManager : nullptr;
+}
+SoundManager* Sounds() {
+    return Hub() ? Hub()->soundManager : nullptr;
+}
+
+ThreadEntryType ToThreadType(MessageType t) {
+    switch (t) {
+        case MessageType::Player:
+            return ThreadEntryType::Player;
+        case MessageType::Thought:
+            return ThreadEntryType::Thought;
+        case MessageType::Zodirid:
+            return ThreadEntryType::Zodirid;
+        default:
+            return ThreadEntryType::Conversant;
     }
 }
+
+}  // namespace
+
+// ---- start-up ----
+
+void ConversationDisplayManager::Awake() {
+    if (!currentConversationDisplayed) {
+        GameManager* hub = Hub();
+        if (hub && hub->chaptersManager)
+            currentConversationDisplayed = hub->chaptersManager->beginningConversationToDisplay;
+    }
+    if (!currentConversationDisplayed) {
+        engine::Log::Info("No first conversation chosen, trying the first one found by default");
+        if (ConversationManagerArticy* cm = Manager()) {
+            if (!cm->npcsInfoArray.empty())
+                currentConversationDisplayed = cm->npcsInfoArray.front();
+            else if (NpcInfo* any = cm->GetNode()->GetComponentInChildren<NpcInfo>(true))
+                currentConversationDisplayed = any;
+        }
+    }
+    if (goToBottomButton) goToBottomButton->GetNode()->SetActive(false);
+}
+
+void ConversationDisplayManager::Start() {
+    if (textContent) scrollRectLastYPositionForScrollOptim = textContent->Rect().anchoredPosition.y;
+    if (scrollRect) {
+        engine::Handle<ConversationDisplayManager> self(this);
+        scrollListener = scrollRect->onValueChanged.AddListener([self](engine::Vec2 v) {
+            if (auto* me = self.Get()) me->ScrollbarValueChanged(v.y);
+        });
+    }
+}
+
+void ConversationDisplayManager::OnDestroy() {
+    if (scrollRect && scrollListener) scrollRect->onValueChanged.RemoveListener(scrollListener);
+    scrollTween.Kill();
+    contentFade.Kill();
+}
+
+void ConversationDisplayManager::Update() {
+    CheckScrollContentChanged();
+}
+
+// ---- opening a thread ----
 
 void ConversationDisplayManager::DisplayConversation(NpcInfo* conversant) {
     if (conversant) currentConversationDisplayed = conversant;
@@ -32,52 +115,408 @@ void ConversationDisplayManager::DisplayConversation(NpcInfo* conversant) {
         engine::Log::Warning("DisplayConversation called but currentConversationDisplayed is null!");
         return;
     }
+    // (The advertisement banner is hidden here once there are advertisements.)
+    onConversationChosen.Invoke(currentConversationDisplayed);
+    engine::OpacityGroup* group = textContent ? textContent->GetComponent<engine::OpacityGroup>() : nullptr;
+    contentFade.Kill();
+    if (group) group->alpha = 0.0f;
     currentConversationDisplayed->ShowWritingAttempts();
     DisplayResponses();
-    if (readerPresent) CheckConversationEndSeen();
+    if (activeConversantZone) activeConversantZone->UpdateConversant(currentConversationDisplayed);
+    CleanConversation();
+    // Copy: displaying never changes the log, but a listener might.
+    const ChatLogList entries = *currentConversationDisplayed->chatLog;
+    for (const DialogueEntryLogged& entry : entries) DisplayMessage(entry, false);
+    JumpToBottom(timeToScrollToBottom);
+    if (group) contentFade = FadeGroup(group, 1.0f, 0.5f).SetDelay(0.3f);
 }
 
-void ConversationDisplayManager::NewMessageIncoming(NpcInfo* conversant, const DialogueEntryLogged&, MessageType) {
-    if (conversant == currentConversationDisplayed && !threadHidden && readerPresent) CheckConversationEndSeen();
-    UpdateNotificationNewMessageDisplay();
+void ConversationDisplayManager::ButtonConversantClicked(NpcInfo* conversationChosen) {
+    // (Pending Zodirid outro pages are launched here once there are Zodirid pages.)
+    if (conversationChosen && conversationChosen == currentConversationDisplayed) {
+        onConversationChosen.Invoke(conversationChosen);
+        JumpToBottom(timeToScrollToBottom);
+    } else
+        DisplayConversation(conversationChosen);
 }
 
-void ConversationDisplayManager::DisplayResponses() {
-    HideResponses();
-    displayedResponses = currentConversationDisplayed
-                             ? static_cast<int32_t>(currentConversationDisplayed->currentResponsesArticy.size())
-                             : 0;
-    UpdateNotificationNewMessageDisplay();
-}
-
-void ConversationDisplayManager::HideResponses() {
-    displayedResponses = 0;
-}
-
-void ConversationDisplayManager::UpdateNotificationNewMessageDisplay() {
-    totalUnseenMessages = 0;
-    totalPendingResponses = 0;
-    ConversationManagerArticy* c = Conversations();
-    if (!c) return;
-    for (NpcInfo* npc : c->npcsInfoArray) {
-        npc->UpdateNotificationNewMessageAndResponse();
-        totalUnseenMessages += npc->notificationNewMessagesNotSeen;
-        if (npc != currentConversationDisplayed)
-            totalPendingResponses += static_cast<int32_t>(npc->currentResponsesArticy.size());
+void ConversationDisplayManager::CleanConversation() {
+    if (beforeOptimizElement) beforeOptimizElement->minHeight = 0.0f;
+    if (afterOptimizElement) afterOptimizElement->minHeight = 0.0f;
+    // (Photos attached to bubbles are removed here once bubbles carry photos.)
+    for (engine::Node* line : instantiatedLines) {
+        if (!line) continue;
+        if (auto* optim = line->GetComponentInChildren<ScrollElementToOptim>(true))
+            optim->activeForOptimization = false;
+        if (pool.despawn)
+            pool.despawn(line);
+        else
+            line->Destroy();
     }
+    instantiatedLines.clear();
+    lastMessage = LastMessageDisplayed{};
+}
+
+// ---- appending a message ----
+
+void ConversationDisplayManager::DisplayMessage(const DialogueEntryLogged& dialogue, bool newIncoming) {
+    ConversationManagerArticy* cm = Manager();
+    dialogue::ArticyDatabase* db = cm ? cm->Database() : nullptr;
+    dialogue::DialogueFragment* fragment =
+        db ? db->GetObject<dialogue::DialogueFragment>(dialogue.EntryTechName) : nullptr;
+    if (!fragment) {
+        engine::Log::Warning(
+            "Trying to display a message that couldn't be retrieved in the database, package not loaded?");
+        return;
+    }
+    std::string templateName =
+        currentConversationDisplayed ? currentConversationDisplayed->messagePrefab : std::string();
+    if (dialogue::Entity* speaker = fragment->SpeakerEntity()) {
+        auto it = cm->npcsInfoArticy.find(speaker->Id);
+        if (it != cm->npcsInfoArticy.end() && it->second) templateName = it->second->messagePrefab;
+    }
+    switch (dialogue.Type) {
+        case MessageType::Zodirid:
+            if (cm->zodiridNarrationInfo) templateName = cm->zodiridNarrationInfo->messagePrefab;
+            break;
+        case MessageType::Thought:
+            if (cm->thoughtInfo) templateName = cm->thoughtInfo->messagePrefab;
+            break;
+        case MessageType::Player:
+            if (cm->playerInfo) templateName = cm->playerInfo->messagePrefab;
+            break;
+        default:
+            break;
+    }
+    engine::Node* element = pool.spawn ? pool.spawn(templateName) : nullptr;
+    if (!element || !textContent) return;
+    // Directly before the two trailing elements.
+    const int index =
+        std::max(0, static_cast<int>(textContent->ChildCount()) - (element->Parent() == textContent ? 3 : 2));
+    element->SetParent(textContent, index);
+    instantiatedLines.push_back(element);
+
+    PreviousThreadElement previous;
+    previous.hasEntry = lastMessage.dialogueInfo.has_value();
+    previous.hasBubbleView = lastMessage.messageTemplate != nullptr;
+    NpcInfo* newSpeaker = nullptr;
+    if (previous.hasEntry) {
+        previous.type = ToThreadType(lastMessage.dialogueInfo->Type);
+        if (previous.hasBubbleView && lastMessage.dialogueInfo->Type == dialogue.Type &&
+            dialogue.Type == MessageType::Conversant) {
+            previous.speaker = cm->FindNpcSpeakerFromTechName(lastMessage.dialogueInfo->EntryTechName);
+            newSpeaker = cm->FindNpcSpeakerFromTechName(dialogue.EntryTechName);
+        }
+    }
+    const GroupingDecision grouping = DecideGrouping(previous, ToThreadType(dialogue.Type), newSpeaker);
+    if (grouping.hidePreviousPortrait && lastMessage.messageTemplate && lastMessage.messageTemplate->portraitImage)
+        lastMessage.messageTemplate->portraitImage->GetNode()->SetActive(false);
+
+    TextingLineTemplate* texting = element->GetComponent<TextingLineTemplate>();
+    if (dialogue.Type == MessageType::Conversant || dialogue.Type == MessageType::Player) {
+        if (texting) texting->InitMessage(dialogue, newIncoming, grouping.sameSpeaker);
+    } else if (auto* thought = element->GetComponent<ThoughtThreadTemplate>()) {
+        thought->InitMessage(dialogue, newIncoming, grouping.sameSpeaker);
+    }
+    lastMessage.messageTemplate = texting;
+    lastMessage.dialogueInfo = dialogue;
+}
+
+// ---- incoming messages ----
+
+void ConversationDisplayManager::NewMessageIncoming(NpcInfo* conversant, const DialogueEntryLogged& newLogEntry,
+                                                    MessageType type) {
+    const bool displayed = conversant && conversant == currentConversationDisplayed;
+    if (displayed) {
+        DisplayMessage(newLogEntry, true);
+        if (!IsConversationThreadHidden()) {
+            if (type == MessageType::Player) {
+                JumpToBottom(0.0f);
+                UpdateNotificationNewMessageDisplay();
+                return;
+            }
+            if (NormalizedY() <= threadContentThresholdToConsiderAtBottom)
+                JumpToBottom(0.0f);
+            else
+                CheckScrollRectVertNormPosWhenSizeInferior();
+            CheckConversationEndSeen();
+        }
+    }
+    if (type == MessageType::Conversant) {
+        if (SoundManager* sm = Sounds()) {
+            if (!displayed || !IsConversationEndSeen()) {
+                if (!sm->introAS.IsPlaying() && !sm->responseNotificationAS.IsPlaying()) sm->notificationAS.Play();
+            } else if (!sm->introAS.IsPlaying()) {
+                sm->receivingAS.Play();
+            }
+        }
+    }
+    UpdateNotificationNewMessageDisplay();
+}
+
+// ---- end seen ----
+
+float ConversationDisplayManager::NormalizedY() {
+    return scrollRect ? scrollRect->VerticalNormalizedPosition() : 0.0f;
+}
+float ConversationDisplayManager::ContentHeight() {
+    return scrollRect ? scrollRect->ContentSize().y : 0.0f;
+}
+float ConversationDisplayManager::ViewHeight() {
+    return scrollRect ? scrollRect->ViewportSize().y : 0.0f;
+}
+
+bool ConversationDisplayManager::IsConversationEndSeen() {
+    const bool hidden = IsConversationThreadHidden();
+    if (hidden || !scrollRect) return false;
+    // Without a UI running (nothing laid out or shown) only a reader the QA run declares sees it.
+    if (!engine::UiSystem::Current()) return readerPresent;
+    return IsThreadEndSeen(hidden, true, NormalizedY(), ContentHeight(), ViewHeight());
 }
 
 void ConversationDisplayManager::CheckConversationEndSeen() {
+    if (!IsConversationEndSeen() || !currentConversationDisplayed) return;
     NpcInfo* shown = currentConversationDisplayed;
-    if (!shown || threadHidden) return;
     if (shown->notificationNewMessagesNotSeen != 0) {
         shown->notificationNewMessagesNotSeen = 0;
         UpdateNotificationNewMessageDisplay();
     }
     if (shown->mustBeSeenBeforeContinue) {
         shown->mustBeSeenBeforeContinue = false;
-        if (ConversationManagerArticy* c = Conversations()) c->TryToGoToNextMessageOrResponse();
+        if (ConversationManagerArticy* cm = Manager()) cm->TryToGoToNextMessageOrResponse();
     }
+}
+
+// ---- badges ----
+
+void ConversationDisplayManager::UpdateNotificationNewMessageDisplay() {
+    ConversationManagerArticy* cm = Manager();
+    if (!cm) return;
+    int32_t mess = 0, resp = 0;
+    for (NpcInfo* npc : cm->npcsInfoArray) {
+        if (!npc) continue;
+        npc->UpdateNotificationNewMessageAndResponse();
+        // The button applies it now, also while the list is off screen.
+        if (auto* button = npc->button ? npc->button->GetComponent<ConversationButtonTemplate>() : nullptr)
+            button->Sync();
+        mess += npc->notificationNewMessagesNotSeen;
+        if (npc != currentConversationDisplayed) resp += static_cast<int32_t>(npc->currentResponsesArticy.size());
+    }
+    if (zoneTotalNotifications) zoneTotalNotifications->NewNotificationUpdate(mess, resp);
+}
+
+// ---- responses ----
+
+void ConversationDisplayManager::DisplayResponses() {
+    HideResponses();
+    if (currentConversationDisplayed) {
+        const std::vector<dialogue::Branch> branches = currentConversationDisplayed->currentResponsesArticy;
+        for (const dialogue::Branch& branch : branches) {
+            std::string templateName = responsePrefab;
+            dialogue::DialogueFragment* target =
+                branch.Target ? branch.Target->As<dialogue::DialogueFragment>() : nullptr;
+            if (auto* choices = target ? target->GetFeature<dialogue::Feature_ChoicesFeature>() : nullptr) {
+                if (choices->Choice_Locked())
+                    templateName = responsePrefabLocked;
+                else if (!choices->Choice_Price().empty())
+                    templateName = responsePrefabPremium;
+            }
+            engine::Node* node = pool.spawn ? pool.spawn(templateName) : nullptr;
+            ResponseButtonTemplate* button = node ? node->GetComponent<ResponseButtonTemplate>() : nullptr;
+            if (!button) continue;
+            button->InitResponse(branch, responseContainer);
+            currentDisplayedResponses.push_back(button);
+        }
+    }
+    UpdateDisplayResponseMenuButton();
+    UpdateNotificationNewMessageDisplay();
+}
+
+void ConversationDisplayManager::HideResponses() {
+    for (ResponseButtonTemplate* button : currentDisplayedResponses) {
+        if (!button) continue;
+        if (pool.despawn)
+            pool.despawn(button->GetNode());
+        else
+            button->GetNode()->Destroy();
+    }
+    currentDisplayedResponses.clear();
+}
+
+void ConversationDisplayManager::UpdateDisplayResponseMenuButton() {
+    if (!responseBar) return;
+    const bool any = currentConversationDisplayed && !currentConversationDisplayed->currentResponsesArticy.empty();
+    responseBar->ChangeState(any ? ResponseBarState::ResponseAvailable : ResponseBarState::NoResponse);
+}
+
+void ConversationDisplayManager::ButtonResponseMenuClicked() {
+    // (The advertisement manager hears of the click here once there are advertisements.)
+    if (responseBar) responseBar->ChangeState(ResponseBarState::ResponseOpen);
+    JumpToBottom(0.75f);
+}
+
+// ---- scrolling ----
+
+void ConversationDisplayManager::JumpToBottom(float timeToGo) {
+    scrollTween.Kill();
+    if (!scrollRect) return;
+    engine::Handle<engine::ScrollRect> view(scrollRect);
+    engine::Handle<ConversationDisplayManager> self(this);
+    scrollRect->StopMovement();
+    scrollTween = engine::Tween::To([view] { return view ? view->VerticalNormalizedPosition() : 0.0f; },
+                                    [view](float v) {
+                                        if (auto* s = view.Get()) s->SetVerticalNormalizedPosition(v);
+                                    },
+                                    0.0f, timeToGo)
+                      .SetTarget(scrollRect)
+                      .OnComplete([self] {
+                          if (auto* me = self.Get()) me->CheckConversationEndSeen();
+                      });
+}
+
+void ConversationDisplayManager::ScrollbarValueChanged(float) {
+    CheckConversationEndSeen();
+    CheckGoToBottomState();
+}
+
+void ConversationDisplayManager::CheckGoToBottomState() {
+    if (!goToBottomButton) return;
+    const bool show = ShouldShowGoToBottom(NormalizedY(), ContentHeight(), ViewHeight());
+    if (show && !goToBottomButton->stateIsActive)
+        goToBottomButton->SetActive();
+    else if (!show && goToBottomButton->stateIsActive)
+        goToBottomButton->SetInactive();
+}
+
+void ConversationDisplayManager::CheckScrollRectVertNormPosWhenSizeInferior() {
+    if (ContentHeight() <= ViewHeight() && NormalizedY() > threadContentThresholdToConsiderAtBottom) JumpToBottom(0.0f);
+}
+
+void ConversationDisplayManager::GoToBottomFromSpecificButton() {
+    JumpToBottom(timeToScrollToBottom);
+}
+
+void ConversationDisplayManager::JumpToTopConversantScrollRect() {
+    if (conversantScrollRect) conversantScrollRect->SetVerticalNormalizedPosition(1.0f);
+}
+
+void ConversationDisplayManager::MoveForwardButtonClicked() {
+    if (ConversationManagerArticy* cm = Manager()) cm->TryToSkipCurrentWaitingTime();
+}
+
+// ---- culling ----
+
+void ConversationDisplayManager::CheckScrollContentChanged() {
+    if (!textContent) return;
+    const float y = textContent->Rect().anchoredPosition.y;
+    if (std::fabs(y - scrollRectLastYPositionForScrollOptim) < thresholdForRectLastYPositionForScrollOptim) return;
+    scrollRectLastYPositionForScrollOptim = y;
+    std::vector<CullingElement> elements;
+    elements.reserve(instantiatedLines.size());
+    for (engine::Node* line : instantiatedLines) {
+        CullingElement e;
+        auto* optim = line ? line->GetComponentInChildren<ScrollElementToOptim>(true) : nullptr;
+        e.participates = optim && optim->activeForOptimization;
+        if (e.participates) {
+            const engine::NodeGeometry geometry = engine::GeometryOf(line);
+            const auto corners = geometry.Corners();  // bottom-left, top-left, ...
+            e.topY = std::max(corners[0].y, corners[1].y);
+            e.bottomY = std::min(corners[0].y, corners[1].y);
+            e.height = geometry.size.y;
+        }
+        elements.push_back(e);
+    }
+    const CullingResult plan =
+        PlanCulling(elements, static_cast<float>(engine::Screen::Height()), static_cast<float>(marginSize));
+    for (size_t i = 0; i < instantiatedLines.size(); ++i) {
+        switch (plan.actions[i]) {
+            case CullingAction::Skip:
+                break;
+            case CullingAction::Activate:
+                instantiatedLines[i]->SetActive(true);
+                break;
+            case CullingAction::DeactivateAbove:
+            case CullingAction::DeactivateBelow:
+                instantiatedLines[i]->SetActive(false);
+                break;
+        }
+    }
+    if (beforeOptimizElement) beforeOptimizElement->minHeight = plan.aboveHeight;
+    if (afterOptimizElement) afterOptimizElement->minHeight = plan.belowHeight;
+}
+
+// ---- obstructors ----
+
+void ConversationDisplayManager::AddObstructorElement(ObstructorElement* el) {
+    if (!el) return;
+    for (const auto& h : activatedObstructorElements)
+        if (h.Get() == el) return;
+    activatedObstructorElements.emplace_back(el);
+    // (The advertisement banner rule runs here once there are advertisements.)
+}
+
+void ConversationDisplayManager::RemoveObstructorElement(ObstructorElement* el) {
+    activatedObstructorElements.erase(
+        std::remove_if(activatedObstructorElements.begin(), activatedObstructorElements.end(),
+                       [el](const engine::Handle<ObstructorElement>& h) { return h.Get() == el; }),
+        activatedObstructorElements.end());
+    CheckConversationEndSeen();
+}
+
+bool ConversationDisplayManager::IsConversationThreadHidden() {
+    activatedObstructorElements.erase(
+        std::remove_if(activatedObstructorElements.begin(), activatedObstructorElements.end(),
+                       [](const engine::Handle<ObstructorElement>& h) { return !h.Get() || h->IsDestroyed(); }),
+        activatedObstructorElements.end());
+    return !activatedObstructorElements.empty();
+}
+
+// ---- small zones ----
+
+void ConversationDisplayManager::ShowWritingZone(bool shown) {
+    if (writingZone) writingZone->SetActive(shown);
+}
+
+void ConversationDisplayManager::ShowMoveForwardButton(bool shown) {
+    if (moveForwardButton) moveForwardButton->SetActive(shown);
+}
+
+void ConversationDisplayManager::ShowActiveConversantZone(bool shown) {
+    if (activeConversantPanel) activeConversantPanel->SetActive(shown);
+}
+
+void ConversationDisplayManager::ShowTotalNotificationsZone(bool shown) {
+    if (totalNotificationsPanel) totalNotificationsPanel->SetActive(shown);
+}
+
+// ---- header and portraits ----
+
+void ConversationDisplayManager::UpdateDisplayedProfilePictures() {
+    for (engine::Node* line : instantiatedLines)
+        if (auto* texting = line ? line->GetComponent<TextingLineTemplate>() : nullptr) texting->SetProfileSprite();
+    if (activeConversantZone) activeConversantZone->UpdateConvPicture(currentConversationDisplayed);
+    if (ConversationManagerArticy* cm = Manager())
+        for (NpcInfo* npc : cm->npcsInfoArray)
+            if (npc) npc->UpdateButtonInfo();
+}
+
+// ---- ObstructorElement ----
+
+ConversationDisplayManager* ObstructorElement::Screen() const {
+    if (screen) return screen;
+    return Hub() ? Hub()->conversationDisplayManager : nullptr;
+}
+
+void ObstructorElement::AddToObstructorsActivatedList() {
+    if (auto* s = Screen()) s->AddObstructorElement(this);
+}
+
+void ObstructorElement::RemoveFromObstructorsActivatedList() {
+    if (auto* s = Screen()) s->RemoveObstructorElement(this);
+}
+
+void ObstructorElement::OnDestroy() {
+    RemoveFromObstructorsActivatedList();
 }
 
 }  // namespace game

@@ -1,56 +1,137 @@
-// ConversationDisplayManager: the conversation screen's controller, as the story sees it.
+// ConversationDisplayManager: the controller of the conversation screen. It decides which thread is
+// on screen, rebuilds it from the conversant's chat log, appends an element for every entry that
+// arrives, keeps the thread scrolled (a reader scrolled up is not pulled down; the player's own
+// message always scrolls), decides when the end of a thread counts as seen (which clears unread
+// counts and releases a message that had to be seen), keeps every badge current, shows the
+// responses, and culls elements far off screen behind two spacers.
 //
-// Interim form: it keeps which conversation is on screen and the screen-side flags the story sets
-// (typing zone, move-forward button, the two zones, responses shown), with no drawing. With
-// `readerPresent` (QA autoplay) the end of the open thread counts as seen as soon as an entry lands
-// or the thread is opened, which lets must-be-seen messages release the flow; without it the flow
-// waits until `CheckConversationEndSeen` is called. The real screen replaces this class.
+// It never decides what the story says: the conversation manager and the handlers append entries
+// and call it. Thread elements and response buttons come from the template pool and go back to it.
+//
+// Scene: `textContent` is the scroll view's content; its children are `beforeOptimizElement`, the
+// message elements in chat-log order, then exactly two fixed trailing elements (one of them
+// `afterOptimizElement`). Main thread only.
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Event.h"
+#include "engine/Tween.h"
 #include "game/story/DialogueEntryLogged.h"
+#include "game/ui/LastMessageDisplayed.h"
 
-#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class LayoutElement;
+class OpacityGroup;
+class ScrollRect;
+}  // namespace engine
 
 namespace game {
 
+class ActiveConversantTemplate;
+class NotificationNewMessage;
 class NpcInfo;
+class ObstructorElement;
+class PanelTweener;
+class ResponseBarStates;
+class ResponseButtonTemplate;
+
+// How the screen gets elements from the template pool and gives them back (set by the scene).
+struct TemplatePool {
+    std::function<engine::Node*(const std::string& templateName)> spawn;
+    std::function<void(engine::Node* element)> despawn;
+};
 
 class ConversationDisplayManager : public engine::Behaviour {
 public:
+    std::string responsePrefab, responsePrefabLocked, responsePrefabPremium;
+    engine::Node* responseContainer = nullptr;
+    ResponseBarStates* responseBar = nullptr;
+    engine::Node* textContent = nullptr;
+    engine::ScrollRect* scrollRect = nullptr;
+    engine::Node* writingZone = nullptr;
+    engine::ScrollRect* conversantScrollRect = nullptr;
+    NotificationNewMessage* zoneTotalNotifications = nullptr;
+    ActiveConversantTemplate* activeConversantZone = nullptr;
+    static constexpr float timeToScrollToBottom = 0.5f;
+    static constexpr float threadContentThresholdToConsiderAtBottom = 0.02f;
+    LastMessageDisplayed lastMessage;
+    std::vector<engine::Node*> instantiatedLines;
     NpcInfo* currentConversationDisplayed = nullptr;
+    PanelTweener* goToBottomButton = nullptr;
+    engine::LayoutElement* beforeOptimizElement = nullptr;
+    engine::LayoutElement* afterOptimizElement = nullptr;
+    std::vector<ResponseButtonTemplate*> currentDisplayedResponses;
+    std::vector<engine::Handle<ObstructorElement>> activatedObstructorElements;
+    float scrollRectLastYPositionForScrollOptim = 0.0f;
+    static constexpr float thresholdForRectLastYPositionForScrollOptim = 45.0f;
+    static constexpr int marginSize = 50;
+    engine::Node* moveForwardButton = nullptr;
+
+    // Set by QA runs (the autoplay bot): someone reads the open thread. It matters only when no UI
+    // system runs (nothing is laid out or shown): the end then counts as seen exactly when it is set.
     bool readerPresent = false;
-    bool threadHidden = false;
 
-    // What the story has asked the screen to show.
-    bool writingZoneShown = false;
-    bool moveForwardButtonShown = false;
-    bool activeConversantZoneShown = true;
-    bool totalNotificationsZoneShown = true;
-    int32_t displayedResponses = 0;
-    int32_t totalUnseenMessages = 0;
-    int32_t totalPendingResponses = 0;
+    // Scene wiring beyond the design's fields.
+    TemplatePool pool;
+    engine::Node* activeConversantPanel = nullptr;    // the header zone's panel
+    engine::Node* totalNotificationsPanel = nullptr;  // the total badge's panel
+    // Fired when a thread is opened or chosen again (a narrow screen switches to the thread).
+    engine::Event<NpcInfo*> onConversationChosen;
 
-    // Opens a conversation (null: re-opens the current one).
+    // ---- called by the story ----
     void DisplayConversation(NpcInfo* conversant);
     void NewMessageIncoming(NpcInfo* conversant, const DialogueEntryLogged& newLogEntry, MessageType type);
     void DisplayResponses();
     void HideResponses();
-    void CleanConversation() {}
+    void CleanConversation();
     void UpdateNotificationNewMessageDisplay();
-    void UpdateDisplayResponseMenuButton() {}
-    void UpdateDisplayedProfilePictures() {}
-    bool IsConversationThreadHidden() const { return threadHidden; }
-    // The end of the open thread has been seen: unseen count cleared, a must-be-seen hold released.
-    void CheckConversationEndSeen();
+    void UpdateDisplayResponseMenuButton();
+    void UpdateDisplayedProfilePictures();
+    bool IsConversationThreadHidden();
+    void AddObstructorElement(ObstructorElement* el);
+    void RemoveObstructorElement(ObstructorElement* el);
+    void ShowWritingZone(bool shown);
+    void ShowMoveForwardButton(bool shown);
+    void ShowActiveConversantZone(bool shown);
+    void ShowTotalNotificationsZone(bool shown);
 
-    void ShowWritingZone(bool shown) { writingZoneShown = shown; }
-    void ShowMoveForwardButton(bool shown) { moveForwardButtonShown = shown; }
-    void ShowActiveConversantZone(bool shown) { activeConversantZoneShown = shown; }
-    void ShowTotalNotificationsZone(bool shown) { totalNotificationsZoneShown = shown; }
+    // ---- bound to controls ----
+    void ButtonConversantClicked(NpcInfo* conversationChosen);
+    void ButtonResponseMenuClicked();
+    void GoToBottomFromSpecificButton();
+    void JumpToTopConversantScrollRect();
+    void MoveForwardButtonClicked();
+
+    // ---- scrolling and end seen ----
+    void JumpToBottom(float timeToGo);
+    void ScrollbarValueChanged(float scrollValue);
+    void CheckGoToBottomState();
+    void CheckScrollRectVertNormPosWhenSizeInferior();
+    bool IsConversationEndSeen();
+    void CheckConversationEndSeen();
+    // The culling pass (every frame; works only after the content moved 45 units).
+    void CheckScrollContentChanged();
+
+    void DisplayMessage(const DialogueEntryLogged& dialogue, bool newIncoming);
 
 protected:
+    void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    float NormalizedY();
+    float ContentHeight();
+    float ViewHeight();
+
+    engine::Tween scrollTween;
+    engine::Tween contentFade;
+    int scrollListener = 0;
 };
 
 }  // namespace game

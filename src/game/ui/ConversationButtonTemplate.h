@@ -1,0 +1,51 @@
+// ConversationButtonTemplate: one conversant's button in the conversation list: portrait, name,
+// subtitle, unread badge and typing indicator. It follows its conversant's button state (name key,
+// picture, typing, badge counts) and applies only what changed. Without a subtitle key of its own
+// the subtitle previews the thread's last message ("You: " before the player's own).
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Event.h"
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Image;
+}
+
+namespace game {
+
+class LocalizedText;
+class NotificationNewMessage;
+class NpcInfo;
+class WritingNotification;
+
+class ConversationButtonTemplate : public engine::Behaviour {
+public:
+    LocalizedText* buttonText = nullptr;               // name
+    LocalizedText* buttonSubtitleCareTaker = nullptr;  // subtitle
+    NotificationNewMessage* notificationNewMessageZone = nullptr;
+    engine::Image* profilePicture = nullptr;
+    WritingNotification* writingNot = nullptr;
+    NpcInfo* conversant = nullptr;  // the conversant this button opens (scene)
+
+    // Activates the typing indicator for true, deactivates it for false.
+    void ShowWritingNotif(bool writing);
+    // Applies the conversant's current button state now.
+    void Sync();
+    // The preview of a thread's last conversant or player message (plain text, shortened).
+    static std::string LastMessagePreview(const NpcInfo& conversant, size_t maxCharacters = 38);
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    std::string shownName, shownPicture;
+    int32_t shownMessages = -1, shownResponses = -1;
+    int shownWriting = -1;
+    size_t shownLogSize = static_cast<size_t>(-1);
+};
+
+}  // namespace game

@@ -1,0 +1,27 @@
+// ObstructorElement: a marker on every overlay that can cover the thread (menus, pages, popups).
+// Its show and hide events add it to and remove it from the conversation screen's list; it also
+// removes itself when destroyed. While any is listed, the thread counts as hidden.
+#pragma once
+
+#include "engine/Behaviour.h"
+
+namespace game {
+
+class ConversationDisplayManager;
+
+class ObstructorElement : public engine::Behaviour {
+public:
+    // The screen it reports to (the hub's when not set).
+    ConversationDisplayManager* screen = nullptr;
+
+    void AddToObstructorsActivatedList();
+    void RemoveFromObstructorsActivatedList();
+
+protected:
+    void OnDestroy() override;
+
+private:
+    ConversationDisplayManager* Screen() const;
+};
+
+}  // namespace game

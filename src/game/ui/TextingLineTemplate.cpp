@@ -1,0 +1,145 @@
+// TextingLineTemplate and ThoughtThreadTemplate: the thread's bubbles.
+#include "game/ui/TextingLineTemplate.h"
+
+#include "dialogue/Database.h"
+#include "dialogue/Features.h"
+#include "dialogue/Objects.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
+#include "game/shell/GameManager.h"
+#include "game/story/ConversationManagerArticy.h"
+#include "game/story/NpcInfo.h"
+#include "game/story/PlayerInfo.h"
+#include "game/story/Utilities.h"
+#include "game/ui/LocalizedText.h"
+#include "game/ui/ThoughtThreadTemplate.h"
+
+namespace game {
+
+namespace {
+
+ConversationManagerArticy* Manager() {
+    GameManager* hub = GameManager::instance;
+    return hub ? hub->conversationManager : nullptr;
+}
+
+dialogue::DialogueFragment* FragmentOf(const DialogueEntryLogged& entry) {
+    ConversationManagerArticy* cm = Manager();
+    dialogue::ArticyDatabase* db = cm ? cm->Database() : nullptr;
+    return db ? db->GetObject<dialogue::DialogueFragment>(entry.EntryTechName) : nullptr;
+}
+
+// Steps shared by both bubble kinds: text key, spacing, pop-in.
+void InitCommon(LocalizedText* subtitleLine, engine::Node* additionalSpaceElement, const DialogueEntryLogged& entry,
+                bool sameSpeaker) {
+    dialogue::DialogueFragment* fragment = FragmentOf(entry);
+    if (subtitleLine) subtitleLine->SetLocaKey(fragment ? fragment->LocaKey_Text() : std::string());
+    // A photo in the message (media-content feature) is attached by the gallery's manager once there is one.
+    if (additionalSpaceElement) additionalSpaceElement->SetActive(!sameSpeaker);
+}
+
+std::function<float(float)> EaseOrDefault(const std::function<float(float)>& curve) {
+    if (curve) return curve;
+    return [](float t) { return engine::Evaluate(engine::Ease::OutBack, t); };
+}
+
+}  // namespace
+
+// ---- TextingLineTemplate ----
+
+void TextingLineTemplate::RegisterTextHandler() {
+    if (subtitleLine && !subtitleLine->onTextDelivered)
+        subtitleLine->onTextDelivered = &TextingLineTemplate::AssignDialogueText;
+}
+
+void TextingLineTemplate::Start() {
+    RegisterTextHandler();
+}
+
+void TextingLineTemplate::AssignDialogueText(engine::TextLabel* aTargetComponent, const std::string& aLocalizedText) {
+    if (aTargetComponent)
+        aTargetComponent->SetText(Utilities::UpdateEmojisSizeIfAlone(Utilities::ReplaceTags(aLocalizedText)));
+}
+
+void TextingLineTemplate::InitMessage(const DialogueEntryLogged& dialogue, bool newIncoming, bool sameSpeaker) {
+    RegisterTextHandler();
+    messageType = dialogue.Type;
+    speakingConversant = nullptr;
+    if (messageType == MessageType::Conversant)
+        if (ConversationManagerArticy* cm = Manager())
+            speakingConversant = cm->FindNpcSpeakerFromTechName(dialogue.EntryTechName);
+    if (portraitImage) portraitImage->GetNode()->SetActive(true);
+    if (subtitleTime) subtitleTime->SetText(dialogue.Time);
+    SetProfileSprite();
+    InitCommon(subtitleLine, additionalSpaceElement, dialogue, sameSpeaker);
+    if (bubble) bubble->Rect().scale = {1.0f, 1.0f};
+    if (portraitImage) portraitImage->GetNode()->Rect().scale = {1.0f, 1.0f};
+    if (newIncoming) LaunchPopSequence();
+}
+
+void TextingLineTemplate::SetProfileSprite() {
+    if (!portraitImage) return;
+    if (messageType == MessageType::Player) {
+        ConversationManagerArticy* cm = Manager();
+        if (cm && cm->playerInfo) portraitImage->SetSprite(cm->playerInfo->profilePictures.Current());
+    } else if (messageType == MessageType::Conversant && speakingConversant) {
+        portraitImage->SetSprite(speakingConversant->profilePictures.Current());
+    }
+}
+
+void TextingLineTemplate::OpenProfilePictureFS() {
+    // The full-screen viewer comes with the gallery; until then the portrait's click does nothing.
+}
+
+void TextingLineTemplate::LaunchPopSequence() {
+    popSeq.Kill();
+    if (!bubble) return;
+    if (portraitImage) portraitImage->GetNode()->Rect().scale = {0.0f, 0.0f};
+    bubble->Rect().scale = {0.0f, 0.0f};
+    popSeq = engine::Sequence::Create();
+    popSeq.Append(engine::Tween::Scale(bubble, 1.0f, 0.5f).SetEase(EaseOrDefault(BubbleAppearance)));
+    if (portraitImage)
+        popSeq.Join(engine::Tween::Scale(portraitImage->GetNode(), 1.0f, 0.5f).SetEase(engine::Ease::OutBack));
+}
+
+void TextingLineTemplate::OnDisable() {
+    // A bubble hidden mid-pop (pooled, culled) comes back at full size.
+    popSeq.Kill(true);
+}
+
+// ---- ThoughtThreadTemplate ----
+
+void ThoughtThreadTemplate::RegisterTextHandler() {
+    if (subtitleLine && !subtitleLine->onTextDelivered)
+        subtitleLine->onTextDelivered = &ThoughtThreadTemplate::AssignDialogueText;
+}
+
+void ThoughtThreadTemplate::Start() {
+    RegisterTextHandler();
+}
+
+void ThoughtThreadTemplate::AssignDialogueText(engine::TextLabel* aTargetComponent, const std::string& aLocalizedText) {
+    if (aTargetComponent)
+        aTargetComponent->SetText(Utilities::UpdateEmojisSizeIfAlone(Utilities::ReplaceTags(aLocalizedText)));
+}
+
+void ThoughtThreadTemplate::InitMessage(const DialogueEntryLogged& dialogue, bool newIncoming, bool sameSpeaker) {
+    RegisterTextHandler();
+    InitCommon(subtitleLine, additionalSpaceElement, dialogue, sameSpeaker);
+    if (bubble) bubble->Rect().scale = {1.0f, 1.0f};
+    if (newIncoming) LaunchPopSequence();
+}
+
+void ThoughtThreadTemplate::LaunchPopSequence() {
+    popSeq.Kill();
+    if (!bubble) return;
+    bubble->Rect().scale = {0.0f, 0.0f};
+    popSeq = engine::Sequence::Create();
+    popSeq.Append(engine::Tween::Scale(bubble, 1.0f, 0.5f).SetEase(EaseOrDefault(BubbleAppearance)));
+}
+
+void ThoughtThreadTemplate::OnDisable() {
+    popSeq.Kill(true);
+}
+
+}  // namespace game

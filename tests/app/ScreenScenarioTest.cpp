@@ -1,0 +1,264 @@
+// The conversation screen on the headless game: threads rebuilt from chat logs, pop-ins, grouping,
+// badges, the reader who scrolled up, obstructors, and the locked and priced response buttons.
+// The game runs on the manual clock with the UI laid out on a 540 x 960 screen.
+#include "ScenarioHarness.h"
+
+#include "app/scene/MainScreen.h"
+#include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiSystem.h"
+#include "game/economy/HardCurrencyManager.h"
+#include "game/services/AnalyticsManager.h"
+#include "game/services/SoundManager.h"
+#include "game/story/ResponseBarStates.h"
+#include "game/story/ResponseButtonTemplate.h"
+#include "game/ui/ConversationButtonTemplate.h"
+#include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/HoldingButton.h"
+#include "game/ui/LocalizedText.h"
+#include "game/ui/NotificationNewMessage.h"
+#include "game/ui/ObstructorElement.h"
+#include "game/ui/PanelTweener.h"
+#include "game/ui/TextingLineTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// A scenario of the Screen package with the UI laid out (no renderer: nothing is drawn).
+struct ScreenScenario {
+    explicit ScreenScenario(const std::string& flow)
+        : s(
+              flow, [](nlohmann::json& c) { c["beginning"]["package"] = "Screen"; }, /*boot=*/false) {
+        engine::Screen::SetSize(540, 960);
+        ui = std::make_unique<engine::UiSystem>(s.session->Loop());
+        s.Boot();
+        s.Hub().soundManager->Init(std::string(ZODIRID_CONTENT_DIR) + "/sounds", /*openDevice=*/false);
+    }
+    // The UI system goes first: it leaves the session's frame loop.
+    ~ScreenScenario() { ui.reset(); }
+
+    game::ConversationDisplayManager& Screen() { return *s.Scene().screen; }
+    std::vector<engine::Node*>& Lines() { return Screen().instantiatedLines; }
+    game::TextingLineTemplate* Texting(size_t i) {
+        return i < Lines().size() ? Lines()[i]->GetComponent<game::TextingLineTemplate>() : nullptr;
+    }
+    bool PortraitShown(size_t i) {
+        auto* t = Texting(i);
+        return t && t->portraitImage && t->portraitImage->GetNode()->ActiveSelf();
+    }
+    float NormY() { return Screen().scrollRect->VerticalNormalizedPosition(); }
+    bool Logged(const std::string& thread, const std::string& tech) {
+        for (const auto& e : s.Log(thread))
+            if (e.EntryTechName == tech) return true;
+        return false;
+    }
+    // Answers the player's single line, then waits for the four-way choice.
+    bool ReachChoice() {
+        return s.WaitForResponse("AnaThread", "T_Me") && s.Choose("AnaThread", "T_Me") &&
+               s.WaitForResponse("AnaThread", "T_Plain");
+    }
+    game::ResponseButtonTemplate* Button(const std::string& tech) {
+        for (auto* b : Screen().currentDisplayedResponses)
+            if (b && b->target && b->target->Target && b->target->Target->TechnicalName == tech) return b;
+        return nullptr;
+    }
+
+    apptest::Scenario s;
+    std::unique_ptr<engine::UiSystem> ui;
+};
+
+TEST(ScreenScenario, ThreadPopsInLiveAndRebuildsWithoutPopInsGroupingARun) {
+    ScreenScenario t("Thread");
+    ASSERT_TRUE(t.s.WaitForEntries("AnaThread", 1)) << "first message";
+    auto* first = t.Texting(0);
+    ASSERT_NE(first, nullptr) << "a bubble for the first message";
+    EXPECT_LT(first->bubble->Rect().scale.x, 1.0f) << "a message arriving in the open thread pops in";
+    ASSERT_TRUE(t.ReachChoice()) << "the choice is offered";
+    t.s.RunFor(1.0);
+    ASSERT_EQ(t.Lines().size(), t.s.Log("AnaThread").size()) << "one element per chat-log entry";
+
+    game::NpcInfo& ben = t.s.Thread("BenThread");
+    game::NpcInfo& ana = t.s.Thread("AnaThread");
+    t.Screen().DisplayConversation(&ben);
+    EXPECT_TRUE(t.Lines().empty()) << "Ben's empty thread";
+    t.Screen().DisplayConversation(&ana);
+    ASSERT_EQ(t.Lines().size(), 6u) << "Ana's thread rebuilt from her log";
+    for (size_t i = 0; i < t.Lines().size(); ++i) {
+        engine::Node* bubble = t.Texting(i) ? t.Texting(i)->bubble : nullptr;
+        if (bubble) {
+            EXPECT_FLOAT_EQ(bubble->Rect().scale.x, 1.0f) << "no pop-in on a rebuild, line " << i;
+        }
+    }
+    EXPECT_FALSE(t.PortraitShown(0)) << "the first of Ana's run loses its portrait";
+    EXPECT_TRUE(t.PortraitShown(1)) << "the last of the run keeps it";
+    EXPECT_TRUE(t.PortraitShown(2)) << "the player's single message keeps its portrait";
+    EXPECT_EQ(t.Texting(3), nullptr) << "a thought has no message bubble";
+    EXPECT_TRUE(t.PortraitShown(5)) << "a message after the thought starts a new run";
+    EXPECT_TRUE(t.Texting(5)->additionalSpaceElement->ActiveSelf()) << "with the extra space of a new run";
+    EXPECT_FALSE(t.Texting(1)->additionalSpaceElement->ActiveSelf()) << "a continued run has no extra space";
+    EXPECT_EQ(t.Texting(2)->subtitleTime->Text(), t.s.Log("AnaThread")[2].Time)
+        << "the time label shows the entry's time";
+
+    // An entry of a package that is not loaded is skipped with one warning; the rest is shown.
+    engine::LogCapture log;
+    ana.chatLog->insert(ana.chatLog->begin() + 1,
+                        game::DialogueEntryLogged("Not_Loaded_Anywhere", game::MessageType::Conversant, "22:20"));
+    t.Screen().DisplayConversation(&ana);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning,
+                        "Trying to display a message that couldn't be retrieved in the database, package not loaded?"),
+              1)
+        << "one warning for the missing entry";
+    EXPECT_EQ(t.Lines().size(), 6u) << "the other entries are all shown";
+}
+
+TEST(ScreenScenario, LockedPremiumAndFreeResponseButtons) {
+    ScreenScenario t("Thread");
+    ASSERT_TRUE(t.ReachChoice()) << "the choice is offered";
+    t.s.Step();
+    ASSERT_EQ(t.Screen().currentDisplayedResponses.size(), 4u) << "one button per response";
+    auto* plain = t.Button("T_Plain");
+    auto* locked = t.Button("T_Locked");
+    auto* premium = t.Button("T_Premium");
+    auto* unknown = t.Button("T_Free");
+    ASSERT_TRUE(plain && locked && premium && unknown) << "every response has its button";
+    EXPECT_EQ(plain->GetNode()->Name(), "Response") << "normal template";
+    EXPECT_EQ(locked->GetNode()->Name(), "ResponseLocked") << "locked template";
+    EXPECT_EQ(premium->GetNode()->Name(), "ResponsePremium") << "premium template";
+    EXPECT_EQ(unknown->GetNode()->Name(), "ResponsePremium") << "a price key means the premium template";
+    EXPECT_EQ(t.Screen().responseBar->currentResponseBarState, game::ResponseBarState::ResponseAvailable)
+        << "the bar offers the responses";
+
+    EXPECT_TRUE(locked->choiceLocked) << "locked";
+    EXPECT_EQ(locked->choicePrice, 300) << "a locked choice still shows its price";
+    EXPECT_EQ(locked->priceLabel->LocaKey(), game::ResponseButtonTemplate::kPriceAmountKey) << "price label key";
+    EXPECT_EQ(locked->priceLabel->label.Parameters, std::vector<std::string>{"300"}) << "price parameter";
+    EXPECT_FALSE(locked->GetComponent<engine::Selectable>()->interactable()) << "a locked button is not selectable";
+    EXPECT_EQ(unknown->choicePrice, 0) << "a key without an amount is free";
+    EXPECT_FALSE(unknown->priceLabel->GetNode()->ActiveSelf()) << "and shows no price";
+
+    const size_t before = t.s.Log("AnaThread").size();
+    locked->DirectlyPlayResponseSelected();
+    t.s.RunFor(2.0);
+    EXPECT_EQ(t.s.Log("AnaThread").size(), before) << "a locked response never plays";
+
+    // Not enough currency: nothing is paid, the flow waits, the hold buttons work again.
+    t.s.Hub().hardCurrencyManager->currentHardCurrency = 100;
+    premium->GetComponent<game::HoldingButton>()->DeactivateAllHoldingButtonsSameParent();
+    premium->DirectlyPlayResponseSelected();
+    t.s.RunFor(2.0);
+    EXPECT_EQ(t.s.Log("AnaThread").size(), before) << "an unpaid premium response does not play";
+    EXPECT_EQ(t.s.Hub().hardCurrencyManager->currentHardCurrency, 100) << "the balance is unchanged";
+    EXPECT_TRUE(plain->GetComponent<game::HoldingButton>()->interactable) << "the other hold buttons are usable again";
+
+    // Enough currency: paid once, remembered, analytics sent, the branch plays.
+    t.s.Hub().hardCurrencyManager->currentHardCurrency = 500;
+    premium->DirectlyPlayResponseSelected();
+    EXPECT_EQ(t.s.Hub().hardCurrencyManager->currentHardCurrency, 200) << "the price was taken";
+    const auto& paid = *t.s.Conversations().paidChoicesTechNames;
+    EXPECT_NE(std::find(paid.begin(), paid.end(), "T_Premium"), paid.end()) << "the paid choice is remembered";
+    const auto& events = t.s.Hub().analyticsManager->sentEvents;
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const game::AnalyticsEvent& e) {
+        return e.name == "hc_spent";
+    })) << "the spending is reported";
+    EXPECT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "T_Premium"); }, 10.0)) << "the premium branch plays";
+}
+
+TEST(ScreenScenario, BadgesCountMessagesBeforeResponses) {
+    ScreenScenario t("Badges");
+    ASSERT_TRUE(t.s.WaitForResponse("BenThread", "B_Answer")) << "Ben's choice is offered";
+    t.s.Step();
+    game::NpcInfo& ben = t.s.Thread("BenThread");
+    EXPECT_EQ(ben.notificationNewMessagesNotSeen, 2) << "Ben's two messages are unread (Ana's thread is open)";
+    auto* total = t.Screen().zoneTotalNotifications;
+    EXPECT_TRUE(total->GetNode()->ActiveSelf()) << "the total badge shows";
+    EXPECT_TRUE(total->notifMessage->ActiveSelf()) << "with messages before responses";
+    EXPECT_FALSE(total->notifResponse->ActiveSelf()) << "the response part waits";
+    EXPECT_EQ(total->notificationNumber->Text(), "2") << "the count is of messages only";
+    t.s.Step();
+    auto* button = ben.button->GetComponentInChildren<game::NotificationNewMessage>(true);
+    ASSERT_NE(button, nullptr) << "Ben's button has a badge";
+    EXPECT_EQ(button->notificationNumber->Text(), "2") << "Ben's button counts his messages";
+    EXPECT_TRUE(button->notifMessage->ActiveSelf()) << "messages first on the button too";
+
+    t.s.Scene().screen->ButtonConversantClicked(&ben);
+    t.s.RunFor(1.0);
+    EXPECT_EQ(ben.notificationNewMessagesNotSeen, 0) << "opening Ben's thread at the bottom clears his count";
+    EXPECT_FALSE(total->GetNode()->ActiveSelf()) << "nothing else is waiting: the total badge hides";
+}
+
+TEST(ScreenScenario, AReaderScrolledUpKeepsPlaceAndCountUntilScrollingDown) {
+    ScreenScenario t("Long");
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "L_14"); })) << "the long thread";
+    t.s.RunFor(1.0);
+    auto* scroll = t.Screen().scrollRect;
+    ASSERT_GT(scroll->ContentSize().y, scroll->ViewportSize().y) << "the thread is taller than its view";
+    scroll->SetVerticalNormalizedPosition(0.5f);
+    t.s.Step();
+    const float contentY = scroll->content->Rect().anchoredPosition.y;
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "L_Seen"); })) << "the must-be-seen message arrives";
+    game::SoundManager* sounds = t.s.Hub().soundManager;
+    EXPECT_TRUE(sounds->notificationAS.IsPlaying()) << "a message the reader does not see rings the notification";
+    t.s.RunFor(3.0);
+    EXPECT_NEAR(scroll->content->Rect().anchoredPosition.y, contentY, 1.0f) << "the thread did not move";
+    EXPECT_GT(t.NormY(), 0.02f) << "and the reader is still above the bottom";
+    game::NpcInfo& ana = t.s.Thread("AnaThread");
+    EXPECT_GE(ana.notificationNewMessagesNotSeen, 1) << "the unread count stays";
+    EXPECT_TRUE(ana.mustBeSeenBeforeContinue) << "the story waits for the message to be seen";
+    EXPECT_FALSE(t.Logged("AnaThread", "L_After")) << "and does not go on";
+    EXPECT_TRUE(t.Screen().goToBottomButton->stateIsActive) << "the go-to-bottom button shows";
+
+    t.Screen().GoToBottomFromSpecificButton();
+    t.s.RunFor(1.0);
+    EXPECT_EQ(ana.notificationNewMessagesNotSeen, 0) << "scrolling down clears the count";
+    EXPECT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "L_After"); }, 10.0)) << "and the story goes on";
+    EXPECT_FALSE(t.Screen().goToBottomButton->stateIsActive) << "the go-to-bottom button hides at the bottom";
+}
+
+TEST(ScreenScenario, AnObstructorHoldsTheEndSeenCheckUntilRemoved) {
+    ScreenScenario t("Covered");
+    engine::Node* menu = t.s.Scene().root->AddChild("Menu");
+    auto* obstructor = menu->AddComponent<game::ObstructorElement>();
+    obstructor->AddToObstructorsActivatedList();
+    obstructor->AddToObstructorsActivatedList();
+    EXPECT_EQ(t.Screen().activatedObstructorElements.size(), 1u) << "an overlay added twice is listed once";
+    EXPECT_TRUE(t.Screen().IsConversationThreadHidden()) << "the thread is hidden";
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "O_Seen"); })) << "the message arrives under the menu";
+    t.s.RunFor(3.0);
+    game::NpcInfo& ana = t.s.Thread("AnaThread");
+    EXPECT_EQ(ana.notificationNewMessagesNotSeen, 1) << "not seen while covered";
+    EXPECT_FALSE(t.Logged("AnaThread", "O_After")) << "the story waits";
+
+    obstructor->RemoveFromObstructorsActivatedList();
+    EXPECT_EQ(ana.notificationNewMessagesNotSeen, 0) << "removing the overlay runs the end-seen check";
+    EXPECT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "O_After"); }, 10.0)) << "and the story goes on";
+
+    // A destroyed overlay that never removed itself is dropped when the hidden state is asked.
+    engine::Node* popup = t.s.Scene().root->AddChild("Popup");
+    popup->AddComponent<game::ObstructorElement>()->AddToObstructorsActivatedList();
+    popup->Destroy();
+    t.s.Step();
+    EXPECT_FALSE(t.Screen().IsConversationThreadHidden()) << "the destroyed overlay no longer hides the thread";
+}
+
+TEST(ScreenScenario, GroupThreadKeepsOnePortraitPerRunOfOneSpeaker) {
+    ScreenScenario t("Crowd");
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("CrewThread", "K_Ben"); })) << "the group's messages";
+    game::NpcInfo& crew = t.s.Thread("CrewThread");
+    t.Screen().ButtonConversantClicked(&crew);
+    ASSERT_EQ(t.Lines().size(), 3u) << "three messages in the group thread";
+    EXPECT_FALSE(t.PortraitShown(0)) << "Ana's first message continues into her second";
+    EXPECT_TRUE(t.PortraitShown(1)) << "Ana's last message of the run shows her portrait";
+    EXPECT_TRUE(t.PortraitShown(2)) << "Ben, a different speaker, keeps his";
+    EXPECT_EQ(t.Texting(1)->speakingConversant, &t.s.Thread("AnaThread")) << "the bubble knows its speaker";
+    EXPECT_EQ(t.Texting(2)->speakingConversant, &t.s.Thread("BenThread")) << "in a group too";
+}
+
+}  // namespace
