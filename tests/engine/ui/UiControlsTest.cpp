@@ -125,6 +125,28 @@ TEST_F(UiControls, ScrollViewNormalisedPositionZeroIsTheBottom) {
     EXPECT_LE(scroll->content->Rect().anchoredPosition.y, 2000.01f) << "within the content";
 }
 
+TEST_F(UiControls, DraggingFromAButtonScrollsInsteadOfClicking) {
+    ScrollRect* scroll = MakeScroll(3000);
+    Node* buttonNode = Box(scroll->content, "button", {400, 200});
+    buttonNode->Rect().anchorMin = buttonNode->Rect().anchorMax = {0.5f, 1};
+    buttonNode->Rect().anchoredPosition = {0, -300};  // on screen: centre at y = 1460 - 300
+    int clicks = 0;
+    buttonNode->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    loop.Step();
+    Input::Instance().PointerDown({540, 1160});
+    loop.Step();
+    Input::Instance().PointerMove({540, 1100});
+    loop.Step();
+    Input::Instance().PointerUp({540, 1100});
+    loop.Step();
+    EXPECT_EQ(clicks, 0) << "a drag is not a click";
+    EXPECT_LT(scroll->content->Rect().anchoredPosition.y, -1) << "the drag pulled the content down (elastic)";
+    loop.Steps(60);
+    EXPECT_NEAR(scroll->content->Rect().anchoredPosition.y, 0, 0.5) << "and it sprang back";
+    Tap({540, 1160});
+    EXPECT_EQ(clicks, 1) << "a plain tap on the button still clicks";
+}
+
 TEST_F(UiControls, ShortContentRestsAtTheTopAndSpringsBack) {
     ScrollRect* scroll = MakeScroll(400);
     loop.Step();

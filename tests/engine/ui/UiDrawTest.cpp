@@ -1,0 +1,103 @@
+#include "engine/FrameLoop.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiSystem.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+// A 200 x 200 screen with a canvas of the same reference size (scale 1) and a black background.
+class UiDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer = Renderer::Offscreen(200, 200);
+        ASSERT_TRUE(renderer) << "offscreen renderer";
+        Screen::SetSize(200, 200);
+        ui.SetRenderer(renderer.get());
+        ui.clearColor = Color::Black();
+        canvas = loop.Root()->AddChild("Canvas");
+        auto* c = canvas->AddComponent<Canvas>();
+        c->referenceResolution = {200, 200};
+    }
+    void TearDown() override { Screen::SetSize(1080, 1920); }
+    // Node with its bottom-left corner at (x, y) (y up) and that size.
+    Node* Box(Node* parent, const char* name, float x, float y, float w, float h, Color color) {
+        Node* n = parent->AddChild(name);
+        n->Rect().anchorMin = n->Rect().anchorMax = n->Rect().pivot = {0, 0};
+        n->Rect().anchoredPosition = {x, y};
+        n->Rect().sizeDelta = {w, h};
+        n->AddComponent<Image>()->color = color;
+        return n;
+    }
+    // The pixel at (x, y) counted from the bottom-left.
+    std::array<int, 3> Pixel(int x, int y) { return PixelOf(renderer->ReadPixels().get(), x, y); }
+    static std::array<int, 3> PixelOf(SDL_Surface* frame, int x, int y) {
+        const auto* p = static_cast<const uint8_t*>(frame->pixels) + (199 - y) * frame->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    std::unique_ptr<Renderer> renderer;
+    ManualLoop loop;
+    UiSystem ui{loop.loop};
+    Node* canvas = nullptr;
+};
+
+}  // namespace
+
+TEST_F(UiDraw, MasksClipChildrenAndGroupsFadeThem) {
+    Node* mask = Box(canvas, "mask", 50, 50, 100, 100, Color(0, 0, 1, 1));
+    mask->AddComponent<RectMask>();
+    Box(mask, "wide", -40, 40, 180, 20, Color(1, 0, 0, 1));  // pokes out on both sides
+    Node* faded = Box(canvas, "faded", 0, 0, 40, 40, Color(1, 1, 1, 1));
+    faded->AddComponent<OpacityGroup>()->alpha = 0.5f;
+    loop.Step();
+    EXPECT_EQ(Pixel(100, 100), (std::array<int, 3>{255, 0, 0})) << "the child inside the mask";
+    EXPECT_EQ(Pixel(100, 140), (std::array<int, 3>{0, 0, 255})) << "the mask's own image";
+    EXPECT_EQ(Pixel(30, 100), (std::array<int, 3>{0, 0, 0})) << "the overhang left of the mask is clipped";
+    EXPECT_EQ(Pixel(170, 100), (std::array<int, 3>{0, 0, 0})) << "and right of it";
+    const auto grey = Pixel(20, 20);
+    EXPECT_NEAR(grey[0], 128, 2) << "white at half opacity over black";
+    mask->SetActive(false);
+    loop.Step();
+    EXPECT_EQ(Pixel(100, 100), (std::array<int, 3>{0, 0, 0})) << "an inactive subtree draws nothing";
+}
+
+TEST_F(UiDraw, SlicedImagesKeepTheirCornersAndTextDraws) {
+    // A 6 x 6 sprite: transparent corners of 2 px, opaque elsewhere, borders 2.
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 6, 6, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            const bool corner = (x < 2 || x > 3) && (y < 2 || y > 3);
+            p[0] = p[1] = p[2] = 255;
+            p[3] = corner ? 0 : 255;
+        }
+    Sprites::Instance().Add("test/sliced", std::move(s), {2, 2, 2, 2});
+    Node* n = Box(canvas, "panel", 20, 20, 160, 100, Color::White());
+    n->GetComponent<Image>()->SetSprite("test/sliced");
+    n->GetComponent<Image>()->type = Image::Type::Sliced;
+    loop.Step();
+    EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{0, 0, 0})) << "the bottom-left corner stays transparent";
+    EXPECT_EQ(Pixel(179, 119), (std::array<int, 3>{0, 0, 0})) << "so does the top-right one";
+    EXPECT_EQ(Pixel(23, 70), (std::array<int, 3>{255, 255, 255})) << "the left edge just past the corner size";
+    EXPECT_EQ(Pixel(100, 70), (std::array<int, 3>{255, 255, 255})) << "the stretched centre";
+
+    Node* textNode = Box(canvas, "text", 20, 140, 160, 50, Color(0, 0, 0, 0));
+    auto* label = textNode->AddComponent<TextLabel>();
+    label->SetText("Hello");
+    label->color = Color(0, 1, 0, 1);
+    loop.Step();
+    int green = 0;
+    SurfacePtr frame = renderer->ReadPixels();
+    for (int y = 140; y < 190; ++y)
+        for (int x = 20; x < 180; ++x)
+            if (PixelOf(frame.get(), x, y)[1] > 200) ++green;
+    EXPECT_GT(green, 50) << "the label's glyphs are drawn in its colour";
+    const size_t textures = renderer->CachedTextureCount();
+    textNode->SetActive(false);
+    EXPECT_LT(renderer->CachedTextureCount(), textures) << "a hidden label gives its texture back";
+}
