@@ -131,7 +131,9 @@ void Conversation(Writer& w, const std::string& key, const ConversationStructure
 }  // namespace
 
 std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& s, std::string* error) {
-    Writer w;
+    // Saves grow slowly: start with room for the last one plus a little.
+    static thread_local size_t lastSize = 0;
+    Writer w(lastSize + lastSize / 8);
     Text(w, "LastPositionInFlow", s.LastPositionInFlow);
     Text(w, "CurrentChapter", s.CurrentChapter);
     List(w, "LoadedChapters", s.LoadedChapters);
@@ -181,6 +183,7 @@ std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS&
     }
     auto bytes = w.Finish();
     if (!bytes && error) *error = w.Error();
+    if (bytes) lastSize = bytes->size();
     return bytes;
 }
 

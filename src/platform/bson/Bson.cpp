@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/DateTime.h"
 
@@ -65,9 +66,26 @@ namespace {
 
 constexpr int MaxDepth = 64;
 
+// True when no byte is 0x80 or above (plain ASCII is valid UTF-8); `noNul` also rejects 0x00.
+// Eight bytes at a time: most keys and texts of a save are ASCII.
+bool IsAscii(std::string_view text, bool noNul) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size(), i = 0;
+    if (!noNul) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) return false;
+        }
+    }
+    for (; i < n; ++i)
+        if (p[i] >= 0x80 || (noNul && p[i] == 0)) return false;
+    return true;
+}
+
 // Text as valid UTF-8: the input itself when it is, otherwise a copy with each bad byte as U+FFFD.
 std::string_view ValidUtf8(std::string_view text, std::string& repaired) {
-    if (bson_utf8_validate(text.data(), text.size(), true)) return text;
+    if (IsAscii(text, false) || bson_utf8_validate(text.data(), text.size(), true)) return text;
     repaired.clear();
     size_t i = 0;
     while (i < text.size()) {
@@ -97,7 +115,10 @@ struct Writer::Impl {
     std::string repaired;
     char indexKey[16];
 
-    bson_t* Current() { return &levels[depth]; }
+    // The root is a heap document so it can start with room for the whole record.
+    bson_t* root = nullptr;
+
+    bson_t* Current() { return depth == 0 ? root : &levels[depth]; }
 
     void Fail(std::string message) {
         if (error.empty()) error = std::move(message);
@@ -114,6 +135,11 @@ struct Writer::Impl {
             const size_t n = bson_uint32_to_string(nextIndex[depth]++, &out, indexKey, sizeof indexKey);
             *data = out;
             *length = static_cast<int>(n);
+            return true;
+        }
+        if (IsAscii(key, true)) {
+            *data = key.data();
+            *length = static_cast<int>(key.size());
             return true;
         }
         if (key.find('\0') != std::string_view::npos) {
@@ -134,13 +160,13 @@ struct Writer::Impl {
     }
 };
 
-Writer::Writer() : impl(std::make_unique<Impl>()) {
-    bson_init(&impl->levels[0]);
+Writer::Writer(size_t reserveBytes) : impl(std::make_unique<Impl>()) {
+    impl->root = reserveBytes > 0 && reserveBytes < (size_t{1} << 30) ? bson_sized_new(reserveBytes) : bson_new();
 }
 
 Writer::~Writer() {
     // Open children are part of their parents' buffers; only the root owns memory.
-    bson_destroy(&impl->levels[0]);
+    bson_destroy(impl->root);
 }
 
 void Writer::String(std::string_view key, std::string_view value) {
@@ -243,8 +269,8 @@ std::optional<std::vector<uint8_t>> Writer::Finish() {
     if (impl->depth != 0) impl->Fail("Finish with a document or array still open");
     if (!Ok()) return std::nullopt;
     impl->finished = true;
-    const uint8_t* data = bson_get_data(&impl->levels[0]);
-    return std::vector<uint8_t>(data, data + impl->levels[0].len);
+    const uint8_t* data = bson_get_data(impl->root);
+    return std::vector<uint8_t>(data, data + impl->root->len);
 }
 
 // ---- reader --------------------------------------------------------------------------------------------

@@ -58,7 +58,8 @@ const char* TypeName(Type type);
 // document over 2 GiB, an End without a Begin) makes Finish return nothing with Error() set.
 class Writer {
 public:
-    Writer();
+    // `reserveBytes`: room to start with (the size of the previous document, say), to spare regrowth.
+    explicit Writer(size_t reserveBytes = 0);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
