@@ -122,8 +122,6 @@ void BM_LoadAndCompile50kFragments20kScripts(benchmark::State& state) {
         state.PauseTiming();
         if (!r) state.SkipWithError(r.error.c_str());
         peakMb = std::max(peakMb, (ReadStatusKb("VmHWM") - before) / 1024.0);
-        const long held = ReadStatusKb("VmRSS") - before;
-        state.counters["held_MB"] = held / 1024.0;
         r.database.reset();
         state.ResumeTiming();
     }

@@ -8,6 +8,7 @@
 #include "dialogue/Objects.h"
 #include "dialogue/Script.h"
 #include "dialogue/Variables.h"
+#include "dialogue/internal/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -168,6 +169,11 @@ private:
             pos = end + 1;
             ++number;
             if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            if (!json::IsValidUtf8(raw)) {
+                Error(number, "the line is not valid UTF-8");
+                if (end == text.size()) break;
+                continue;
+            }
             int indent = 0;
             std::size_t i = 0;
             for (; i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'); ++i) indent += raw[i] == '\t' ? 4 : 1;
@@ -766,6 +772,10 @@ private:
             std::string line = Trim(std::string_view(text).substr(pos, end - pos));
             pos = end + 1;
             ++number;
+            if (!json::IsValidUtf8(line)) {
+                Error(number, "the line is not valid UTF-8");
+                continue;
+            }
             if (line.empty() || line[0] == '#') continue;
             if (line.starts_with("language ")) {
                 lang = Trim(std::string_view(line).substr(9));
@@ -1157,7 +1167,13 @@ StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings) {
         b.diagnostics.push_back({"storyc", 0, false, "no story files given"});
         return b;
     }
-    return StoryCompiler(files).Run(warnings);
+    try {
+        return StoryCompiler(files).Run(warnings);
+    } catch (const std::exception& e) {  // a compiler fault must not take the tool down
+        StoryBuild b;
+        b.diagnostics.push_back({files.front().path, 0, false, std::string("internal error: ") + e.what()});
+        return b;
+    }
 }
 
 }  // namespace dialogue

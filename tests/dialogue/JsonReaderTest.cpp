@@ -35,8 +35,26 @@ TEST(JsonReader, ReadsValuesEscapesAndNumbers) {
 
 TEST(JsonReader, RejectsMalformedInput) {
     const char* cases[] = {
-        "",    "{",          "[1,]",        "{\"a\" 1}", "\"abc", "\"a\\x\"", "01", "1.",          "-",
-        "tru", "{\"a\":1}x", "\"\\ud800\"", "\"\x01\"",  "[1 2]", "{1: 2}",   "1e", "\"\\u12g4\"",
+        "",
+        "{",
+        "[1,]",
+        "{\"a\" 1}",
+        "\"abc",
+        "\"a\\x\"",
+        "01",
+        "1.",
+        "-",
+        "tru",
+        "{\"a\":1}x",
+        "\"\\ud800\"",
+        "\"\x01\"",
+        "[1 2]",
+        "{1: 2}",
+        "1e",
+        "\"\\u12g4\"",
+        "\"\xc3\"",
+        "\"\xed\xa0\x80\"",
+        "\"\xc0\xaf\"",
     };
     for (const char* c : cases) {
         Document doc;

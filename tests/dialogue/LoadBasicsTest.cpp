@@ -1,4 +1,5 @@
 // Loading a small hand-written export and playing it: the runtime's main path without storyc.
+#include "dialogue/ArticyRef.h"
 #include "dialogue/FlowPlayer.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,14 @@ TEST(LoadBasics, TinyStoryLoadsPlaysAndHidesUnloadedPackages) {
     EXPECT_EQ(paused, (std::vector<std::string>{"Intro", "Second"}));
     EXPECT_TRUE(player.AvailableBranches().empty()) << "the end of the flow leaves an empty branch list";
 
+    const ArticyRef leoRef{"Leo"}, introById{"", 10}, unset;
+    EXPECT_EQ(leoRef.GetObject<Entity>(db), db.GetObject("Leo")) << "a reference resolves by tech name";
+    EXPECT_EQ(introById.GetObject<DialogueFragment>(db), intro) << "or by id";
+    EXPECT_FALSE(unset.IsSet());
+    EXPECT_EQ(unset.GetObject(db), nullptr);
+
     db.UnloadPackage("Ch1");
+    EXPECT_EQ(introById.GetObject(db), nullptr) << "references see only loaded packages";
     EXPECT_EQ(db.GetObject("Intro"), nullptr) << "unloading hides the package's objects";
     EXPECT_FALSE(db.IsInLoadedPackage(intro));
 }

@@ -30,6 +30,7 @@ TEST(StorySource, ErrorsNameFileAndLine) {
         {"flow F\n    Leo: hi | seen=maybe\n", "s.story:7: seen is true or false"},
         {"flow F\n    Leo: hi | skip=Ghost\n", "s.story:7: skip: no object is named 'Ghost'"},
         {"flow F\n    Me: hi | conversant=F\n", "s.story:7: conversant: 'F' is not an entity"},
+        {"flow F\n    Leo: caf\xe9\n", "s.story:7: the line is not valid UTF-8"},
         {"bogus\n", "s.story:6: expected package, language, start, entity, variables, flow or dialogue, not 'bogus'"},
     };
     for (const Case& c : cases) {

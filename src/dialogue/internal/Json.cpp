@@ -11,6 +11,39 @@ namespace {
 constexpr std::uint32_t kDecodedBit = 0x80000000u;
 }
 
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    std::size_t n;
+    std::uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, cp = c & 0x07;
+    else
+        return 0;
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (at(i + k) & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool IsValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = Utf8SequenceLength(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Value
 
@@ -203,6 +236,12 @@ bool Document::ParseString(Span& out) {
         }
         if (c == '\\') break;
         if (c < 0x20) return Fail("control character in a string");
+        if (c >= 0x80) {
+            const std::size_t n = Utf8SequenceLength(src, pos);
+            if (n == 0) return Fail("invalid UTF-8 in a string");
+            pos += n;
+            continue;
+        }
         ++pos;
     }
     if (pos >= src.size()) return Fail("unterminated string");
@@ -218,6 +257,13 @@ bool Document::ParseString(Span& out) {
             return true;
         }
         if (c < 0x20) return Fail("control character in a string");
+        if (c >= 0x80) {
+            const std::size_t n = Utf8SequenceLength(src, pos);
+            if (n == 0) return Fail("invalid UTF-8 in a string");
+            decoded.append(src.substr(pos, n));
+            pos += n;
+            continue;
+        }
         if (c != '\\') {
             decoded += static_cast<char>(c);
             ++pos;

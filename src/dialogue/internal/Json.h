@@ -11,6 +11,10 @@
 
 namespace dialogue::json {
 
+// Length of the well-formed UTF-8 sequence starting at s[i] (1 for ASCII), or 0 when malformed.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
+bool IsValidUtf8(std::string_view s);
+
 enum class Type : std::uint8_t { Null, Bool, Int, Uint, Float, String, Array, Object };
 
 class Document;
