@@ -327,14 +327,16 @@ private:
         db.objects.reserve(arr.size());
         db.byId.reserve(arr.size() * 2);
         db.byTechName.reserve(arr.size());
+        pinsById.reserve(arr.size() * 2);
         std::size_t n = 0;
         for (JValue o : arr) {
             ++n;
-            std::string where = "object #" + std::to_string(n);
-            if (!o.is_object()) Fail(where + " must be a JSON object");
-            const std::string techName = String(o, "TechnicalName", where, true);
-            if (techName.empty()) Fail(where + ": 'TechnicalName' is empty");
-            where = "object '" + techName + "'";
+            if (!o.is_object()) Fail("object #" + std::to_string(n) + " must be a JSON object");
+            const JValue tn = Find(o, "TechnicalName");
+            if (!tn.is_string() || tn.str().empty())
+                Fail("object #" + std::to_string(n) + ": 'TechnicalName' must be a non-empty string");
+            const std::string techName = tn.get_string();
+            std::string where = "object '" + techName + "'";
             const std::string kindName = String(o, "Kind", where, true);
             const auto kind = ObjectKindFromName(kindName);
             if (!kind) Fail(where + ": unknown kind '" + kindName + "'");
@@ -556,6 +558,7 @@ private:
             if (std::find(langs.begin(), langs.end(), lang) == langs.end())
                 Fail("'Localization' has language '" + lang + "', which is not in 'Languages'");
             if (!table.is_object()) Fail("'Localization." + lang + "' must be an object of texts");
+            db.localization.Reserve(lang, table.size());
             for (JValue text : table) {
                 const std::string key(text.key());
                 if (!text.is_string()) Fail("'Localization." + lang + "': the text of '" + key + "' must be a string");

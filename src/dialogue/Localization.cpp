@@ -65,6 +65,12 @@ void Localization::AddText(std::string_view language, std::string key, std::stri
     }
 }
 
+void Localization::Reserve(std::string_view language, std::size_t count) {
+    for (std::size_t i = 0; i < languages.size(); ++i) {
+        if (languages[i] == language) tables[i].reserve(count);
+    }
+}
+
 bool Localization::HasKey(std::string_view key) const {
     return current < tables.size() && tables[current].count(std::string(key)) != 0;
 }

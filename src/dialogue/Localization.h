@@ -40,6 +40,7 @@ public:
     // Loader side.
     void AddLanguage(std::string language);
     void AddText(std::string_view language, std::string key, std::string text);
+    void Reserve(std::string_view language, std::size_t count);
 
     // The hook every localised label hands its text to (installed once by the game).
     static void SetTextAssignmentHook(TextAssignmentHook hook);

@@ -7,7 +7,7 @@
 
 namespace dialogue {
 namespace {
-constexpr std::array<const char*, static_cast<std::size_t>(ObjectKind::Count)> kKindNames = {
+constexpr std::array<std::string_view, static_cast<std::size_t>(ObjectKind::Count)> kKindNames = {
     "FlowFragment", "Dialogue", "DialogueFragment", "Hub",          "Jump",  "Condition", "Instruction", "Entity",
     "Comment",      "Document", "TextObject",       "UserFolder",   "Asset", "Location",  "Spot",        "Zone",
     "Path",         "Link",     "LocationText",     "LocationImage"};
@@ -26,7 +26,7 @@ std::string Resolved(const ArticyDatabase* db, const LocalizableText& t) {
 
 const char* ObjectKindName(ObjectKind kind) {
     const auto i = static_cast<std::size_t>(kind);
-    return i < kKindNames.size() ? kKindNames[i] : "?";
+    return i < kKindNames.size() ? kKindNames[i].data() : "?";
 }
 
 std::optional<ObjectKind> ObjectKindFromName(std::string_view name) {

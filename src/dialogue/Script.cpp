@@ -120,11 +120,10 @@ std::vector<Token> Lex(std::string_view s) {
             if (!closed) fail(t.column - 1, "unterminated string");
             t.kind = Tok::Str;
         } else {
-            static const char* const ops[] = {"&&", "||", "==", "!=", "<=", ">=", "+=", "-=", "!", "<", ">",
-                                              "+",  "-",  "*",  "/",  "%",  "(",  ")",  ",",  ";", "=", "."};
+            static constexpr std::string_view ops[] = {"&&", "||", "==", "!=", "<=", ">=", "+=", "-=", "!", "<", ">",
+                                                       "+",  "-",  "*",  "/",  "%",  "(",  ")",  ",",  ";", "=", "."};
             bool found = false;
-            for (const char* op : ops) {
-                const std::string_view o(op);
+            for (const std::string_view o : ops) {
                 if (s.substr(i, o.size()) == o) {
                     t.kind = Tok::Op;
                     t.text = std::string(o);

@@ -105,8 +105,14 @@ std::uint32_t Value::size() const {
 
 Value Value::find(std::string_view k) const {
     if (type() != Type::Object) return {};
-    for (Value v : *this) {
-        if (v.key() == k) return v;
+    const auto& nodes = doc->nodes;
+    const std::uint32_t stop = nodes[index].end;
+    for (std::uint32_t i = index + 1; i < stop; i = nodes[i].end) {
+        const Document::Span& key = nodes[i].key;
+        if ((key.length & ~kDecodedBit) != k.size()) continue;
+        const std::string_view have = doc->View(key);
+        if (!k.empty() && have[0] != k[0]) continue;
+        if (have == k) return {doc, i};
     }
     return {};
 }
