@@ -22,6 +22,21 @@ void Autoplay::Update() {
     game::GameManager* hub = game::GameManager::instance;
     if (!hub || !hub->gameLoadedAndStarted || !hub->conversationManager) return;
     game::ConversationManagerArticy& conversations = *hub->conversationManager;
+    if (pendingThread) {
+        // The reply menu is open: the bot reads the responses, then confirms the one it picked.
+        pendingTimer -= engine::Time::DeltaTime();
+        if (pendingTimer > 0.0f) return;
+        game::NpcInfo* thread = pendingThread;
+        pendingThread = nullptr;
+        for (const dialogue::Branch& b : thread->currentResponsesArticy)
+            if (b.Target == pendingBranch.Target) {
+                ++responsesChosen;
+                dialogue::Branch chosen = b;
+                conversations.NextMessage(&chosen);
+                return;
+            }
+        return;
+    }
     if (!named && conversations.playerInfo) {
         named = true;
         conversations.playerInfo->ApplyName(playerName);
@@ -51,7 +66,14 @@ void Autoplay::Update() {
     game::NpcInfo* thread = withResponses[std::uniform_int_distribution<size_t>(0, withResponses.size() - 1)(random)];
     const auto& offered = thread->currentResponsesArticy;
     dialogue::Branch chosen = offered[std::uniform_int_distribution<size_t>(0, offered.size() - 1)(random)];
-    if (screen) screen->DisplayConversation(thread);
+    if (screen) {
+        if (screen->currentConversationDisplayed != thread) screen->DisplayConversation(thread);
+        screen->ButtonResponseMenuClicked();
+        pendingThread = thread;
+        pendingBranch = chosen;
+        pendingTimer = menuReadingTime;
+        return;
+    }
     ++responsesChosen;
     conversations.NextMessage(&chosen);
 }

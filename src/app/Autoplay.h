@@ -3,11 +3,16 @@
 // response after a short, seeded reading pause.
 #pragma once
 
+#include "dialogue/FlowPlayer.h"
 #include "engine/Behaviour.h"
 
 #include <cstdint>
 #include <random>
 #include <string>
+
+namespace game {
+class NpcInfo;
+}
 
 namespace app {
 
@@ -20,6 +25,8 @@ public:
     float thinkTimeMin = 1.0f;
     float thinkTimeAdd = 2.0f;
     int responsesChosen = 0;
+    // Seconds the reply menu stays open before the picked response is confirmed.
+    float menuReadingTime = 1.0f;
 
 protected:
     void Start() override;
@@ -29,7 +36,10 @@ private:
     float Uniform() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
     std::mt19937_64 random;
     float timer = -1.0f;
+    float pendingTimer = 0.0f;
     bool named = false;
+    game::NpcInfo* pendingThread = nullptr;
+    dialogue::Branch pendingBranch;
 };
 
 }  // namespace app

@@ -24,6 +24,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--screenshot-at", o.screenshotAt, "Game time of the screenshot, in seconds")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--ui-demo", o.uiDemo, "Show the widget showcase screen");
+    cli.add_option("--window-width", o.windowWidth,
+                   "Window width in points (a wide window shows list and thread side by side)")
+        ->check(CLI::Range(240, 8192));
+    cli.add_option("--window-height", o.windowHeight, "Window height in points")->check(CLI::Range(240, 8192));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -9,17 +9,19 @@
 namespace app {
 
 struct AppOptions {
-    std::string dataDir;                 // empty: the per-user data directory
-    std::string configFile;              // empty: the built-in scene configuration
-    std::string storyFile;               // empty: the compiled starter story
-    bool headless = false;               // no window; frames back to back on a simulated clock (1/30 s each)
-    double timeScale = 1.0;              // the engine's time scale
+    std::string dataDir;                   // empty: the per-user data directory
+    std::string configFile;                // empty: the built-in scene configuration
+    std::string storyFile;                 // empty: the compiled starter story
+    bool headless = false;                 // no window; frames back to back on a simulated clock (1/30 s each)
+    double timeScale = 1.0;                // the engine's time scale
     std::optional<uint64_t> autoplaySeed;  // a bot answers every choice with a seeded random valid response
-    std::optional<double> runFor;        // quit cleanly after this many seconds of game time
-    std::string transcriptFile;          // every chat-log entry appended as one tab-separated line
-    std::string screenshotFile;          // write a PNG of the frame at `screenshotAt`
-    double screenshotAt = 0.0;           // seconds of game time
-    bool uiDemo = false;                 // the widget showcase instead of the game
+    std::optional<double> runFor;          // quit cleanly after this many seconds of game time
+    std::string transcriptFile;            // every chat-log entry appended as one tab-separated line
+    std::string screenshotFile;            // write a PNG of the frame at `screenshotAt`
+    double screenshotAt = 0.0;             // seconds of game time
+    bool uiDemo = false;                   // the widget showcase instead of the game
+    int windowWidth = 540;                 // window (or headless surface) size in screen points
+    int windowHeight = 960;
 };
 
 struct ParsedCommandLine {

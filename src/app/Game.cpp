@@ -54,6 +54,8 @@ int RunGame(const AppOptions& options) {
     runnerOptions.runFor = options.runFor;
     runnerOptions.screenshotFile = options.screenshotFile;
     runnerOptions.screenshotAt = options.screenshotAt;
+    runnerOptions.width = options.windowWidth;
+    runnerOptions.height = options.windowHeight;
     engine::AppRunner runner(runnerOptions);
     if (!runner.Start()) return 1;
 

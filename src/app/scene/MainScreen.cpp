@@ -181,7 +181,7 @@ engine::Button* IconButton(Node* n, const std::string& icon, Color disc, float s
 Node* TypingDots(Node* parent, float dot, Color dotColor, const std::string& bubbleSprite, Color bubbleColor) {
     Node* bubble = Child(parent, "Typing");
     if (!bubbleSprite.empty()) AddImage(bubble, bubbleSprite, bubbleColor, true);
-    AddRow(bubble, dot * 0.5f, {dot, dot, dot * 0.8f, dot * 0.8f}, engine::TextAnchor::MiddleCenter);
+    AddRow(bubble, dot * 0.6f, {dot * 1.4f, dot * 1.4f, dot * 1.1f, dot * 1.1f}, engine::TextAnchor::MiddleCenter);
     for (int i = 0; i < 3; ++i) {
         Node* d = Child(bubble, "Dot");
         AddImage(d, "icons/dot", dotColor)->raycastTarget = false;
@@ -687,7 +687,7 @@ MainScreen BuildMainScreen(GameScene& scene) {
     // The typing zone: a character's bubble with dots, last in the thread.
     Node* writingZone = Child(content, "WritingZone");
     AddRow(writingZone, 16, {28 + kPortrait + 16, 28, 10, 6}, engine::TextAnchor::LowerLeft);
-    Node* typing = TypingDots(writingZone, 18, kMuted, "bubbles/bubble_left", Color::White());
+    Node* typing = TypingDots(writingZone, 22, kMuted, "bubbles/bubble_left", Color::White());
     (void)typing;
     writingZone->SetActive(false);
 
@@ -702,19 +702,6 @@ MainScreen BuildMainScreen(GameScene& scene) {
     goDownPanel->changeScale = true;
     goDownPanel->endLocalScale = {1, 1, 1};
     goDownPanel->tweenTime = 0.2f;
-
-    Node* forward = Anchored(Child(threadView, "MoveForward"), {0.5f, 0}, {300, 96}, {0, 30});
-    auto* forwardBg = AddImage(forward, "bubbles/pill", kAccent, true);
-    Node* forwardRow = Stretch(Child(forward, "Row"));
-    AddRow(forwardRow, 12, {30, 30, 18, 18}, engine::TextAnchor::MiddleCenter);
-    Node* forwardIcon = Child(forwardRow, "Icon");
-    AddImage(forwardIcon, "icons/forward")->raycastTarget = false;
-    AddLayout(forwardIcon, 48, 48);
-    Node* forwardLabel = Child(forwardRow, "Label");
-    auto* forwardText = AddText(forwardLabel, "Skip wait", 34, Color::White(), true);
-    forwardText->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
-    auto* forwardButton = AddButton(forward, forwardBg);
-    forward->SetActive(false);
 
     // ---- the response bar ----
     Node* bar = Child(body, "ResponseBar");
@@ -738,6 +725,19 @@ MainScreen BuildMainScreen(GameScene& scene) {
     Node* fieldText = Stretch(Child(field, "Text"), 44, 0, 44, 0);
     auto* noRespLabel = AddText(fieldText, "Message…", 38, ColorFromHex(0x9CA3AF));
     noRespLabel->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    // The move-forward button sits in the field while a wait can be cut, under the thumb.
+    Node* forward = Anchored(Child(field, "MoveForward"), {1, 0.5f}, {290, 80}, {-8, 0});
+    auto* forwardBg = AddImage(forward, "bubbles/pill", kAccent, true);
+    Node* forwardRow = Stretch(Child(forward, "Row"));
+    AddRow(forwardRow, 12, {26, 26, 14, 14}, engine::TextAnchor::MiddleCenter);
+    Node* forwardIcon = Child(forwardRow, "Icon");
+    AddImage(forwardIcon, "icons/forward")->raycastTarget = false;
+    AddLayout(forwardIcon, 44, 44);
+    Node* forwardLabel = Child(forwardRow, "Label");
+    auto* forwardText = AddText(forwardLabel, "Skip wait", 32, Color::White(), true);
+    forwardText->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    auto* forwardButton = AddButton(forward, forwardBg);
+    forward->SetActive(false);
     // responses available: a wide "Reply" button with the pulsing badge
     Node* avail = element("ResponseAvailable", 150);
     AddImage(avail, "ui/white", engine::WithAlpha(kListBg, 0.96f));

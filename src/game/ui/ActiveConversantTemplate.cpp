@@ -19,9 +19,7 @@ void ActiveConversantTemplate::UpdateConversant(NpcInfo* displayed) {
         const std::string key =
             button && button->buttonSubtitleCareTaker ? button->buttonSubtitleCareTaker->LocaKey() : std::string();
         conversantUserName->SetLocaKey(key);
-        // Without a subtitle of its own the header says what kind of thread it is.
-        if (key.empty() && conversantUserName->target)
-            conversantUserName->target->SetText(displayed->isGroupedConversation ? "Group chat" : "online");
+        ShowTyping(displayed, displayed->isWriting);
     }
     if (threadBg && !displayed->threadBackground.empty()) threadBg->SetSprite(displayed->threadBackground);
 }
@@ -31,6 +29,21 @@ void ActiveConversantTemplate::UpdateConvPicture(NpcInfo* displayed) {
     const std::string picture = displayed->profilePictures.Current();
     if (conversantPicture) conversantPicture->SetSprite(picture);
     conversantPictureFullSize = picture;
+}
+
+void ActiveConversantTemplate::ShowTyping(NpcInfo* displayed, bool typing) {
+    if (!displayed || !conversantUserName) return;
+    engine::TextLabel* label = conversantUserName->target;
+    if (typing) {
+        if (label) label->SetText("typing\u2026");
+        return;
+    }
+    if (!conversantUserName->LocaKey().empty()) {
+        conversantUserName->Refresh();
+    } else if (label) {
+        // Without a subtitle of its own the header says what kind of thread it is.
+        label->SetText(displayed->isGroupedConversation ? "Group chat" : "online");
+    }
 }
 
 }  // namespace game

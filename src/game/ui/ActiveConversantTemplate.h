@@ -27,6 +27,8 @@ public:
     // the conversant has none) of the displayed conversant.
     void UpdateConversant(NpcInfo* displayed);
     void UpdateConvPicture(NpcInfo* displayed);
+    // While the displayed conversant types, the subtitle says so; afterwards it comes back.
+    void ShowTyping(NpcInfo* displayed, bool typing);
 };
 
 }  // namespace game

@@ -474,7 +474,13 @@ bool ConversationDisplayManager::IsConversationThreadHidden() {
 // ---- small zones ----
 
 void ConversationDisplayManager::ShowWritingZone(bool shown) {
-    if (writingZone) writingZone->SetActive(shown);
+    // A reader at the bottom keeps seeing the bottom when the typing bubble comes or goes.
+    const bool atBottom = NormalizedY() <= threadContentThresholdToConsiderAtBottom;
+    if (writingZone && writingZone->ActiveSelf() != shown) {
+        writingZone->SetActive(shown);
+        if (atBottom && !IsConversationThreadHidden()) JumpToBottom(0.0f);
+    }
+    if (activeConversantZone) activeConversantZone->ShowTyping(currentConversationDisplayed, shown);
 }
 
 void ConversationDisplayManager::ShowMoveForwardButton(bool shown) {
