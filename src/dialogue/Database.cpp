@@ -19,6 +19,9 @@ using JValue = json::Value;
 // ---------------------------------------------------------------------------------------------
 // 1. Loader
 
+// The newest export version this loader reads.
+constexpr std::uint64_t kExportVersion = 1;
+
 struct LoadFailure {
     std::string message;
 };
@@ -31,6 +34,9 @@ public:
         if (!root.is_object()) Fail("the export must be a JSON object");
         if (JValue f = Find(root, "Format"); f && (!f.is_string() || f.str() != "zodirid-story"))
             Fail("'Format' must be \"zodirid-story\"");
+        if (JValue v = Find(root, "Version"); v && (!v.is_number_unsigned() || v.get_uint64() > kExportVersion))
+            Fail("'Version' " + v.dump() + " is not one this game reads (up to " + std::to_string(kExportVersion) +
+                 ")");
         LoadLanguages(root);
         LoadPackages(root);
         LoadVariables(root);

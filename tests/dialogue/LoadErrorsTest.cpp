@@ -86,6 +86,7 @@ TEST(LoadErrors, EachDamageGivesOneClearMessage) {
          "language 'fr', which is not in"},
         {"hash out of range", [](json& j) { j["Objects"][1]["InputPins"][0]["Condition"] = 4294967296LL; },
          "script hash out of range"},
+        {"newer export version", [](json& j) { j["Version"] = 2; }, "'Version' 2 is not one this game reads (up to 1)"},
         {"pins on an entity", [](json& j) { j["Objects"][0]["InputPins"] = json::array(); }, "a Entity has no pins"},
     };
     for (const Case& c : cases) {
