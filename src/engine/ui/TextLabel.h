@@ -62,7 +62,6 @@ private:
     bool layoutValid = false;
     std::string laidText;
     TextStyle laidStyle;
-    bool laidRich = true;
     float laidScale = 0, laidWidth = 0;
     std::string unwrappedText;
     TextStyle unwrappedStyle;
