@@ -33,6 +33,9 @@ int RunGame(const AppOptions& options) {
     if (!options.headless) settings.soundsFolder = std::string(ZODIRID_CONTENT_DIR) + "/sounds";
 
     // Headless without a picture to take: no surface to draw, frames as fast as they run.
+    // On a simulated clock frames do not wait for a worker: the story loads on the main thread, so
+    // game time does not run on while it loads.
+    if (options.headless) settings.backgroundLoad = false;
     if (options.headless && options.screenshotFile.empty()) {
         settings.manualClock = true;
         GameSession session(settings);

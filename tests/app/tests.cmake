@@ -11,3 +11,19 @@ if(COMMAND zodirid_compile_story)
     endif()
   endif()
 endif()
+
+# The program itself: a scene configuration naming an entity the story does not have stops the
+# start with a message naming the entry, and the QA run plays the starter story to its end.
+if(TARGET zodirid)
+  add_test(NAME zodirid_rejects_a_wrong_configuration_entry
+    COMMAND zodirid --headless --run-for 5 --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli"
+            --config "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/wrong_entity_config.json")
+  set_tests_properties(zodirid_rejects_a_wrong_configuration_entry PROPERTIES
+    PASS_REGULAR_EXPRESSION "wrong_entity_config.json: conversants\\[1\\]\\.entity: no entity \"Leoo\" in the story")
+  add_test(NAME zodirid_headless_autoplay_hour
+    COMMAND zodirid --headless --autoplay 1 --run-for 3600 --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli"
+            --transcript "${CMAKE_BINARY_DIR}/tests/app/cli_transcript.tsv")
+  set_tests_properties(zodirid_headless_autoplay_hour PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[Chapters\\] Interlude reached: Interlude_01"
+    FAIL_REGULAR_EXPRESSION "runtime error|AddressSanitizer|LeakSanitizer")
+endif()
