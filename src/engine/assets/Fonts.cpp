@@ -152,11 +152,38 @@ FontFace* Fonts::EmojiStrike() {
     return emojiStrike.get();
 }
 
-bool Fonts::IsEmoji(char32_t cp) {
-    const bool pictographic = (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) ||
-                              (cp >= 0x2B00 && cp <= 0x2BFF) || (cp >= 0x2300 && cp <= 0x23FF) || cp == 0x00A9 ||
-                              cp == 0x00AE || cp == 0x203C || cp == 0x2049 || cp == 0x2122;
-    if (!pictographic) return false;
+namespace {
+
+// Symbols below U+1F000 that show as emoji even without the emoji selector (U+FE0F).
+bool DefaultEmojiPresentation(char32_t cp) {
+    static const char32_t ranges[][2] = {
+        {0x231A, 0x231B}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0}, {0x23F3, 0x23F3}, {0x25FD, 0x25FE}, {0x2614, 0x2615},
+        {0x2648, 0x2653}, {0x267F, 0x267F}, {0x2693, 0x2693}, {0x26A1, 0x26A1}, {0x26AA, 0x26AB}, {0x26BD, 0x26BE},
+        {0x26C4, 0x26C5}, {0x26CE, 0x26CE}, {0x26D4, 0x26D4}, {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5},
+        {0x26FA, 0x26FA}, {0x26FD, 0x26FD}, {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728}, {0x274C, 0x274C},
+        {0x274E, 0x274E}, {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF},
+        {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55}};
+    for (const auto& r : ranges)
+        if (cp >= r[0] && cp <= r[1]) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Fonts::IsEmoji(char32_t cp, char32_t next) {
+    if (next == 0xFE0E) return false;  // text presentation asked for
+    bool emoji;
+    if (cp >= 0x1F000 && cp <= 0x1FAFF) {
+        emoji = true;
+    } else {
+        const bool symbol = (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF) ||
+                            (cp >= 0x2300 && cp <= 0x23FF) || (cp >= 0x25A0 && cp <= 0x25FF) || cp == 0x00A9 ||
+                            cp == 0x00AE || cp == 0x203C || cp == 0x2049 || cp == 0x2122 || cp == 0x2139 ||
+                            (cp >= 0x2194 && cp <= 0x21AA);
+        // Symbols that are also ordinary text (©, ☺, ✓, ▶…) are emoji only with the emoji selector.
+        emoji = symbol && (next == 0xFE0F || DefaultEmojiPresentation(cp));
+    }
+    if (!emoji) return false;
     FontFace* strike = EmojiStrike();
     return strike && strike->Metrics(cp).provided;
 }

@@ -68,8 +68,10 @@ public:
     // The text face of that style at that size (clamped to 4..512), or nullptr when no font exists.
     FontFace* Face(FontStyle style, int pixelSize);
 
-    // True for code points drawn from the emoji font (pictographs, symbols, flags) when it has them.
-    bool IsEmoji(char32_t codepoint);
+    // True for code points drawn from the emoji font when it has them: pictographs, and symbols
+    // that default to emoji or are followed by the emoji selector U+FE0F (`next`: the code point
+    // after it, 0 at the end). U+FE0E after any of them asks for the text form.
+    bool IsEmoji(char32_t codepoint, char32_t next = 0);
     // The emoji at `pixelHeight` pixels high (width keeps the glyph's aspect), cached. Nullptr when
     // the emoji font is missing or lacks the glyph.
     SDL_Surface* Emoji(char32_t codepoint, int pixelHeight);

@@ -339,11 +339,13 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
             continue;
         }
         char32_t previous = 0;
-        for (char32_t cp : span.text) {
+        for (size_t k = 0; k < span.text.size(); ++k) {
+            char32_t cp = span.text[k];
             if (cp == '\r' || cp == 0xFE0F || cp == 0xFE0E || cp == 0x200D) continue;  // joiners, selectors
             Piece p = base;
             if (cp == '\t') cp = ' ';
-            if (fonts.IsEmoji(cp)) {
+            const char32_t next = k + 1 < span.text.size() ? span.text[k + 1] : 0;
+            if (fonts.IsEmoji(cp, next)) {
                 p.item.kind = TextItem::Kind::Emoji;
                 p.item.codepoint = cp;
                 p.item.height = std::max(1, static_cast<int>(std::lround(face->Height() * 0.92f)));

@@ -150,6 +150,20 @@ TEST_F(RichTextLayout, SizesSpritesAndEmojiScaleWithTheLine) {
     EXPECT_GT(coloured, 20) << "yellow emoji pixels";
 }
 
+TEST_F(RichTextLayout, SymbolsAreEmojiOnlyWhenTheyDefaultToItOrAskForIt) {
+    struct Case {
+        const char* text;
+        bool emoji;
+    } cases[] = {{"😀", true},       {"✨", true},  {"©", false}, {"©\uFE0F", true},  {"❤", false},
+                 {"❤\uFE0F", true}, {"✓", false}, {"⏰", true},  {"⏰\uFE0E", false}, {"★", false}};
+    for (const auto& c : cases) {
+        auto layout = LayoutRichText(c.text, style, 1, 0);
+        ASSERT_FALSE(layout.items.empty()) << c.text;
+        EXPECT_EQ(layout.items.front().kind == TextItem::Kind::Emoji, c.emoji) << c.text;
+        EXPECT_EQ(layout.items.size(), 1u) << "selectors take no room: " << c.text;
+    }
+}
+
 TEST_F(RichTextLayout, AccentedAndNonLatinTextHasGlyphs) {
     for (const char* text : {"Zoé Ñandú", "Привет", "Γειά"}) {
         auto layout = LayoutRichText(text, style, 1, 0);
