@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -59,8 +60,12 @@ public:
         nlohmann::json config = BaseConfig();
         config["beginning"]["startingPoint"] = startingPoint;
         if (tweak) tweak(config);
-        // Device id and saves go to the build tree, never to the user's data directory.
-        engine::Files::SetPersistentDataPath(std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_" + CurrentTestName());
+        // Device id and saves go to the build tree, never to the user's data directory; a new game starts
+        // without the save of an earlier run.
+        const std::string dataDir = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_" + CurrentTestName();
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+        engine::Files::SetPersistentDataPath(dataDir);
         app::SessionSettings settings;
         settings.configFile = WriteConfig(config, CurrentTestName());
         settings.storyFile = ScenarioStory();

@@ -253,8 +253,9 @@ TEST(ScenarioStart, SaveAndUploadAskedBeforeTheStartAreDoneAfterItAndReported) {
     std::vector<std::string> reports;
     for (const auto& e : s.Scene().analytics->sentEvents)
         if (e.name == "error_encountered") reports.push_back(std::get<std::string>(e.parameters[0].second));
-    EXPECT_EQ(reports,
-              (std::vector<std::string>{"tryToSaveWhenGameLoaded true", "tryToUploadSaveWhenGameLoaded true"}));
+    // The deferred save runs before any entry is logged, so it also reports the empty position.
+    EXPECT_EQ(reports, (std::vector<std::string>{"tryToSaveWhenGameLoaded true", "currentLastDialogueLogged null when saving",
+                                                 "tryToUploadSaveWhenGameLoaded true"}));
     EXPECT_FALSE(s.Scene().hub->saveInCloudManager->tryToUploadSaveWhenGameLoaded);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "No current save found to load, starting a new game instead."));
     EXPECT_FALSE(s.Hub().gameIsStartingAndTryingToLoad);

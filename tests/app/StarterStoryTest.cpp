@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -30,7 +31,11 @@ std::vector<std::vector<std::string>> ReadTranscript(const std::string& path) {
 
 std::vector<std::vector<std::string>> Play(uint64_t seed, const std::string& transcript,
                                            std::vector<std::string>* interludes = nullptr) {
-    engine::Files::SetPersistentDataPath(std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_starter");
+    // A new game each time: no save of an earlier play.
+    const std::string dataDir = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_starter";
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+    engine::Files::SetPersistentDataPath(dataDir);
     app::SessionSettings settings;
     settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
     settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";

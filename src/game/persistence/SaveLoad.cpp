@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include "game/services/AnalyticsManager.h"
+#include "game/shell/GameManager.h"
+
 namespace game {
 
 using engine::Files;
@@ -24,7 +27,11 @@ void SaveLoad::SetWriteStepHook(std::function<void(engine::SafeWriteStep)> hook)
 }
 
 void SaveLoad::Report(const std::string& name, const std::string& description) {
-    if (errorReporter) errorReporter(name, description);
+    if (errorReporter) {
+        errorReporter(name, description);
+    } else if (GameManager::instance && GameManager::instance->analyticsManager) {
+        GameManager::instance->analyticsManager->SendErrorEvent(name, description);
+    }
 }
 
 std::string SaveLoad::SaveFilePath(const std::string& saveName) {

@@ -41,6 +41,18 @@ public:
     // "main" once it has started, and clears it.
     static inline bool tryToSaveWhenGameLoaded = false;
 
+    // ---- the game's operations (through the hub, GameManager::instance) ----
+    // Gathers the record from every manager into the hub's record and writes it. Before the game has
+    // started only `tryToSaveWhenGameLoaded` is set.
+    static void Save(const std::string& saveName);
+    // Writes the hub's record to the save file.
+    static void WriteSaveToDisk(const std::string& saveName);
+    // Reads the save (or its backup) into the hub's record, then restores from it; true only if both work.
+    static bool Load(const std::string& saveName);
+    // Restores every manager from the hub's record (restart point, scalars, lists, threads, story
+    // variables, story clock), with fallbacks for a missing position, conversant or displayed thread.
+    static bool LaunchFromLoadedSaveNSS();
+
     // ---- reading the local save ----
     // Reads the save, falling back to the backup; touches no manager. A save that loaded from its
     // backup stays as it is on disk until the next write.
@@ -67,7 +79,7 @@ public:
     static std::optional<T> LoadDataFromJSONBytes(const std::vector<uint8_t>* bytes);
 
     // ---- reports ----
-    // Where error reports go; none: the hub's analytics manager (when there is one).
+    // Where error reports go; none: the hub's analytics manager (when there is one), else nowhere.
     static void SetErrorReporter(ErrorReporter reporter);
     static void Report(const std::string& name, const std::string& description);
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,7 @@ class SoundManager;
 class AnalyticsManager;
 class ChaptersManager;
 class InterludeManager;
+struct EntireSaveStructureNSS;
 
 // Addresses of the outside pages (from configuration; empty: the page is not available).
 struct OutsidePages {
@@ -108,6 +110,9 @@ public:
     float screenHeight = 1920.0f;
 
     // ---- state ----
+    // The player's whole progress; null until a save is loaded, made by the first save, or put in place
+    // by the cloud save.
+    std::shared_ptr<EntireSaveStructureNSS> currentEntireSaveNSS;
     bool hasJustLoaded = false;
     dialogue::ArticyObject* loadedStartPoint = nullptr;
     bool gameIsStartingAndTryingToLoad = true;

@@ -1,5 +1,4 @@
-// Interim save link: until the save code gathers and restores the managers, nothing is written and
-// no save is found; a save asked for before the game has started sets the save code's flag.
+// The hub's link to the local save file: SaveLoad's Save and Load under the save name.
 #include "game/shell/internal/SaveBridge.h"
 #include "engine/Log.h"
 #include "game/persistence/SaveLoad.h"
@@ -11,16 +10,12 @@ bool& TryToSaveWhenGameLoaded() {
     return game::SaveLoad::tryToSaveWhenGameLoaded;
 }
 
-void Save(std::string_view) {
-    GameManager* hub = GameManager::instance;
-    if (!hub || !hub->gameLoadedAndStarted) {
-        TryToSaveWhenGameLoaded() = true;
-        engine::Log::Warning("Trying to save but game not loaded and started yet!");
-    }
+void Save(std::string_view saveName) {
+    game::SaveLoad::Save(std::string(saveName));
 }
 
-bool Load(std::string_view) {
-    return false;
+bool Load(std::string_view saveName) {
+    return game::SaveLoad::Load(std::string(saveName));
 }
 
 }  // namespace game::savebridge

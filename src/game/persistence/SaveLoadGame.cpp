@@ -1,0 +1,266 @@
+// SaveLoad's game side: gathering the save record from the managers and putting them back.
+//
+// Managers of later work that do not exist yet (saved-chapter stack, ads, cloud, gallery, sign-in)
+// leave their record fields as they are: a loaded value survives the next save unchanged.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "dialogue/Database.h"
+#include "dialogue/Localization.h"
+#include "engine/Node.h"
+#include "engine/Time.h"
+#include "game/chapters/ChaptersManager.h"
+#include "game/economy/HardCurrencyManager.h"
+#include "game/persistence/SaveLoad.h"
+#include "game/services/SoundManager.h"
+#include "game/shell/GameManager.h"
+#include "game/story/ConversationManagerArticy.h"
+#include "game/story/NpcInfo.h"
+#include "game/story/PlayerInfo.h"
+#include "game/ui/ConversationDisplayManager.h"
+
+namespace game {
+
+using engine::Log;
+
+namespace {
+
+std::string ObjectName(const NpcInfo* npc) {
+    return npc && npc->GetNode() ? npc->GetNode()->Name() : std::string();
+}
+
+NullableText NullIfEmpty(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+dialogue::VariableStore* Variables(GameManager& hub) {
+    return hub.database ? &hub.database->GetGlobalVariables().Store() : nullptr;
+}
+
+}  // namespace
+
+void SaveLoad::Save(const std::string& saveName) {
+    GameManager* hub = GameManager::instance;
+    if (!hub || !hub->gameLoadedAndStarted) {
+        tryToSaveWhenGameLoaded = true;
+        Log::Warning("Trying to save but game not loaded and started yet!");
+        return;
+    }
+    Log::Info("Saving NSS");
+    if (!hub->currentEntireSaveNSS) {
+        Log::Warning("No current entire save object nss already created when creating a save!");
+        hub->currentEntireSaveNSS = std::make_shared<EntireSaveStructureNSS>();
+    }
+    EntireSaveStructureNSS& save = *hub->currentEntireSaveNSS;
+    ConversationManagerArticy* conversations = hub->conversationManager;
+    ChaptersManager* chapters = hub->chaptersManager;
+    if (conversations && conversations->currentLastDialogueLogged.empty()) {
+        Report("currentLastDialogueLogged null when saving",
+               fmt::format("highest chapter: {0} / current chapter: {1}", conversations->highestChapterReachedNumber,
+                           conversations->currentChapterNumber));
+    }
+
+    if (conversations) save.LastPositionInFlow = NullIfEmpty(conversations->currentLastDialogueLogged);
+    if (chapters) save.CurrentChapter = NullIfEmpty(chapters->currentChapter);
+    if (hub->database) {
+        save.LoadedChapters = hub->database->GetLoadedPackagesNames();
+        save.LocLanguage = NullIfEmpty(hub->database->GetLocalization().CurrentLanguage());
+    }
+    save.HasAlreadyRated = hub->hasAlreadyRated;
+    if (hub->soundManager) save.MuteSound = hub->soundManager->muteSound;
+    save.TotalGameTime = hub->gameTimeFromSaveLoaded + (engine::Time::RealtimeSinceStartup() - hub->sessionTimeToLoad);
+    if (conversations) {
+        save.CurrentChapterNumber = conversations->currentChapterNumber;
+        save.HighestChapterReachedNumber = conversations->highestChapterReachedNumber;
+        if (conversations->playerInfo) save.PlayerName = conversations->playerInfo->playerName;
+        save.FlowsAlreadySeen = conversations->flowsAlreadySeen;
+        save.PaidChoicesTechNames = conversations->paidChoicesTechNames;
+    }
+    if (hub->hardCurrencyManager) save.HardCurrency = hub->hardCurrencyManager->currentHardCurrency;
+    if (chapters) save.DateChapterReachedForTimer = chapters->dateChapterBegun;
+
+    CurrentConversationsInfo& current = save.CurrentConversationsInfo;
+    if (conversations) {
+        current.Conversations.clear();
+        for (NpcInfo* npc : conversations->npcsInfoArray) {
+            ConversationStructure thread;
+            thread.ChatLog = npc->chatLog;
+            thread.MustBeSeen = npc->mustBeSeenBeforeContinue;
+            thread.NotificationNewMessagesNotSeen = npc->notificationNewMessagesNotSeen;
+            thread.ConversantButtonPosition = npc->ButtonSiblingIndex();
+            thread.ConversantButtonVisibility = npc->isButtonCurrentlyVisible;
+            thread.CurrentProfilePictureIndex = npc->profilePictures.currentIndex;
+            current.Conversations.Set(ObjectName(npc), std::move(thread));
+        }
+    }
+    if (dialogue::VariableStore* variables = Variables(*hub)) {
+        current.CurrentArticyGlobalVariables.clear();
+        current.CurrentArticyGlobalVariables = TakeVariableSnapshot(*variables);
+    }
+    if (conversations) {
+        current.CurrentStoryDate = conversations->currentStoryDate;
+        if (conversations->lastConversant) current.LastConversant = ObjectName(conversations->lastConversant);
+    }
+    if (hub->conversationDisplayManager) {
+        NpcInfo* shown = hub->conversationDisplayManager->currentConversationDisplayed;
+        current.LastConversationDisplayed = shown ? NullableText(ObjectName(shown)) : std::nullopt;
+    }
+    WriteSaveToDisk(saveName);
+}
+
+void SaveLoad::WriteSaveToDisk(const std::string& saveName) {
+    GameManager* hub = GameManager::instance;
+    if (!hub || !hub->currentEntireSaveNSS) {
+        Log::Warning("Trying to write save on disk but EntireSaveStructureNSS is null!");
+        Report("writing save error", "EntireSaveStructureNSS null");
+        return;
+    }
+    SaveDataToJSON(*hub->currentEntireSaveNSS, SaveFilePath(saveName));
+}
+
+bool SaveLoad::Load(const std::string& saveName) {
+    std::optional<EntireSaveStructureNSS> record;
+    const bool loaded = TryLoadLocalSaveInStructureNSS(record, saveName);
+    if (GameManager* hub = GameManager::instance)
+        hub->currentEntireSaveNSS = record ? std::make_shared<EntireSaveStructureNSS>(std::move(*record)) : nullptr;
+    if (!loaded) return false;
+    return LaunchFromLoadedSaveNSS();
+}
+
+bool SaveLoad::LaunchFromLoadedSaveNSS() {
+    GameManager* hub = GameManager::instance;
+    if (!hub || !hub->currentEntireSaveNSS) {
+        Log::Warning("Trying to load from a SaveStructureNSS but is null!");
+        Report("currentEntireSaveNSS null", "in LaunchFromLoadedSave");
+        return false;
+    }
+    EntireSaveStructureNSS& save = *hub->currentEntireSaveNSS;
+    ConversationManagerArticy* conversations = hub->conversationManager;
+    ChaptersManager* chapters = hub->chaptersManager;
+    dialogue::ArticyDatabase* database = hub->database;
+
+    // 1. Stop and empty what runs now.
+    if (conversations) {
+        conversations->CleanFlowScreens();
+        conversations->stopAnyFlowToContinue = true;
+        conversations->StopAlreadyLaunchedFlows();
+        conversations->ReinitConversationsState();
+    }
+    // 2. Language, position, chapter and its packages.
+    if (database && save.LocLanguage) database->GetLocalization().SetLanguage(*save.LocLanguage);
+    if (conversations) conversations->currentLastDialogueLogged = save.LastPositionInFlow.value_or("");
+    if (chapters) {
+        chapters->SetInfoCurrentChapter(save.CurrentChapter.value_or(""));
+        for (const std::string& package : save.LoadedChapters) chapters->ArticyLoadPackageIfNotLoaded(package);
+    }
+
+    // 3. The restart point; a missing one is reported and the restore goes on.
+    hub->loadedStartPoint = nullptr;
+    if (IsNullOrEmpty(save.LastPositionInFlow)) {
+        const std::string text = "currentLastDialogueLogged is null or empty in currentEntireSaveNSS";
+        Log::Warning(text);
+        Report(text, fmt::format("highest chapter: {0} / current chapter: {1}",
+                                 conversations ? conversations->highestChapterReachedNumber : 0,
+                                 conversations ? conversations->currentChapterNumber : 0));
+    } else if (database) {
+        const std::string& name = *save.LastPositionInFlow;
+        hub->loadedStartPoint = database->GetObject(name);
+        if (!hub->loadedStartPoint) {
+            Log::Warning("Object to start conversation hasn't been found in loaded packages!!! NSS");
+            std::string packages;
+            for (const std::string& p : save.LoadedChapters) packages += (packages.empty() ? "" : ", ") + p;
+            Report("currentLastDialogueLogged object not found in loaded packages NSS",
+                   fmt::format("value: {0} / Loaded Packages: {1}", name, packages));
+            // The chapter that holds the position: load the package of the object, wherever it is.
+            if (dialogue::ArticyObject* anywhere = database->FindObject(name)) {
+                const int index = anywhere->PackageIndex();
+                if (index >= 0 && index < static_cast<int>(database->Packages().size())) {
+                    const std::string package = database->Packages()[static_cast<size_t>(index)].Name;
+                    if (chapters)
+                        chapters->ArticyLoadPackageIfNotLoaded(package);
+                    else
+                        database->LoadPackage(package);
+                }
+            }
+            hub->loadedStartPoint = database->GetObject(name);
+            if (!hub->loadedStartPoint) {
+                Log::Warning("Object to start conversation hasn't been found in any package!!!");
+                Report("currentLastDialogueLogged object not found in LaunchFromLoadedSave NSS", "value: " + name);
+            }
+        }
+    }
+
+    // 4. Scalars and the shared lists.
+    hub->hasAlreadyRated = save.HasAlreadyRated;
+    if (hub->soundManager) hub->soundManager->SetMuteButtonState(save.MuteSound);
+    hub->gameTimeFromSaveLoaded = save.TotalGameTime;
+    hub->sessionTimeToLoad = static_cast<float>(engine::Time::RealtimeSinceStartup());
+    if (conversations) {
+        conversations->currentChapterNumber = save.CurrentChapterNumber;
+        conversations->highestChapterReachedNumber = save.HighestChapterReachedNumber;
+        if (conversations->playerInfo) conversations->playerInfo->playerName = save.PlayerName.value_or("");
+    }
+    // The balance itself (the manager has no SetHC with its label refresh yet).
+    if (hub->hardCurrencyManager) hub->hardCurrencyManager->currentHardCurrency = save.HardCurrency;
+    if (chapters) chapters->dateChapterBegun = save.DateChapterReachedForTimer;
+    if (!save.FlowsAlreadySeen) save.FlowsAlreadySeen = NewTextList();
+    if (!save.PaidChoicesTechNames) save.PaidChoicesTechNames = NewTextList();
+    if (!save.ImagesUnlockedNames) save.ImagesUnlockedNames = NewTextList();
+    if (conversations) {
+        conversations->flowsAlreadySeen = save.FlowsAlreadySeen;
+        conversations->paidChoicesTechNames = save.PaidChoicesTechNames;
+    }
+
+    // 5. Threads, the receiving conversant and the one on screen.
+    const CurrentConversationsInfo& current = save.CurrentConversationsInfo;
+    ConversationDisplayManager* display = hub->conversationDisplayManager;
+    if (conversations) {
+        for (NpcInfo* npc : conversations->npcsInfoArray) {
+            const std::string name = ObjectName(npc);
+            if (const ConversationStructure* thread = save.CurrentConversationsInfo.Conversations.Find(name)) {
+                npc->chatLog = thread->ChatLog ? thread->ChatLog : NewChatLog();
+                npc->mustBeSeenBeforeContinue = thread->MustBeSeen;
+                npc->notificationNewMessagesNotSeen = thread->NotificationNewMessagesNotSeen;
+                npc->SetButtonVisibleState(thread->ConversantButtonVisibility);
+                if (npc->button) npc->button->SetSiblingIndex(thread->ConversantButtonPosition);
+                npc->profilePictures.currentIndex = thread->CurrentProfilePictureIndex;
+            }
+            if (current.LastConversant && *current.LastConversant == name) conversations->lastConversant = npc;
+            if (display && current.LastConversationDisplayed && *current.LastConversationDisplayed == name)
+                display->currentConversationDisplayed = npc;
+        }
+        if (!conversations->lastConversant) {
+            Log::Warning("No Last Conversant Found When Loading!");
+            for (NpcInfo* npc : conversations->npcsInfoArray) {
+                if (npc->isButtonCurrentlyVisible) {
+                    conversations->lastConversant = npc;
+                    break;
+                }
+            }
+        }
+        if (display && !display->currentConversationDisplayed) {
+            Log::Warning("No Current Conversant Displayed Found When Loading!");
+            display->currentConversationDisplayed = conversations->lastConversant;
+        }
+    }
+
+    // 6. Story variables, the rating flag over them, and the story clock.
+    if (dialogue::VariableStore* variables = Variables(*hub)) {
+        RestoreVariableSnapshot(*variables, current.CurrentArticyGlobalVariables, &SaveLoad::Report);
+        variables->SetByFullName("player.rating", dialogue::Value(hub->hasAlreadyRated));
+    }
+    if (conversations) conversations->currentStoryDate = current.CurrentStoryDate;
+
+    // 7. The screen, then let the flow go again.
+    if (display) {
+        display->DisplayConversation(nullptr);
+        display->UpdateDisplayedProfilePictures();
+    }
+    if (conversations) conversations->stopAnyFlowToContinue = false;
+    hub->hasJustLoaded = true;
+    return true;
+}
+
+}  // namespace game
