@@ -72,7 +72,20 @@ float TextLabel::PreferredHeight(float width, float pixelScale) {
 void TextLabel::CalculateLayout(int axis, Vec2 ownSize, float pixelScale) {
     if (axis == 0) {
         preferred.x = PreferredWidth(pixelScale);
-        if (maxPreferredWidth > 0) preferred.x = std::min(preferred.x, maxPreferredWidth);
+        if (maxPreferredWidth > 0 && preferred.x > maxPreferredWidth) {
+            // Wrapped at the cap: as wide as its widest line, so a bubble hugs its text (greedy
+            // wrapping gives the same lines at that width).
+            if (cappedText != text || cappedScale != pixelScale || cappedCap != maxPreferredWidth ||
+                !(cappedStyle == style) || !(cappedColor == color)) {
+                cappedText = text;
+                cappedScale = pixelScale;
+                cappedCap = maxPreferredWidth;
+                cappedStyle = style;
+                cappedColor = color;
+                cappedWidth = LayoutFor(maxPreferredWidth, pixelScale).width / pixelScale;
+            }
+            preferred.x = std::min(maxPreferredWidth, cappedWidth);
+        }
     } else {
         preferred.y = PreferredHeight(ownSize.x, pixelScale);
     }

@@ -28,7 +28,8 @@ public:
     TextStyle style;
     VerticalAlignment verticalAlignment = VerticalAlignment::Top;
     bool richText = true;  // false: tags show as they are typed (text fields)
-    // Caps the preferred width (0 = none), so a layout group wraps long text at that width.
+    // Caps the preferred width (0 = none), so a layout group wraps long text at that width; text
+    // wrapped at the cap wishes for the width of its widest line.
     float maxPreferredWidth = 0;
 
     // The laid-out text at the canvas scale `pixelScale` in a width of `width` units (<= 0: unlimited).
@@ -66,6 +67,11 @@ private:
     std::string unwrappedText;
     TextStyle unwrappedStyle;
     float unwrappedScale = 0, unwrappedWidth = 0;
+    // The widest line when wrapped at maxPreferredWidth, and what it was measured for.
+    std::string cappedText;
+    TextStyle cappedStyle;
+    Color cappedColor;
+    float cappedScale = 0, cappedCap = 0, cappedWidth = 0;
     // Image cache.
     SurfacePtr image;
     uint64_t textureKey;

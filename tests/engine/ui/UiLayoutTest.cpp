@@ -256,6 +256,19 @@ TEST_F(UiTest, TextLabelsWishForTheirWrappedHeight) {
     EXPECT_GT(one, 20) << "a line of 36-pixel text";
     EXPECT_GE(SizeOf(longText->GetNode()).y, one * 2.5f) << "the long text wrapped to three or more lines";
     EXPECT_NEAR(SizeOf(column).y, one + SizeOf(longText->GetNode()).y, 0.01) << "the column fits both";
+
+    // A capped label in a row wraps at the cap and hugs its widest line.
+    Node* row = Add(canvasNode, "row", r);
+    row->AddComponent<HorizontalLayoutGroup>();
+    row->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    auto* capped = row->AddChild("capped")->AddComponent<TextLabel>();
+    capped->SetText("Someone posted this an hour ago.");
+    capped->maxPreferredWidth = capped->PreferredWidth(1) * 0.8f;
+    loop.Step();
+    const float width = SizeOf(capped->GetNode()).x;
+    EXPECT_LE(width, capped->maxPreferredWidth + 0.01f) << "no wider than the cap";
+    EXPECT_LT(width, capped->maxPreferredWidth - 1) << "as wide as the wrapped text, not the cap";
+    EXPECT_EQ(capped->LayoutFor(width, 1).lines.size(), 2u) << "the same two lines at that width";
 }
 
 TEST_F(UiTest, RaycastIsTopmostFirstAndRespectsMasksAndGroups) {
