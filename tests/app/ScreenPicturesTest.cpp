@@ -1,0 +1,159 @@
+// The README's pictures of the main screen, drawn offscreen from the starter story at chosen
+// moments (a thread with the typing indicator, the responses open, the wide layout). Skipped unless
+// ZODIRID_SCREENSHOT_DIR names the folder to write them to:
+//
+//     ZODIRID_SCREENSHOT_DIR=docs/screenshots ./build-test/tests/app_tests --gtest_filter='ScreenPictures.*'
+//
+// It also checks, on every run that draws, that each moment is reached.
+#include "app/GameSession.h"
+#include "dialogue/Database.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
+#include "game/shell/GameManager.h"
+#include "game/story/ConversationManagerArticy.h"
+#include "game/story/NpcInfo.h"
+#include "game/story/PlayerInfo.h"
+#include "game/story/ResponseBarStates.h"
+#include "game/ui/ConversationDisplayManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Pictures {
+    Pictures(int width, int height) {
+        app::SessionSettings settings;
+        settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
+        settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+        settings.backgroundLoad = false;
+        settings.withVisuals = true;
+        session = std::make_unique<app::GameSession>(settings);
+        engine::Screen::SetSize(width, height);
+        renderer = engine::Renderer::Offscreen(width, height);
+        ui = std::make_unique<engine::UiSystem>(session->Loop());
+    }
+    ~Pictures() {
+        ui.reset();
+        session.reset();
+    }
+    bool Boot() {
+        if (!session->Begin()) return false;
+        for (int i = 0; i < 30 * 60 && !(Hub() && Hub()->gameLoadedAndStarted); ++i) session->Step();
+        return Hub() && Hub()->gameLoadedAndStarted;
+    }
+    game::GameManager* Hub() { return session->Scene() ? session->Scene()->hub : nullptr; }
+    game::ConversationManagerArticy& Conversations() { return *session->Scene()->conversations; }
+    game::ConversationDisplayManager& Screen() { return *session->Scene()->screen; }
+    bool Until(const std::function<bool()>& done, double limit) {
+        const double end = session->GameTime() + limit;
+        while (!done()) {
+            if (session->GameTime() > end || session->Finished()) return false;
+            // As a reader would: open a thread whose message waits to be seen.
+            for (game::NpcInfo* npc : Conversations().npcsInfoArray)
+                if (npc->mustBeSeenBeforeContinue && Screen().currentConversationDisplayed != npc) {
+                    Screen().ButtonConversantClicked(npc);
+                    break;
+                }
+            session->Step();
+        }
+        return true;
+    }
+    void Name(const std::string& name) {
+        Conversations().playerInfo->ApplyName(name);
+        if (auto* db = session->Database(); db && db->GetGlobalVariables().Store().Find("player.name"))
+            db->GetGlobalVariables().SetByFullName("player.name", dialogue::Value(name));
+    }
+    // The thread that offers responses, or null.
+    game::NpcInfo* Offering() {
+        for (game::NpcInfo* npc : Conversations().npcsInfoArray)
+            if (!npc->currentResponsesArticy.empty()) return npc;
+        return nullptr;
+    }
+    void AnswerFirst() {
+        game::NpcInfo* npc = Offering();
+        if (!npc) return;
+        dialogue::Branch chosen = npc->currentResponsesArticy.front();
+        Conversations().NextMessage(&chosen);
+    }
+    // Draws one frame (the renderer is attached only for it) and writes it.
+    void Save(const char* dir, const std::string& file) {
+        ui->SetRenderer(renderer.get());
+        session->Step();
+        ui->SetRenderer(nullptr);
+        if (dir) {
+            EXPECT_TRUE(renderer->SavePng(std::string(dir) + "/" + file)) << "writes " << file;
+        }
+    }
+
+    std::unique_ptr<app::GameSession> session;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::UiSystem> ui;
+};
+
+TEST(ScreenPictures, PhoneThreadTypingAndResponses) {
+    const char* dir = std::getenv("ZODIRID_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set ZODIRID_SCREENSHOT_DIR to draw the README's pictures";
+    Pictures p(540, 960);
+    ASSERT_TRUE(p.Boot()) << "the starter story starts";
+    p.Name("Alex");
+    ASSERT_TRUE(p.Until([&] { return p.Offering() != nullptr; }, 120)) << "a first choice";
+    p.AnswerFirst();
+    // Answer until several messages are in the thread, then catch a character typing.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(p.Until([&] { return p.Offering() != nullptr; }, 300)) << "choice " << i;
+        p.session->RunFor(1.0);
+        if (i == 1) {
+            p.Screen().ButtonResponseMenuClicked();
+            p.session->RunFor(1.5);
+            EXPECT_EQ(p.Screen().responseBar->currentResponseBarState, game::ResponseBarState::ResponseOpen)
+                << "the responses are open";
+            p.Save(dir, "phone-responses.png");
+        }
+        p.AnswerFirst();
+    }
+    // The next time a character types with something already in the thread, that thread is shown.
+    game::NpcInfo* typing = nullptr;
+    ASSERT_TRUE(p.Until(
+        [&] {
+            if (p.Offering()) p.AnswerFirst();
+            for (game::NpcInfo* npc : p.Conversations().npcsInfoArray)
+                if (npc->isWriting && npc->chatLog->size() >= 2) typing = npc;
+            return typing != nullptr;
+        },
+        300))
+        << "someone types";
+    p.Screen().ButtonConversantClicked(typing);
+    p.session->RunFor(1.0);
+    p.Save(dir, "phone-typing.png");
+}
+
+TEST(ScreenPictures, WideWindowShowsListAndThread) {
+    const char* dir = std::getenv("ZODIRID_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set ZODIRID_SCREENSHOT_DIR to draw the README's pictures";
+    Pictures p(1600, 900);
+    ASSERT_TRUE(p.Boot()) << "the starter story starts";
+    p.Name("Alex");
+    int answered = 0;
+    ASSERT_TRUE(p.Until(
+        [&] {
+            if (p.Offering()) {
+                p.AnswerFirst();
+                ++answered;
+            }
+            int visible = 0;
+            for (game::NpcInfo* npc : p.Conversations().npcsInfoArray) visible += npc->isButtonCurrentlyVisible ? 1 : 0;
+            return visible >= 3 && answered >= 3;
+        },
+        600))
+        << "three threads in the list";
+    p.session->RunFor(2.0);
+    p.Save(dir, "wide-list-and-thread.png");
+}
+
+}  // namespace
