@@ -26,10 +26,17 @@ void BM_HeadlessAutoplayHour(benchmark::State& state) {
     size_t frames = 0;
     for (auto _ : state) {
         app::GameSession session(StarterSettings(3600));
-        if (!session.Begin()) state.SkipWithError(session.Error().c_str());
+        if (!session.Begin()) {
+            state.SkipWithError(session.Error().c_str());
+            break;
+        }
         while (!session.Finished()) {
             session.Step();
             ++frames;
+        }
+        if (!session.Error().empty()) {
+            state.SkipWithError(session.Error().c_str());
+            break;
         }
     }
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
@@ -43,8 +50,17 @@ void BM_StartUpToFirstPause(benchmark::State& state) {
     engine::Files::SetPersistentDataPath("/tmp/zodirid-bench");
     for (auto _ : state) {
         app::GameSession session(StarterSettings(3600));
-        session.Begin();
-        while (!(session.Scene() && session.Scene()->hub && session.Scene()->hub->gameLoadedAndStarted)) session.Step();
+        if (!session.Begin()) {
+            state.SkipWithError(session.Error().c_str());
+            break;
+        }
+        while (!(session.Scene() && session.Scene()->hub && session.Scene()->hub->gameLoadedAndStarted)) {
+            if (session.Finished()) {
+                state.SkipWithError(session.Error().c_str());
+                return;
+            }
+            session.Step();
+        }
     }
     engine::Log::SetEnabled(true);
 }

@@ -347,3 +347,21 @@ TEST(ScenarioStart, LabelsGetTheirTextAfterTagReplacement) {
 
 }  // namespace
 }  // namespace apptest
+
+namespace apptest {
+namespace {
+
+TEST(ScenarioStart, StartCoverFadesAndIsRemovedOnceTheGameHasStarted) {
+    Scenario s("Ending");
+    ASSERT_NE(s.Hub().ImageToFadeOutAtStart.Get(), nullptr) << "shown until the game has started";
+    s.RunFor(0.4);
+    EXPECT_TRUE(s.Hub().ImageToFadeOutAtStart.Get()->ActiveSelf()) << "the fade starts after 0.5 s";
+    s.RunFor(1.3);
+    ASSERT_NE(s.Hub().ImageToFadeOutAtStart.Get(), nullptr);
+    EXPECT_FALSE(s.Hub().ImageToFadeOutAtStart.Get()->ActiveSelf()) << "hidden when the 1 s fade ends";
+    s.RunFor(1.2);
+    EXPECT_EQ(s.Hub().ImageToFadeOutAtStart.Get(), nullptr) << "destroyed 1 s later";
+}
+
+}  // namespace
+}  // namespace apptest
