@@ -5,7 +5,9 @@
 
 #include "app/scene/MainScreen.h"
 #include "engine/Log.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Geometry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -169,6 +171,32 @@ TEST(ScreenScenario, LockedPremiumAndFreeResponseButtons) {
         return e.name == "hc_spent";
     })) << "the spending is reported";
     EXPECT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "T_Premium"); }, 10.0)) << "the premium branch plays";
+}
+
+TEST(ScreenScenario, HoldingAResponseWithThePointerSendsIt) {
+    ScreenScenario t("Thread");
+    ASSERT_TRUE(t.ReachChoice()) << "the choice is offered";
+    t.Screen().ButtonResponseMenuClicked();
+    t.s.RunFor(1.5);
+    ASSERT_EQ(t.Screen().responseBar->currentResponseBarState, game::ResponseBarState::ResponseOpen)
+        << "responses open";
+    auto* plain = t.Button("T_Plain");
+    ASSERT_NE(plain, nullptr) << "the plain response's button";
+    const engine::RectF bounds = engine::GeometryOf(plain->GetNode()).Bounds();
+    const engine::Vec2 centre{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+    auto& input = engine::Input::Instance();
+
+    input.PointerDown(centre);
+    t.s.RunFor(0.3);
+    input.PointerUp(centre);
+    t.s.RunFor(2.0);
+    EXPECT_FALSE(t.Logged("AnaThread", "T_Plain")) << "a press released early sends nothing";
+
+    input.PointerDown(centre);
+    t.s.RunFor(0.8);
+    input.PointerUp(centre);
+    EXPECT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "T_Plain"); }, 5.0))
+        << "holding half a second sends it";
 }
 
 TEST(ScreenScenario, BadgesCountMessagesBeforeResponses) {

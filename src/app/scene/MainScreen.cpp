@@ -466,12 +466,13 @@ Node* ResponseButtonNode(Node* storage, ResponseKind kind) {
         priceText->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
         price = AddLocalized(priceNode, priceText);
     }
+    // The press goes to the first handler on the node: the hold's trigger, before the selectable.
+    auto* trigger = n->AddComponent<engine::PointerTrigger>();
     auto* selectable = n->AddComponent<engine::Selectable>();
     selectable->targetGraphic = bg;
     auto* hold = n->AddComponent<game::HoldingButton>();
     hold->fillingBackground = fill;
     hold->endAnimation = engine::WithAlpha(kAccent, 0.45f);
-    auto* trigger = n->AddComponent<engine::PointerTrigger>();
     auto* response = n->AddComponent<game::ResponseButtonTemplate>();
     response->label = AddLocalized(labelNode, labelText);
     response->priceLabel = price;
