@@ -18,6 +18,7 @@
 #include "game/services/SoundManager.h"
 #include "game/story/ResponseBarStates.h"
 #include "game/story/ResponseButtonTemplate.h"
+#include "game/ui/ActiveConversantTemplate.h"
 #include "game/ui/ConversationButtonTemplate.h"
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/HoldingButton.h"
@@ -119,6 +120,26 @@ TEST(ScreenScenario, ThreadPopsInLiveAndRebuildsWithoutPopInsGroupingARun) {
               1)
         << "one warning for the missing entry";
     EXPECT_EQ(t.Lines().size(), 6u) << "the other entries are all shown";
+}
+
+TEST(ScreenScenario, ReclickingTheOpenThreadOnlyScrollsAndPortraitsFollowPictureChanges) {
+    ScreenScenario t("Thread");
+    ASSERT_TRUE(t.ReachChoice()) << "the choice is offered";
+    t.s.RunFor(1.0);
+    game::NpcInfo& ana = t.s.Thread("AnaThread");
+    const std::vector<engine::Node*> before = t.Lines();
+    t.Screen().ButtonConversantClicked(&ana);
+    EXPECT_EQ(t.Lines(), before) << "the open thread is not rebuilt when its button is clicked again";
+
+    ana.profilePictures.pictures.push_back("portraits/nora_small");
+    ana.profilePictures.currentIndex = static_cast<int32_t>(ana.profilePictures.pictures.size()) - 1;
+    t.Screen().UpdateDisplayedProfilePictures();
+    EXPECT_EQ(t.Texting(1)->portraitImage->SpriteName(), "portraits/nora_small") << "a bubble already shown follows";
+    EXPECT_EQ(t.Screen().activeConversantZone->conversantPicture->SpriteName(), "portraits/nora_small")
+        << "the header follows";
+    t.s.Step();
+    auto* buttonPicture = ana.button->FindChild("Portrait")->GetComponent<engine::Image>();
+    EXPECT_EQ(buttonPicture->SpriteName(), "portraits/nora_small") << "the conversant's button follows";
 }
 
 TEST(ScreenScenario, LockedPremiumAndFreeResponseButtons) {

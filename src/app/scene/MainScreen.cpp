@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -258,6 +259,9 @@ public:
     Node* list = nullptr;
     Node* thread = nullptr;
     Node* backButton = nullptr;
+    // Header parts that move into the back button's place when it is hidden (wide windows).
+    std::vector<Node*> besideBack;
+    float backWidth = 116.0f;
     bool threadShownOnNarrow = false;
 
     bool IsWide() const { return canvas && canvas->Size().x >= kWideFrom; }
@@ -297,6 +301,10 @@ public:
             }
         }
         if (backButton) backButton->SetActive(!wide);
+        // The header is built for the narrow layout; shift it whenever the layout changes kind.
+        const bool wasWide = lastWide == 1;
+        if (wide != wasWide)
+            for (Node* n : besideBack) n->Rect().anchoredPosition.x += wide ? -backWidth : backWidth;
         lastWide = wide ? 1 : 0;
     }
 
@@ -827,6 +835,7 @@ MainScreen BuildMainScreen(GameScene& scene) {
     switcher->list = list;
     switcher->thread = thread;
     switcher->backButton = back;
+    switcher->besideBack = {headerPortraitNode, headerName, headerSub};
     out.switcher = switcher;
     engine::Handle<ScreenSwitcher> switcherHandle(switcher);
     back->GetComponent<engine::Button>()->onClick.AddListener([switcherHandle] {

@@ -502,8 +502,12 @@ void ConversationDisplayManager::UpdateDisplayedProfilePictures() {
         if (auto* texting = line ? line->GetComponent<TextingLineTemplate>() : nullptr) texting->SetProfileSprite();
     if (activeConversantZone) activeConversantZone->UpdateConvPicture(currentConversationDisplayed);
     if (ConversationManagerArticy* cm = Manager())
-        for (NpcInfo* npc : cm->npcsInfoArray)
-            if (npc) npc->UpdateButtonInfo();
+        for (NpcInfo* npc : cm->npcsInfoArray) {
+            if (!npc) continue;
+            npc->UpdateButtonInfo();
+            if (auto* button = npc->button ? npc->button->GetComponent<ConversationButtonTemplate>() : nullptr)
+                button->Sync();
+        }
 }
 
 // ---- ObstructorElement ----
