@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "platform/bson/Bson.h"
 
@@ -111,12 +113,65 @@ void Chapter(Writer& w, const ChapterSavedInfo& c) {
     w.EndDocument();
 }
 
+// Chat logs only grow between saves (entries never change once logged), and they are most of a
+// save's bytes: each list's encoded array is kept and only the entries added since are encoded. The
+// kept copy of the entries proves the list still starts with them (a cleared and refilled list does not).
+struct EncodedChatLog {
+    std::weak_ptr<ChatLogList> list;
+    ChatLogList entries;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> EncodeChatLog(const SharedChatLog& log, std::string* error) {
+    static thread_local std::vector<EncodedChatLog> cache;
+    EncodedChatLog* kept = nullptr;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->list.expired()) {
+            it = cache.erase(it);
+            continue;
+        }
+        if (it->list.lock() == log) kept = &*it;
+        ++it;
+    }
+    if (!kept) {
+        cache.push_back({log, {}, {}});
+        kept = &cache.back();
+    }
+    const ChatLogList& now = *log;
+    const bool continues =
+        kept->entries.size() <= now.size() && std::equal(kept->entries.begin(), kept->entries.end(), now.begin());
+    if (!continues) {
+        kept->entries.clear();
+        kept->bytes.clear();
+    }
+    if (kept->entries.size() == now.size() && !kept->bytes.empty()) return kept->bytes;
+    auto w = Writer::ContinueArray(kept->bytes, static_cast<uint32_t>(kept->entries.size()));
+    for (size_t i = kept->entries.size(); i < now.size(); ++i) Entry(*w, now[i]);
+    auto bytes = w->Finish();
+    if (!bytes) {
+        if (error) *error = w->Error();
+        kept->entries.clear();
+        kept->bytes.clear();
+        return {};
+    }
+    kept->entries.assign(now.begin(), now.end());
+    kept->bytes = std::move(*bytes);
+    return kept->bytes;
+}
+
 void Conversation(Writer& w, const std::string& key, const ConversationStructure& c) {
     w.BeginDocument(key);
     if (c.ChatLog) {
-        w.BeginArray("ChatLog");
-        for (const DialogueEntryLogged& e : *c.ChatLog) Entry(w, e);
-        w.EndArray();
+        std::string error;
+        const std::vector<uint8_t> array = EncodeChatLog(c.ChatLog, &error);
+        if (array.empty()) {
+            // Could not be encoded on its own: the writer fails the same way below.
+            w.BeginArray("ChatLog");
+            for (const DialogueEntryLogged& e : *c.ChatLog) Entry(w, e);
+            w.EndArray();
+        } else {
+            w.ArrayBytes("ChatLog", array);
+        }
     } else {
         w.Null("ChatLog");
     }

@@ -164,6 +164,32 @@ Writer::Writer(size_t reserveBytes) : impl(std::make_unique<Impl>()) {
     impl->root = reserveBytes > 0 && reserveBytes < (size_t{1} << 30) ? bson_sized_new(reserveBytes) : bson_new();
 }
 
+std::unique_ptr<Writer> Writer::ContinueArray(std::span<const uint8_t> existing, uint32_t existingCount) {
+    auto w = std::make_unique<Writer>();
+    if (!existing.empty()) {
+        bson_t* copy = bson_new_from_data(existing.data(), existing.size());
+        if (!copy) {
+            w->impl->Fail("Not a document to continue");
+        } else {
+            bson_destroy(w->impl->root);
+            w->impl->root = copy;
+        }
+    }
+    w->impl->isArray[0] = true;
+    w->impl->nextIndex[0] = existing.empty() ? 0 : existingCount;
+    return w;
+}
+
+void Writer::ArrayBytes(std::string_view key, std::span<const uint8_t> arrayDocument) {
+    const char* k;
+    int n;
+    if (!impl->KeyFor(key, &k, &n)) return;
+    bson_t array;
+    if (!bson_init_static(&array, arrayDocument.data(), arrayDocument.size()))
+        return impl->Fail("Not an array document");
+    impl->Check(bson_append_array(impl->Current(), k, n, &array), key);
+}
+
 Writer::~Writer() {
     // Open children are part of their parents' buffers; only the root owns memory.
     bson_destroy(impl->root);

@@ -60,6 +60,9 @@ class Writer {
 public:
     // `reserveBytes`: room to start with (the size of the previous document, say), to spare regrowth.
     explicit Writer(size_t reserveBytes = 0);
+    // A writer whose root is an array: it continues `existing` (the bytes of an array this writer made
+    // earlier, with `existingCount` elements; empty for a new array) with the keys that follow.
+    static std::unique_ptr<Writer> ContinueArray(std::span<const uint8_t> existing, uint32_t existingCount);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -77,6 +80,8 @@ public:
     void EndDocument();
     void BeginArray(std::string_view key);
     void EndArray();
+    // An array element whose content is the finished bytes of an array writer (copied as they are).
+    void ArrayBytes(std::string_view key, std::span<const uint8_t> arrayDocument);
 
     bool Ok() const;
     const std::string& Error() const;

@@ -310,3 +310,49 @@ TEST(SaveBson, DatesSurviveAZoneChangeAndTheMinimumStaysTheMinimum) {
         << "the minimum date is not shifted by the zone (east of UTC it would become 09:00)";
     EXPECT_EQ(Decode(Encode(loaded)).DateLastSaveUploadUTC, DateTime::MinValue()) << "and stays so when saved again";
 }
+
+TEST(SaveBson, SavesAfterTheChatLogChangedEncodeAsIfFromScratch) {
+    // The same content in new list objects: nothing kept from earlier encodings applies to it.
+    const auto fresh = [](const EntireSaveStructureNSS& s) {
+        EntireSaveStructureNSS copy = s;
+        for (auto& [name, thread] : copy.CurrentConversationsInfo.Conversations)
+            thread.ChatLog = std::make_shared<ChatLogList>(*thread.ChatLog);
+        return Encode(copy);
+    };
+    EntireSaveStructureNSS s = FullRecord();
+    SharedChatLog log = s.CurrentConversationsInfo.Conversations.Find("Lea")->ChatLog;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"unchanged", [] {}},
+        {"one entry added",
+         [&] {
+             log->push_back({"Dlg_Lea_043", MessageType::Conversant, "22:12"});
+         }},
+        {"nothing new again", [] {}},
+        {"several added",
+         [&] {
+             for (int i = 0; i < 20; ++i) log->push_back({"Dlg_More_" + std::to_string(i), MessageType::Thought, ""});
+         }},
+        {"cleared and refilled to the same length",
+         [&] {
+             const size_t n = log->size();
+             log->clear();
+             for (size_t i = 0; i < n; ++i)
+                 log->push_back({"Dlg_Replay_" + std::to_string(i), MessageType::Player, "09:00"});
+         }},
+        {"an earlier entry differs", [&] { (*log)[1] = DialogueEntryLogged("Dlg_Other", MessageType::Zodirid, ""); }},
+        {"cleared", [&] { log->clear(); }},
+        {"one after clearing",
+         [&] {
+             log->push_back({"Dlg_First", MessageType::Conversant, "22:14"});
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(Encode(s), fresh(s)) << step.what;
+    }
+    EXPECT_EQ(Decode(Encode(s)).CurrentConversationsInfo.Conversations.Find("Lea")->ChatLog->size(), 1u);
+}
