@@ -7,6 +7,7 @@
 // It also checks, on every run that draws, that each moment is reached.
 #include "app/GameSession.h"
 #include "dialogue/Database.h"
+#include "engine/Files.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +30,11 @@ namespace {
 
 struct Pictures {
     Pictures(int width, int height) {
+        // A new game every time: a data folder of its own, emptied first.
+        const std::string dataDir = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/pictures_data";
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+        engine::Files::SetPersistentDataPath(dataDir);
         app::SessionSettings settings;
         settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
         settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";

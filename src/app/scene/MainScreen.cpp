@@ -368,7 +368,9 @@ Node* MessageBubble(Node* storage, bool player) {
     auto addPortrait = [&] {
         // The slot keeps its place when the portrait is hidden (a run shows it on its last bubble).
         Node* slot = Child(row, "PortraitSlot");
-        AddLayout(slot, kPortrait, kPortrait);
+        auto* slotLayout = AddLayout(slot, kPortrait, kPortrait);
+        slotLayout->minWidth = kPortrait;  // long messages wrap; the portrait never shrinks
+        slotLayout->minHeight = kPortrait;
         portraitNode = Stretch(Child(slot, "Portrait"));
     };
     auto addRoom = [&] {
@@ -715,6 +717,8 @@ MainScreen BuildMainScreen(GameScene& scene) {
     // ---- the response bar ----
     Node* bar = Child(body, "ResponseBar");
     auto* barLayout = AddLayout(bar, -1, 150);
+    // The bar's own backing stays while its elements cross-fade.
+    AddImage(bar, "ui/white", engine::WithAlpha(kListBg, 0.96f));
     bar->SetActive(false);
     auto* barStates = bar->AddComponent<game::ResponseBarStates>();
     auto element = [&](const char* name, float height) {
