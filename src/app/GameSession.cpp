@@ -3,6 +3,7 @@
 
 #include "app/scene/LoaderScene.h"
 
+#include "dialogue/Log.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -108,6 +109,14 @@ void GameSession::Fail(std::string message) {
 }
 
 bool GameSession::Begin() {
+    // The story runtime reports bad content through the game's log, so the log switch covers it too.
+    dialogue::SetLogSink([](dialogue::LogLevel level, std::string_view text) {
+        switch (level) {
+            case dialogue::LogLevel::Info: engine::Log::Info(text); break;
+            case dialogue::LogLevel::Warning: engine::Log::Warning(text); break;
+            case dialogue::LogLevel::Error: engine::Log::Error(text); break;
+        }
+    });
     SceneConfigResult parsed = LoadSceneConfig(settings.configFile);
     if (!parsed.config) {
         error = parsed.error;
