@@ -18,6 +18,7 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/PlayerInfo.h"
+#include "game/story/Utilities.h"
 #include "game/ui/ConversationDisplayManager.h"
 
 namespace game {
@@ -95,9 +96,9 @@ void SaveLoad::Save(const std::string& saveName) {
             current.Conversations.Set(ObjectName(npc), std::move(thread));
         }
     }
-    if (dialogue::VariableStore* variables = Variables(*hub)) {
+    if (hub->database) {
         current.CurrentArticyGlobalVariables.clear();
-        current.CurrentArticyGlobalVariables = TakeVariableSnapshot(*variables);
+        current.CurrentArticyGlobalVariables = Utilities::SaveChangedArticyDefaultGlobalVariables();
     }
     if (conversations) {
         current.CurrentStoryDate = conversations->currentStoryDate;
@@ -248,7 +249,7 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
 
     // 6. Story variables, the rating flag over them, and the story clock.
     if (dialogue::VariableStore* variables = Variables(*hub)) {
-        RestoreVariableSnapshot(*variables, current.CurrentArticyGlobalVariables, &SaveLoad::Report);
+        Utilities::SetArticyGlobalVariablesFromChangedSet(current.CurrentArticyGlobalVariables);
         variables->SetByFullName("player.rating", dialogue::Value(hub->hasAlreadyRated));
     }
     if (conversations) conversations->currentStoryDate = current.CurrentStoryDate;

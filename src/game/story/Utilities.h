@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/DateTime.h"
+#include "game/persistence/SaveRecords.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,12 @@ public:
     static std::string ReplacePriceTags(std::string_view text, const std::function<int32_t(std::string_view)>& price);
     // A text of nothing but one to three emoji tags (and spaces) wrapped in a size tag: 220 %, 180 %, 140 %.
     static std::string UpdateEmojisSizeIfAlone(std::string_view text);
+
+    // ---- story-variable snapshots (game/persistence/VariableSnapshots.h, on the hub's story) ----
+    // Every variable of the story's variable set (booleans, then integers, then texts); empty without a story.
+    static VariableSnapshot SaveChangedArticyDefaultGlobalVariables();
+    // Resets every variable, then sets the snapshot's; undeclared names are reported and skipped.
+    static void SetArticyGlobalVariablesFromChangedSet(const VariableSnapshot& changedSet);
 
     // ---- responses ----
     // A new list sorted by the target fragments' vertical position (ascending), equal positions
