@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/TestHttpServer.h"
+#include "platform/web/FakeWebRequests.h"
 
 using platform::CurlWebRequests;
 using platform::WebRequestOptions;
@@ -112,4 +113,18 @@ TEST(WebRequests, DestroyedWhileRequestsRunDropsTheirCallbacks) {
     }
     queue.RunPending();
     EXPECT_FALSE(called) << "no callback after the requests object is gone";
+}
+
+TEST(FakeWebRequests, RequestsWaitForTheirScriptedAnswersInOrder) {
+    platform::FakeWebRequests web;
+    std::vector<std::string> got;
+    web.Get("https://a", [&](const WebResponse& r) { got.push_back("a:" + r.body + r.error); });
+    web.Get("https://b", [&](const WebResponse& r) { got.push_back("b:" + r.body + r.error); });
+    EXPECT_TRUE(got.empty()) << "nothing before an answer";
+    EXPECT_EQ(web.Waiting(), 2u);
+    EXPECT_TRUE(web.AnswerNext({true, 200, "2024-03-01T23:30:00Z", ""}));
+    EXPECT_TRUE(web.FailNext("offline"));
+    EXPECT_FALSE(web.AnswerNext({})) << "no request left";
+    EXPECT_EQ(got, (std::vector<std::string>{"a:2024-03-01T23:30:00Z", "b:offline"})) << "oldest first";
+    EXPECT_EQ(web.requested, (std::vector<std::string>{"https://a", "https://b"}));
 }
