@@ -13,7 +13,7 @@ flow Beginning
         Maya: I need to show you something. | id=Maya_Show
         choice
             * Me: Always. What's going on?
-                Maya: Remember the lake house? | id=Maya_Remember
+                Maya: Remember the lake house? <sprite name=emoji/house> | id=Maya_Remember
             * Me: Barely. It's late, Maya... | menu="Barely."
                 Maya: I know, I know. It's about the lake house. | id=Maya_Sorry
         Maya: Someone posted this an hour ago. | id=Maya_Photo picture=lake_photo seen
@@ -38,7 +38,7 @@ flow Beginning
             * Me: Leo, what were you about to say? | conversant=Leo
                 Leo: nothing. it can wait till Saturday | id=Leo_Wait
             * Me: Maya, hold on, Leo is acting weird. | conversant=Maya
-                Maya: He's always weird <sprite name=gold_kisses> | id=Maya_Weird ai=40-25
+                Maya: He's always weird <sprite name=emoji/eye_roll> | id=Maya_Weird ai=40-25
             * Me: I'll ask him later. | never_sent
         Me: Give me two minutes. | id=Me_TwoMinutes conversant=Maya
         -> Maya_Checkin
@@ -48,14 +48,14 @@ flow Beginning
         Maya: Everyone, look at the photo I sent <Player>. | id=Crew_Maya date=m44
         Nora: That's the dock. So what? Someone went swimming. | id=Crew_Nora ai=70-20
         Leo: in November? | id=Crew_Leo ai=1-2
-        Sam: I'm in. Road trip Saturday? | id=Crew_Sam ai=90-15
+        Sam: I'm in. Road trip Saturday? <sprite name=emoji/car> | id=Crew_Sam ai=90-15
         choice
             * Me: Count me in.
                 Maya: Yes!! | id=Crew_Yes
             * Me: Only if Nora drives. | menu="Nora drives."
                 Nora: Fine. But we leave at 7. | id=Crew_NoraDrives
         Zodirid: Zodirid noticed: Leo hasn't said a word since. | id=Zodirid_Quiet
-        Nora: <sprite name=gold_kisses> <sprite name=gold_kisses> | id=Crew_NoraEmoji
+        Nora: <sprite name=emoji/cold> <sprite name=emoji/wave> | id=Crew_NoraEmoji
         do GroupedConversationFinished(); SaveGame()
 
     dialogue Morning
