@@ -12,6 +12,10 @@ public:
     virtual ~AdsManager() = default;
     virtual void Init() {}
     virtual void HideAdBanner() {}
+    // The conversation screen's calls: the banner rule when an overlay comes or goes, and the
+    // reply button's click (the advertisement work fills them in).
+    virtual void CheckIfShowOrHideAdBanner() {}
+    virtual void AnswerButtonClicked() {}
     virtual bool IsRewardedVideoAvailable() const { return false; }
 };
 

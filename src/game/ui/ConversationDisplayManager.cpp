@@ -15,6 +15,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/chapters/ChaptersManager.h"
+#include "game/economy/AdsManager.h"
 #include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
@@ -34,6 +35,7 @@
 #include "game/ui/TextingLineTemplate.h"
 #include "game/ui/ThoughtThreadTemplate.h"
 #include "game/ui/Widgets.h"
+#include "game/ui/ZodiridFSManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,9 @@ namespace {
 
 GameManager* Hub() {
     return GameManager::instance;
+}
+AdsManager* Ads() {
+    return Hub() ? Hub()->adsManager : nullptr;
 }
 ConversationManagerArticy* Manager() {
     return Hub() ? Hub()->conversationManager : nullptr;
@@ -115,7 +120,7 @@ void ConversationDisplayManager::DisplayConversation(NpcInfo* conversant) {
         engine::Log::Warning("DisplayConversation called but currentConversationDisplayed is null!");
         return;
     }
-    // (The advertisement banner is hidden here once there are advertisements.)
+    if (AdsManager* ads = Ads()) ads->HideAdBanner();
     onConversationChosen.Invoke(currentConversationDisplayed);
     engine::OpacityGroup* group = textContent ? textContent->GetComponent<engine::OpacityGroup>() : nullptr;
     contentFade.Kill();
@@ -132,7 +137,8 @@ void ConversationDisplayManager::DisplayConversation(NpcInfo* conversant) {
 }
 
 void ConversationDisplayManager::ButtonConversantClicked(NpcInfo* conversationChosen) {
-    // (Pending Zodirid outro pages are launched here once there are Zodirid pages.)
+    if (ConversationManagerArticy* cm = Manager(); cm && cm->zodiridFSManager)
+        cm->zodiridFSManager->TryToLaunchOutroTemplates();
     if (conversationChosen && conversationChosen == currentConversationDisplayed) {
         onConversationChosen.Invoke(conversationChosen);
         JumpToBottom(timeToScrollToBottom);
@@ -350,7 +356,7 @@ void ConversationDisplayManager::UpdateDisplayResponseMenuButton() {
 }
 
 void ConversationDisplayManager::ButtonResponseMenuClicked() {
-    // (The advertisement manager hears of the click here once there are advertisements.)
+    if (AdsManager* ads = Ads()) ads->AnswerButtonClicked();
     if (responseBar) responseBar->ChangeState(ResponseBarState::ResponseOpen);
     JumpToBottom(0.75f);
 }
@@ -452,7 +458,7 @@ void ConversationDisplayManager::AddObstructorElement(ObstructorElement* el) {
     for (const auto& h : activatedObstructorElements)
         if (h.Get() == el) return;
     activatedObstructorElements.emplace_back(el);
-    // (The advertisement banner rule runs here once there are advertisements.)
+    if (AdsManager* ads = Ads()) ads->CheckIfShowOrHideAdBanner();
 }
 
 void ConversationDisplayManager::RemoveObstructorElement(ObstructorElement* el) {
@@ -461,6 +467,7 @@ void ConversationDisplayManager::RemoveObstructorElement(ObstructorElement* el) 
                        [el](const engine::Handle<ObstructorElement>& h) { return h.Get() == el; }),
         activatedObstructorElements.end());
     CheckConversationEndSeen();
+    if (AdsManager* ads = Ads()) ads->CheckIfShowOrHideAdBanner();
 }
 
 bool ConversationDisplayManager::IsConversationThreadHidden() {
@@ -518,15 +525,21 @@ ConversationDisplayManager* ObstructorElement::Screen() const {
 }
 
 void ObstructorElement::AddToObstructorsActivatedList() {
-    if (auto* s = Screen()) s->AddObstructorElement(this);
+    if (auto* s = Screen()) {
+        reportedTo = s;
+        s->AddObstructorElement(this);
+    }
 }
 
 void ObstructorElement::RemoveFromObstructorsActivatedList() {
-    if (auto* s = Screen()) s->RemoveObstructorElement(this);
+    // Once added, only the screen it was added to hears of it (it may be gone by now).
+    ConversationDisplayManager* s = reportedTo.Expired() ? nullptr : (reportedTo ? reportedTo.Get() : Screen());
+    if (s) s->RemoveObstructorElement(this);
 }
 
 void ObstructorElement::OnDestroy() {
-    RemoveFromObstructorsActivatedList();
+    // Only a screen it was added to, and only while that screen still exists.
+    if (ConversationDisplayManager* s = reportedTo.Get()) s->RemoveObstructorElement(this);
 }
 
 }  // namespace game

@@ -22,6 +22,8 @@ protected:
 
 private:
     ConversationDisplayManager* Screen() const;
+    // The screen it was added to (a weak handle: the screen may go first when the scene closes).
+    engine::Handle<ConversationDisplayManager> reportedTo;
 };
 
 }  // namespace game
