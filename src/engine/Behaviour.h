@@ -5,7 +5,8 @@
 //   OnEnable   each time it becomes enabled while its node is active in hierarchy (after Awake)
 //   Start      once, in the Update phase of the first frame it is enabled, before its first Update
 //   Update     every frame while enabled and its node is active in hierarchy
-//   OnDisable  each time it stops being enabled-and-active (also just before OnDestroy)
+//   OnDisable  each time it stops being enabled-and-active (also at once when it or its node is
+//              destroyed)
 //   OnDestroy  once, at the end of the frame in which it or its node was destroyed (only if awoken)
 //
 //     class Spinner : public engine::Behaviour {

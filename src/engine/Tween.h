@@ -14,8 +14,10 @@
 //
 // Timing. A tween plays as soon as it is created (pause it to hold it). It captures its start value
 // in the tween phase of the frame it was created in and moves from the next frame on, by the
-// frame's scaled delta (real delta with SetRealTime). Durations and delays are seconds. A delay
-// runs once before the first play forwards (again after Restart).
+// frame's scaled delta (real delta with SetRealTime). A tween nested in a sequence captures its
+// start value when the sequence's playhead first reaches it. Durations and delays are seconds
+// (a float such as 0.2f counts as exactly 0.2). A delay runs once before the first play forwards
+// (again after Restart); a nested tween's delay moves it later on the sequence's timeline.
 //
 // Callbacks (each fires once per event, in this order):
 //   OnPlay          each time it starts playing, or reverses direction while playing
