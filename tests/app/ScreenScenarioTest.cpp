@@ -27,6 +27,7 @@
 #include "game/ui/ObstructorElement.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/TextingLineTemplate.h"
+#include "game/ui/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,28 @@ TEST(ScreenScenario, AReaderScrolledUpKeepsPlaceAndCountUntilScrollingDown) {
     EXPECT_EQ(ana.notificationNewMessagesNotSeen, 0) << "scrolling down clears the count";
     EXPECT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "L_After"); }, 10.0)) << "and the story goes on";
     EXPECT_FALSE(t.Screen().goToBottomButton->stateIsActive) << "the go-to-bottom button hides at the bottom";
+}
+
+TEST(ScreenScenario, ElementsFarOffScreenAreCulledBehindSpacersThatKeepTheHeight) {
+    ScreenScenario t("Long");
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "L_14"); })) << "the long thread";
+    t.s.RunFor(1.0);
+    auto* scroll = t.Screen().scrollRect;
+    EXPECT_LE(t.NormY(), 0.02f) << "a reader at the bottom is kept at the bottom as the thread grows";
+    const float height = scroll->ContentSize().y;
+    scroll->SetVerticalNormalizedPosition(1.0f);  // the top: the last messages are far below the screen
+    t.s.RunFor(0.5);
+    size_t culled = 0;
+    for (engine::Node* line : t.Lines()) culled += line->ActiveSelf() ? 0 : 1;
+    EXPECT_GT(culled, 0u) << "messages far below the screen are deactivated";
+    EXPECT_GT(t.Screen().afterOptimizElement->minHeight, 0.0f) << "the spacer below stands in for them";
+    EXPECT_NEAR(scroll->ContentSize().y, height, 2.0f) << "the content keeps its height";
+    EXPECT_TRUE(t.Lines().front()->ActiveSelf()) << "messages on screen stay";
+
+    scroll->SetVerticalNormalizedPosition(0.0f);
+    t.s.RunFor(0.5);
+    EXPECT_TRUE(t.Lines().back()->ActiveSelf()) << "back at the bottom, the last message is shown again";
+    EXPECT_NEAR(scroll->ContentSize().y, height, 2.0f) << "and the height is still the same";
 }
 
 TEST(ScreenScenario, AnObstructorHoldsTheEndSeenCheckUntilRemoved) {

@@ -7,6 +7,7 @@
 #include "dialogue/Database.h"
 #include "dialogue/Features.h"
 #include "dialogue/Objects.h"
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Geometry.h"
@@ -93,6 +94,15 @@ void ConversationDisplayManager::Awake() {
 }
 
 void ConversationDisplayManager::Start() {
+    // An instant jump to the bottom is applied again after the layout phase, which is when a bubble
+    // added this frame makes the content grow.
+    if (engine::FrameLoop* loop = engine::FrameLoop::Current()) {
+        engine::Handle<ConversationDisplayManager> me(this);
+        snapHandlerLoop = loop;
+        snapHandler = loop->AddPhaseHandler(engine::FramePhase::Layout, [me] {
+            if (auto* m = me.Get()) m->ApplyPendingSnapToBottom();
+        });
+    }
     if (textContent) scrollRectLastYPositionForScrollOptim = textContent->Rect().anchoredPosition.y;
     if (scrollRect) {
         engine::Handle<ConversationDisplayManager> self(this);
@@ -103,6 +113,8 @@ void ConversationDisplayManager::Start() {
 }
 
 void ConversationDisplayManager::OnDestroy() {
+    if (snapHandlerLoop && snapHandler && engine::FrameLoop::Current() == snapHandlerLoop)
+        snapHandlerLoop->RemovePhaseHandler(snapHandler);
     if (scrollRect && scrollListener) scrollRect->onValueChanged.RemoveListener(scrollListener);
     scrollTween.Kill();
     contentFade.Kill();
@@ -110,6 +122,16 @@ void ConversationDisplayManager::OnDestroy() {
 
 void ConversationDisplayManager::Update() {
     CheckScrollContentChanged();
+}
+
+void ConversationDisplayManager::ApplyPendingSnapToBottom() {
+    if (!snapToBottomPending) return;
+    snapToBottomPending = false;
+    if (!scrollRect) return;
+    scrollTween.Kill();
+    scrollRect->StopMovement();
+    scrollRect->SetVerticalNormalizedPosition(0.0f);
+    CheckConversationEndSeen();
 }
 
 // ---- opening a thread ----
@@ -366,6 +388,7 @@ void ConversationDisplayManager::ButtonResponseMenuClicked() {
 void ConversationDisplayManager::JumpToBottom(float timeToGo) {
     scrollTween.Kill();
     if (!scrollRect) return;
+    snapToBottomPending = timeToGo <= 0.0f;
     engine::Handle<engine::ScrollRect> view(scrollRect);
     engine::Handle<ConversationDisplayManager> self(this);
     scrollRect->StopMovement();

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace engine {
+class FrameLoop;
 class LayoutElement;
 class OpacityGroup;
 class ScrollRect;
@@ -130,6 +131,10 @@ private:
     float ViewHeight();
 
     engine::Tween scrollTween;
+    bool snapToBottomPending = false;
+    void ApplyPendingSnapToBottom();
+    engine::FrameLoop* snapHandlerLoop = nullptr;
+    int snapHandler = 0;
     engine::Tween contentFade;
     int scrollListener = 0;
 };
