@@ -63,9 +63,10 @@ public:
         const RectF view = WorldRect(viewport);
         const float margin = 50;
         float above = 0, below = 0;
+        SiblingGeometry geometries;  // as the screen does: the content's geometry once per pass
         for (size_t i = 0; i < rows.size(); ++i) {
             if (!flags[i]->activeForOptimization) continue;
-            const auto c = GetWorldCorners(rows[i]);
+            const auto c = geometries.Of(rows[i]).Corners();
             const float top = std::max(c[0].y, c[1].y), bottom = std::min(c[0].y, c[1].y);
             const float height = rows[i]->Rect().sizeDelta.y;
             if (top < view.y - margin) {

@@ -102,6 +102,16 @@ NodeGeometry GeometryOf(const Node* node) {
     return ChildGeometry(GeometryOf(node->Parent()), node->Rect());
 }
 
+NodeGeometry SiblingGeometry::Of(const Node* node) {
+    // The same cases as GeometryOf: a canvas or a node without a grandparent is not a plain child.
+    if (!node || Canvas::On(node) || !node->Parent() || !node->Parent()->Parent()) return GeometryOf(node);
+    if (node->Parent() != parent) {
+        parent = node->Parent();
+        parentGeometry = GeometryOf(parent);
+    }
+    return ChildGeometry(parentGeometry, node->Rect());
+}
+
 std::array<Vec2, 4> GetWorldCorners(const Node* node) {
     return GeometryOf(node).Corners();
 }

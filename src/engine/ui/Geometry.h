@@ -58,6 +58,18 @@ Vec2 RectSize(const RectTransform& rect, Vec2 parentSize);
 NodeGeometry ChildGeometry(const NodeGeometry& parent, const RectTransform& child);
 // The geometry of any node (walks up to its canvas).
 NodeGeometry GeometryOf(const Node* node);
+// GeometryOf for many nodes in one pass (a culling pass over a long list): siblings share their
+// parent's geometry, computed once instead of walking up to the canvas for each of them. The
+// results are exactly GeometryOf's. Valid while no rectangle above the nodes changes: use one for a
+// single pass and drop it.
+class SiblingGeometry {
+public:
+    NodeGeometry Of(const Node* node);
+
+private:
+    const Node* parent = nullptr;
+    NodeGeometry parentGeometry;
+};
 // Screen corners: bottom-left, top-left, top-right, bottom-right.
 std::array<Vec2, 4> GetWorldCorners(const Node* node);
 RectF WorldRect(const Node* node);

@@ -442,12 +442,19 @@ void ConversationDisplayManager::CheckScrollContentChanged() {
     scrollRectLastYPositionForScrollOptim = y;
     std::vector<CullingElement> elements;
     elements.reserve(instantiatedLines.size());
+    // The lines are siblings: their content's geometry is worked out once for the whole pass.
+    engine::SiblingGeometry geometries;
     for (engine::Node* line : instantiatedLines) {
         CullingElement e;
-        auto* optim = line ? line->GetComponentInChildren<ScrollElementToOptim>(true) : nullptr;
+        ScrollElementToOptim* optim = nullptr;
+        if (line) {
+            // The flag sits on the line itself; looking there first saves a subtree search.
+            optim = line->GetComponent<ScrollElementToOptim>();
+            if (!optim) optim = line->GetComponentInChildren<ScrollElementToOptim>(true);
+        }
         e.participates = optim && optim->activeForOptimization;
         if (e.participates) {
-            const engine::NodeGeometry geometry = engine::GeometryOf(line);
+            const engine::NodeGeometry geometry = geometries.Of(line);
             const auto corners = geometry.Corners();  // bottom-left, top-left, ...
             e.topY = std::max(corners[0].y, corners[1].y);
             e.bottomY = std::min(corners[0].y, corners[1].y);
