@@ -36,6 +36,12 @@ LayoutSizes LayoutSizesOf(const Node* node, int axis) {
     return out;
 }
 
+bool LayoutElement::SourceInputsChanged() {
+    return RememberInputs(seenInputs, inputsSeen,
+                          {ignoreLayout ? 1.0f : 0.0f, minWidth, minHeight, preferredWidth, preferredHeight,
+                           flexibleWidth, flexibleHeight});
+}
+
 bool TakesPartInLayout(const Node* node) {
     if (!node->ActiveSelf()) return false;
     if (auto* e = node->GetComponent<LayoutElement>(); e && e->Enabled() && e->ignoreLayout) return false;

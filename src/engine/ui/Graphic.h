@@ -6,6 +6,9 @@
 #include "engine/Math.h"
 #include "engine/ui/Geometry.h"
 
+#include <array>
+#include <cstddef>
+
 namespace engine {
 
 class Renderer;
@@ -56,6 +59,10 @@ public:
     virtual float FlexibleSize(int axis) const = 0;
     // Higher priority wins per value (a layout element's set values override the others).
     virtual int LayoutPriority() const { return 0; }
+    // True when a value the layout reads from this component changed since the last call (the
+    // first call answers true). The layout pass skips a canvas in which nothing changed; sources
+    // that cannot tell keep the default, which lays their canvas out every frame.
+    virtual bool SourceInputsChanged() { return true; }
 };
 
 // Components that set sizes and positions: groups (their children) and fitters (their own node).
@@ -66,6 +73,8 @@ public:
     virtual void SetLayout(int axis) = 0;
     // Fitters (self) run before groups (children) on the same node.
     virtual bool ControlsSelf() const { return false; }
+    // As LayoutSource::SourceInputsChanged, for the values the controller reads.
+    virtual bool ControllerInputsChanged() { return true; }
 };
 
 // Explicit sizes for the layout: values below 0 are unset. `ignoreLayout` takes the node out of its
@@ -81,7 +90,22 @@ public:
     float PreferredSize(int axis) const override { return axis == 0 ? preferredWidth : preferredHeight; }
     float FlexibleSize(int axis) const override { return axis == 0 ? flexibleWidth : flexibleHeight; }
     int LayoutPriority() const override { return 1; }
+    bool SourceInputsChanged() override;
+
+private:
+    std::array<float, 7> seenInputs{};
+    bool inputsSeen = false;
 };
+
+// Stores `now` in `seen` and says whether it differed (always true the first time): the change
+// check behind SourceInputsChanged / ControllerInputsChanged.
+template <size_t N>
+bool RememberInputs(std::array<float, N>& seen, bool& known, const std::array<float, N>& now) {
+    const bool changed = !known || seen != now;
+    seen = now;
+    known = true;
+    return changed;
+}
 
 struct LayoutSizes {
     float min = 0, preferred = 0, flexible = 0;

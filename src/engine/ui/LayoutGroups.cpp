@@ -45,6 +45,14 @@ void LayoutGroup::PlaceChild(Node* child, int axis, float position, float size) 
 
 // ---- Horizontal / vertical ----------------------------------------------------------------------
 
+bool HorizontalOrVerticalLayoutGroup::SourceInputsChanged() {
+    const auto flag = [](bool b) { return b ? 1.0f : 0.0f; };
+    return RememberInputs(
+        seenInputs, inputsSeen,
+        {padding.left, padding.right, padding.top, padding.bottom, static_cast<float>(childAlignment), spacing,
+         flag(childControlWidth), flag(childControlHeight), flag(childForceExpandWidth), flag(childForceExpandHeight)});
+}
+
 void HorizontalOrVerticalLayoutGroup::CalculateLayout(int axis, Vec2, float) {
     const bool along = (axis == 1) == isVertical;
     const bool control = axis == 0 ? childControlWidth : childControlHeight;
@@ -138,6 +146,13 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
 
 // ---- Grid -----------------------------------------------------------------------------------
 
+bool GridLayoutGroup::SourceInputsChanged() {
+    return RememberInputs(
+        seenInputs, inputsSeen,
+        {padding.left, padding.right, padding.top, padding.bottom, static_cast<float>(childAlignment), cellSize.x,
+         cellSize.y, spacing.x, spacing.y, static_cast<float>(constraint), static_cast<float>(constraintCount)});
+}
+
 std::pair<int, int> GridLayoutGroup::ColumnsAndRows(int n, float width) const {
     if (n <= 0) return {0, 0};
     int columns;
@@ -193,6 +208,10 @@ void GridLayoutGroup::SetLayout(int axis) {
 }
 
 // ---- Content-size fitter ----------------------------------------------------------------------
+
+bool ContentSizeFitter::ControllerInputsChanged() {
+    return RememberInputs(seenInputs, inputsSeen, {static_cast<float>(horizontalFit), static_cast<float>(verticalFit)});
+}
 
 void ContentSizeFitter::SetLayout(int axis) {
     const FitMode mode = axis == 0 ? horizontalFit : verticalFit;

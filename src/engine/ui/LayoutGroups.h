@@ -38,6 +38,8 @@ public:
     float MinSize(int axis) const override { return totals[axis].min; }
     float PreferredSize(int axis) const override { return totals[axis].preferred; }
     float FlexibleSize(int axis) const override { return totals[axis].flexible; }
+    // A group's settings are checked once, as a source.
+    bool ControllerInputsChanged() override { return false; }
 
 protected:
     // The fraction (0 left/top .. 1 right/bottom) of leftover space placed before the children.
@@ -57,10 +59,15 @@ public:
 
     void CalculateLayout(int axis, Vec2 ownSize, float pixelScale) override;
     void SetLayout(int axis) override;
+    bool SourceInputsChanged() override;
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : isVertical(vertical) {}
     bool isVertical;
+
+private:
+    std::array<float, 10> seenInputs{};
+    bool inputsSeen = false;
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -84,8 +91,13 @@ public:
 
     void CalculateLayout(int axis, Vec2 ownSize, float pixelScale) override;
     void SetLayout(int axis) override;
+    bool SourceInputsChanged() override;
     // Columns and rows for `childCount` children in a group `width` wide.
     std::pair<int, int> ColumnsAndRows(int childCount, float width) const;
+
+private:
+    std::array<float, 11> seenInputs{};
+    bool inputsSeen = false;
 };
 
 // Sets its node's width and/or height to its layout size (as for the scroll view's content).
@@ -97,6 +109,11 @@ public:
 
     void SetLayout(int axis) override;
     bool ControlsSelf() const override { return true; }
+    bool ControllerInputsChanged() override;
+
+private:
+    std::array<float, 2> seenInputs{};
+    bool inputsSeen = false;
 };
 
 }  // namespace engine

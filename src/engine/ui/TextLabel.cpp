@@ -69,6 +69,23 @@ float TextLabel::PreferredHeight(float width, float pixelScale) {
     return LayoutFor(width, pixelScale).height / pixelScale;
 }
 
+bool TextLabel::SourceInputsChanged() {
+    SeenInputs& s = seenInputs;
+    const bool changed = !inputsSeen || s.text != text || !(s.style == style) || !(s.color == color) ||
+                         s.richText != richText || s.maxPreferredWidth != maxPreferredWidth ||
+                         s.verticalAlignment != verticalAlignment;
+    if (changed) {
+        s.text = text;
+        s.style = style;
+        s.color = color;
+        s.richText = richText;
+        s.maxPreferredWidth = maxPreferredWidth;
+        s.verticalAlignment = verticalAlignment;
+        inputsSeen = true;
+    }
+    return changed;
+}
+
 void TextLabel::CalculateLayout(int axis, Vec2 ownSize, float pixelScale) {
     if (axis == 0) {
         preferred.x = PreferredWidth(pixelScale);

@@ -42,6 +42,7 @@ public:
     float MinSize(int) const override { return 0; }
     float PreferredSize(int axis) const override { return axis == 0 ? preferred.x : preferred.y; }
     float FlexibleSize(int) const override { return -1; }
+    bool SourceInputsChanged() override;
 
     void Draw(UiDrawContext& context, const NodeGeometry& geometry, float alpha) override;
     // The left edge of the character at `index` (code points) on the last laid-out line containing
@@ -55,6 +56,18 @@ protected:
 
 private:
     void ReleaseImage();
+
+    // What the last SourceInputsChanged saw.
+    struct SeenInputs {
+        std::string text;
+        TextStyle style;
+        Color color;
+        bool richText = true;
+        float maxPreferredWidth = 0;
+        VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+    };
+    SeenInputs seenInputs;
+    bool inputsSeen = false;
 
     std::string text;
     Vec2 preferred;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -56,6 +57,49 @@ void Apply(Node* node, int axis) {
                 controller->SetLayout(axis);
     for (const auto& child : node->Children())
         if (child->ActiveSelf()) Apply(child.get(), axis);
+}
+
+// The fingerprint of what the layout pass reads under a canvas: the tree of active nodes (and the
+// active flags of their children), every rectangle transform, the components with their enabled
+// flags, the canvases' sizes and scales. `changed` is set when a layout component reports that one
+// of its own settings changed.
+struct Fingerprint {
+    uint64_t value = 1469598103934665603ull;
+    bool changed = false;
+
+    void Add(uint64_t v) {
+        value ^= v + 0x9e3779b97f4a7c15ull + (value << 6) + (value >> 2);
+        value *= 1099511628211ull;
+    }
+    void Add(const void* p) { Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
+    void Add(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        Add(static_cast<uint64_t>(bits));
+    }
+    void Add(Vec2 v) { Add(v.x), Add(v.y); }
+};
+
+void FingerprintNode(const Node* node, Fingerprint& f) {
+    f.Add(static_cast<const void*>(node));
+    const RectTransform& r = node->Rect();
+    f.Add(r.anchorMin), f.Add(r.anchorMax), f.Add(r.pivot), f.Add(r.anchoredPosition), f.Add(r.sizeDelta);
+    f.Add(r.scale), f.Add(r.rotation);
+    if (const Canvas* canvas = Canvas::On(node)) f.Add(canvas->Size()), f.Add(canvas->ScaleFactor());
+    for (const auto& c : node->Components()) {
+        f.Add(static_cast<const void*>(c.get()));
+        f.Add(static_cast<uint64_t>(c->Enabled()) | static_cast<uint64_t>(c->IsDestroyed()) << 1);
+        if (auto* source = dynamic_cast<LayoutSource*>(c.get())) f.changed |= source->SourceInputsChanged();
+        if (auto* controller = dynamic_cast<LayoutController*>(c.get()))
+            f.changed |= controller->ControllerInputsChanged();
+    }
+    f.Add(static_cast<uint64_t>(node->ChildCount()));
+    for (const auto& child : node->Children()) {
+        if (child->ActiveSelf())
+            FingerprintNode(child.get(), f);
+        else
+            f.Add(static_cast<const void*>(child.get())), f.Add(uint64_t{0});
+    }
 }
 
 void DrawNode(Node* node, const NodeGeometry& g, float alpha, UiDrawContext& ctx) {
@@ -137,7 +181,30 @@ void UiSystem::LayoutNow(Node* node) {
 }
 
 void UiSystem::Layout() {
-    for (Canvas* canvas : Canvases()) LayoutNow(canvas->GetNode());
+    const std::vector<Canvas*> canvases = Canvases();
+    for (Canvas* canvas : canvases) {
+        Node* node = canvas->GetNode();
+        Fingerprint before;
+        FingerprintNode(node, before);
+        CanvasLayoutState& state = layoutStates[canvas];
+        // Layout is a function of what the fingerprint covers: when the last pass found the canvas
+        // already laid out and nothing changed since, this pass would change nothing either.
+        if (state.settled && !before.changed && before.value == state.fingerprint) {
+            ++layoutSkips;
+            continue;
+        }
+        LayoutNow(node);
+        ++layoutRuns;
+        Fingerprint after;
+        FingerprintNode(node, after);
+        state.fingerprint = after.value;
+        state.settled = !after.changed && after.value == before.value;
+    }
+    // Forget canvases that are gone (their addresses may be reused).
+    if (layoutStates.size() > canvases.size())
+        std::erase_if(layoutStates, [&](const auto& entry) {
+            return std::find(canvases.begin(), canvases.end(), entry.first) == canvases.end();
+        });
 }
 
 void UiSystem::Draw() {

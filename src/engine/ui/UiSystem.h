@@ -16,6 +16,8 @@
 #include "engine/Object.h"
 #include "engine/ui/Geometry.h"
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -84,6 +86,10 @@ public:
 
     // Lays out one subtree now (as the layout phase does) — for code that needs sizes at once.
     static void LayoutNow(Node* canvasOrNode);
+    // Layout passes the layout phase ran and skipped (a canvas in which nothing changed since its
+    // last pass, which left it as it found it, is skipped). For tests and benchmarks.
+    uint64_t LayoutRuns() const { return layoutRuns; }
+    uint64_t LayoutSkips() const { return layoutSkips; }
 
     // The handler with the keyboard, or nullptr.
     PointerHandler* Focused() const;
@@ -98,8 +104,17 @@ private:
     void PointerUp(Vec2 p);
     void Scroll(Vec2 p, float lines);
 
+    // What the layout phase knows of a canvas: the fingerprint of everything its layout reads, as
+    // the last pass left it, and whether that pass changed nothing (so running it again would not).
+    struct CanvasLayoutState {
+        uint64_t fingerprint = 0;
+        bool settled = false;
+    };
+
     FrameLoop& loop;
     Renderer* renderer = nullptr;
+    std::unordered_map<const Canvas*, CanvasLayoutState> layoutStates;
+    uint64_t layoutRuns = 0, layoutSkips = 0;
     std::vector<FrameLoop::PhaseHandlerId> phases;
     // Pointer state.
     Handle<Behaviour> pressHandler, clickHandler, dragHandler, focused;
