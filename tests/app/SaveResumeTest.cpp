@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "StarterSession.h"
 #include "app/GameSession.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -18,9 +19,7 @@
 namespace {
 
 app::SessionSettings StarterSettings(uint64_t seed) {
-    app::SessionSettings settings;
-    settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
-    settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+    app::SessionSettings settings = apptest::StarterSettings();
     settings.autoplaySeed = seed;
     settings.timingSeed = seed;
     settings.runFor = 3600;
@@ -73,9 +72,7 @@ size_t Count(const game::ChatLogList& log, const std::string& techName) {
 }  // namespace
 
 TEST(SaveResume, AKilledAutoplayRunResumesAtTheLastLoggedEntry) {
-    const std::string dataDir = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_resume";
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir, ignored);
+    const std::string dataDir = apptest::FreshDataDir("data_resume");
     PlayAndKill(dataDir, 14);
 
     engine::Files::SetPersistentDataPath(dataDir);

@@ -7,6 +7,7 @@
 //     EXPECT_EQ(s.Log("AnaThread")[0].Time, "08:01");
 #pragma once
 
+#include "StarterSession.h"
 #include "app/GameSession.h"
 #include "dialogue/FlowPlayer.h"
 #include "engine/Files.h"
@@ -62,10 +63,7 @@ public:
         if (tweak) tweak(config);
         // Device id and saves go to the build tree, never to the user's data directory; a new game starts
         // without the save of an earlier run.
-        const std::string dataDir = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_" + CurrentTestName();
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir, ignored);
-        engine::Files::SetPersistentDataPath(dataDir);
+        FreshDataDir("data_" + CurrentTestName());
         app::SessionSettings settings;
         settings.configFile = WriteConfig(config, CurrentTestName());
         settings.storyFile = ScenarioStory();

@@ -5,6 +5,7 @@
 //     ZODIRID_SCREENSHOT_DIR=docs/screenshots ./build-test/tests/app_tests --gtest_filter='ScreenPictures.*'
 //
 // It also checks, on every run that draws, that each moment is reached.
+#include "StarterSession.h"
 #include "app/GameSession.h"
 #include "dialogue/Database.h"
 #include "engine/Files.h"
@@ -31,13 +32,8 @@ namespace {
 struct Pictures {
     Pictures(int width, int height) {
         // A new game every time: a data folder of its own, emptied first.
-        const std::string dataDir = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/pictures_data";
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir, ignored);
-        engine::Files::SetPersistentDataPath(dataDir);
-        app::SessionSettings settings;
-        settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
-        settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+        apptest::FreshDataDir("pictures_data");
+        app::SessionSettings settings = apptest::StarterSettings();
         settings.backgroundLoad = false;
         settings.withVisuals = true;
         session = std::make_unique<app::GameSession>(settings);

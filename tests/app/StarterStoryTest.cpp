@@ -1,6 +1,7 @@
 // The starter story, played by the autoplay bot headless: it reaches its interlude with every kind
 // of entry in the right threads, the transcript lines are well formed, and the same seed gives the
 // same run.
+#include "StarterSession.h"
 #include "app/GameSession.h"
 #include "engine/Files.h"
 #include "game/chapters/ChaptersManager.h"
@@ -32,13 +33,8 @@ std::vector<std::vector<std::string>> ReadTranscript(const std::string& path) {
 std::vector<std::vector<std::string>> Play(uint64_t seed, const std::string& transcript,
                                            std::vector<std::string>* interludes = nullptr) {
     // A new game each time: no save of an earlier play.
-    const std::string dataDir = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/data_starter";
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir, ignored);
-    engine::Files::SetPersistentDataPath(dataDir);
-    app::SessionSettings settings;
-    settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
-    settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+    apptest::FreshDataDir("data_starter");
+    app::SessionSettings settings = apptest::StarterSettings();
     settings.autoplaySeed = seed;
     settings.timingSeed = seed;
     settings.runFor = 3600;

@@ -155,6 +155,33 @@ struct Writer::Impl {
         return true;
     }
 
+    // Appends one element under `key` (or the next array index) with `append(parent, key, keyLength)`.
+    template <class Append>
+    void AppendValue(std::string_view key, Append&& append) {
+        const char* k;
+        int n;
+        if (KeyFor(key, &k, &n)) Check(append(Current(), k, n), key);
+    }
+
+    // Opens an embedded document or array under `key`; the matching End closes it.
+    void Begin(std::string_view key, bool array) {
+        const char* k;
+        int n;
+        if (!KeyFor(key, &k, &n)) return;
+        if (depth >= MaxDepth) {
+            Fail("Documents nested too deeply");
+            return;
+        }
+        bson_t* parent = Current();
+        bson_t* child = &levels[depth + 1];
+        const bool opened =
+            array ? bson_append_array_begin(parent, k, n, child) : bson_append_document_begin(parent, k, n, child);
+        if (!opened) return Check(false, key);
+        ++depth;
+        isArray[depth] = array;
+        if (array) nextIndex[depth] = 0;
+    }
+
     void Check(bool appended, std::string_view key) {
         if (!appended) Fail(fmt::format("Could not append '{0}' (document too large?)", key));
     }
@@ -204,70 +231,40 @@ void Writer::String(std::string_view key, std::string_view value) {
 }
 
 void Writer::Null(std::string_view key) {
-    const char* k;
-    int n;
-    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_null(impl->Current(), k, n), key);
+    impl->AppendValue(key, [](bson_t* parent, const char* k, int n) { return bson_append_null(parent, k, n); });
 }
 
 void Writer::Bool(std::string_view key, bool value) {
-    const char* k;
-    int n;
-    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_bool(impl->Current(), k, n, value), key);
+    impl->AppendValue(key, [&](bson_t* parent, const char* k, int n) { return bson_append_bool(parent, k, n, value); });
 }
 
 void Writer::Int32(std::string_view key, int32_t value) {
-    const char* k;
-    int n;
-    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_int32(impl->Current(), k, n, value), key);
+    impl->AppendValue(key,
+                      [&](bson_t* parent, const char* k, int n) { return bson_append_int32(parent, k, n, value); });
 }
 
 void Writer::Int64(std::string_view key, int64_t value) {
-    const char* k;
-    int n;
-    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_int64(impl->Current(), k, n, value), key);
+    impl->AppendValue(key,
+                      [&](bson_t* parent, const char* k, int n) { return bson_append_int64(parent, k, n, value); });
 }
 
 void Writer::Double(std::string_view key, double value) {
-    const char* k;
-    int n;
-    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_double(impl->Current(), k, n, value), key);
+    impl->AppendValue(key,
+                      [&](bson_t* parent, const char* k, int n) { return bson_append_double(parent, k, n, value); });
 }
 
 void Writer::DateTime(std::string_view key, int64_t unixMilliseconds) {
-    const char* k;
-    int n;
-    if (impl->KeyFor(key, &k, &n)) impl->Check(bson_append_date_time(impl->Current(), k, n, unixMilliseconds), key);
+    impl->AppendValue(key, [&](bson_t* parent, const char* k, int n) {
+        return bson_append_date_time(parent, k, n, unixMilliseconds);
+    });
 }
 
 void Writer::BeginDocument(std::string_view key) {
-    const char* k;
-    int n;
-    if (!impl->KeyFor(key, &k, &n)) return;
-    if (impl->depth >= MaxDepth) {
-        impl->Fail("Documents nested too deeply");
-        return;
-    }
-    bson_t* parent = impl->Current();
-    bson_t* child = &impl->levels[impl->depth + 1];
-    if (!bson_append_document_begin(parent, k, n, child)) return impl->Check(false, key);
-    ++impl->depth;
-    impl->isArray[impl->depth] = false;
+    impl->Begin(key, false);
 }
 
 void Writer::BeginArray(std::string_view key) {
-    const char* k;
-    int n;
-    if (!impl->KeyFor(key, &k, &n)) return;
-    if (impl->depth >= MaxDepth) {
-        impl->Fail("Documents nested too deeply");
-        return;
-    }
-    bson_t* parent = impl->Current();
-    bson_t* child = &impl->levels[impl->depth + 1];
-    if (!bson_append_array_begin(parent, k, n, child)) return impl->Check(false, key);
-    ++impl->depth;
-    impl->isArray[impl->depth] = true;
-    impl->nextIndex[impl->depth] = 0;
+    impl->Begin(key, true);
 }
 
 void Writer::EndDocument() {

@@ -1,0 +1,31 @@
+// Test sessions on the game's own content (content/game.json and the compiled starter story), each
+// in a data folder of its own under the build tree, emptied first so a new game never finds an
+// earlier run's save.
+#pragma once
+
+#include "app/GameSession.h"
+#include "engine/Files.h"
+
+#include <filesystem>
+#include <string>
+
+namespace apptest {
+
+// Empties <build>/tests/app/NAME and makes it the data directory; returns its path.
+inline std::string FreshDataDir(const std::string& name) {
+    const std::string dataDir = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/" + name;
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+    engine::Files::SetPersistentDataPath(dataDir);
+    return dataDir;
+}
+
+// Settings of a session on the game's scene configuration and starter story.
+inline app::SessionSettings StarterSettings() {
+    app::SessionSettings settings;
+    settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
+    settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+    return settings;
+}
+
+}  // namespace apptest
