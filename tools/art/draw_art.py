@@ -224,24 +224,6 @@ def rounded(size, radius, fill, outline=None, width=0, shadow=False):
     return img.resize((w, h), Image.LANCZOS)
 
 
-def dashed_rounded(size, radius, fill, dash_color):
-    img = rounded(size, radius, fill)
-    w, h = size
-    big = img.resize((w * SS, h * SS), Image.LANCZOS)
-    d = ImageDraw.Draw(big)
-    # dotted border: small dots along the straight edges (corners stay clean for slicing)
-    step = 10 * SS
-    r = 1.3 * SS
-    inset = 3 * SS
-    for x in range(radius * SS, w * SS - radius * SS + 1, step):
-        for y in (inset, h * SS - inset):
-            d.ellipse([x - r, y - r, x + r, y + r], fill=dash_color)
-    for y in range(radius * SS, h * SS - radius * SS + 1, step):
-        for x in (inset, w * SS - inset):
-            d.ellipse([x - r, y - r, x + r, y + r], fill=dash_color)
-    return big.resize((w, h), Image.LANCZOS)
-
-
 def disc(n, fill, outline=None, width=0):
     img = Image.new("RGBA", (n * SS, n * SS), (0, 0, 0, 0))
     ImageDraw.Draw(img).ellipse([0, 0, n * SS - 1, n * SS - 1], fill=fill, outline=outline, width=width * SS)
@@ -345,7 +327,7 @@ def main():
     bubbles = {
         "bubble_left": (rounded((72, 72), 22, (255, 255, 255, 255), shadow=True), 26),
         "bubble_right": (rounded((72, 72), 22, (79, 109, 245, 255), shadow=True), 26),
-        "bubble_thought": (dashed_rounded((72, 72), 26, (241, 236, 255, 235), (150, 130, 220, 200)), 28),
+        "bubble_thought": (rounded((72, 72), 26, (241, 236, 255, 235), outline=(196, 182, 240, 255), width=2), 28),
         "bubble_narration": (rounded((72, 72), 16, (255, 248, 225, 245), outline=(240, 190, 80, 255), width=2), 20),
         "panel": (rounded((48, 48), 14, (255, 255, 255, 255)), 16),
         "panel_shadow": (rounded((56, 56), 16, (255, 255, 255, 255), shadow=True), 20),
