@@ -1,6 +1,7 @@
 #include "engine/ui/Geometry.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/internal/LayoutWrites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,9 +127,9 @@ void SetSizeAlongAxis(Node* node, int axis, float value) {
     RectTransform& r = node->Rect();
     const Vec2 parentSize = node->Parent() ? SizeOf(node->Parent()) : Vec2{};
     if (axis == 0)
-        r.sizeDelta.x = value - (r.anchorMax.x - r.anchorMin.x) * parentSize.x;
+        internal::SetLayoutValue(r.sizeDelta.x, value - (r.anchorMax.x - r.anchorMin.x) * parentSize.x);
     else
-        r.sizeDelta.y = value - (r.anchorMax.y - r.anchorMin.y) * parentSize.y;
+        internal::SetLayoutValue(r.sizeDelta.y, value - (r.anchorMax.y - r.anchorMin.y) * parentSize.y);
 }
 
 }  // namespace engine

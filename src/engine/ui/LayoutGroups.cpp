@@ -1,5 +1,7 @@
 #include "engine/ui/LayoutGroups.h"
 
+#include "engine/ui/internal/LayoutWrites.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -31,15 +33,18 @@ float LayoutGroup::AlignmentFraction(int axis) const {
 }
 
 void LayoutGroup::PlaceChild(Node* child, int axis, float position, float size) {
+    using internal::SetLayoutValue;
     RectTransform& r = child->Rect();
     if (axis == 0) {
-        r.anchorMin.x = r.anchorMax.x = 0;
-        r.sizeDelta.x = size;
-        r.anchoredPosition.x = position + r.pivot.x * size;
+        SetLayoutValue(r.anchorMin.x, 0);
+        SetLayoutValue(r.anchorMax.x, 0);
+        SetLayoutValue(r.sizeDelta.x, size);
+        SetLayoutValue(r.anchoredPosition.x, position + r.pivot.x * size);
     } else {
-        r.anchorMin.y = r.anchorMax.y = 1;
-        r.sizeDelta.y = size;
-        r.anchoredPosition.y = -(position + (1 - r.pivot.y) * size);
+        SetLayoutValue(r.anchorMin.y, 1);
+        SetLayoutValue(r.anchorMax.y, 1);
+        SetLayoutValue(r.sizeDelta.y, size);
+        SetLayoutValue(r.anchoredPosition.y, -(position + (1 - r.pivot.y) * size));
     }
 }
 

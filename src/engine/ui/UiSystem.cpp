@@ -5,6 +5,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/internal/LayoutWrites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,7 +172,11 @@ std::vector<Canvas*> UiSystem::Canvases() const {
 void UiSystem::LayoutNow(Node* node) {
     if (!node || !node->ActiveInHierarchy()) return;
     const Canvas* canvas = node->GetComponent<Canvas>();
-    if (canvas) node->Rect().sizeDelta = canvas->Size();
+    if (canvas) {
+        const Vec2 size = canvas->Size();
+        internal::SetLayoutValue(node->Rect().sizeDelta.x, size.x);
+        internal::SetLayoutValue(node->Rect().sizeDelta.y, size.y);
+    }
     const float scale = canvas ? canvas->ScaleFactor() : GeometryOf(node).world.ScaleX();
     const Vec2 parentSize = node->Parent() ? SizeOf(node->Parent()) : Vec2{};
     for (int axis = 0; axis < 2; ++axis) {
@@ -193,12 +198,13 @@ void UiSystem::Layout() {
             ++layoutSkips;
             continue;
         }
+        const uint64_t changesBefore = internal::LayoutChangeCount();
         LayoutNow(node);
         ++layoutRuns;
-        Fingerprint after;
-        FingerprintNode(node, after);
-        state.fingerprint = after.value;
-        state.settled = !after.changed && after.value == before.value;
+        // The pass writes only through SetLayoutValue: when no write changed a value, the canvas is
+        // as the fingerprint found it.
+        state.fingerprint = before.value;
+        state.settled = internal::LayoutChangeCount() == changesBefore;
     }
     // Forget canvases that are gone (their addresses may be reused).
     if (layoutStates.size() > canvases.size())

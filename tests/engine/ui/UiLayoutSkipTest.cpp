@@ -25,6 +25,13 @@ public:
     float FlexibleSize(int) const override { return -1; }
 };
 
+// Moves its node every frame to where its group does not place it (a tween fighting the layout):
+// the frame looks the same before each layout pass, yet each pass has work to do.
+class Pusher : public Behaviour {
+protected:
+    void Update() override { GetNode()->Rect().anchoredPosition = {77, -5}; }
+};
+
 // One small thread screen: a column that fits its rows (bubbles of text in row groups, a spacer),
 // a grid of cells and a fixed box.
 struct Tree {
@@ -39,6 +46,7 @@ struct Tree {
     Node* grid = nullptr;
     GridLayoutGroup* gridGroup = nullptr;
     Node* box = nullptr;
+    TextLabel* fittedLabel = nullptr;
 
     static Node* AddRow(Node* column, const std::string& text, Tree* tree) {
         Node* row = column->AddChild("Row");
@@ -80,6 +88,19 @@ struct Tree {
         for (int i = 0; i < 5; ++i) grid->AddChild("Cell");
         box = canvasNode->AddChild("Box");
         box->Rect().sizeDelta = {200, 100};
+        // A group that leaves its children's sizes alone reads a fitted child's height before the
+        // child's fitter sets it: such a layout needs a second pass to come to rest.
+        Node* stack = canvasNode->AddChild("Stack");
+        stack->Rect().sizeDelta = {600, 800};
+        auto* stackGroup = stack->AddComponent<VerticalLayoutGroup>();
+        stackGroup->childControlHeight = false;
+        stackGroup->spacing = 10;
+        Node* fitted = stack->AddChild("Fitted");
+        fitted->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+        fitted->AddComponent<VerticalLayoutGroup>();
+        fittedLabel = fitted->AddChild("Text")->AddComponent<TextLabel>();
+        fittedLabel->SetText("Short");
+        stack->AddChild("Below")->Rect().sizeDelta = {100, 50};
     }
 };
 
@@ -163,6 +184,9 @@ TEST_F(LayoutSkipTest, EveryKindOfChangeIsLaidOutAsWhenLayoutRanEveryFrame) {
         {"row deactivated", [](Tree& t) { t.rows[0]->SetActive(false); }},
         {"sibling order", [](Tree& t) { t.rows[2]->SetAsFirstSibling(); }},
         {"row moved to another parent", [](Tree& t) { t.rows[1]->SetParent(t.grid); }},
+        {"text of a fitted child that comes to rest in two passes",
+         [](Tree& t) { t.fittedLabel->SetText("A longer text\nover\nfour lines\nnow"); }},
+        {"a position set again every frame", [](Tree& t) { t.rows[0]->AddComponent<Pusher>(); }, true},
         {"row added", [](Tree& t) { Tree::AddRow(t.column, "A new message 🌙", nullptr); }},
         {"row destroyed", [](Tree& t) { t.rows[1]->Destroy(); }},
         {"size of a free rectangle", [](Tree& t) { t.grid->Rect().sizeDelta.x = 250; }},
