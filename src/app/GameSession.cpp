@@ -7,6 +7,7 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "game/chapters/UTime.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Launcher.h"
 #include "game/story/Utilities.h"
@@ -89,6 +90,8 @@ GameSession::GameSession(SessionSettings s, engine::FrameLoop* externalLoop) : s
 
 GameSession::~GameSession() {
     if (pendingStory.valid()) pendingStory.wait();
+    // Ends the internet-time worker now, while the frame loop its completions are posted to still exists.
+    game::UTime::Reset();
     if (loop && pollHandler) loop->RemovePhaseHandler(pollHandler);
     if (ownLoop) {
         ownLoop.reset();
