@@ -50,6 +50,29 @@ void LayoutGroup::PlaceChild(Node* child, int axis, float position, float size) 
 
 // ---- Horizontal / vertical ----------------------------------------------------------------------
 
+namespace {
+
+// What each laid-out child asks for along `axis`: its layout sizes when the group controls that
+// size, else its current size; forced expansion makes it at least 1 flexible.
+std::vector<LayoutSizes> ChildSizes(const std::vector<Node*>& children, int axis, bool control, bool expand) {
+    std::vector<LayoutSizes> sizes;
+    sizes.reserve(children.size());
+    for (Node* child : children) {
+        LayoutSizes s;
+        if (control) {
+            s = LayoutSizesOf(child, axis);
+        } else {
+            const float current = axis == 0 ? SizeOf(child).x : SizeOf(child).y;
+            s.min = s.preferred = current;
+        }
+        if (expand) s.flexible = std::max(s.flexible, 1.0f);
+        sizes.push_back(s);
+    }
+    return sizes;
+}
+
+}  // namespace
+
 bool HorizontalOrVerticalLayoutGroup::SourceInputsChanged() {
     const auto flag = [](bool b) { return b ? 1.0f : 0.0f; };
     return RememberInputs(
@@ -64,15 +87,7 @@ void HorizontalOrVerticalLayoutGroup::CalculateLayout(int axis, Vec2, float) {
     const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     LayoutSizes total;
     const auto children = LayoutChildren(GetNode());
-    for (Node* child : children) {
-        LayoutSizes s;
-        if (control) {
-            s = LayoutSizesOf(child, axis);
-        } else {
-            const float current = axis == 0 ? SizeOf(child).x : SizeOf(child).y;
-            s.min = s.preferred = current;
-        }
-        if (expand) s.flexible = std::max(s.flexible, 1.0f);
+    for (const LayoutSizes& s : ChildSizes(children, axis, control, expand)) {
         if (along) {
             total.min += s.min;
             total.preferred += s.preferred;
@@ -100,19 +115,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
     const float space = (axis == 0 ? own.x : own.y) - PadTotal(padding, axis);
     const auto children = LayoutChildren(GetNode());
     if (children.empty()) return;
-    std::vector<LayoutSizes> sizes;
-    sizes.reserve(children.size());
-    for (Node* child : children) {
-        LayoutSizes s;
-        if (control) {
-            s = LayoutSizesOf(child, axis);
-        } else {
-            const float current = axis == 0 ? SizeOf(child).x : SizeOf(child).y;
-            s.min = s.preferred = current;
-        }
-        if (expand) s.flexible = std::max(s.flexible, 1.0f);
-        sizes.push_back(s);
-    }
+    const std::vector<LayoutSizes> sizes = ChildSizes(children, axis, control, expand);
     if (!along) {
         for (size_t i = 0; i < children.size(); ++i) {
             const LayoutSizes& s = sizes[i];

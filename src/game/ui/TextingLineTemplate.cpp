@@ -119,8 +119,7 @@ void ThoughtThreadTemplate::Start() {
 }
 
 void ThoughtThreadTemplate::AssignDialogueText(engine::TextLabel* aTargetComponent, const std::string& aLocalizedText) {
-    if (aTargetComponent)
-        aTargetComponent->SetText(Utilities::UpdateEmojisSizeIfAlone(Utilities::ReplaceTags(aLocalizedText)));
+    TextingLineTemplate::AssignDialogueText(aTargetComponent, aLocalizedText);
 }
 
 void ThoughtThreadTemplate::InitMessage(const DialogueEntryLogged& dialogue, bool newIncoming, bool sameSpeaker) {
