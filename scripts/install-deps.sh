@@ -19,6 +19,8 @@ PACKAGES=(
   python3-pil
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
+  # the WebDAV server the cloud tests start (Apache httpd with mod_dav), and its test certificate
+  apache2 openssl
   # fonts: a readable sans-serif and a colour emoji source
   fonts-dejavu-core fonts-noto-color-emoji
 )

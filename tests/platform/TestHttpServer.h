@@ -26,7 +26,7 @@ namespace testing_support {
 
 class TestHttpServer {
 public:
-    enum class Mode { Answer, Hold, Hang, Close };
+    enum class Mode { Answer, Hold, Hang, Close, Truncate };
     struct Route {
         Mode mode = Mode::Answer;
         int status = 200;
@@ -81,6 +81,11 @@ public:
         std::lock_guard lock(mutex);
         routes[path] = {Mode::Close, 0, {}};
     }
+    // The answer promises twice the body's length and the connection closes after the body.
+    void Truncate(const std::string& path, int status, std::string body) {
+        std::lock_guard lock(mutex);
+        routes[path] = {Mode::Truncate, status, std::move(body)};
+    }
     void Release(const std::string& path) {
         {
             std::lock_guard lock(mutex);
@@ -132,10 +137,11 @@ private:
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return stopping.load() || (route.mode == Mode::Hold && released.count(path)); });
         }
-        if (route.mode == Mode::Answer || (route.mode == Mode::Hold && !stopping)) {
+        if (route.mode == Mode::Answer || route.mode == Mode::Truncate || (route.mode == Mode::Hold && !stopping)) {
+            const size_t promised = route.body.size() * (route.mode == Mode::Truncate ? 2 : 1);
             const std::string reply =
                 "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: text/plain\r\n" +
-                "Content-Length: " + std::to_string(route.body.size()) + "\r\nConnection: close\r\n\r\n" + route.body;
+                "Content-Length: " + std::to_string(promised) + "\r\nConnection: close\r\n\r\n" + route.body;
             ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
         }
         ::close(client);
