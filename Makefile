@@ -23,7 +23,7 @@ play: build
 
 test: deps
 	cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DZODIRID_SANITIZE=ON -DZODIRID_BENCH=OFF \
-	      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	      -DZODIRID_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 	cmake --build $(TBUILD) -j $(JOBS)
 	ctest --test-dir $(TBUILD) --output-on-failure -j $(JOBS) --timeout 300
 

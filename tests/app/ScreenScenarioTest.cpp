@@ -4,6 +4,7 @@
 #include "ScenarioHarness.h"
 
 #include "app/scene/MainScreen.h"
+#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
@@ -35,6 +36,15 @@
 #include <memory>
 
 namespace {
+
+// The first node of that name under `root`, depth first.
+engine::Node* FindNamed(engine::Node* root, std::string_view name) {
+    if (!root) return nullptr;
+    if (root->Name() == name) return root;
+    for (const auto& child : root->Children())
+        if (engine::Node* found = FindNamed(child.get(), name)) return found;
+    return nullptr;
+}
 
 // A scenario of the Screen package with the UI laid out (no renderer: nothing is drawn).
 struct ScreenScenario {
@@ -214,11 +224,75 @@ TEST(ScreenScenario, HoldingAResponseWithThePointerSendsIt) {
     t.s.RunFor(2.0);
     EXPECT_FALSE(t.Logged("AnaThread", "T_Plain")) << "a press released early sends nothing";
 
+    // Dragging off the button lets go of the hold, even when the pointer stays down long enough.
     input.PointerDown(centre);
-    t.s.RunFor(0.8);
+    t.s.RunFor(0.2);
+    input.PointerMove({centre.x, centre.y + bounds.height * 3});
+    t.s.RunFor(1.0);
+    input.PointerUp({centre.x, centre.y + bounds.height * 3});
+    t.s.RunFor(2.0);
+    EXPECT_FALSE(t.Logged("AnaThread", "T_Plain")) << "a hold dragged off the button sends nothing";
+
+    // The back key during a hold lets go of it; holding on afterwards sends nothing.
+    input.PointerDown(centre);
+    t.s.RunFor(0.2);
+    input.KeyDown(engine::Key::Back);
+    t.s.RunFor(1.0);
     input.PointerUp(centre);
+    t.s.RunFor(2.0);
+    EXPECT_FALSE(t.Logged("AnaThread", "T_Plain")) << "the back key cancels the hold";
+    input.Reset();
+
+    // Back on the thread with the responses open again.
+    t.Screen().ButtonConversantClicked(&t.s.Thread("AnaThread"));
+    t.Screen().ButtonResponseMenuClicked();
+    t.s.RunFor(1.5);
+    plain = t.Button("T_Plain");
+    ASSERT_NE(plain, nullptr) << "the plain response's button again";
+    const engine::RectF again = engine::GeometryOf(plain->GetNode()).Bounds();
+    const engine::Vec2 middle{again.x + again.width / 2, again.y + again.height / 2};
+    input.PointerDown(middle);
+    t.s.RunFor(0.8);
+    input.PointerUp(middle);
     EXPECT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "T_Plain"); }, 5.0))
         << "holding half a second sends it";
+}
+
+TEST(ScreenScenario, ListAndThreadSideBySideFromFiveByFourOn) {
+    ScreenScenario t("Thread");
+    engine::Node* list = FindNamed(t.s.Scene().root, "ListScreen");
+    engine::Node* thread = FindNamed(t.s.Scene().root, "ThreadScreen");
+    ASSERT_TRUE(list && thread) << "the two screens";
+    const struct {
+        int w, h;
+        bool both;
+    } cases[] = {{540, 960, false}, {1000, 900, false}, {1270, 1024, false}, {1280, 1024, true},
+                 {1200, 700, true}, {1600, 900, true}, {540, 960, false}};
+    for (const auto& c : cases) {
+        engine::Screen::SetSize(c.w, c.h);
+        t.s.Step(2);
+        EXPECT_EQ(list->ActiveSelf() && thread->ActiveSelf(), c.both) << c.w << " x " << c.h;
+    }
+}
+
+TEST(ScreenScenario, StartUpLabelsReceiveTheirTextThroughTheLabelHook) {
+    ScreenScenario t("Thread");
+    engine::Node* footer = FindNamed(t.s.Scene().root, "Footer");
+    ASSERT_NE(footer, nullptr) << "the list's footer";
+    auto text = [&](const char* name) {
+        engine::Node* n = FindNamed(footer, name);
+        auto* label = n ? n->GetComponent<engine::TextLabel>() : nullptr;
+        return label ? label->Text() : std::string("<none>");
+    };
+    EXPECT_EQ(text("Version"), "v. " + engine::Device::ApplicationVersion()) << "the version label is bound";
+    // The scenario story has no text for the key: the runtime delivers the key itself.
+    EXPECT_EQ(text("DeviceId"), "SaveMenuDeviceId") << "the device-id label receives its text through the hook";
+
+    // Any screen label handed to the hook directly lands on its text (userData is a RichTextTarget).
+    auto* label = FindNamed(footer, "DeviceId")->GetComponent<game::LocalizedText>();
+    ASSERT_TRUE(dialogue::Localization::GetTextAssignmentHook()) << "the hub installed the hook";
+    dialogue::Localization::GetTextAssignmentHook()(label->label, "Device id: 42");
+    EXPECT_EQ(text("DeviceId"), "Device id: 42");
 }
 
 TEST(ScreenScenario, BadgesCountMessagesBeforeResponses) {

@@ -252,7 +252,9 @@ size_t TemplatePool::Available(const std::string& name) const {
 // (the back key and the header's back arrow return from the thread to the list).
 class ScreenSwitcher : public engine::Behaviour {
 public:
-    static constexpr float kWideFrom = 1700.0f;  // canvas width in reference pixels
+    // Side by side from 5:4 on (1280 x 1024 and wider): the thread then keeps more than a phone's
+    // width beside the list. The canvas follows the window's height there, so this is its aspect.
+    static constexpr float kWideFromAspect = 1.25f;
     static constexpr float kListWidthWide = 900.0f;
 
     engine::Canvas* canvas = nullptr;
@@ -264,7 +266,11 @@ public:
     float backWidth = 116.0f;
     bool threadShownOnNarrow = false;
 
-    bool IsWide() const { return canvas && canvas->Size().x >= kWideFrom; }
+    bool IsWide() const {
+        if (!canvas) return false;
+        const Vec2 size = canvas->Size();
+        return size.y > 0 && size.x >= kWideFromAspect * size.y;
+    }
     void ShowThread() {
         threadShownOnNarrow = true;
         Apply();
@@ -490,7 +496,7 @@ Node* ResponseButtonNode(Node* storage, ResponseKind kind) {
     engine::Handle<game::HoldingButton> holdHandle(hold);
     engine::Handle<game::ResponseButtonTemplate> responseHandle(response);
     trigger->onPointerDown.AddListener([holdHandle] {
-        if (auto* h = holdHandle.Get()) h->BeginFilling();
+        if (auto* h = holdHandle.Get()) h->BeginFillingByPointer();
     });
     trigger->onPointerUp.AddListener([holdHandle] {
         if (auto* h = holdHandle.Get()) h->StopFilling();
@@ -565,6 +571,32 @@ Node* ConversantButton(Node* list, game::NpcInfo* npc, game::ConversationDisplay
     return n;
 }
 
+// The version and the device id, in small print under the list (support asks for both).
+void VersionFooter(Node* list, game::GameManager* hub, float height) {
+    Node* footer = Child(list, "Footer");
+    footer->Rect().anchorMin = {0, 0};
+    footer->Rect().anchorMax = {1, 0};
+    footer->Rect().pivot = {0.5f, 0};
+    footer->Rect().sizeDelta = {0, height};
+    AddImage(footer, "ui/white", kListBg)->raycastTarget = false;
+    Node* row = Stretch(Child(footer, "Row"), 36, 0, 36, 0);
+    AddRow(row, 24, {0, 0, 0, 0}, engine::TextAnchor::MiddleCenter);
+    Node* version = Child(row, "Version");
+    auto* versionText = AddText(version, "", 26, kMuted);
+    versionText->style.wrap = false;
+    Node* device = Child(row, "DeviceId");
+    auto* deviceText = AddText(device, "", 26, kMuted);
+    deviceText->style.wrap = false;
+    auto* deviceLabel = AddLocalized(device, deviceText);
+    if (!hub) return;
+    engine::Handle<engine::TextLabel> versionHandle(versionText);
+    hub->applicationVersion = [versionHandle](const std::string& text) {
+        if (auto* t = versionHandle.Get()) t->SetText(text);
+    };
+    // The hub's device-id label delivers through the localisation hook to this label.
+    hub->deviceIdDisplayed.userData = static_cast<game::RichTextTarget*>(deviceLabel);
+}
+
 }  // namespace
 
 // ---- assembly ----
@@ -620,7 +652,9 @@ MainScreen BuildMainScreen(GameScene& scene) {
     headerLine->Rect().sizeDelta = {0, 2};
     AddImage(headerLine, "ui/white", kDivider)->raycastTarget = false;
 
-    Node* listView = Stretch(Child(list, "ConversantScroll"), 0, 0, 0, 200);
+    constexpr float kFooterHeight = 64;
+    VersionFooter(list, scene.hub, kFooterHeight);
+    Node* listView = Stretch(Child(list, "ConversantScroll"), 0, kFooterHeight, 0, 200);
     listView->AddComponent<engine::RectMask>();
     AddImage(listView, "ui/white", Color::Clear());
     Node* listContent = TopStrip(Child(listView, "Content"), 0);

@@ -38,12 +38,14 @@ bool AppRunner::Start() {
         clock = std::make_unique<ManualClock>();
     } else {
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        const int minW = std::max(1, options.minWidth), minH = std::max(1, options.minHeight);
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(w, minW), std::max(h, minH), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             Log::Error("[UI] Couldn't open the window: {0}", SDL_GetError());
             return false;
         }
+        SDL_SetWindowMinimumSize(window, minW, minH);
         renderer = Renderer::ForWindow(window);
         clock = std::make_unique<SteadyClock>();
         SDL_StopTextInput();  // text fields start it when focused

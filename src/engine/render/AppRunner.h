@@ -32,6 +32,9 @@ struct AppRunnerOptions {
     std::string title = "Zodirid";
     int width = 540;  // window size in screen points (a portrait phone)
     int height = 960;
+    // The smallest window the player can make (points): below it the text would be too small to read.
+    int minWidth = 360;
+    int minHeight = 600;
     bool headless = false;
     float timeScale = 1.0f;
     std::optional<double> runFor;  // seconds of game time

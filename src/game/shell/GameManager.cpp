@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/ui/Canvas.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeManager.h"
 #include "game/economy/AdsManager.h"
@@ -77,6 +78,10 @@ void GameManager::Start() {
 
 void GameManager::Update() {
     if (instance != this) return;
+    // A resized window (or a turned phone) gets the rule again.
+    if (static_cast<float>(engine::Screen::Width()) != screenWidth ||
+        static_cast<float>(engine::Screen::Height()) != screenHeight)
+        SetCanvasScalersMatch();
     if (canInitServices && FirebaseManager::instance && FirebaseManager::instance->isFirebaseReady)
         InitServicesPostConsent();
 }
@@ -138,7 +143,8 @@ void GameManager::InitAllNPCs() {
 
 void GameManager::InitAllPanelTweenersStartState() {
     if (!GetNode() || !GetNode()->GetScene()) return;
-    for (PanelTweener* panel : GetNode()->GetScene()->Root()->GetComponentsInChildren<PanelTweener>(true))
+    // Only panels whose object is active now: a hidden screen keeps the state its owner gave it.
+    for (PanelTweener* panel : GetNode()->GetScene()->Root()->GetComponentsInChildren<PanelTweener>(false))
         panel->InitStartState();
 }
 
@@ -325,6 +331,8 @@ float GameManager::CanvasScalerMatchFor(float width, float height) {
 }
 
 void GameManager::SetCanvasScalersMatch() {
+    screenWidth = static_cast<float>(engine::Screen::Width());
+    screenHeight = static_cast<float>(engine::Screen::Height());
     float match = CanvasScalerMatchFor(screenWidth, screenHeight);
     for (const auto& scaler : canvasScalers)
         if (scaler) scaler(match);

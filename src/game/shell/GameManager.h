@@ -16,6 +16,7 @@
 
 #include "dialogue/Localization.h"
 #include "engine/Behaviour.h"
+#include "game/ui/RichTextTarget.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,13 +57,6 @@ struct OutsidePages {
 
 // A label the hub writes (the version). The scene builder binds it to a text component.
 using TextSink = std::function<void(const std::string& text)>;
-
-// What a localised label's `userData` points at: the text component that shows its rich text.
-class RichTextTarget {
-public:
-    virtual ~RichTextTarget() = default;
-    virtual void SetRichText(const std::string& text) = 0;
-};
 
 class GameManager : public engine::Behaviour {
 public:
@@ -105,9 +99,10 @@ public:
     dialogue::LocalizedLabel deviceIdDisplayed;
     // The outside pages opened by key (configuration).
     OutsidePages outsidePages;
-    // Width and height of the screen the scalers follow (the window or the headless surface).
-    float screenWidth = 1080.0f;
-    float screenHeight = 1920.0f;
+    // Width and height of the screen the scalers last followed (the window or the headless surface,
+    // engine::Screen); read again on every frame, so a resize re-applies the rule.
+    float screenWidth = 0.0f;
+    float screenHeight = 0.0f;
 
     // ---- state ----
     // The player's whole progress; null until a save is loaded, made by the first save, or put in place

@@ -1,12 +1,19 @@
 #include "game/shell/Launcher.h"
 
 #include "engine/Time.h"
+#include "engine/ui/Canvas.h"
 #include "game/shell/GameManager.h"
 
 namespace game {
 
 void Launcher::Awake() {
     if (setContainerOpacity) setContainerOpacity(0.0f);
+    ApplyScalerRule();
+}
+
+void Launcher::ApplyScalerRule() {
+    screenWidth = static_cast<float>(engine::Screen::Width());
+    screenHeight = static_cast<float>(engine::Screen::Height());
     if (canvasScaler) canvasScaler(GameManager::CanvasScalerMatchFor(screenWidth, screenHeight));
 }
 
@@ -25,6 +32,9 @@ void Launcher::Start() {
 }
 
 void Launcher::Update() {
+    if (static_cast<float>(engine::Screen::Width()) != screenWidth ||
+        static_cast<float>(engine::Screen::Height()) != screenHeight)
+        ApplyScalerRule();
     if (progressElement) {
         float speed = speedState == 1 ? -360.0f : speedState == 2 ? -1080.0f : 0.0f;
         progressElement->Rect().rotation += speed * engine::Time::DeltaTime();

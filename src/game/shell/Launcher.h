@@ -35,10 +35,10 @@ public:
 
     // Starts loading scene `index` in the background (scene binding); the main scene is 1.
     std::function<std::shared_ptr<SceneLoadOperation>(int index)> loadSceneAsync;
-    // The loader's screen scaler, and the screen it follows.
+    // The loader's screen scaler, and the screen it last followed (engine::Screen, read every frame).
     std::function<void(float match)> canvasScaler;
-    float screenWidth = 1080.0f;
-    float screenHeight = 1920.0f;
+    float screenWidth = 0.0f;
+    float screenHeight = 0.0f;
 
 protected:
     void Awake() override;
@@ -47,6 +47,7 @@ protected:
 
 private:
     void Finish();
+    void ApplyScalerRule();
     engine::Tween containerTween;
 };
 

@@ -1,5 +1,7 @@
 #include "game/ui/HoldingButton.h"
 
+#include "engine/input/Input.h"
+#include "engine/ui/Geometry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTweens.h"
 
@@ -51,20 +53,56 @@ std::vector<HoldingButton*> HoldingButton::SameParent() const {
     return parent->GetComponentsInChildren<HoldingButton>();
 }
 
+void HoldingButton::Update() {
+    if (!held || fillingComplete) return;
+    const engine::Input& input = engine::Input::Instance();
+    bool letGo = input.BackKeyPressed();
+    if (followsPointer && !letGo) {
+        const engine::RectF bounds = engine::GeometryOf(GetNode()).Bounds();
+        const engine::Vec2 at = input.PointerPosition();
+        const bool over = at.x >= bounds.x && at.x <= bounds.x + bounds.width && at.y >= bounds.y &&
+                          at.y <= bounds.y + bounds.height;
+        letGo = !input.PointerHeld() || !over;
+    }
+    if (letGo) StopFilling();
+}
+
+void HoldingButton::OnDisable() {
+    if (held && !fillingComplete) {
+        held = false;
+        followsPointer = false;
+        fillingSequence.Rewind();
+    }
+}
+
+void HoldingButton::BeginFillingByPointer() {
+    BeginFilling();
+    followsPointer = held;
+}
+
 void HoldingButton::BeginFilling() {
     if (fillingComplete || !interactable) return;
+    held = true;
+    followsPointer = false;
     BuildFill();
     fillingSequence.PlayForward();
     for (HoldingButton* other : SameParent())
-        if (other != this && !other->fillingComplete) other->fillingSequence.PlayBackwards();
+        if (other != this && !other->fillingComplete) {
+            other->held = false;
+            other->fillingSequence.PlayBackwards();
+        }
 }
 
 void HoldingButton::StopFilling() {
+    held = false;
+    followsPointer = false;
     if (!fillingComplete) fillingSequence.PlayBackwards();
 }
 
 void HoldingButton::EndValidationFeedback() {
     fillingComplete = true;
+    held = false;
+    followsPointer = false;
     DeactivateAllHoldingButtonsSameParent();
     feedback.Kill();
     feedback = engine::Sequence::Create();

@@ -2,7 +2,10 @@
 // the bar (`fillingBackground`, scaled horizontally to 1 in 0.5 s); releasing drains it at the same
 // speed; a full bar confirms: every hold button under the same parent becomes non-interactable,
 // the bar takes the `endAnimation` colour, and `onCompleteFilling` fires. Only one bar under a
-// parent fills at a time. Press and release are bound in the scene (BeginFilling / StopFilling).
+// parent fills at a time. Press and release are bound in the scene (BeginFilling / StopFilling);
+// a press of the pointer starts with BeginFillingByPointer, and that hold lets go as soon as the
+// pointer leaves the button or is released anywhere. Any hold lets go when the back key is pressed
+// or the button leaves the screen (its object deactivated).
 #pragma once
 
 #include "engine/Behaviour.h"
@@ -29,7 +32,11 @@ public:
     bool interactable = true;
 
     void BeginFilling();
+    // BeginFilling for a pointer press on the button: the hold follows that pointer.
+    void BeginFillingByPointer();
     void StopFilling();
+    // Whether a hold is under way (filling towards confirmation).
+    bool IsHeld() const { return held; }
     void Reinit();
     void SetInteractable(bool interact);
     void EndValidationFeedback();
@@ -43,6 +50,8 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -50,6 +59,8 @@ private:
     engine::Color* BarColor() const;
     void BuildFill();
     engine::Sequence feedback;
+    bool held = false;
+    bool followsPointer = false;
 };
 
 }  // namespace game

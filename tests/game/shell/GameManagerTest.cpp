@@ -3,6 +3,8 @@
 
 #include "engine/Device.h"
 #include "engine/FrameLoop.h"
+#include "engine/ui/Canvas.h"
+#include "game/ui/PanelTweener.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,33 @@ TEST(GameManagerScalers, MatchIsOneFromTheThresholdRatioOn) {
     auto* hub = node->AddComponent<GameManager>();
     float seen = -1;
     hub->canvasScalers.push_back([&](float m) { seen = m; });
-    hub->screenWidth = 720;
-    hub->screenHeight = 1600;  // 0.45
+    engine::Screen::SetSize(720, 1600);  // 0.45: a tall phone
     node->SetActive(true);
-    EXPECT_EQ(seen, 0.0f) << "the hub applies the rule to every scaler when it wakes";
+    EXPECT_EQ(seen, 0.0f) << "the hub applies the rule to the real screen when it wakes";
+    engine::Screen::SetSize(1280, 800);
+    loop.Step();
+    EXPECT_EQ(seen, 1.0f) << "a resize applies it again";
+    EXPECT_EQ(hub->screenWidth, 1280.0f) << "the hub knows the screen it follows";
+    engine::Screen::SetSize(1080, 1920);
+}
+
+TEST(GameManagerStart, OnlyActivePanelsAreSetToTheirStartState) {
+    engine::ManualLoop loop;
+    auto* hub = loop.Root()->AddChild("Hub")->AddComponent<GameManager>();
+    auto panel = [&](const char* name, bool active) {
+        engine::Node* n = loop.Root()->AddChild(name);
+        auto* p = n->AddComponent<PanelTweener>();
+        p->StartStateIsActive = false;
+        p->GameObjectActiveStateInInactiveState = false;
+        n->SetActive(active);
+        return p;
+    };
+    PanelTweener* shown = panel("Shown", true);
+    PanelTweener* hidden = panel("Hidden", false);
+    hidden->stateIsActive = true;  // what its owner set while the object was inactive
+    hub->InitAllPanelTweenersStartState();
+    EXPECT_FALSE(shown->GetNode()->ActiveSelf()) << "an active panel is put in its hidden start state";
+    EXPECT_TRUE(hidden->stateIsActive) << "an inactive panel is left as it is";
 }
 
 TEST(GameManagerInstance, SecondHubDestroysItselfAndTheFirstStays) {
