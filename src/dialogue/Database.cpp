@@ -372,7 +372,7 @@ private:
             if (!db.byId.emplace(obj->Id, obj.get()).second) Fail(where + ": id is used twice");
             if (!db.byTechName.emplace(techName, obj.get()).second) Fail(where + ": tech name is used twice");
 
-            if (auto* flow = dynamic_cast<FlowObject*>(obj.get())) {
+            if (auto* flow = obj->As<FlowObject>()) {
                 std::vector<Pin*> pins;
                 LoadPins(o, "InputPins", *flow, pins, where, true);
                 LoadPins(o, "OutputPins", *flow, pins, where, false);
@@ -510,7 +510,7 @@ private:
                      ", which is no object");
         }
         for (const auto& obj : db.objects) {
-            auto* flow = dynamic_cast<FlowObject*>(obj.get());
+            auto* flow = obj->As<FlowObject>();
             if (!flow) continue;
             auto linkPins = [&](auto& pins) {
                 for (Pin& pin : pins) {
@@ -519,7 +519,7 @@ private:
                         const std::string where = Describe(*obj) + ": pin " + std::to_string(pin.Id);
                         if (t == db.byId.end())
                             Fail(where + " connects to id " + std::to_string(c.TargetId) + ", which is no object");
-                        c.Target = dynamic_cast<FlowObject*>(t->second);
+                        c.Target = t->second->As<FlowObject>();
                         if (!c.Target)
                             Fail(where + " connects to " + Describe(*t->second) + ", which is not a flow object");
                         if (c.TargetPinId) {

@@ -85,6 +85,9 @@ public:
 
     // Localised text of a key with text tokens resolved (what text getters return).
     std::string ResolveText(std::string_view text) const { return variables.ResolveTokens(text); }
+    std::string_view ResolveTextView(std::string_view text, std::string& scratch) const {
+        return variables.ResolveTokensView(text, scratch);
+    }
 
 private:
     friend class DatabaseLoader;

@@ -89,7 +89,7 @@ void ArticyFlowPlayer::Enter(ArticyObject* object, Walk& w) {
         Reached(object, w);
         return;
     }
-    auto* flow = dynamic_cast<FlowObject*>(object);
+    auto* flow = object->As<FlowObject>();
     if (!flow) return;  // not a flow object: the flow ends here
     if (!flow->InputPins.empty()) {
         ArriveAt(&flow->InputPins[0], w);
@@ -201,7 +201,7 @@ ArticyObject* ArticyFlowPlayer::Execute(From from, ArticyObject* origin, const s
     w.forks = &forks;
     w.origin = origin;
     if (from == From::Leave) {
-        if (auto* flow = dynamic_cast<FlowObject*>(origin)) Leave(flow, w);
+        if (auto* flow = origin ? origin->As<FlowObject>() : nullptr) Leave(flow, w);
     } else {
         Enter(origin, w);
     }
@@ -221,13 +221,6 @@ void ArticyFlowPlayer::PauseOn(ArticyObject* fragment) {
         pending.pop_front();
         action();
     }
-}
-
-bool ArticyFlowPlayer::Deferred(std::function<void()> action) {
-    constexpr int kMaxNesting = 64;
-    if (callbackDepth < kMaxNesting) return false;
-    pending.push_back(std::move(action));
-    return true;
 }
 
 void ArticyFlowPlayer::StartOn(ArticyObject* object) {

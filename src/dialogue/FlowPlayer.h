@@ -81,7 +81,15 @@ private:
     void Forecast(From from, FlowObject* origin, ArticyObject* enterObject);
     ArticyObject* Execute(From from, ArticyObject* origin, const std::vector<std::uint16_t>& forks);
     void PauseOn(ArticyObject* fragment);
-    bool Deferred(std::function<void()> action);
+    // Calls made from inside a callback nested this deep are queued and run once the outermost
+    // callback returns. The action is only wrapped (and may allocate) when it is queued.
+    static constexpr int kMaxCallbackNesting = 64;
+    template <class F>
+    bool Deferred(F&& action) {
+        if (callbackDepth < kMaxCallbackNesting) return false;
+        pending.emplace_back(std::forward<F>(action));
+        return true;
+    }
 
     void Enter(ArticyObject* object, Walk& w);
     void Leave(FlowObject* node, Walk& w);

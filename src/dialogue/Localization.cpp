@@ -72,17 +72,23 @@ void Localization::Reserve(std::string_view language, std::size_t count) {
 }
 
 bool Localization::HasKey(std::string_view key) const {
-    return current < tables.size() && tables[current].count(std::string(key)) != 0;
+    return current < tables.size() && tables[current].find(key) != tables[current].end();
+}
+
+std::string_view Localization::LocalizeView(std::string_view key) const {
+    if (current < tables.size()) {
+        auto it = tables[current].find(key);
+        if (it != tables[current].end()) return it->second;
+    }
+    if (warned.find(key) == warned.end()) {
+        warned.emplace(key);
+        LogWarning("[Dialogue] Missing localisation key '{}' ({})", key, CurrentLanguage());
+    }
+    return key;
 }
 
 std::string Localization::Localize(std::string_view key) const {
-    if (current < tables.size()) {
-        auto it = tables[current].find(std::string(key));
-        if (it != tables[current].end()) return it->second;
-    }
-    std::string k(key);
-    if (warned.insert(k).second) LogWarning("[Dialogue] Missing localisation key '{}' ({})", key, CurrentLanguage());
-    return k;
+    return std::string(LocalizeView(key));
 }
 
 void LocalizedLabel::SetLocaKey(std::string key, std::vector<std::string> parameters) {

@@ -35,6 +35,9 @@ public:
     // The text of a key in the current language. A missing key returns the key itself and logs one
     // warning per key.
     std::string Localize(std::string_view key) const;
+    // The same without a copy: a view of the stored text (or of `key` itself when missing), valid
+    // until the table changes. No heap allocation once the key is known.
+    std::string_view LocalizeView(std::string_view key) const;
     bool HasKey(std::string_view key) const;
 
     // Loader side.
@@ -52,10 +55,17 @@ public:
     ~Localization();
 
 private:
+    // Keys are looked up by view, without building a std::string first.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    using Table = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
+
     std::vector<std::string> languages;
-    std::vector<std::unordered_map<std::string, std::string>> tables;  // per language
+    std::vector<Table> tables;  // per language
     std::size_t current = 0;
-    mutable std::unordered_set<std::string> warned;
+    mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> warned;
 };
 
 // A label bound to a localisation key with optional parameters ("{0}", "{1}" ... in the text).

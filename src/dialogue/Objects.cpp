@@ -12,15 +12,25 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(ObjectKind::Coun
     "Comment",      "Document", "TextObject",       "UserFolder",   "Asset", "Location",  "Spot",        "Zone",
     "Path",         "Link",     "LocationText",     "LocationImage"};
 
-std::string Localized(const ArticyDatabase* db, const LocalizableText& t) {
+std::string_view LocalizedView(const ArticyDatabase* db, const LocalizableText& t) {
     if (t.Overwritten) return *t.Overwritten;
     if (t.LocaKey.empty()) return {};
-    return db ? db->GetLocalization().Localize(t.LocaKey) : t.LocaKey;
+    return db ? db->GetLocalization().LocalizeView(t.LocaKey) : std::string_view(t.LocaKey);
+}
+
+std::string Localized(const ArticyDatabase* db, const LocalizableText& t) {
+    return std::string(LocalizedView(db, t));
+}
+
+std::string_view ResolvedView(const ArticyDatabase* db, const LocalizableText& t, std::string& scratch) {
+    const std::string_view s = LocalizedView(db, t);
+    return db ? db->ResolveTextView(s, scratch) : s;
 }
 
 std::string Resolved(const ArticyDatabase* db, const LocalizableText& t) {
-    std::string s = Localized(db, t);
-    return db ? db->ResolveText(s) : s;
+    std::string scratch;
+    const std::string_view s = ResolvedView(db, t, scratch);
+    return s.data() == scratch.data() ? std::move(scratch) : std::string(s);
 }
 }  // namespace
 
@@ -49,6 +59,9 @@ Entity* DialogueFragment::SpeakerEntity() const {
 }
 std::string DialogueFragment::Text() const {
     return Resolved(Database(), text);
+}
+std::string_view DialogueFragment::TextView(std::string& scratch) const {
+    return ResolvedView(Database(), text, scratch);
 }
 std::string DialogueFragment::MenuText() const {
     return Resolved(Database(), menuText);

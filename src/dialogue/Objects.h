@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace dialogue {
@@ -70,6 +71,19 @@ struct ColorRGBA {
 struct LocalizableText {
     std::string LocaKey;
     std::optional<std::string> Overwritten;
+};
+
+// The game's templates, as a tag on the object (As<Template_NPC>() reads it instead of asking RTTI).
+enum class TemplateKind : std::uint8_t {
+    None,
+    NPC,
+    PC,
+    Thought,
+    Player_Action,
+    Zodirid,
+    Interlude,
+    DefaultMainCharacter,
+    DefaultSupportingCharacter
 };
 
 class Pin;
@@ -129,14 +143,19 @@ public:
     int PackageIndex() const { return packageIndex; }
     ArticyDatabase* Database() const { return database; }
 
+    // The object as T, or null. The story's own classes answer from the kind and template tags
+    // (they declare `IsKindOf`); other types (the feature interfaces, a game's subclass) use RTTI.
     template <class T>
     T* As() {
-        return dynamic_cast<T*>(this);
+        if constexpr (HasKindTest<T>) return T::IsKindOf(*this) ? static_cast<T*>(this) : nullptr;
+        else return dynamic_cast<T*>(this);
     }
     template <class T>
     const T* As() const {
-        return dynamic_cast<const T*>(this);
+        if constexpr (HasKindTest<T>) return T::IsKindOf(*this) ? static_cast<const T*>(this) : nullptr;
+        else return dynamic_cast<const T*>(this);
     }
+    TemplateKind GetTemplateKind() const { return templateKind; }
 
     // The template record, or null for an object without template.
     virtual TemplateRecord* GetTemplate() { return nullptr; }
@@ -155,18 +174,31 @@ public:
     }
 
 protected:
-    explicit ArticyObject(ObjectKind k) : kind(k) {}
+    explicit ArticyObject(ObjectKind k, TemplateKind t = TemplateKind::None) : kind(k), templateKind(t) {}
 
 private:
+    // A class's own kind test only: a subclass that declares none must not inherit its base's.
+    template <class T>
+    static constexpr bool HasKindTest = requires { requires std::is_same_v<typename T::KindTestOf, T>; };
+
     ArticyDatabase* database = nullptr;
     std::string_view templateName;
     int packageIndex = -1;
     ObjectKind kind;
+    TemplateKind templateKind;
 };
+
+// Declares the class's kind test for As<>().
+#define DIALOGUE_KIND_TEST(Class, test)                \
+public:                                                \
+    using KindTestOf = Class;                          \
+    static bool IsKindOf(const ArticyObject& object) { \
+        return test;                                   \
+    }
 
 // A flow object: something the flow player passes, with input and output pins.
 class FlowObject : public ArticyObject {
-public:
+    DIALOGUE_KIND_TEST(FlowObject, IsFlowKind(object.Kind()))
     std::vector<InputPin> InputPins;
     std::vector<OutputPin> OutputPins;
 
@@ -176,27 +208,27 @@ protected:
 
 // Container kinds: their input pins lead inside, their output pins lead on.
 class FlowFragment : public FlowObject {
-public:
+    DIALOGUE_KIND_TEST(FlowFragment, object.Kind() == ObjectKind::FlowFragment)
     FlowFragment() : FlowObject(ObjectKind::FlowFragment) {}
     LocalizableText DisplayName;
     LocalizableText Text;
 };
 class Dialogue : public FlowObject {
-public:
+    DIALOGUE_KIND_TEST(Dialogue, object.Kind() == ObjectKind::Dialogue)
     Dialogue() : FlowObject(ObjectKind::Dialogue) {}
     LocalizableText DisplayName;
     LocalizableText Text;
 };
 
 class Hub : public FlowObject {
-public:
+    DIALOGUE_KIND_TEST(Hub, object.Kind() == ObjectKind::Hub)
     Hub() : FlowObject(ObjectKind::Hub) {}
     LocalizableText DisplayName;
 };
 
 // A jump sends the flow to its target object (and pin, when one is given).
 class Jump : public FlowObject {
-public:
+    DIALOGUE_KIND_TEST(Jump, object.Kind() == ObjectKind::Jump)
     Jump() : FlowObject(ObjectKind::Jump) {}
     ObjectRef Target;
     ObjectId TargetPin = 0;
@@ -204,7 +236,7 @@ public:
 
 // A condition node: its first output is taken when the expression holds, its second when not.
 class Condition : public FlowObject {
-public:
+    DIALOGUE_KIND_TEST(Condition, object.Kind() == ObjectKind::Condition)
     Condition() : FlowObject(ObjectKind::Condition) {}
     bool HasExpression = false;
     std::int32_t Expression = 0;  // script hash
@@ -212,15 +244,20 @@ public:
 
 // An instruction node: its expression runs when the flow passes it.
 class Instruction : public FlowObject {
-public:
+    DIALOGUE_KIND_TEST(Instruction, object.Kind() == ObjectKind::Instruction)
     Instruction() : FlowObject(ObjectKind::Instruction) {}
     bool HasExpression = false;
     std::int32_t Expression = 0;  // script hash
 };
 
 class DialogueFragment : public FlowObject {
-public:
+    DIALOGUE_KIND_TEST(DialogueFragment, object.Kind() == ObjectKind::DialogueFragment)
     DialogueFragment() : FlowObject(ObjectKind::DialogueFragment) {}
+
+protected:
+    explicit DialogueFragment(TemplateKind t) : FlowObject(ObjectKind::DialogueFragment, t) {}
+
+public:
 
     ObjectRef SpeakerRef;
     // The speaker object (null when not set or unknown) and the same as an Entity.
@@ -232,6 +269,9 @@ public:
     std::string Text() const;
     std::string MenuText() const;
     std::string StageDirections() const;
+    // Text() without a copy: a view of the localisation table, or of `scratch` when tokens were
+    // resolved into it. Valid until the table, the variables or `scratch` change.
+    std::string_view TextView(std::string& scratch) const;
     std::string Unresolved_Text() const;
     std::string Unresolved_MenuText() const;
     std::string Unresolved_StageDirections() const;
@@ -247,8 +287,13 @@ public:
 };
 
 class Entity : public ArticyObject {
-public:
+    DIALOGUE_KIND_TEST(Entity, object.Kind() == ObjectKind::Entity)
     Entity() : ArticyObject(ObjectKind::Entity) {}
+
+protected:
+    explicit Entity(TemplateKind t) : ArticyObject(ObjectKind::Entity, t) {}
+
+public:
 
     std::string DisplayName() const;  // localised, tokens resolved
     const std::string& LocaKey_DisplayName() const { return displayName.LocaKey; }
@@ -261,12 +306,12 @@ public:
 };
 
 // Kinds the game does not handle; they exist for completeness of the database.
-#define DIALOGUE_PLAIN_KIND(Kind)                  \
-    class Kind : public ArticyObject {             \
-    public:                                        \
-        Kind() : ArticyObject(ObjectKind::Kind) {} \
-        LocalizableText DisplayName;               \
-        LocalizableText Text;                      \
+#define DIALOGUE_PLAIN_KIND(K)                                 \
+    class K : public ArticyObject {                            \
+        DIALOGUE_KIND_TEST(K, object.Kind() == ObjectKind::K)  \
+        K() : ArticyObject(ObjectKind::K) {}                   \
+        LocalizableText DisplayName;                           \
+        LocalizableText Text;                                  \
     };
 DIALOGUE_PLAIN_KIND(Comment)
 DIALOGUE_PLAIN_KIND(Document)
@@ -359,7 +404,8 @@ class Template_NPC final : public DialogueFragment,
                            public IObjectWithFeatureFeature_Seen,
                            public IObjectWithFeatureFeature_Sent,
                            public IObjectWithFeatureFeature_AI {
-public:
+    DIALOGUE_KIND_TEST(Template_NPC, object.GetTemplateKind() == TemplateKind::NPC)
+    Template_NPC() : DialogueFragment(TemplateKind::NPC) {}
     Template_NPCTemplate Template;
     TemplateRecord* GetTemplate() override { return &Template; }
     DIALOGUE_FEATURE_GETTER(Media_Content)
@@ -376,7 +422,8 @@ class Template_PC final : public DialogueFragment,
                           public IObjectWithFeatureFeature_Conversant,
                           public IObjectWithFeatureFeature_Choices,
                           public IObjectWithFeatureFeature_Sent {
-public:
+    DIALOGUE_KIND_TEST(Template_PC, object.GetTemplateKind() == TemplateKind::PC)
+    Template_PC() : DialogueFragment(TemplateKind::PC) {}
     Template_PCTemplate Template;
     TemplateRecord* GetTemplate() override { return &Template; }
     DIALOGUE_FEATURE_GETTER(Media_Content)
@@ -392,7 +439,8 @@ class Template_Thought final : public DialogueFragment,
                                public IObjectWithFeatureFeature_Skip,
                                public IObjectWithFeatureFeature_Seen,
                                public IObjectWithFeatureFeature_Conversant {
-public:
+    DIALOGUE_KIND_TEST(Template_Thought, object.GetTemplateKind() == TemplateKind::Thought)
+    Template_Thought() : DialogueFragment(TemplateKind::Thought) {}
     Template_ThoughtTemplate Template;
     TemplateRecord* GetTemplate() override { return &Template; }
     DIALOGUE_FEATURE_GETTER(No_Delay)
@@ -402,7 +450,8 @@ public:
     DIALOGUE_FEATURE_GETTER(Conversant)
 };
 class Template_Player_Action final : public DialogueFragment, public IObjectWithFeatureFeature_Skip {
-public:
+    DIALOGUE_KIND_TEST(Template_Player_Action, object.GetTemplateKind() == TemplateKind::Player_Action)
+    Template_Player_Action() : DialogueFragment(TemplateKind::Player_Action) {}
     Template_Player_ActionTemplate Template;
     TemplateRecord* GetTemplate() override { return &Template; }
     DIALOGUE_FEATURE_GETTER(Skip)
@@ -411,7 +460,8 @@ class Template_Zodirid final : public DialogueFragment,
                                public IObjectWithFeatureFeature_Chapter_Reached,
                                public IObjectWithFeatureFeature_Skip,
                                public IObjectWithFeatureFeature_Tuto {
-public:
+    DIALOGUE_KIND_TEST(Template_Zodirid, object.GetTemplateKind() == TemplateKind::Zodirid)
+    Template_Zodirid() : DialogueFragment(TemplateKind::Zodirid) {}
     Template_ZodiridTemplate Template;
     TemplateRecord* GetTemplate() override { return &Template; }
     DIALOGUE_FEATURE_GETTER(Chapter_Reached)
@@ -419,21 +469,25 @@ public:
     DIALOGUE_FEATURE_GETTER(Tuto)
 };
 class Template_Interlude final : public DialogueFragment, public IObjectWithFeatureFeature_Chapter_Reached {
-public:
+    DIALOGUE_KIND_TEST(Template_Interlude, object.GetTemplateKind() == TemplateKind::Interlude)
+    Template_Interlude() : DialogueFragment(TemplateKind::Interlude) {}
     Template_InterludeTemplate Template;
     TemplateRecord* GetTemplate() override { return &Template; }
     DIALOGUE_FEATURE_GETTER(Chapter_Reached)
 };
 class DefaultMainCharacterTemplate final : public Entity {
-public:
+    DIALOGUE_KIND_TEST(DefaultMainCharacterTemplate, object.GetTemplateKind() == TemplateKind::DefaultMainCharacter)
+    DefaultMainCharacterTemplate() : Entity(TemplateKind::DefaultMainCharacter) {}
     DefaultMainCharacterTemplateTemplate Template;
     TemplateRecord* GetTemplate() override { return &Template; }
 };
 class DefaultSupportingCharacterTemplate final : public Entity {
-public:
+    DIALOGUE_KIND_TEST(DefaultSupportingCharacterTemplate, object.GetTemplateKind() == TemplateKind::DefaultSupportingCharacter)
+    DefaultSupportingCharacterTemplate() : Entity(TemplateKind::DefaultSupportingCharacter) {}
     DefaultSupportingCharacterTemplateTemplate Template;
     TemplateRecord* GetTemplate() override { return &Template; }
 };
 #undef DIALOGUE_FEATURE_GETTER
+#undef DIALOGUE_KIND_TEST
 
 }  // namespace dialogue

@@ -1124,10 +1124,14 @@ private:
         root["Objects"] = std::move(objects);
         ojson loc = ojson::object();
         for (const std::string& lang : languages) {
+            // The keys are unique and come from sorted maps: append directly (an ordered JSON object's
+            // operator[] searches linearly, which made writing quadratic in the number of texts).
             ojson table = ojson::object();
-            for (const auto& [key, text] : texts[lang]) table[key] = text;
+            auto& entries = table.get_ref<ojson::object_t&>();
+            const auto& own = texts[lang];
+            for (const auto& [key, text] : own) entries.emplace_back(key, text);
             for (const auto& [key, text] : translations[lang]) {
-                if (!table.contains(key)) table[key] = text;
+                if (!own.contains(key)) entries.emplace_back(key, text);
             }
             loc[lang] = std::move(table);
         }

@@ -313,26 +313,31 @@ std::string ArticyGlobalVariables::GetString(std::string_view fullName) const {
 }
 
 std::string ArticyGlobalVariables::ResolveTokens(std::string_view text) const {
-    if (text.find('{') == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
+    std::string scratch;
+    const std::string_view resolved = ResolveTokensView(text, scratch);
+    return resolved.data() == scratch.data() ? std::move(scratch) : std::string(resolved);
+}
+
+std::string_view ArticyGlobalVariables::ResolveTokensView(std::string_view text, std::string& scratch) const {
+    if (text.find('{') == std::string_view::npos) return text;
+    scratch.clear();
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t open = text.find('{', i);
         if (open == std::string_view::npos) break;
         const std::size_t close = text.find('}', open + 1);
         if (close == std::string_view::npos) break;
-        out.append(text.substr(i, open - i));
+        scratch.append(text.substr(i, open - i));
         const std::string_view name = text.substr(open + 1, close - open - 1);
         if (auto value = store.GetByFullName(name)) {
-            out += value->ToString();
+            scratch += value->ToString();
         } else {
-            out.append(text.substr(open, close - open + 1));
+            scratch.append(text.substr(open, close - open + 1));
         }
         i = close + 1;
     }
-    out.append(text.substr(i));
-    return out;
+    scratch.append(text.substr(i));
+    return scratch;
 }
 
 }  // namespace dialogue

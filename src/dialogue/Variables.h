@@ -177,6 +177,9 @@ public:
     // Replaces every "{ns.var}" token naming a declared variable by its value; other braces stay.
     // One pass: values are not resolved again.
     std::string ResolveTokens(std::string_view text) const;
+    // The same without a copy when `text` holds no token: returns `text` itself, or the resolved
+    // text written into `scratch` (its capacity is reused, so a warm buffer does not allocate).
+    std::string_view ResolveTokensView(std::string_view text, std::string& scratch) const;
 
     void ResetToDefaults() { store.ResetToDefaults(); }
 

@@ -19,15 +19,23 @@ TEST(Localization, LanguagesMissingKeysAndOverwrites) {
     EXPECT_EQ(loc.CurrentLanguage(), "en") << "an unknown language keeps the current one";
     ASSERT_TRUE(loc.SetLanguage("fr"));
     auto* greeting = db->GetObject<DialogueFragment>("Greeting");
+    // The copy-free view shows exactly what Text() shows, tokens resolved or not.
+    std::string scratch;
+    auto view = [&] { return std::string(greeting->TextView(scratch)); };
     EXPECT_EQ(greeting->Text(), "Salut Sam !");
+    EXPECT_EQ(view(), "Salut Sam !");
     EXPECT_EQ(loc.Localize("Nope.Key"), "Nope.Key") << "a missing key shows the key";
     EXPECT_EQ(loc.Localize("Nope.Key"), "Nope.Key");
     EXPECT_EQ(log.Count(LogLevel::Warning, "Nope.Key"), 1) << "one warning per missing key";
     greeting->SetText("Overwritten {player.name}");
     EXPECT_EQ(greeting->Text(), "Overwritten Sam") << "an overwritten value wins and is resolved";
+    EXPECT_EQ(view(), "Overwritten Sam");
     EXPECT_EQ(greeting->Unresolved_Text(), "Overwritten {player.name}");
     greeting->SetText(std::nullopt);
     EXPECT_EQ(greeting->Text(), "Salut Sam !");
+    EXPECT_EQ(view(), "Salut Sam !");
+    EXPECT_EQ(loc.LocalizeView("Nope.Key"), "Nope.Key");
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Nope.Key"), 1) << "the view warns once too";
 }
 
 TEST(Localization, LabelsHandTheirTextToTheHook) {

@@ -1,0 +1,167 @@
+// Story compiler and text-stepping benchmarks.
+//
+// - BM_StorycBuild/N: storyc building a generated source of N lines (goal: linear, 200,000 lines
+//   in at most 3 s).
+// - BM_StepWithText/N: the flow player stepping a story of N fragments while reading each line's
+//   text the allocation-free way the game's hot path uses (goal: at least 5 M lines/s at 50,000,
+//   flat from 1,000 to 200,000, and 0 heap allocations per line, counted by a replaced
+//   operator new).
+#include "dialogue/FlowPlayer.h"
+#include "dialogue/Log.h"
+#include "dialogue/StorySource.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+std::atomic<long long> gAllocations{0};
+}  // namespace
+
+// The replacements below pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Counts every heap allocation of the benchmark process.
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace dialogue;
+
+namespace {
+
+void Quiet() {
+    static const bool once = [] {
+        SetLogSink([](LogLevel, std::string_view) {});
+        return true;
+    }();
+    (void)once;
+}
+
+// A story source of about `lines` lines: dialogues of 50 lines, a two-option choice every ten.
+std::string GenerateSource(int lines) {
+    std::string s = "package Story default\nentity Leo \"Leo\" lines=NPC\nentity Me \"You\" lines=PC\n"
+                    "variables player\n    int trust\n    string name = \"Alex\"\nflow Main\n";
+    int written = 7;
+    for (int d = 0; written < lines; ++d) {
+        s += fmt::format("    dialogue D{}\n", d);
+        ++written;
+        for (int i = 0; i < 50 && written < lines; ++i) {
+            if (i % 10 == 9) {
+                s += fmt::format(
+                    "        choice\n            * Me: Sure {0}-{1}\n                do player.trust += 1\n"
+                    "            * Me: No way {0}-{1} | menu=\"No\"\n",
+                    d, i);
+                written += 4;
+            } else {
+                s += fmt::format("        Leo: Line {} of dialogue {}, {{player.name}}? | ai=2-3\n", i, d);
+                ++written;
+            }
+        }
+    }
+    return s;
+}
+
+void BM_StorycBuild(benchmark::State& state) {
+    Quiet();
+    const std::vector<SourceFile> files = {{"generated.story", GenerateSource(static_cast<int>(state.range(0)))}};
+    for (auto _ : state) {
+        StoryBuild b = CompileStory(files);
+        if (!b.ok) state.SkipWithError(b.diagnostics.empty() ? "build failed" : b.diagnostics[0].message.c_str());
+        benchmark::DoNotOptimize(b.json.data());
+    }
+    state.counters["lines"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_StorycBuild)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A story of `fragments` NPC lines in chains of 100, each text 30 characters (past the small-string
+// buffer, so any copy would allocate).
+std::string GenerateChains(int fragments) {
+    std::string out =
+        R"x({"Format":"zodirid-story","Version":1,"Languages":["en"],"Packages":[{"Name":"Story","Default":true}],"Variables":[],"Conditions":[],"Instructions":[],"Objects":[{"Kind":"Entity","Id":1,"TechnicalName":"Leo","Package":"Story","DisplayName":"Leo.Name"})x";
+    for (int i = 0; i < fragments; ++i) {
+        const std::uint64_t id = 1000 + static_cast<std::uint64_t>(i) * 4;
+        const bool last = (i % 100) == 99 || i == fragments - 1;
+        std::string outPin = fmt::format(R"x({{"Id":{})x", id + 2);
+        if (!last) outPin += fmt::format(R"x(,"Connections":[{{"Target":{},"Pin":{}}}])x", id + 4, id + 5);
+        outPin += "}";
+        out += fmt::format(
+            R"x(,{{"Kind":"DialogueFragment","Template":"Template_NPC","Id":{},"TechnicalName":"F{}","Package":"Story","Speaker":1,"Text":"F{}.Text","Position":[0,{}],"InputPins":[{{"Id":{}}}],"OutputPins":[{}]}})x",
+            id, i, i, i * 10, id + 1, outPin);
+    }
+    out += R"x(],"Localization":{"en":{"Leo.Name":"Leo")x";
+    for (int i = 0; i < fragments; ++i) out += fmt::format(R"x(,"F{}.Text":"Message number {:06} of the story")x", i, i);
+    out += "}}}";
+    return out;
+}
+
+void BM_StepWithText(benchmark::State& state) {
+    Quiet();
+    const int fragments = static_cast<int>(state.range(0));
+    LoadResult r = ArticyDatabase::LoadFromString(GenerateChains(fragments), "chains");
+    if (!r) {
+        state.SkipWithError(r.error.c_str());
+        return;
+    }
+    ArticyDatabase& db = *r.database;
+    ArticyFlowPlayer player(db);
+    std::string scratch;
+    scratch.reserve(256);
+    std::size_t chars = 0;
+    long long lines = 0;
+    player.OnFlowPlayerPaused = [&](ArticyObject* paused) {
+        if (auto* fragment = paused ? paused->As<DialogueFragment>() : nullptr) {
+            chars += fragment->TextView(scratch).size();
+            if (fragment->As<Template_NPC>()) ++lines;
+        }
+    };
+    std::vector<ArticyObject*> starts;
+    for (int i = 0; i < fragments; i += 100) starts.push_back(db.GetObject(fmt::format("F{}", i)));
+    std::size_t next = 0;
+    player.StartOn(starts[next]);
+    // Warm up: the first pass may grow the player's own buffers.
+    for (int i = 0; i < 1000; ++i) {
+        if (player.AvailableBranches().empty()) player.StartOn(starts[next = (next + 1) % starts.size()]);
+        else player.Continue();
+    }
+    const long long linesBefore = lines;
+    const long long allocationsBefore = gAllocations.load();
+    for (auto _ : state) {
+        if (player.AvailableBranches().empty()) {
+            next = (next + 1) % starts.size();
+            player.StartOn(starts[next]);
+        } else {
+            player.Continue();
+        }
+    }
+    const long long stepped = lines - linesBefore;
+    benchmark::DoNotOptimize(chars);
+    state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(stepped), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_line"] =
+        stepped ? static_cast<double>(gAllocations.load() - allocationsBefore) / static_cast<double>(stepped) : 0.0;
+    state.counters["goal_Mlines_per_s"] = 5;
+}
+BENCHMARK(BM_StepWithText)->Arg(1000)->Arg(50000)->Arg(200000);
+
+}  // namespace
