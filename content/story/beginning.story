@@ -5,8 +5,12 @@ start Beginning
 flow Beginning
     dialogue Welcome
         ZodiridPage: Hi, I'm Zodirid. I'll keep you company while your friends write. | id=Zodirid_Welcome tuto=Welcome
-        MeToZodirid: Nice to meet you! | id=Zodirid_Welcome_Answer
-        ZodiridPopup: Tip: hold a reply for a moment to send it. | id=Zodirid_TipHold
+        choice
+            * MeToZodirid: Nice to meet you! | id=Zodirid_Welcome_Answer
+            * MeToZodirid: A chatbot? Fine, you can stay. | id=Zodirid_Welcome_Doubt menu="A chatbot? Fine."
+        ZodiridPage: First things first: what should your friends call you? | id=Zodirid_AskName tuto=ChooseName
+        do AnalyticsNameChosen(); UnlockAchievement("name")
+        ZodiridPopup: Nice to meet you, <Player>! Tip: hold a reply for a moment to send it. | id=Zodirid_TipHold
 
     dialogue Maya_Night
         Maya: Hey <Player>, you still up? | id=Maya_Hey ai=2-3

@@ -7,7 +7,13 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/PlayerInfo.h"
+#include "engine/ui/InputField.h"
+#include "game/story/ResponseButtonTemplate.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/HoldingButton.h"
+#include "game/ui/InputValidation.h"
+#include "game/ui/ZodiridFSManager.h"
+#include "game/ui/ZodiridPopupManager.h"
 
 #include <vector>
 
@@ -16,6 +22,58 @@ namespace app {
 void Autoplay::Start() {
     if (game::GameManager* hub = game::GameManager::instance; hub && hub->conversationDisplayManager)
         hub->conversationDisplayManager->readerPresent = true;
+}
+
+namespace {
+
+game::HoldingButton* HoldOf(game::ResponseButtonTemplate* button) {
+    return button ? button->GetComponent<game::HoldingButton>() : nullptr;
+}
+
+}  // namespace
+
+bool Autoplay::AnswerZodirid() {
+    game::ConversationManagerArticy& conversations = *game::GameManager::instance->conversationManager;
+    game::ZodiridPopupTemplate* popup =
+        conversations.zodiridPopupManager ? conversations.zodiridPopupManager->popupScreen : nullptr;
+    const bool popupWaits = popup && popup->IsWaitingForPlayer();
+    game::ZodiridFSTemplate* page =
+        conversations.zodiridFSManager ? conversations.zodiridFSManager->PageWaitingForPlayer() : nullptr;
+    if (page && !page->IntroFinished()) return true;  // still fading in: read it first
+    if (!popupWaits && !page) {
+        zodiridTimer = -1.0f;
+        return false;
+    }
+    if (zodiridTimer < 0.0f) zodiridTimer = thinkTimeMin + thinkTimeAdd * Uniform();
+    zodiridTimer -= engine::Time::DeltaTime();
+    if (zodiridTimer > 0.0f) return true;
+    zodiridTimer = -1.0f;
+
+    auto pick = [this](const std::vector<game::ResponseButtonTemplate*>& buttons) -> game::HoldingButton* {
+        if (buttons.empty()) return nullptr;
+        return HoldOf(buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(random)]);
+    };
+    game::HoldingButton* hold = nullptr;
+    if (popupWaits) {
+        hold = popup->currentResponses.empty() ? popup->defaultContinueButton : pick(popup->currentResponses);
+    } else if (page->nameEntry && page->nameEntry->input) {
+        engine::InputField* field = page->nameEntry->input;
+        if (game::TrimWhiteSpace(field->Text()).empty()) {
+            // Types the name now; the submit control shows itself, and is held on the next turn.
+            field->SetText(playerName);
+            return true;
+        }
+        hold = page->nameEntry->GetComponent<game::HoldingButton>();
+    } else {
+        hold = page->currentResponses.empty() ? page->continueButton : pick(page->currentResponses);
+    }
+    if (!hold) {
+        engine::Log::Warning("[Autoplay] A Zodirid popup or page waits without a control to answer it.");
+        return true;
+    }
+    ++zodiridAnswers;
+    hold->FillingComplete();
+    return true;
 }
 
 void Autoplay::Update() {
@@ -37,12 +95,7 @@ void Autoplay::Update() {
             }
         return;
     }
-    if (!named && conversations.playerInfo) {
-        named = true;
-        conversations.playerInfo->ApplyName(playerName);
-        if (dialogue::ArticyDatabase* db = hub->Database(); db && db->GetGlobalVariables().Store().Find("player.name"))
-            db->GetGlobalVariables().SetByFullName("player.name", dialogue::Value(playerName));
-    }
+    if (AnswerZodirid()) return;
 
     std::vector<game::NpcInfo*> withResponses, waitingToBeSeen;
     for (game::NpcInfo* npc : conversations.npcsInfoArray) {

@@ -4,6 +4,8 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/Utilities.h"
+#include "game/ui/ZodiridFSManager.h"
+#include "game/ui/ZodiridPopupManager.h"
 
 namespace app {
 
@@ -12,6 +14,16 @@ std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return text;
+}
+
+std::string SpeakerOf(const dialogue::DialogueFragment& fragment) {
+    dialogue::Entity* who = fragment.SpeakerEntity();
+    if (!who) return {};
+    return who->DisplayName().empty() ? who->TechnicalName : who->DisplayName();
+}
+
+std::string ReceivingThread(const game::ConversationManagerArticy& conversations) {
+    return conversations.lastConversant ? conversations.lastConversant->GetNode()->Name() : std::string();
 }
 }  // namespace
 
@@ -55,13 +67,34 @@ std::string Transcript::Line(const game::NpcInfo& thread, const game::DialogueEn
            OneLine(speaker) + '\t' + OneLine(text);
 }
 
+std::string Transcript::ZodiridLine(const std::string& thread, game::MessageType type,
+                                    const dialogue::DialogueFragment& shown, const std::string& answer) {
+    const std::string text = game::Utilities::ReplaceTags(shown.Text()) + " -> " + (answer.empty() ? "(continue)" : answer);
+    return OneLine(thread) + "\t\t" + TypeName(type) + '\t' + OneLine(SpeakerOf(shown)) + '\t' + OneLine(text);
+}
+
+void Transcript::Write(const std::string& line) {
+    if (!out) return;
+    out << line << '\n';
+    out.flush();
+}
+
 void Transcript::Attach(game::ConversationManagerArticy& conversations, const dialogue::ArticyDatabase& database) {
     conversations.entryLoggedListeners.push_back(
         [this, &database](game::NpcInfo& thread, const game::DialogueEntryLogged& entry) {
-            if (!out) return;
-            out << Line(thread, entry, database) << '\n';
-            out.flush();
+            Write(Line(thread, entry, database));
         });
+    game::ConversationManagerArticy* cm = &conversations;
+    if (conversations.zodiridPopupManager)
+        conversations.zodiridPopupManager->onPopupAnswered.AddListener(
+            [this, cm](dialogue::DialogueFragment* shown, const std::string& answer) {
+                if (shown) Write(ZodiridLine(ReceivingThread(*cm), game::MessageType::ZodiridPopup, *shown, answer));
+            });
+    if (conversations.zodiridFSManager)
+        conversations.zodiridFSManager->onPageAnswered.AddListener(
+            [this, cm](dialogue::DialogueFragment* shown, const std::string& answer) {
+                if (shown) Write(ZodiridLine(ReceivingThread(*cm), game::MessageType::ZodiridFS, *shown, answer));
+            });
 }
 
 }  // namespace app

@@ -2,6 +2,11 @@
 //   thread<TAB>time<TAB>type<TAB>speaker<TAB>text
 // (type Conversant, Player, Thought or Zodirid; text after tag replacement; tabs and line breaks in
 // texts become spaces). The file is started afresh and flushed after every line.
+//
+// Beside the chat log it writes a line when the player answers a Zodirid popup or page (type
+// ZodiridPopup or ZodiridFS, no time, text: the popup's or page's text, " -> ", the answer: the
+// response, the typed name, or "(continue)") and when a photo unlocks (type Photo, text: the
+// photo's name); the thread is the conversation receiving messages then (empty before the first).
 #pragma once
 
 #include "game/story/DialogueEntryLogged.h"
@@ -11,7 +16,8 @@
 
 namespace dialogue {
 class ArticyDatabase;
-}
+class DialogueFragment;
+}  // namespace dialogue
 namespace game {
 class ConversationManagerArticy;
 class NpcInfo;
@@ -30,8 +36,12 @@ public:
     static std::string Line(const game::NpcInfo& thread, const game::DialogueEntryLogged& entry,
                             const dialogue::ArticyDatabase& database);
     static const char* TypeName(game::MessageType type);
+    // The line of an answered popup or page.
+    static std::string ZodiridLine(const std::string& thread, game::MessageType type,
+                                   const dialogue::DialogueFragment& shown, const std::string& answer);
 
 private:
+    void Write(const std::string& line);
     std::ofstream out;
 };
 

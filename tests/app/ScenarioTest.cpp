@@ -2,6 +2,7 @@
 // skip jumps, grouped threads, responses per thread, the must-be-seen hold, waiting and typing
 // phases with a skip request, the skip-first after a load, the story clock and never-sent lines.
 #include "ScenarioHarness.h"
+#include "ZodiridDriver.h"
 
 #include "dialogue/Database.h"
 #include "engine/Device.h"
@@ -35,8 +36,12 @@ std::vector<std::string> Names(const game::ChatLogList& log) {
 TEST(ScenarioRouting, EachSpeakerReachesItsHandlerAndThread) {
     engine::LogCapture log;
     Scenario s("Routing");
+    ASSERT_TRUE(WaitForPage(s)) << "the story opens on a page";
+    ASSERT_TRUE(AnswerPage(s)) << "its continue control";
     ASSERT_TRUE(s.WaitForResponse("AnaThread", "R_Me")) << "Ana's line is logged, then the player's line is offered";
     EXPECT_TRUE(s.Choose("AnaThread", "R_Me"));
+    ASSERT_TRUE(WaitForPopup(s)) << "the popup after Ben's and the stranger's lines";
+    EXPECT_TRUE(AnswerPopup(s, "R_MeZ")) << "the player's answer to the Zodirid";
     ASSERT_TRUE(s.WaitForEntries("AnaThread", 5)) << "player, thought, narration and Ana again follow";
     s.RunFor(10);
 
@@ -47,8 +52,6 @@ TEST(ScenarioRouting, EachSpeakerReachesItsHandlerAndThread) {
                                         MessageType::Zodirid, MessageType::Conversant}));
     EXPECT_EQ(Names(s.Log("BenThread")), (std::vector<std::string>{"R_Ben"})) << "Ben writes in his own thread";
     EXPECT_TRUE(s.Thread("BenThread").isButtonCurrentlyVisible) << "a logged entry shows a hidden button";
-    EXPECT_EQ(s.Scene().zodiridPages->pagesShown, (std::vector<std::string>{"R_Page"}));
-    EXPECT_EQ(s.Scene().zodiridPopups->popupsShown, (std::vector<std::string>{"R_Popup"}));
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Couldn't find entity speaking!"), 1)
         << "the stranger's line is not shown and the flow goes on";
     EXPECT_EQ(s.LoggedAt("R_Unreached"), -1.0) << "a fragment without a speaker stops the flow";
@@ -63,6 +66,8 @@ TEST(ScenarioRouting, EachSpeakerReachesItsHandlerAndThread) {
 TEST(ScenarioRouting, RestartOnTheLastLoggedFragmentIsNotLoggedTwice) {
     engine::LogCapture log;
     Scenario s("Routing");
+    ASSERT_TRUE(WaitForPage(s)) << "the story opens on a page";
+    ASSERT_TRUE(AnswerPage(s)) << "its continue control";
     ASSERT_TRUE(s.WaitForResponse("AnaThread", "R_Me"));
     dialogue::ArticyObject* last = s.session->Database()->GetObject("R_Ana");
     ASSERT_NE(last, nullptr);

@@ -17,7 +17,13 @@
 #include "game/story/NpcInfo.h"
 #include "game/story/PlayerInfo.h"
 #include "game/story/ResponseBarStates.h"
+#include "engine/ui/InputField.h"
+#include "game/story/ResponseButtonTemplate.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/HoldingButton.h"
+#include "game/ui/InputValidation.h"
+#include "game/ui/ZodiridFSManager.h"
+#include "game/ui/ZodiridPopupManager.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +73,25 @@ struct Pictures {
         }
         return true;
     }
-    void Name(const std::string& name) {
-        Conversations().playerInfo->ApplyName(name);
-        if (auto* db = session->Database(); db && db->GetGlobalVariables().Store().Find("player.name"))
-            db->GetGlobalVariables().SetByFullName("player.name", dialogue::Value(name));
+    // Plays the opening as a player would: the first answer on the welcome page, the name typed on
+    // the name page, the tip popup continued. False when one of them does not come.
+    bool Name(const std::string& name) {
+        game::ZodiridFSManager& pages = *session->Scene()->zodiridPages;
+        game::ZodiridPopupTemplate& popup = *session->Scene()->zodiridPopups->popupScreen;
+        auto page = [&] {
+            game::ZodiridFSTemplate* p = pages.PageWaitingForPlayer();
+            return p && p->IntroFinished() ? p : nullptr;
+        };
+        if (!Until([&] { return page() != nullptr; }, 30)) return false;
+        if (!page()->currentResponses.empty())
+            page()->currentResponses.front()->GetComponent<game::HoldingButton>()->FillingComplete();
+        if (!Until([&] { return page() != nullptr && page()->nameEntry != nullptr; }, 30)) return false;
+        page()->nameEntry->input->SetText(name);
+        session->Step();
+        page()->nameEntry->GetComponent<game::HoldingButton>()->FillingComplete();
+        if (!Until([&] { return popup.IsWaitingForPlayer(); }, 30)) return false;
+        popup.defaultContinueButton->FillingComplete();
+        return true;
     }
     // The thread that offers responses, or null.
     game::NpcInfo* Offering() {
@@ -104,7 +125,7 @@ TEST(ScreenPictures, PhoneThreadTypingAndResponses) {
     if (!dir) GTEST_SKIP() << "set ZODIRID_SCREENSHOT_DIR to draw the README's pictures";
     Pictures p(540, 960);
     ASSERT_TRUE(p.Boot()) << "the starter story starts";
-    p.Name("Alex");
+    ASSERT_TRUE(p.Name("Alex")) << "the welcome page, the name page and the tip popup";
     ASSERT_TRUE(p.Until([&] { return p.Offering() != nullptr; }, 120)) << "a first choice";
     p.AnswerFirst();
     // Answer until several messages are in the thread, then catch a character typing.
@@ -141,7 +162,7 @@ TEST(ScreenPictures, WideWindowShowsListAndThread) {
     if (!dir) GTEST_SKIP() << "set ZODIRID_SCREENSHOT_DIR to draw the README's pictures";
     Pictures p(1600, 900);
     ASSERT_TRUE(p.Boot()) << "the starter story starts";
-    p.Name("Alex");
+    ASSERT_TRUE(p.Name("Alex")) << "the welcome page, the name page and the tip popup";
     int answered = 0;
     ASSERT_TRUE(p.Until(
         [&] {

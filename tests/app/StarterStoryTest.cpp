@@ -58,7 +58,7 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
         ASSERT_EQ(f.size(), 5u) << "thread, time, type, speaker, text";
         types.insert(f[2]);
         threads.insert(f[0]);
-        if (f[2] == "Thought" || f[2] == "Zodirid") {
+        if (f[2] == "Thought" || f[2] == "Zodirid" || f[2] == "ZodiridFS" || f[2] == "ZodiridPopup") {
             EXPECT_EQ(f[1], "") << "no time on " << f[4];
         } else {
             EXPECT_EQ(f[1].size(), 5u) << "HH:mm on " << f[4];
@@ -68,10 +68,15 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
             EXPECT_EQ(f[3], "You");
         }
     }
-    EXPECT_EQ(types, (std::set<std::string>{"Conversant", "Player", "Thought", "Zodirid"}));
+    EXPECT_EQ(types, (std::set<std::string>{"Conversant", "Player", "Thought", "Zodirid", "ZodiridFS", "ZodiridPopup"}));
     EXPECT_TRUE(threads.count("LakeCrew")) << "the group thread";
     EXPECT_GE(threads.size(), 4u) << "Maya, Leo, Nora and the group";
-    EXPECT_EQ(lines.front()[4], "Hey Alex, you still up?");
+    // The welcome page, the name page (answered with the typed name), the tip popup, then Maya.
+    ASSERT_EQ(lines[1][2], "ZodiridFS");
+    const std::string typed = lines[1][4].substr(lines[1][4].rfind(" -> ") + 4);
+    EXPECT_FALSE(typed.empty()) << "the bot types a name";
+    EXPECT_EQ(lines[2][2], "ZodiridPopup");
+    EXPECT_EQ(lines[3][4], "Hey " + typed + ", you still up?") << "the name is asked before it is used";
     EXPECT_EQ(lines.back()[1].substr(0, 2), "08") << "the last messages are the next morning";
 
     auto again = Play(1, std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter_1b.tsv");

@@ -3,6 +3,7 @@
 
 #include "app/scene/LoaderScene.h"
 #include "app/scene/MainScreen.h"
+#include "app/scene/ZodiridScreens.h"
 
 #include "engine/Log.h"
 #include "game/chapters/ChaptersManager.h"
@@ -177,6 +178,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
 
     // The conversation screen's views.
     BuildMainScreen(s);
+    BuildZodiridScreens(s);
 
     // The start cover.
     if (options.withVisuals) {

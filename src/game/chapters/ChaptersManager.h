@@ -52,6 +52,8 @@ public:
     bool ArticyLoadPackageIfNotLoaded(const std::string& name);
     bool ArticyUnloadPackageIfLoaded(const std::string& name);
     void UnloadAllChapterPackages();
+    // Reports a chapter reached by a Zodirid page's chapter marker to analytics.
+    void AnalyticsChapterReached(int32_t chapterNumber) { (void)chapterNumber; }
 };
 
 }  // namespace game

@@ -330,8 +330,8 @@ void ConversationManagerArticy::StopAlreadyLaunchedFlows() {
 }
 
 void ConversationManagerArticy::CleanFlowScreens() {
-    if (zodiridPopupManager) zodiridPopupManager->ResetPopup();
-    if (zodiridFSManager) zodiridFSManager->ClearAllPages();
+    if (zodiridPopupManager) zodiridPopupManager->ReinitPopupManager();
+    if (zodiridFSManager) zodiridFSManager->ClearAll();
     if (Hub() && Hub()->interludeManager) Hub()->interludeManager->ReinitInterlude();
 }
 
