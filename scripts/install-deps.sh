@@ -13,6 +13,9 @@ PACKAGES=(
   libbson-dev nlohmann-json3-dev libcurl4-openssl-dev
   # formatting, logging, command line
   libfmt-dev libspdlog-dev libcli11-dev
+  # desktop notifications over D-Bus (GDBus; gdbus sends the ones handed to user timers at quit),
+  # and the private session bus the notification tests start
+  libglib2.0-dev libglib2.0-bin dbus-daemon
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # art scripts (tools/art/) that draw the portraits, backgrounds and sprites

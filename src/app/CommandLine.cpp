@@ -28,6 +28,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "Window width in points (a wide window shows list and thread side by side)")
         ->check(CLI::Range(240, 8192));
     cli.add_option("--window-height", o.windowHeight, "Window height in points")->check(CLI::Range(240, 8192));
+    cli.add_option("--push-inbox", o.pushInboxDir, "Read push messages (*.json, one message each) from DIR");
+    cli.add_option("--background-at", o.backgroundAt, "The app goes to the background at SECONDS of game time")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--foreground-at", o.foregroundAt, "The app comes back to the foreground at SECONDS of game time")
+        ->check(CLI::NonNegativeNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

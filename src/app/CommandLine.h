@@ -22,6 +22,9 @@ struct AppOptions {
     bool uiDemo = false;                   // the widget showcase instead of the game
     int windowWidth = 540;                 // window (or headless surface) size in screen points
     int windowHeight = 960;
+    std::string pushInboxDir;              // a drop folder of push messages (*.json, one message each)
+    std::optional<double> backgroundAt;    // the app goes to the background at this game time (seconds)
+    std::optional<double> foregroundAt;    // and comes back at this one
 };
 
 struct ParsedCommandLine {

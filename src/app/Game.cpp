@@ -2,6 +2,7 @@
 // frames of 1/30 s back to back on a simulated clock, so an hour of play takes seconds).
 #include "app/GameSession.h"
 #include "app/Runners.h"
+#include "app/ServicesConfig.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/render/AppRunner.h"
@@ -31,6 +32,11 @@ int RunGame(const AppOptions& options) {
     settings.transcriptFile = options.transcriptFile;
     settings.withVisuals = !options.headless || !options.screenshotFile.empty();
     if (!options.headless) settings.soundsFolder = std::string(ZODIRID_CONTENT_DIR) + "/sounds";
+    settings.desktopNotifications = !options.headless;
+    settings.pushInboxDir = options.pushInboxDir;
+    settings.pushInboxUrl = LoadServicesConfig(std::string(ZODIRID_CONFIG_DIR) + "/services.json").pushInboxUrl;
+    settings.backgroundAt = options.backgroundAt;
+    settings.foregroundAt = options.foregroundAt;
 
     // Headless without a picture to take: no surface to draw, frames as fast as they run.
     // On a simulated clock frames do not wait for a worker: the story loads on the main thread, so
@@ -44,6 +50,7 @@ int RunGame(const AppOptions& options) {
             return 1;
         }
         while (!session.Finished()) session.Step();
+        session.Quit();
         if (!session.Error().empty()) {
             std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
             return 1;
@@ -70,6 +77,9 @@ int RunGame(const AppOptions& options) {
     auto watch = runner.Loop().AddPhaseHandler(engine::FramePhase::EndOfFrame, [&] {
         if (session.Finished()) runner.Quit();
     });
+    runner.onPaused.AddListener([&session] { session.Pause(); });
+    runner.onResumed.AddListener([&session] { session.Resume(); });
+    runner.onQuitting.AddListener([&session] { session.Quit(); });
     int code = runner.Run();
     runner.Loop().RemovePhaseHandler(watch);
     if (!session.Error().empty()) {

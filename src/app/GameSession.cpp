@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "game/chapters/UTime.h"
 #include "game/shell/GameManager.h"
+#include "game/services/NotificationsManager.h"
 #include "game/shell/Launcher.h"
 #include "game/story/Utilities.h"
 
@@ -55,10 +56,23 @@ void GameSession::PollMainSceneLoad() {
         options.soundsFolder = settings.soundsFolder;
         options.outsidePages = pages;
         options.withVisuals = settings.withVisuals;
+        options.notifications = settings.desktopNotifications ? SceneOptions::Notifications::Desktop
+                                                              : SceneOptions::Notifications::Logged;
+        options.notificationBusAddress = settings.notificationBusAddress;
+        options.pushInboxDir = settings.pushInboxDir;
+        options.pushInboxUrl = settings.pushInboxUrl;
+        // On the simulated clock, notification times follow its real time from the session's start.
+        if (manual) options.wallClock = [this] { return wallAtStart + loop->RealtimeSinceStartup(); };
         scene = BuildGameScene(loop->GetScene().Root(), *config, *database, options);
         if (settings.autoplaySeed)
             bot = scene->root->AddChild("Autoplay")->AddComponent<Autoplay>(*settings.autoplaySeed);
-        if (!settings.transcriptFile.empty()) transcript.Attach(*scene->conversations, *database);
+        if (!settings.transcriptFile.empty()) {
+            transcript.Attach(*scene->conversations, *database);
+            if (scene->hub->notificationsManager && scene->hub->notificationsManager->Service())
+                transcript.AttachNotifications(*scene->hub->notificationsManager->Service(),
+                                               [this] { return GameTime(); },
+                                               scene->hub->notificationsManager->wallClock);
+        }
         load->progress = 0.9f;
     }
     if (load->allowSceneActivation) {
@@ -93,6 +107,7 @@ GameSession::~GameSession() {
     // Ends the internet-time worker now, while the frame loop its completions are posted to still exists.
     game::UTime::Reset();
     if (loop && pollHandler) loop->RemovePhaseHandler(pollHandler);
+    if (loop && lifeCycleHandler) loop->RemovePhaseHandler(lifeCycleHandler);
     if (ownLoop) {
         ownLoop.reset();
     } else if (loop) {
@@ -152,7 +167,38 @@ bool GameSession::Begin() {
     loader->SetActive(true);
 
     pollHandler = loop->AddPhaseHandler(engine::FramePhase::Update, [this] { PollMainSceneLoad(); });
+    wallAtStart = platform::SystemWallClock();
+    if (settings.backgroundAt || settings.foregroundAt)
+        lifeCycleHandler = loop->AddPhaseHandler(engine::FramePhase::Update, [this] {
+            const double t = GameTime();
+            if (settings.backgroundAt && !backgroundDone && t + 1e-9 >= *settings.backgroundAt && Scene()) {
+                backgroundDone = true;
+                Pause();
+            }
+            if (settings.foregroundAt && !foregroundDone && backgroundDone && t + 1e-9 >= *settings.foregroundAt) {
+                foregroundDone = true;
+                Resume();
+            }
+        });
     return true;
+}
+
+// ---- life cycle ----
+
+void GameSession::Pause() {
+    engine::Log::Info("[App] The app goes to the background at {0:.1f} s.", GameTime());
+    if (scene && scene->hub) scene->hub->OnApplicationPause(true);
+}
+
+void GameSession::Resume() {
+    engine::Log::Info("[App] The app comes back at {0:.1f} s.", GameTime());
+    if (scene && scene->hub) scene->hub->OnApplicationPause(false);
+}
+
+void GameSession::Quit() {
+    if (quitDone) return;
+    quitDone = true;
+    if (scene && scene->hub) scene->hub->OnApplicationQuit();
 }
 
 // ---- frames ----

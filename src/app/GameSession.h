@@ -39,6 +39,15 @@ struct SessionSettings {
     bool backgroundLoad = true;
     // Draw the loader and the start cover (a window or a screenshot will show them).
     bool withVisuals = false;
+    // Local notifications on the desktop's service (windowed runs) or only logged and transcribed.
+    bool desktopNotifications = false;
+    std::string notificationBusAddress;  // empty: the user's session bus
+    // Push messages from a drop folder and an inbox address (empty: none).
+    std::string pushInboxDir;
+    std::string pushInboxUrl;
+    // The app goes to the background and comes back at these game times (QA).
+    std::optional<double> backgroundAt;
+    std::optional<double> foregroundAt;
 };
 
 class GameSession {
@@ -72,6 +81,12 @@ public:
     const SceneConfig* Config() const { return config ? &*config : nullptr; }
     Autoplay* Bot() { return bot; }
 
+    // The platform's life-cycle hooks (the window hidden or shown, the app closing), handed to the
+    // hub once the main scene runs. Quit is handled once.
+    void Pause();
+    void Resume();
+    void Quit();
+
 private:
     class MainSceneLoad;
     std::shared_ptr<game::SceneLoadOperation> StartMainSceneLoad();
@@ -95,6 +110,9 @@ private:
     std::string error;
     double startTime = 0.0;
     engine::FrameLoop::PhaseHandlerId pollHandler = 0;
+    engine::FrameLoop::PhaseHandlerId lifeCycleHandler = 0;
+    bool backgroundDone = false, foregroundDone = false, quitDone = false;
+    double wallAtStart = 0.0;
 };
 
 }  // namespace app

@@ -6,6 +6,12 @@
 #include "game/story/Utilities.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
+#include "platform/notifications/LocalNotifications.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -95,6 +101,24 @@ void Transcript::Attach(game::ConversationManagerArticy& conversations, const di
             [this, cm](dialogue::DialogueFragment* shown, const std::string& answer) {
                 if (shown) Write(ZodiridLine(ReceivingThread(*cm), game::MessageType::ZodiridFS, *shown, answer));
             });
+}
+
+std::string Transcript::NotificationLine(const platform::NotificationEvent& event, double gameTime, double wallTime) {
+    std::string what;
+    if (event.kind != platform::NotificationEvent::Kind::Cancelled) {
+        const double in = std::max(0.0, std::round(event.notification.fireTime - wallTime));
+        what = OneLine(event.notification.title) + ": " + OneLine(event.notification.text) +
+               fmt::format(" (in {0:.0f} s)", in);
+    }
+    return fmt::format("Notification\t{0:.1f}\t{1}\t{2}\t{3}", gameTime, platform::NotificationEventName(event.kind),
+                       event.id, what);
+}
+
+void Transcript::AttachNotifications(platform::ILocalNotifications& service, std::function<double()> gameTime,
+                                     std::function<double()> wallTime) {
+    service.listeners.push_back([this, gameTime, wallTime](const platform::NotificationEvent& e) {
+        Write(NotificationLine(e, gameTime ? gameTime() : 0.0, wallTime ? wallTime() : 0.0));
+    });
 }
 
 }  // namespace app

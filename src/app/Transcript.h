@@ -12,8 +12,13 @@
 #include "game/story/DialogueEntryLogged.h"
 
 #include <fstream>
+#include <functional>
 #include <string>
 
+namespace platform {
+class ILocalNotifications;
+struct NotificationEvent;
+}  // namespace platform
 namespace dialogue {
 class ArticyDatabase;
 class DialogueFragment;
@@ -27,6 +32,13 @@ namespace app {
 
 class Transcript {
 public:
+    // Also writes a line for every notification scheduled, shown, cancelled or handed over:
+    //   Notification<TAB>game seconds<TAB>Scheduled|Shown|Cancelled|HandedOver|Failed<TAB>id<TAB>title: text (in N s)
+    // (`gameTime` gives the game seconds of the line, `wallTime` the clock the notification times use).
+    void AttachNotifications(platform::ILocalNotifications& service, std::function<double()> gameTime,
+                             std::function<double()> wallTime);
+    static std::string NotificationLine(const platform::NotificationEvent& event, double gameTime, double wallTime);
+
     // False (with `error` set) when the file cannot be written.
     bool Open(const std::string& path, std::string* error);
     // Writes a line for every entry the manager logs from now on.

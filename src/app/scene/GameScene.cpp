@@ -5,6 +5,8 @@
 #include "app/scene/MainScreen.h"
 #include "app/scene/ZodiridScreens.h"
 
+#include "engine/Files.h"
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeManager.h"
@@ -48,6 +50,36 @@ T* AddManager(engine::Node* parent, const char* name) {
     return parent->AddChild(name)->AddComponent<T>();
 }
 
+// The notification and push services the options ask for, their state in the data directory.
+void BuildNotificationServices(game::NotificationsManager& manager, const SceneOptions& options) {
+    platform::WallClock clock = options.wallClock ? options.wallClock : platform::WallClock(platform::SystemWallClock);
+    manager.wallClock = clock;
+    const std::string dataDir = engine::Files::PersistentDataPath();
+    if (options.notifications == SceneOptions::Notifications::Desktop) {
+        platform::DesktopNotificationOptions desktop;
+        desktop.busAddress = options.notificationBusAddress;
+        desktop.handedOverFile = engine::Files::Combine(dataDir, "notification_timers.json");
+        desktop.icons = {{"icon_small", std::string(ZODIRID_CONTENT_DIR) + "/sprites/icons/reply.png"},
+                         {"icon_large", std::string(ZODIRID_CONTENT_DIR) + "/sprites/icons/reply.png"}};
+        manager.SetService(std::make_unique<platform::DesktopNotifications>(clock, std::move(desktop)));
+    } else {
+        manager.SetService(std::make_unique<platform::LoggedNotifications>(clock));
+    }
+    platform::PushInboxOptions push;
+    push.dropFolder = options.pushInboxDir;
+    push.inboxUrl = options.pushInboxUrl;
+    push.appliedFile = engine::Files::Combine(dataDir, "push_applied.json");
+    std::unique_ptr<platform::IWebRequests> web;
+    if (!push.inboxUrl.empty()) {
+        engine::MainThreadQueue* queue = engine::FrameLoop::Current() ? &engine::FrameLoop::Current()->Queue() : nullptr;
+        web = std::make_unique<platform::CurlWebRequests>([queue](std::function<void()> action) {
+            if (queue) queue->Post(std::move(action));
+        });
+        push.web = web.get();
+    }
+    manager.SetInbox(std::make_unique<platform::PushInbox>(std::move(push)), std::move(web));
+}
+
 }  // namespace
 
 GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialogue::ArticyDatabase& database,
@@ -75,6 +107,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     hub.socialServicesManager = AddManager<game::SocialServicesManager>(managers, "SocialServicesManager");
     hub.localisationManager = AddManager<game::LocalisationManager>(managers, "LocalisationManager");
     hub.notificationsManager = AddManager<game::NotificationsManager>(managers, "NotificationsManager");
+    BuildNotificationServices(*hub.notificationsManager, options);
     hub.remoteSettingsManager = AddManager<game::RemoteSettingsManager>(managers, "RemoteSettingsManager");
     hub.saveInCloudManager = AddManager<game::SaveInCloudManager>(managers, "SaveInCloudManager");
     hub.analyticsManager = s.analytics = AddManager<game::AnalyticsManager>(managers, "AnalyticsManager");

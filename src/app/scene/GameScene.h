@@ -13,7 +13,9 @@
 #include "dialogue/FlowPlayer.h"
 #include "engine/Scene.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -60,6 +62,16 @@ struct SceneOptions {
     OutsidePagesConfig outsidePages;
     // Build the visible parts (the start cover); off for tests and headless runs without pictures.
     bool withVisuals = false;
+    // Local notifications: logged only (headless runs, tests) or the desktop's service over D-Bus.
+    enum class Notifications { Logged, Desktop };
+    Notifications notifications = Notifications::Logged;
+    // The session bus of the desktop service (empty: the user's).
+    std::string notificationBusAddress;
+    // Wall-clock seconds since the epoch for notification times (empty: the system clock).
+    std::function<double()> wallClock;
+    // Push messages: a drop folder and an inbox address (either may be empty).
+    std::string pushInboxDir;
+    std::string pushInboxUrl;
 };
 
 // Builds the main scene (inactive) under `parent`. The database must outlive the scene.

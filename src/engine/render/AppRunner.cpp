@@ -98,10 +98,12 @@ void AppRunner::PollEvents() {
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_HIDDEN:
                     case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (!paused) paused = true, onPaused.Invoke();
                         break;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
                         if (paused) paused = false, onResumed.Invoke();
                         break;
                     case SDL_WINDOWEVENT_CLOSE:

@@ -37,4 +37,9 @@ bool HardCurrencyManager::SpendHC(int32_t number) {
     return true;
 }
 
+void HardCurrencyManager::AddToHC(int32_t number) {
+    const int64_t next = static_cast<int64_t>(currentHardCurrency) + number;
+    currentHardCurrency = static_cast<int32_t>(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace game

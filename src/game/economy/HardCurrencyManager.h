@@ -32,6 +32,8 @@ public:
     // do not call it. (The economy work completes it: the shop screen on failure, the balance
     // display.)
     bool SpendHC(int32_t number);
+    // Adds `number` to the balance (kept within the 32-bit range).
+    void AddToHC(int32_t number);
 
     // Amount by key. Remote settings hold a reference to this map and overwrite its entries.
     std::map<std::string, int32_t, std::less<>> HCPriceTableDic;

@@ -1,16 +1,84 @@
-// NotificationsManager: local notifications and push gifts.
+// NotificationsManager: brings players back. Going to the background schedules a short series of
+// local notifications whose texts depend on the chapter reached; coming back cancels them all.
+// Push messages may carry a hard-currency gift, which is added to the balance, reported and saved.
 //
-// Interim form: initialising does nothing (scheduling comes with the notifications work).
+//     paused    ChoosePresetLocalNotifToSend(AppPause): 4 notifications under id 100, the first
+//               24 h after launch (short visit) or after leaving (long visit), then +1, +3, +6 days
+//     resumed   every local notification cancelled, shown ones included
+//     quitting  cancel all, schedule once more, and hand what waits to the platform (user timers)
+//     push      a gift waits until the story runs, is applied once ever (the inbox keeps the ids)
+//
+// The services come from the scene: `SetService` (the local-notification service: the desktop
+// one, or the logged one of headless runs) and `SetInbox` (push messages). Main thread only.
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Routine.h"
+#include "platform/messaging/PushInbox.h"
+#include "platform/notifications/LocalNotifications.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace game {
 
+enum class NotificationIds { AppPause = 100 };
+
 class NotificationsManager : public engine::Behaviour {
 public:
-    virtual ~NotificationsManager() = default;
-    virtual void Init() {}
+    NotificationsManager();
+    ~NotificationsManager() override;
+
+    static inline const std::string LocalNotifChannelId = "Quenvo";
+    static constexpr const char* keyHardCurrencyOffered = "HardCurrencyOffered";
+    static constexpr const char* keyHCFromPushName = "NameForOffer";
+    // The preset table: chapter number -> (title key, message key). Filled at creation.
+    std::map<int32_t, std::pair<std::string, std::string>> localNotifsChapters;
+    // The largest gift one push message may grant; larger, negative or zero gifts are refused.
+    int32_t maxHardCurrencyFromPush = 10000;
+
+    void SetService(std::unique_ptr<platform::ILocalNotifications> service);
+    platform::ILocalNotifications* Service() { return service.get(); }
+    // The inbox, and the web requests it polls its address with (may be null).
+    void SetInbox(std::unique_ptr<platform::PushInbox> inbox, std::unique_ptr<platform::IWebRequests> web = nullptr);
+    platform::PushInbox* Inbox() { return inbox.get(); }
+    // Wall-clock seconds since the epoch (the service's clock; simulated in headless runs).
+    platform::WallClock wallClock = platform::SystemWallClock;
+
+    // Called once by the hub when the services start after consent: registers the channel,
+    // cancels every notification and starts listening to push messages.
+    void InitNotifications();
+    // The app's life cycle (the hub forwards the platform's hooks).
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
+
+    // Schedules the series of the current chapter; any id but AppPause warns and does nothing.
+    void ChoosePresetLocalNotifToSend(int id);
+    // Localised texts in, tags replaced here; `delay` in seconds from now.
+    void ScheduleNotification(int notifId, std::string title, std::string description, float delay);
+    void AddOrReplaceScheduledNotification(int id, const platform::LocalNotification& notification);
+    void CancelLocalNotifications();
+
+    void OnTokenReceived(const std::string& sender, const std::string& token);
+    void OnMessageReceived(const std::string& sender, const platform::PushMessage& e);
+
+    // Whether InitNotifications has run.
+    bool IsInitialised() const { return initialised; }
+
+protected:
+    void Update() override;
+
+private:
+    engine::Routine HandlePushNotificationPayload(platform::PushMessage e);
+
+    std::unique_ptr<platform::ILocalNotifications> service;
+    std::unique_ptr<platform::IWebRequests> inboxWeb;
+    std::unique_ptr<platform::PushInbox> inbox;
+    bool initialised = false;
 };
 
 }  // namespace game

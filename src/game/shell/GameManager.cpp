@@ -97,7 +97,7 @@ void GameManager::InitServicesPostConsent() {
     canInitServices = false;
     if (hasInitServices) return;
     if (adsManager) adsManager->Init();
-    if (notificationsManager) notificationsManager->Init();
+    if (notificationsManager) notificationsManager->InitNotifications();
     if (socialServicesManager) socialServicesManager->Init();
     InitAllArticyRefs();
     InitAllNPCs();
@@ -150,6 +150,18 @@ void GameManager::InitAllPanelTweenersStartState() {
 
 void GameManager::WriteDevideId() {
     deviceIdDisplayed.SetLocaKey("SaveMenuDeviceId", {engine::Device::UniqueIdentifier()});
+}
+
+// ---- app life cycle ----
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (instance != this) return;
+    if (notificationsManager) notificationsManager->OnApplicationPause(paused);
+}
+
+void GameManager::OnApplicationQuit() {
+    if (instance != this) return;
+    if (notificationsManager) notificationsManager->OnApplicationQuit();
 }
 
 // ---- story start ----

@@ -150,6 +150,11 @@ public:
     void ExitGame();
     void LaunchFadeOut();
 
+    // The platform's life-cycle hooks: the app went to the background (true) or came back (false),
+    // and the app quits. Forwarded to the managers that care.
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
+
     // Called once a story has started (QA runs hook in here).
     std::function<void()> onGameStarted;
 

@@ -1,0 +1,185 @@
+// Notifications and push gifts in the running game: the chapter's series when the app goes to the
+// background (delays from the running time, texts from the preset table), cancelled on return;
+// nothing before the services have started; push gifts added once ever, bad gifts refused.
+#include "ScenarioHarness.h"
+#include "StarterSession.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "game/economy/HardCurrencyManager.h"
+#include "game/services/AnalyticsManager.h"
+#include "game/services/NotificationsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using apptest::Scenario;
+
+platform::ScheduledNotifications& Service(game::NotificationsManager& m) {
+    return static_cast<platform::ScheduledNotifications&>(*m.Service());
+}
+
+TEST(NotificationSeries, PausingSchedulesTheChaptersSeriesAndResumingCancelsIt) {
+    struct Case {
+        int chapter;
+        double runningFor;  // seconds since launch when the app goes to the background
+        std::vector<std::pair<std::string, std::string>> texts;
+        std::vector<float> delays;  // empty: from the running time
+    };
+    const std::vector<Case> cases = {
+        {7, 600.0,
+         {{"LocalNotifTitleTim", "LocalNotifMessageChap07"},
+          {"LocalNotifTitlePendingMessage", "LocalNotifMessageGeneralD2"},
+          {"LocalNotifTitlePendingMessage", "LocalNotifMessageGeneralD4"},
+          {"LocalNotifTitlePendingMessage", "LocalNotifMessageGeneralD7"}},
+         {85800, 172200, 345000, 604200}},
+        {36, 600.0,
+         {{"LocalNotifTitleUnlockEndings", "LocalNotifMessageUnlockEndings"},
+          {"LocalNotifTitleUnlockEndings", "LocalNotifMessageUnlockEndings"},
+          {"LocalNotifTitleUnlockEndings", "LocalNotifMessageUnlockEndings"},
+          {"LocalNotifTitleUnlockEndings", "LocalNotifMessageUnlockEndings"}},
+         {85800, 172200, 345000, 604200}},
+        {1, 13 * 3600.0,
+         {{"LocalNotifTitleZiduDoruri", "LocalNotifMessageChap01"},
+          {"LocalNotifTitlePendingMessage", "LocalNotifMessageGeneralD2"},
+          {"LocalNotifTitlePendingMessage", "LocalNotifMessageGeneralD4"},
+          {"LocalNotifTitlePendingMessage", "LocalNotifMessageGeneralD7"}},
+         {86400, 172800, 345600, 604800}},
+        {0, 600.0, {}, {}},
+        {37, 600.0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chapter " + std::to_string(c.chapter));
+        Scenario s("Clock");
+        game::NotificationsManager& manager = *s.Hub().notificationsManager;
+        ASSERT_TRUE(manager.IsInitialised());
+        s.Conversations().currentChapterNumber = c.chapter;
+        // Jump the clock to the running time (one long frame), then pause exactly there.
+        const double now = engine::Time::RealtimeSinceStartup();
+        s.session->ManualClock()->Advance(c.runningFor - now - s.session->Loop().GetTime().unscaledDeltaTime);
+        s.Step();
+        ASSERT_NEAR(engine::Time::RealtimeSinceStartup(), c.runningFor, 0.05);
+        engine::LogCapture log;
+        s.Hub().OnApplicationPause(true);
+        const auto& pending = Service(manager).PendingNotifications();
+        ASSERT_EQ(pending.size(), c.texts.size());
+        for (size_t i = 0; i < pending.size(); ++i) {
+            EXPECT_EQ(pending[i].id, 100);
+            EXPECT_EQ(pending[i].channel, "Quenvo");
+            EXPECT_EQ(pending[i].notification.title, c.texts[i].first) << i;
+            EXPECT_EQ(pending[i].notification.text, c.texts[i].second) << i;
+            EXPECT_NEAR(pending[i].notification.fireTime - manager.wallClock(), c.delays[i], 0.1) << i;
+            EXPECT_EQ(pending[i].notification.smallIcon, "icon_small");
+        }
+        if (!c.texts.empty()) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "[Notifications] local notif schedule 100 / current "
+                                                             "status : Unknown"));
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "[Notifications] local notif schedule 100 / current "
+                                                             "status : Scheduled"));
+        }
+        s.Hub().OnApplicationPause(false);
+        EXPECT_TRUE(Service(manager).PendingNotifications().empty()) << "coming back cancels the series";
+    }
+}
+
+TEST(NotificationSeries, ANotificationLeftWaitingFiresWhileTheGameRunsInTheBackground) {
+    Scenario s("Clock");
+    s.Conversations().currentChapterNumber = 3;
+    std::vector<platform::NotificationEvent> events;
+    Service(*s.Hub().notificationsManager).listeners.push_back([&](const auto& e) { events.push_back(e); });
+    s.Hub().OnApplicationPause(true);
+    s.session->ManualClock()->Advance(86400.0);
+    s.Step(2);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, platform::NotificationEvent::Kind::Shown);
+    EXPECT_EQ(events.back().notification.title, "LocalNotifTitleNewMessage");
+    EXPECT_EQ(Service(*s.Hub().notificationsManager).PendingNotifications().size(), 3u);
+}
+
+// ---- push gifts ----
+
+struct PushSession {
+    explicit PushSession(const std::string& dataDir, const std::string& dropDir) {
+        engine::Files::SetPersistentDataPath(dataDir);
+        app::SessionSettings settings = apptest::StarterSettings();
+        settings.backgroundLoad = false;
+        settings.pushInboxDir = dropDir;
+        session = std::make_unique<app::GameSession>(settings);
+        EXPECT_TRUE(session->Begin());
+    }
+    game::GameManager* Hub() { return session->Scene() ? session->Scene()->hub : nullptr; }
+    bool Started() { return Hub() && Hub()->gameLoadedAndStarted; }
+    int Balance() { return Hub()->hardCurrencyManager->currentHardCurrency; }
+    std::unique_ptr<app::GameSession> session;
+};
+
+void DropMessage(const std::string& dir, const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+}
+
+TEST(PushGifts, AGiftIsAddedOnceAfterTheStartAndNeverAgainOnTheNextLaunch) {
+    const std::string data = apptest::FreshDataDir("push_gift_data");
+    const std::string drop = data + "_drop";
+    std::filesystem::remove_all(drop);
+    DropMessage(drop, "gift.json", R"({"id": "gift-1", "data": {"HardCurrencyOffered": "50"}})");
+    int balanceAfter = 0;
+    {
+        PushSession a(data, drop);
+        while (!a.Started() && a.session->GameTime() < 30) {
+            a.session->Step();
+            if (a.Hub() && !a.Started()) {
+                ASSERT_EQ(a.Balance(), 0) << "the gift waits for the story to run";
+            }
+        }
+        ASSERT_TRUE(a.Started());
+        const int before = a.Balance();
+        const double startedAt = a.session->GameTime();
+        engine::LogCapture log;
+        while (a.Balance() == before && a.session->GameTime() < startedAt + 5) a.session->Step();
+        EXPECT_EQ(a.Balance(), before + 50);
+        EXPECT_LE(a.session->GameTime() - startedAt, 1.1) << "applied about a second after the start";
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "HC given from push notif: 50"));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Will save because of HC added from Push Notif"));
+        bool reported = false;
+        for (const auto& e : a.Hub()->analyticsManager->sentEvents)
+            if (e.name == "hc_earned") {
+                reported = true;
+                EXPECT_EQ(std::get<std::string>(e.parameters[1].second), "not set");
+            }
+        EXPECT_TRUE(reported);
+        a.session->RunFor(3);
+        EXPECT_EQ(a.Balance(), before + 50) << "seen again by later scans, not added again";
+        balanceAfter = a.Balance();
+    }
+    PushSession b(data, drop);
+    b.session->RunFor(20);
+    ASSERT_TRUE(b.Started());
+    EXPECT_EQ(b.Balance(), balanceAfter) << "the saved balance, and no second gift";
+}
+
+TEST(PushGifts, BadGiftsAddNothingAndSayWhy) {
+    const std::string data = apptest::FreshDataDir("push_bad_data");
+    const std::string drop = data + "_drop";
+    std::filesystem::remove_all(drop);
+    const std::pair<std::string, std::string> gifts[] = {
+        {"neg", "-5"}, {"zero", "0"}, {"huge", "99999999999"}, {"big", "2000000000"},
+        {"word", "lots"}, {"empty", ""}, {"spaced", " 5"}, {"decimal", "2.5"},
+    };
+    for (const auto& [id, amount] : gifts)
+        DropMessage(drop, id + ".json", R"({"id": ")" + id + R"(", "data": {"HardCurrencyOffered": ")" + amount + "\"}}");
+    engine::LogCapture log;
+    PushSession a(data, drop);
+    a.session->RunFor(25);
+    ASSERT_TRUE(a.Started());
+    EXPECT_EQ(a.Balance(), 0);
+    size_t refused = 0;
+    for (const auto& r : log.Records())
+        if (r.level == engine::LogLevel::Error && r.text.rfind("[Push] Message ", 0) == 0) ++refused;
+    EXPECT_EQ(refused, std::size(gifts));
+}
+
+}  // namespace
