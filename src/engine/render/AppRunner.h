@@ -10,7 +10,8 @@
 // frames run back to back on a simulated clock, 1/30 s each, and only the screenshot's frame is drawn. Each frame: SDL
 // events into Input, the frame loop's phases (UI input, Update, routines, tweens, layout, drawing), then the screenshot
 // when its game time has come, and the frame shown. Window hidden, minimised or unfocused / shown,
-// restored or focused / closed fire onPaused / onResumed / onQuitting (closing also quits); `runFor` seconds of game time quit too.
+// restored or focused / closed fire onPaused / onResumed / onQuitting (closing also quits); `runFor`
+// seconds of game time quit too.
 #pragma once
 
 #include "engine/Clock.h"
