@@ -67,3 +67,89 @@ void BM_StartUpToFirstPause(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstPause)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The first frame of a real launch: from exec of zodirid (a window on SDL's dummy video driver) to
+// its "First frame shown" log line, read from the child's output. Goal: at most 40 ms.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+
+extern char** environ;
+
+namespace {
+
+void BM_ExecToFirstFrame(benchmark::State& state) {
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::filesystem::path game = std::filesystem::path(std::string(self, n > 0 ? n : 0)).parent_path().parent_path() /
+                                       "src" / "app" / "zodirid";
+    if (!std::filesystem::exists(game)) {
+        state.SkipWithError("zodirid is not built");
+        return;
+    }
+    const std::string dataDir = "/tmp/zodirid-bench-first-frame";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string_view(*e).rfind("SDL_VIDEODRIVER=", 0) != 0 && std::string_view(*e).rfind("SDL_AUDIODRIVER=", 0) != 0)
+            env.emplace_back(*e);
+    }
+    env.emplace_back("SDL_VIDEODRIVER=dummy");
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string gamePath = game.string(), flag = "--data-dir";
+    std::vector<char*> argv = {gamePath.data(), flag.data(), const_cast<char*>(dataDir.c_str()), nullptr};
+    double total = 0;
+    for (auto _ : state) {
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, gamePath.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            state.SkipWithError("could not start zodirid");
+            return;
+        }
+        std::string seen;
+        char buf[4096];
+        bool shown = false;
+        while (!shown) {
+            const ssize_t got = read(out[0], buf, sizeof buf);
+            if (got <= 0) break;
+            seen.append(buf, static_cast<size_t>(got));
+            shown = seen.find("First frame shown") != std::string::npos;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        kill(pid, SIGTERM);
+        close(out[0]);
+        waitpid(pid, nullptr, 0);
+        if (!shown) {
+            state.SkipWithError("zodirid ended before its first frame");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+    }
+    state.counters["first_frame_ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    state.counters["goal_ms"] = 40;
+}
+BENCHMARK(BM_ExecToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -21,6 +21,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -99,6 +100,8 @@ struct ThreadFixture {
         Screen::SetSize(540, 960);
         ui = std::make_unique<UiSystem>(loop.loop);
         ui->SetRenderer(renderer.get());
+        // As the app does: the recorded frame is carried out (or skipped as unchanged) and shown.
+        loop.loop.AddPhaseHandler(FramePhase::Render, [this] { renderer->Present(); });
         Node* canvas = loop.Root()->AddChild("Canvas");
         canvas->AddComponent<Canvas>();
         Node* view = canvas->AddChild("View");
@@ -159,9 +162,16 @@ struct ThreadFixture {
 
 void BM_ThreadFrame(benchmark::State& state) {
     ThreadFixture f(5000);
+    const uint64_t drawnBefore = f.renderer->FramesDrawn();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) f.loop.Step();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["active_rows"] = static_cast<double>(
         std::count_if(f.culler->rows.begin(), f.culler->rows.end(), [](Node* n) { return n->ActiveSelf(); }));
+    // A still screen draws nothing new: frames carried out during the run (goal 0).
+    state.counters["frames_drawn"] = static_cast<double>(f.renderer->FramesDrawn() - drawnBefore);
+    // Share of one core at the loop's 30 frames per second (goal: at most 5 %).
+    state.counters["core_pct_at_30fps"] = seconds / static_cast<double>(state.iterations()) * 30.0 * 100.0;
 }
 BENCHMARK(BM_ThreadFrame)->Unit(benchmark::kMillisecond);
 
@@ -174,6 +184,7 @@ void BM_ThreadScrolling(benchmark::State& state) {
         f.scroll->SetVerticalNormalizedPosition(0.002f * (1 - std::cos(t * 6.2831853f)));
         f.loop.Step();
     }
+    state.counters["frames_drawn"] = static_cast<double>(f.renderer->FramesDrawn());
 }
 BENCHMARK(BM_ThreadScrolling)->Unit(benchmark::kMillisecond);
 

@@ -109,6 +109,9 @@ void AppRunner::PollEvents() {
                     case SDL_WINDOWEVENT_CLOSE:
                         Quit();
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        renderer->Invalidate();  // the window system lost what was shown
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         renderer->Resize(e.window.data1, e.window.data2);
                         Screen::SetSize(renderer->Width(), renderer->Height());
@@ -131,7 +134,9 @@ void AppRunner::AfterDraw() {
         screenshotTaken = true;
         screenshotFailed = !renderer->SavePng(options.screenshotFile);
     }
+    const uint64_t drawnBefore = renderer->FramesDrawn();
     renderer->Present();
+    if (drawnBefore == 0 && renderer->FramesDrawn() == 1 && window) Log::Info("[UI] First frame shown");
 }
 
 void AppRunner::StepFrame() {
@@ -142,14 +147,17 @@ void AppRunner::StepFrame() {
 int AppRunner::Run() {
     if (!loop) return 1;
     double next = clock->Now();
+    bool first = true;
     while (!quitting && !loop->QuitRequested()) {
-        if (!options.headless) {
+        // The first frame runs at once; each later one waits for its tick.
+        if (!options.headless && !first) {
             const double frame = 1.0 / std::max(1, Time::TargetFrameRate());
             next += frame;
             const double now = clock->Now();
             if (next < now - frame) next = now;  // fell behind: do not rush to catch up
             clock->SleepUntil(next);
         }
+        first = false;
         StepFrame();
         if (options.runFor && Time::TimeSinceStart() + 1e-6 >= *options.runFor) Quit();
         if (options.headless && !options.runFor && options.screenshotFile.empty()) {
@@ -159,6 +167,7 @@ int AppRunner::Run() {
         if (options.headless && !options.runFor && screenshotTaken) Quit();
     }
     if (!quitting) onQuitting.Invoke();
+    if (renderer) Log::Info("[UI] Frames drawn: {0}, unchanged and skipped: {1}", renderer->FramesDrawn(), renderer->FramesSkipped());
     if (!options.screenshotFile.empty() && !screenshotTaken) {
         Log::Error("[UI] The screenshot time {0} s was never reached", options.screenshotAt);
         return 1;

@@ -66,6 +66,7 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int w, int h) {
 Renderer::~Renderer() {
     for (auto& [key, c] : textures) SDL_DestroyTexture(c.texture);
     textures.clear();
+    DestroyRetired();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (target) SDL_FreeSurface(target);
     if (current == this) current = nullptr;
@@ -73,6 +74,7 @@ Renderer::~Renderer() {
 
 void Renderer::Resize(int w, int h) {
     w = std::max(1, w), h = std::max(1, h);
+    invalid = true;
     if (!target) {
         SDL_GetRendererOutputSize(renderer, &width, &height);
         return;
@@ -88,6 +90,10 @@ void Renderer::Resize(int w, int h) {
     }
     for (auto& [key, c] : textures) SDL_DestroyTexture(c.texture);
     textures.clear();
+    DestroyRetired();
+    commands.clear();
+    recording = false;
+    invalid = true;
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
     renderer = r;
@@ -97,15 +103,100 @@ void Renderer::Resize(int w, int h) {
 }
 
 void Renderer::Begin(Color clear) {
-    if (!target) SDL_GetRendererOutputSize(renderer, &width, &height);
+    if (!target) {
+        int w = width, h = height;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        if (w != width || h != height) invalid = true;
+    }
     clips.clear();
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
-    SDL_RenderClear(renderer);
+    commands.clear();
+    recording = true;
+    flushed = false;
+    frameHash = 1469598103934665603ull ^ (static_cast<uint64_t>(width) << 32 | static_cast<uint32_t>(height));
+    Command c;
+    c.type = Command::Type::Clear;
+    c.r = ToByte(clear.r), c.g = ToByte(clear.g), c.b = ToByte(clear.b), c.a = ToByte(clear.a);
+    Record(c);
+}
+
+namespace {
+// FNV-1a over a value's bytes.
+template <class T>
+void HashInto(uint64_t& h, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+}
+}  // namespace
+
+void Renderer::Record(const Command& c) {
+    if (!recording) {
+        // Drawing outside Begin/Present (a test drawing straight away): start an unnamed frame.
+        recording = true;
+        flushed = false;
+        invalid = true;
+    }
+    commands.push_back(c);
+    // Field by field: the struct's padding bytes are not part of the call.
+    HashInto(frameHash, c.type);
+    HashInto(frameHash, c.r), HashInto(frameHash, c.g), HashInto(frameHash, c.b), HashInto(frameHash, c.a);
+    HashInto(frameHash, c.hasSource), HashInto(frameHash, c.hasClip);
+    HashInto(frameHash, c.serial);
+    HashInto(frameHash, c.source.x), HashInto(frameHash, c.source.y), HashInto(frameHash, c.source.w),
+        HashInto(frameHash, c.source.h);
+    HashInto(frameHash, c.dest.x), HashInto(frameHash, c.dest.y), HashInto(frameHash, c.dest.w),
+        HashInto(frameHash, c.dest.h);
+    HashInto(frameHash, c.degrees);
+}
+
+bool Renderer::Flush() {
+    if (!recording || flushed) return false;
+    flushed = true;
+    if (!invalid && frameHash == shownHash) {
+        ++framesSkipped;
+        DestroyRetired();
+        return false;
+    }
+    for (const Command& c : commands) {
+        switch (c.type) {
+            case Command::Type::Clear:
+                SDL_RenderSetClipRect(renderer, nullptr);
+                SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+                SDL_RenderClear(renderer);
+                break;
+            case Command::Type::Fill:
+                SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectF(renderer, &c.dest);
+                break;
+            case Command::Type::Copy:
+                SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(c.texture, c.a);
+                if (c.degrees == 0)
+                    SDL_RenderCopyF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest);
+                else
+                    SDL_RenderCopyExF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest, -c.degrees,
+                                      nullptr, SDL_FLIP_NONE);
+                break;
+            case Command::Type::Clip:
+                SDL_RenderSetClipRect(renderer, c.hasClip ? &c.source : nullptr);
+                break;
+        }
+    }
+    shownHash = frameHash;
+    invalid = false;
+    ++framesDrawn;
+    DestroyRetired();
+    return true;
+}
+
+void Renderer::DestroyRetired() {
+    for (SDL_Texture* t : retired) SDL_DestroyTexture(t);
+    retired.clear();
 }
 
 void Renderer::Present() {
-    if (!target) SDL_RenderPresent(renderer);
+    const bool drawn = Flush();
+    recording = false;
+    if (drawn && !target) SDL_RenderPresent(renderer);
 }
 
 SDL_FRect Renderer::ToSdl(const RectF& r) const {
@@ -114,14 +205,16 @@ SDL_FRect Renderer::ToSdl(const RectF& r) const {
 
 void Renderer::FillRect(const RectF& rect, Color color) {
     if (color.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
-    SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
-    SDL_FRect r = ToSdl(rect);
-    SDL_RenderFillRectF(renderer, &r);
+    Command c;
+    c.type = Command::Type::Fill;
+    c.r = ToByte(color.r), c.g = ToByte(color.g), c.b = ToByte(color.b), c.a = ToByte(color.a);
+    c.dest = ToSdl(rect);
+    Record(c);
 }
 
-SDL_Texture* Renderer::TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version) {
+const Renderer::Cached* Renderer::TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version) {
     auto it = textures.find(key);
-    if (it != textures.end() && it->second.version == version) return it->second.texture;
+    if (it != textures.end() && it->second.version == version) return &it->second;
     if (!surface) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     if (!texture) {
@@ -130,28 +223,30 @@ SDL_Texture* Renderer::TextureFor(uint64_t key, SDL_Surface* surface, uint64_t v
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const Cached fresh{texture, version, ++uploads};
     if (it != textures.end()) {
-        SDL_DestroyTexture(it->second.texture);
-        it->second = {texture, version};
-    } else {
-        textures.emplace(key, Cached{texture, version});
+        retired.push_back(it->second.texture);
+        it->second = fresh;
+        return &it->second;
     }
-    return texture;
+    return &textures.emplace(key, fresh).first->second;
 }
 
 void Renderer::DrawImage(uint64_t key, SDL_Surface* surface, uint64_t version, const RectF& dest, Color tint,
                          float degrees, const SDL_Rect* source) {
     if (tint.a <= 0 || dest.width <= 0 || dest.height <= 0) return;
     if (degrees == 0 && !dest.Overlaps(Clip())) return;
-    SDL_Texture* texture = TextureFor(key, surface, version);
-    if (!texture) return;
-    SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-    SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
-    SDL_FRect d = ToSdl(dest);
-    if (degrees == 0)
-        SDL_RenderCopyF(renderer, texture, source, &d);
-    else
-        SDL_RenderCopyExF(renderer, texture, source, &d, -degrees, nullptr, SDL_FLIP_NONE);
+    const Cached* cached = TextureFor(key, surface, version);
+    if (!cached) return;
+    Command c;
+    c.type = Command::Type::Copy;
+    c.texture = cached->texture;
+    c.serial = cached->serial;
+    c.r = ToByte(tint.r), c.g = ToByte(tint.g), c.b = ToByte(tint.b), c.a = ToByte(tint.a);
+    if (source) c.hasSource = true, c.source = *source;
+    c.dest = ToSdl(dest);
+    c.degrees = degrees;
+    Record(c);
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const RectF& dest, Color tint, float degrees) {
@@ -162,10 +257,14 @@ void Renderer::DrawSliced(const Sprite& sprite, const RectF& dest, Color tint, f
     const SpriteBorder& b = sprite.border;
     if (b.IsZero()) return DrawSprite(sprite, dest, tint);
     if (tint.a <= 0 || dest.width <= 0 || dest.height <= 0 || !dest.Overlaps(Clip())) return;
-    SDL_Texture* texture = TextureFor(sprite.textureKey, sprite.surface.get(), 0);
-    if (!texture) return;
-    SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-    SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
+    const Cached* cached = TextureFor(sprite.textureKey, sprite.surface.get(), 0);
+    if (!cached) return;
+    Command piece;
+    piece.type = Command::Type::Copy;
+    piece.texture = cached->texture;
+    piece.serial = cached->serial;
+    piece.r = ToByte(tint.r), piece.g = ToByte(tint.g), piece.b = ToByte(tint.b), piece.a = ToByte(tint.a);
+    piece.hasSource = true;
     const int sw = sprite.Width(), sh = sprite.Height();
     // Destination border sizes, shrunk together when the rectangle is smaller than both borders.
     float l = b.left * borderScale, r = b.right * borderScale, t = b.top * borderScale, bo = b.bottom * borderScale;
@@ -188,14 +287,19 @@ void Renderer::DrawSliced(const Sprite& sprite, const RectF& dest, Color tint, f
             SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
             SDL_FRect dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
             if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-            SDL_RenderCopyF(renderer, texture, &src, &dst);
+            piece.source = src;
+            piece.dest = dst;
+            Record(piece);
         }
 }
 
 void Renderer::ForgetTexture(uint64_t key) {
     auto it = textures.find(key);
     if (it == textures.end()) return;
-    SDL_DestroyTexture(it->second.texture);
+    if (recording && !flushed)
+        retired.push_back(it->second.texture);
+    else
+        SDL_DestroyTexture(it->second.texture);
     textures.erase(it);
 }
 
@@ -214,21 +318,24 @@ void Renderer::PopClip() {
 }
 
 void Renderer::ApplyClip() {
-    if (clips.empty()) {
-        SDL_RenderSetClipRect(renderer, nullptr);
-        return;
+    Command cmd;
+    cmd.type = Command::Type::Clip;
+    if (!clips.empty()) {
+        const RectF& c = clips.back();
+        // Whole pixels covering the clip; an empty clip still needs a (1-pixel, off-screen) rectangle
+        // because SDL treats an empty one as "no clipping".
+        int x0 = static_cast<int>(std::floor(c.x)), x1 = static_cast<int>(std::ceil(c.XMax()));
+        int top = static_cast<int>(std::floor(height - c.YMax())), bottom = static_cast<int>(std::ceil(height - c.y));
+        SDL_Rect r{x0, top, x1 - x0, bottom - top};
+        if (r.w <= 0 || r.h <= 0) r = {-10, -10, 1, 1};
+        cmd.hasClip = true;
+        cmd.source = r;
     }
-    const RectF& c = clips.back();
-    // Whole pixels covering the clip; an empty clip still needs a (1-pixel, off-screen) rectangle
-    // because SDL treats an empty one as "no clipping".
-    int x0 = static_cast<int>(std::floor(c.x)), x1 = static_cast<int>(std::ceil(c.XMax()));
-    int top = static_cast<int>(std::floor(height - c.YMax())), bottom = static_cast<int>(std::ceil(height - c.y));
-    SDL_Rect r{x0, top, x1 - x0, bottom - top};
-    if (r.w <= 0 || r.h <= 0) r = {-10, -10, 1, 1};
-    SDL_RenderSetClipRect(renderer, &r);
+    Record(cmd);
 }
 
 SurfacePtr Renderer::ReadPixels() {
+    Flush();  // a frame skipped as unchanged left the same pixels in place
     SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
     if (!out) return nullptr;
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch) != 0) {

@@ -3,6 +3,10 @@
 //
 // Coordinates are screen pixels with y up from the bottom edge (the UI's convention). Images are
 // uploaded as textures once per cache key and kept until forgotten or until the renderer goes.
+//
+// A frame's drawing calls are recorded between Begin() and Present() and carried out only when the
+// frame differs from the one on screen (its calls are compared by a running hash), so a still
+// screen costs no drawing and no present. Reading pixels carries out the recorded frame first.
 // One renderer is current at a time (the latest one created); components reach it through
 // Current() to forget their textures when they go. Main thread only.
 #pragma once
@@ -45,8 +49,14 @@ public:
 
     // Starts a frame: clears to `clear` and drops every clip.
     void Begin(Color clear);
-    // Shows the frame in the window (nothing for offscreen).
+    // Carries out the frame's drawing if it differs from the last one carried out (or the screen
+    // was invalidated) and shows it in the window (nothing is shown for offscreen).
     void Present();
+    // The next frame is drawn even if it equals the last one (the window was exposed or resized).
+    void Invalidate() { invalid = true; }
+    // Frames carried out and frames skipped as unchanged since the renderer was made.
+    uint64_t FramesDrawn() const { return framesDrawn; }
+    uint64_t FramesSkipped() const { return framesSkipped; }
 
     void FillRect(const RectF& rect, Color color);
     // Draws `surface` (uploaded under `key`; uploaded again when `version` changes) into `dest`,
@@ -77,19 +87,42 @@ public:
 
 private:
     Renderer() = default;
-    SDL_Texture* TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version);
-    SDL_FRect ToSdl(const RectF& r) const;
-    void ApplyClip();
-
     struct Cached {
         SDL_Texture* texture = nullptr;
         uint64_t version = 0;
+        uint64_t serial = 0;  // unique per upload: tells a frame's images apart even at a reused address
     };
+    const Cached* TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version);
+    SDL_FRect ToSdl(const RectF& r) const;
+    void ApplyClip();
+
+    // One recorded drawing call.
+    struct Command {
+        enum class Type : uint8_t { Clear, Fill, Copy, Clip } type = Type::Clear;
+        uint8_t r = 0, g = 0, b = 0, a = 0;  // draw colour, or the texture's colour and alpha mod
+        bool hasSource = false, hasClip = false;
+        SDL_Texture* texture = nullptr;
+        uint64_t serial = 0;
+        SDL_Rect source{};  // Copy: part of the texture; Clip: the clip rectangle
+        SDL_FRect dest{};
+        float degrees = 0;
+    };
+    void Record(const Command& c);
+    // Carries out the recorded frame when it differs from the last one carried out. True when drawn.
+    bool Flush();
+    void DestroyRetired();
+
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* target = nullptr;  // offscreen only
     int width = 0, height = 0;
     std::unordered_map<uint64_t, Cached> textures;
     std::vector<RectF> clips;
+    std::vector<Command> commands;
+    // Textures replaced or forgotten while a frame is recorded: the frame may still draw them.
+    std::vector<SDL_Texture*> retired;
+    uint64_t frameHash = 0, shownHash = 0;
+    bool recording = false, flushed = false, invalid = true;
+    uint64_t framesDrawn = 0, framesSkipped = 0, uploads = 0;
 };
 
 }  // namespace engine

@@ -101,3 +101,47 @@ TEST_F(UiDraw, SlicedImagesKeepTheirCornersAndTextDraws) {
     textNode->SetActive(false);
     EXPECT_LT(renderer->CachedTextureCount(), textures) << "a hidden label gives its texture back";
 }
+
+// A frame equal to the one carried out last is skipped (nothing drawn, nothing presented); any change
+// of what is drawn, a new upload under the same key, or an invalidation draws again, and reading
+// pixels after a skipped frame still gives the frame on screen.
+TEST_F(UiDraw, UnchangedFramesAreSkippedAndChangesDrawn) {
+    loop.loop.AddPhaseHandler(FramePhase::Render, [this] { renderer->Present(); });
+    Node* box = Box(canvas, "box", 10, 10, 50, 50, Color(1, 0, 0, 1));
+    loop.Step();
+    EXPECT_EQ(renderer->FramesDrawn(), 1u);
+    loop.Step();
+    loop.Step();
+    EXPECT_EQ(renderer->FramesDrawn(), 1u) << "a still screen draws nothing";
+    EXPECT_EQ(renderer->FramesSkipped(), 2u);
+    EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{255, 0, 0})) << "a skipped frame keeps the pixels in place";
+
+    box->GetComponent<Image>()->color = Color(0, 1, 0, 1);
+    loop.Step();
+    EXPECT_EQ(renderer->FramesDrawn(), 2u) << "a new colour";
+    EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{0, 255, 0}));
+
+    box->Rect().anchoredPosition = {100, 100};
+    loop.Step();
+    EXPECT_EQ(renderer->FramesDrawn(), 3u) << "a move";
+    EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{0, 0, 0})) << "the old place is cleared";
+
+    renderer->Invalidate();
+    loop.Step();
+    EXPECT_EQ(renderer->FramesDrawn(), 4u) << "an exposed window draws again";
+
+    // The same key with new pixels, drawn at the same place: a new upload is a new image.
+    SurfacePtr red(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32));
+    SurfacePtr blue(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_FillRect(red.get(), nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    SDL_FillRect(blue.get(), nullptr, SDL_MapRGBA(blue->format, 0, 0, 255, 255));
+    const uint64_t key = NewTextureKey();
+    const RectF place{150, 10, 40, 40};
+    for (SDL_Surface* image : {red.get(), blue.get()}) {
+        renderer->Begin(Color::Black());
+        renderer->ForgetTexture(key);
+        renderer->DrawImage(key, image, 0, place, Color::White());
+        renderer->Present();
+    }
+    EXPECT_EQ(Pixel(170, 30), (std::array<int, 3>{0, 0, 255})) << "the second upload is shown";
+}
