@@ -72,6 +72,7 @@ void GameSession::PollMainSceneLoad() {
                 transcript.AttachNotifications(*scene->hub->notificationsManager->Service(),
                                                [this] { return GameTime(); },
                                                scene->hub->notificationsManager->wallClock);
+            if (scene->hardCurrency) transcript.AttachCurrency(*scene->hardCurrency);
         }
         load->progress = 0.9f;
     }

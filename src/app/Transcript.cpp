@@ -1,6 +1,7 @@
 #include "app/Transcript.h"
 
 #include "dialogue/Database.h"
+#include "game/economy/HardCurrencyManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/Utilities.h"
@@ -118,6 +119,18 @@ void Transcript::AttachNotifications(platform::ILocalNotifications& service, std
                                      std::function<double()> wallTime) {
     service.listeners.push_back([this, gameTime, wallTime](const platform::NotificationEvent& e) {
         Write(NotificationLine(e, gameTime ? gameTime() : 0.0, wallTime ? wallTime() : 0.0));
+    });
+}
+
+std::string Transcript::CurrencyLine(int32_t newBalance, int64_t change, std::string_view reason) {
+    std::string text = (change >= 0 ? "+" : "-") + std::to_string(change >= 0 ? change : -change);
+    if (!reason.empty()) text += " " + std::string(reason);
+    return std::string("\t\tCurrency\t") + std::to_string(newBalance) + '\t' + OneLine(text);
+}
+
+void Transcript::AttachCurrency(game::HardCurrencyManager& currency) {
+    currency.balanceListeners.push_back([this](int32_t newBalance, int64_t change, std::string_view reason) {
+        Write(CurrencyLine(newBalance, change, reason));
     });
 }
 

@@ -7,13 +7,18 @@
 // ZodiridPopup or ZodiridFS, no time, text: the popup's or page's text, " -> ", the answer: the
 // response, the typed name, or "(continue)") and when a photo unlocks (type Photo, text: the
 // photo's name); the thread is the conversation receiving messages then (empty before the first).
+//
+// Every change of the gold-kiss balance adds a line of type Currency, with the new balance as
+// speaker and "+N key" or "-N key" as text (thread and time empty).
 #pragma once
 
 #include "game/story/DialogueEntryLogged.h"
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 class ILocalNotifications;
@@ -25,6 +30,7 @@ class DialogueFragment;
 }  // namespace dialogue
 namespace game {
 class ConversationManagerArticy;
+class HardCurrencyManager;
 class NpcInfo;
 }  // namespace game
 
@@ -43,6 +49,10 @@ public:
     bool Open(const std::string& path, std::string* error);
     // Writes a line for every entry the manager logs from now on.
     void Attach(game::ConversationManagerArticy& conversations, const dialogue::ArticyDatabase& database);
+    // Writes a Currency line for every change of the balance from now on.
+    void AttachCurrency(game::HardCurrencyManager& currency);
+    // The Currency line for one change (without the line break).
+    static std::string CurrencyLine(int32_t newBalance, int64_t change, std::string_view reason);
 
     // The line for one entry (without the line break).
     static std::string Line(const game::NpcInfo& thread, const game::DialogueEntryLogged& entry,

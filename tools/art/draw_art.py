@@ -311,6 +311,94 @@ def save(img, path):
     img.save(path, optimize=True)
 
 
+# ---- the menus and the reward celebration (left menu, shop, reward feedback) ----
+
+WHITE = (255, 255, 255, 255)
+
+
+def paint_menu(d, s):
+    w = int(s * 0.1)
+    for y in (0.3, 0.5, 0.7):
+        d.rounded_rectangle([s * 0.2, s * y - w / 2, s * 0.8, s * y + w / 2], radius=w // 2, fill=WHITE)
+
+
+def paint_close(d, s):
+    w = int(s * 0.11)
+    d.line([(s * 0.27, s * 0.27), (s * 0.73, s * 0.73)], fill=WHITE, width=w)
+    d.line([(s * 0.27, s * 0.73), (s * 0.73, s * 0.27)], fill=WHITE, width=w)
+
+
+def paint_journal(d, s):
+    d.rounded_rectangle([s * 0.22, s * 0.14, s * 0.8, s * 0.86], radius=int(s * 0.06), fill=WHITE)
+    d.rectangle([s * 0.3, s * 0.14, s * 0.36, s * 0.86], fill=(0, 0, 0, 0))
+    for y in (0.34, 0.46):
+        d.line([(s * 0.45, s * y), (s * 0.7, s * y)], fill=(0, 0, 0, 0), width=int(s * 0.05))
+
+
+def paint_gallery(d, s):
+    d.rounded_rectangle([s * 0.12, s * 0.2, s * 0.88, s * 0.8], radius=int(s * 0.08), fill=WHITE)
+    d.polygon([(s * 0.2, s * 0.72), (s * 0.42, s * 0.44), (s * 0.58, s * 0.62), (s * 0.66, s * 0.54), (s * 0.8, s * 0.72)], fill=(0, 0, 0, 0))
+    d.ellipse([s * 0.6, s * 0.28, s * 0.74, s * 0.42], fill=(0, 0, 0, 0))
+
+
+def paint_settings(d, s):
+    c = s / 2
+    for k in range(8):
+        a = math.radians(k * 45)
+        x, y = c + math.cos(a) * s * 0.3, c + math.sin(a) * s * 0.3
+        d.ellipse([x - s * 0.09, y - s * 0.09, x + s * 0.09, y + s * 0.09], fill=WHITE)
+    d.ellipse([c - s * 0.3, c - s * 0.3, c + s * 0.3, c + s * 0.3], fill=WHITE)
+    d.ellipse([c - s * 0.12, c - s * 0.12, c + s * 0.12, c + s * 0.12], fill=(0, 0, 0, 0))
+
+
+def paint_cloud(d, s):
+    d.ellipse([s * 0.14, s * 0.42, s * 0.46, s * 0.74], fill=WHITE)
+    d.ellipse([s * 0.3, s * 0.24, s * 0.7, s * 0.64], fill=WHITE)
+    d.ellipse([s * 0.54, s * 0.38, s * 0.86, s * 0.7], fill=WHITE)
+    d.rectangle([s * 0.3, s * 0.52, s * 0.7, s * 0.74], fill=WHITE)
+
+
+def paint_shop(d, s):
+    w = int(s * 0.07)
+    d.arc([s * 0.34, s * 0.12, s * 0.66, s * 0.44], 180, 360, fill=WHITE, width=w)
+    d.line([(s * 0.34 + w / 2, s * 0.28), (s * 0.34 + w / 2, s * 0.36)], fill=WHITE, width=w)
+    d.line([(s * 0.66 - w / 2, s * 0.28), (s * 0.66 - w / 2, s * 0.36)], fill=WHITE, width=w)
+    d.rounded_rectangle([s * 0.18, s * 0.34, s * 0.82, s * 0.86], radius=int(s * 0.08), fill=WHITE)
+
+
+def paint_video(d, s):
+    d.rounded_rectangle([s * 0.12, s * 0.22, s * 0.88, s * 0.78], radius=int(s * 0.12), fill=WHITE)
+    d.polygon([(s * 0.42, s * 0.36), (s * 0.64, s * 0.5), (s * 0.42, s * 0.64)], fill=(0, 0, 0, 0))
+
+
+def shine(n):
+    """Soft golden rays around a bright centre, behind the reward panel."""
+    img = Image.new("RGBA", (n * SS, n * SS), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    c = n * SS / 2
+    for k in range(16):
+        a0 = math.radians(k * 22.5 - 5)
+        a1 = math.radians(k * 22.5 + 5)
+        r = c * 0.98
+        d.polygon([(c, c), (c + math.cos(a0) * r, c + math.sin(a0) * r), (c + math.cos(a1) * r, c + math.sin(a1) * r)],
+                  fill=(255, 214, 90, 120))
+    img = img.filter(ImageFilter.GaussianBlur(3 * SS))
+    glow = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    ImageDraw.Draw(glow).ellipse([c * 0.45, c * 0.45, c * 1.55, c * 1.55], fill=(255, 236, 160, 200))
+    glow = glow.filter(ImageFilter.GaussianBlur(12 * SS))
+    img = Image.alpha_composite(img, glow)
+    return img.resize((n, n), Image.LANCZOS)
+
+
+def draw_menu_art(out):
+    icons = os.path.join(out, "icons")
+    for name, painter in [("menu", paint_menu), ("close", paint_close), ("journal", paint_journal),
+                          ("gallery", paint_gallery), ("settings", paint_settings), ("cloud", paint_cloud),
+                          ("shop", paint_shop), ("video", paint_video)]:
+        save(icon(64, painter), os.path.join(icons, name + ".png"))
+    save(shine(256), os.path.join(icons, "shine.png"))
+
+
 def main():
     ap = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
@@ -361,6 +449,7 @@ def main():
     ImageDraw.Draw(glow).rounded_rectangle([12 * SS, 12 * SS, 116 * SS, 52 * SS], radius=20 * SS, fill=(255, 205, 80, 200))
     glow = glow.filter(ImageFilter.GaussianBlur(6 * SS)).resize((128, 64), Image.LANCZOS)
     save(glow, os.path.join(icons, "glow.png"))
+    draw_menu_art(out)
     print("art written to", out)
 
 

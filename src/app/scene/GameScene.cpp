@@ -3,6 +3,7 @@
 
 #include "app/scene/LoaderScene.h"
 #include "app/scene/MainScreen.h"
+#include "app/scene/MenuScreens.h"
 #include "app/scene/ZodiridScreens.h"
 
 #include "engine/Files.h"
@@ -209,9 +210,10 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     s.narration->messagePrefab = config.narrationMessagePrefab;
     conversations.zodiridNarrationInfo = s.narration;
 
-    // The conversation screen's views.
-    BuildMainScreen(s);
+    // The conversation screen's views, the Zodirid's screens and the menus over them.
+    MainScreen mainScreen = BuildMainScreen(s);
     BuildZodiridScreens(s);
+    BuildMenuScreens(s, mainScreen);
 
     // The start cover.
     if (options.withVisuals) {
@@ -230,13 +232,6 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     s.flowPlayer->OnBranchesUpdated = [cm](const std::vector<dialogue::Branch>& b) { cm->OnBranchesUpdated(b); };
     hub.articyFlowPlayer = s.flowPlayer.get();
 
-    // The has-already-rated flag follows "player.rating" when the story sets it.
-    if (database.GetGlobalVariables().Store().Find("player.rating"))
-        database.GetGlobalVariables().Store().AddListener("player.rating",
-                                                          [](const std::string&, const dialogue::Value& v) {
-                                                              if (v.AsBool() && game::GameManager::instance)
-                                                                  game::GameManager::instance->hasAlreadyRated = true;
-                                                          });
     return s;
 }
 

@@ -33,6 +33,7 @@
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/LocalizedText.h"
+#include "game/ui/NavigationManager.h"
 #include "game/ui/NotificationNewMessage.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/TextingLineTemplate.h"
@@ -318,10 +319,17 @@ protected:
     void Update() override {
         const int wide = IsWide() ? 1 : 0;
         if (wide != lastWide) Apply();
-        if (!wide && threadShownOnNarrow && engine::Input::Instance().BackKeyPressed()) ShowList();
+        if (!wide && threadShownOnNarrow && engine::Input::Instance().BackKeyPressed() && !MenuTookBackKey()) ShowList();
     }
 
 private:
+    // A menu over the screen closes first: the press is the navigation manager's.
+    static bool MenuTookBackKey() {
+        game::GameManager* hub = game::GameManager::instance;
+        game::NavigationManager* nav = hub ? hub->navigationManager : nullptr;
+        return nav && (nav->HandledBackThisFrame() || nav->HasOpenMenu());
+    }
+
     int lastWide = -1;
 };
 
@@ -638,7 +646,8 @@ MainScreen BuildMainScreen(GameScene& scene) {
     AddImage(list, "ui/white", kListBg)->raycastTarget = false;
     Node* listHeader = TopStrip(Child(list, "Header"), 200);
     AddImage(listHeader, "ui/white", kListBg)->raycastTarget = false;
-    Node* title = Stretch(Child(listHeader, "Title"), 48, 30, 300, 60);
+    // (the menu button sits left of the title)
+    Node* title = Stretch(Child(listHeader, "Title"), 150, 30, 300, 60);
     AddText(title, "<b>Messages</b>", 64, kInk);
     Node* coins = Anchored(Child(listHeader, "Coins"), {1, 0.5f}, {240, 70}, {-150, -12});
     auto* coinsText = AddText(coins, "<sprite name=gold_kisses> 0", 40, kGold, true, engine::TextAlignment::Right);
@@ -849,23 +858,10 @@ MainScreen BuildMainScreen(GameScene& scene) {
             if (auto* img = icon->GetComponent<engine::Image>()) img->SetSprite(hub->soundManager->currentMuteSprite);
     });
 
-    // the coin balance follows the hard-currency manager
-    class CoinsLabel : public engine::Behaviour {
-    public:
-        engine::TextLabel* label = nullptr;
-        int shown = -1;
-
-    protected:
-        void Update() override {
-            game::GameManager* hub = game::GameManager::instance;
-            const int value = hub && hub->hardCurrencyManager ? hub->hardCurrencyManager->currentHardCurrency : 0;
-            if (value != shown && label) {
-                shown = value;
-                label->SetText("<sprite name=gold_kisses> " + std::to_string(value));
-            }
-        }
-    };
-    coins->AddComponent<CoinsLabel>()->label = coinsText;
+    // the coin balance is one of the hard-currency manager's counters
+    if (scene.hardCurrency) scene.hardCurrency->textHC.Add(coinsText);
+    out.listHeader = listHeader;
+    out.coins = coins;
 
     // the screens
     auto* switcher = root->AddComponent<ScreenSwitcher>();

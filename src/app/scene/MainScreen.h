@@ -57,6 +57,8 @@ struct MainScreen {
     engine::Node* root = nullptr;  // the screen's node under the canvas
     game::ConversationDisplayManager* display = nullptr;
     ScreenSwitcher* switcher = nullptr;
+    engine::Node* listHeader = nullptr;  // the list's top bar (title, balance, mute)
+    engine::Node* coins = nullptr;       // the balance in that bar
     std::shared_ptr<TemplatePool> pool;
 };
 

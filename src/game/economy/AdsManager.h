@@ -5,6 +5,8 @@
 
 #include "engine/Behaviour.h"
 
+#include <string>
+
 namespace game {
 
 class AdsManager : public engine::Behaviour {
@@ -17,6 +19,16 @@ public:
     virtual void CheckIfShowOrHideAdBanner() {}
     virtual void AnswerButtonClicked() {}
     virtual bool IsRewardedVideoAvailable() const { return false; }
+    // Shows a rewarded video whose reward is the amount of that hard-currency key (the story's
+    // PlayAdFromFlow, the menus' video buttons).
+    virtual void ShowRewardedAd(const std::string& specialHCRewardKey) { (void)specialHCRewardKey; }
+    // Marks the next video as asked for from the menu (its button calls it right before ShowRewardedAd).
+    virtual void SetAdRequestFromMenu() { contextOfOffer = "menu ad"; }
+    // Whether a rewarded video can be shown now (the menus dim their video buttons otherwise).
+    virtual bool IsRVLoaded() const { return IsRewardedVideoAvailable(); }
+
+    // Where the current video was offered: "not set", "menu ad" or "zodirid ad".
+    std::string contextOfOffer = "not set";
 };
 
 }  // namespace game

@@ -203,8 +203,9 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
         conversations->highestChapterReachedNumber = save.HighestChapterReachedNumber;
         if (conversations->playerInfo) conversations->playerInfo->playerName = save.PlayerName.value_or("");
     }
-    // The balance itself (the manager has no SetHC with its label refresh yet).
-    if (hub->hardCurrencyManager) hub->hardCurrencyManager->currentHardCurrency = save.HardCurrency;
+    // Through SetHC: the counters show it, a running reward feedback stops counting, and a damaged
+    // (negative) value becomes 0.
+    if (hub->hardCurrencyManager) hub->hardCurrencyManager->SetHC(save.HardCurrency);
     if (chapters) chapters->dateChapterBegun = save.DateChapterReachedForTimer;
     if (!save.FlowsAlreadySeen) save.FlowsAlreadySeen = NewTextList();
     if (!save.PaidChoicesTechNames) save.PaidChoicesTechNames = NewTextList();

@@ -47,6 +47,9 @@ class SoundManager;
 class AnalyticsManager;
 class ChaptersManager;
 class InterludeManager;
+class HCRewardFeedback;
+class NavigationManager;
+class PanelTweener;
 struct EntireSaveStructureNSS;
 
 // Addresses of the outside pages (from configuration; empty: the page is not available).
@@ -88,6 +91,16 @@ public:
     // Reached through the conversation manager in the design; kept here too for the start-up order.
     ChaptersManager* chaptersManager = nullptr;
     InterludeManager* interludeManager = nullptr;
+    HCRewardFeedback* hcRewardFeedback = nullptr;
+    NavigationManager* navigationManager = nullptr;
+
+    // ---- screens other parts open and close (scene panels; null while a screen doesn't exist) ----
+    PanelTweener* journalScreen = nullptr;
+    PanelTweener* galleryScreen = nullptr;
+    PanelTweener* shopScreen = nullptr;
+    PanelTweener* settingsScreen = nullptr;
+    PanelTweener* cloudSaveScreen = nullptr;
+    PanelTweener* leftMenu = nullptr;
 
     // Every screen scaler of the scene: each receives its width-or-height match.
     std::vector<std::function<void(float match)>> canvasScalers;

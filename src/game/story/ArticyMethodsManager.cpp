@@ -1,32 +1,79 @@
+// ArticyMethodsManager; see ArticyMethodsManager.h. Sections: helpers, saving and currency,
+// advertisements, menus and pages, story analytics, further operations, the rating watcher.
 #include "game/story/ArticyMethodsManager.h"
 
+#include "dialogue/Database.h"
+#include "dialogue/FlowPlayer.h"
 #include "engine/Log.h"
 #include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/SaveInCloudManager.h"
+#include "game/services/AnalyticsManager.h"
+#include "game/services/SocialServicesManager.h"
+#include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
+#include "game/story/NpcInfo.h"
+#include "game/story/PlayerInfo.h"
+#include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/PanelTweener.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace game {
 
+// ---- helpers ----
+
 namespace {
+
 GameManager* Hub() {
     return GameManager::instance;
 }
+
+HardCurrencyManager* Currency() {
+    return Hub() ? Hub()->hardCurrencyManager : nullptr;
+}
+
+void Send(std::string_view eventName, const AnalyticsParameters& parameters) {
+    if (Hub() && Hub()->analyticsManager) Hub()->analyticsManager->LogEventWithGlobalParameters(eventName, parameters);
+}
+
+bool LooksLikeNumber(const std::string& text) {
+    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (i >= text.size()) return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+bool KnownKey(const std::string& key) {
+    HardCurrencyManager* hc = Currency();
+    return hc && hc->HCPriceTableDic.find(key) != hc->HCPriceTableDic.end();
+}
+
+// Opens a hub screen; false when the scene has none.
+bool OpenScreen(PanelTweener* screen) {
+    if (!screen) return false;
+    screen->SetActive();
+    return true;
+}
+
 }  // namespace
 
-void ArticyMethodsManager::AnalyticsChoiceMade(const std::string& choiceName, const std::string& responseChosen) {
-    if (!IsCalledInForecast) engine::Log::Info("[Story] choice made: {0} / {1}", choiceName, responseChosen);
+void ArticyMethodsManager::WarnBadInput(std::string_view method, const std::string& problem) const {
+    std::string fragment = "none";
+    if (Hub() && Hub()->articyFlowPlayer)
+        if (dialogue::ArticyObject* at = Hub()->articyFlowPlayer->CurrentObject()) fragment = at->TechnicalName;
+    engine::Log::Warning("[Story] {0}: {1} (fragment {2})", method, problem, fragment);
 }
 
-void ArticyMethodsManager::AnalyticsStepReached(const std::string& stepName) {
-    if (!IsCalledInForecast) engine::Log::Info("[Story] step reached: {0}", stepName);
+bool ArticyMethodsManager::RejectsNumberAsKey(std::string_view method, const std::string& key) const {
+    if (!LooksLikeNumber(key)) return false;
+    WarnBadInput(method, "expects a hard-currency key, got the number " + key + "; ignored");
+    return true;
 }
 
-void ArticyMethodsManager::GroupedConversationFinished() {
-    if (IsCalledInForecast) return;
-    if (Hub() && Hub()->conversationManager) Hub()->conversationManager->lastConversant = nullptr;
-}
+// ---- saving and currency ----
 
 void ArticyMethodsManager::SaveGame() {
     if (IsCalledInForecast || !Hub()) return;
@@ -34,58 +81,198 @@ void ArticyMethodsManager::SaveGame() {
     if (Hub()->saveInCloudManager) Hub()->saveInCloudManager->TryToUploadSave();
 }
 
+void ArticyMethodsManager::AddToHardCurrency(const std::string& keyString, const std::string& name) {
+    if (IsCalledInForecast) return;
+    HardCurrencyManager* hc = Currency();
+    if (!hc || RejectsNumberAsKey("AddToHardCurrency", keyString)) return;
+    if (!KnownKey(keyString)) WarnBadInput("AddToHardCurrency", "no amount for key \"" + keyString + "\"; 0 added");
+    const int32_t amount = hc->GetHCFromKey(keyString);
+    if (amount < 0) {
+        // A gift never takes kisses away (a mistyped remote value, say).
+        WarnBadInput("AddToHardCurrency",
+                     "key \"" + keyString + "\" has the negative amount " + std::to_string(amount) + "; nothing added");
+        return;
+    }
+    const int32_t before = hc->currentHardCurrency;
+    hc->AddToHC(amount, keyString);
+    Send("hc_earned", {{"context_of_offer", std::string("from flow")},
+                       {"name", name},
+                       {"amount", static_cast<int32_t>(hc->currentHardCurrency - before)}});
+}
+
+// ---- advertisements ----
+
+void ArticyMethodsManager::PlayAdFromFlow(const std::string& currencyRewardKey) {
+    if (IsCalledInForecast || !Hub()) return;
+    if (RejectsNumberAsKey("PlayAdFromFlow", currencyRewardKey)) return;
+    if (!KnownKey(currencyRewardKey))
+        WarnBadInput("PlayAdFromFlow", "no amount for reward key \"" + currencyRewardKey + "\"");
+    if (Hub()->adsManager) Hub()->adsManager->ShowRewardedAd(currencyRewardKey);
+}
+
+void ArticyMethodsManager::AdPresented(const std::string& currencyRewardKey) {
+    if (IsCalledInForecast || !Hub()) return;
+    if (RejectsNumberAsKey("AdPresented", currencyRewardKey)) return;
+    if (!KnownKey(currencyRewardKey))
+        WarnBadInput("AdPresented", "no amount for reward key \"" + currencyRewardKey + "\"");
+    const int32_t amount = Currency() ? Currency()->GetHCFromKey(currencyRewardKey) : 0;
+    if (Hub()->adsManager) Hub()->adsManager->contextOfOffer = "zodirid ad";
+    Send("ad_presented", {{"context_of_offer", std::string("zodirid ad")}, {"hc_reward", amount}});
+}
+
+void ArticyMethodsManager::CheckIfRVAvailable() {
+    // Runs in a forecast too: the story branches on the answer.
+    engine::Log::Info("CheckIfRVAvailable called");
+    if (!Hub() || !Hub()->Database()) return;
+    auto& variables = Hub()->Database()->GetGlobalVariables();
+    if (!variables.Store().Find("player.rvadavailable")) {
+        WarnBadInput("CheckIfRVAvailable", "the story has no variable player.rvadavailable");
+        return;
+    }
+    const bool available = Hub()->adsManager && Hub()->adsManager->IsRVLoaded();
+    variables.SetByFullName("player.rvadavailable", dialogue::Value(available));
+}
+
+// ---- menus and pages ----
+
+void ArticyMethodsManager::OpenMenuFromFlow(const std::string& menu) {
+    if (IsCalledInForecast || !Hub()) return;
+    if (menu == "store") {
+        if (!OpenScreen(Hub()->shopScreen)) WarnBadInput("OpenMenuFromFlow", "the scene has no shop screen");
+    } else if (menu == "cloudSave") {
+        if (!OpenScreen(Hub()->cloudSaveScreen)) WarnBadInput("OpenMenuFromFlow", "the scene has no cloud-save screen");
+    } else {
+        WarnBadInput("OpenMenuFromFlow", "unknown menu \"" + menu + "\"; nothing opened");
+    }
+}
+
 void ArticyMethodsManager::OpenRating() {
     if (!IsCalledInForecast && Hub()) Hub()->RateGame();
 }
 
-void ArticyMethodsManager::PlayAdFromFlow(const std::string& currencyRewardKey) {
-    if (!IsCalledInForecast) engine::Log::Info("[Story] rewarded ad asked for: {0}", currencyRewardKey);
-}
-
-void ArticyMethodsManager::AddToHardCurrency(const std::string& currencyKey, const std::string& name) {
-    if (IsCalledInForecast) return;
-    int amount = Hub() && Hub()->hardCurrencyManager ? Hub()->hardCurrencyManager->GetHCFromKey(currencyKey) : 0;
-    engine::Log::Info("[Story] currency gift {0} ({1}): {2}", currencyKey, name, amount);
-}
-
-void ArticyMethodsManager::CheckIfRVAvailable() {
-    if (!Hub() || !Hub()->Database()) return;
-    auto& variables = Hub()->Database()->GetGlobalVariables();
-    if (variables.Store().Find("player.rvadavailable"))
-        variables.SetByFullName("player.rvadavailable",
-                                dialogue::Value(Hub()->adsManager && Hub()->adsManager->IsRewardedVideoAvailable()));
-}
-
-void ArticyMethodsManager::AdPresented(const std::string& currencyRewardKey) {
-    if (!IsCalledInForecast) engine::Log::Info("[Story] ad presented: {0}", currencyRewardKey);
-}
-
-void ArticyMethodsManager::AnalyticsNameChosen() {
-    if (!IsCalledInForecast) engine::Log::Info("[Story] name chosen");
-}
-
-void ArticyMethodsManager::UnlockAchievement(const std::string& achievementName) {
-    if (!IsCalledInForecast) engine::Log::Info("[Story] achievement: {0}", achievementName);
-}
-
-void ArticyMethodsManager::OpenMenuFromFlow(const std::string& menu) {
-    if (!IsCalledInForecast) engine::Log::Info("[Story] menu asked for: {0}", menu);
+void ArticyMethodsManager::OpenStorePage(const std::string& game) {
+    if (!IsCalledInForecast && Hub()) Hub()->OpenStorePage(game);
 }
 
 void ArticyMethodsManager::OpenQuenvoInstagramPage() {
     if (!IsCalledInForecast && Hub()) Hub()->OpenInstagramPage();
 }
 
-void ArticyMethodsManager::AnalyticsPremiumChoicePresented(const std::string& choiceName, const std::string&) {
-    if (Hub() && Hub()->hardCurrencyManager) Hub()->hardCurrencyManager->premiumChoiceNamePresented = choiceName;
+void ArticyMethodsManager::UnlockAchievement(const std::string& achievName) {
+    if (IsCalledInForecast || !Hub()) return;
+    if (Hub()->socialServicesManager) Hub()->socialServicesManager->UnlockAchievement(achievName);
+}
+
+void ArticyMethodsManager::GroupedConversationFinished() {
+    if (IsCalledInForecast) return;
+    if (Hub() && Hub()->conversationManager) Hub()->conversationManager->lastConversant = nullptr;
+}
+
+// ---- story analytics ----
+
+void ArticyMethodsManager::AnalyticsChoiceMade(const std::string& choiceName, const std::string& responseChosen) {
+    if (IsCalledInForecast) return;
+    Send("choice_made", {{"choice_name", choiceName}, {"response_chosen", responseChosen}});
+}
+
+void ArticyMethodsManager::AnalyticsStepReached(const std::string& stepName) {
+    if (IsCalledInForecast) return;
+    Send("step_reached", {{"step_name", stepName}});
 }
 
 void ArticyMethodsManager::AnalyticsStoryReached(const std::string& storyName) {
-    if (!IsCalledInForecast) engine::Log::Info("[Story] story reached: {0}", storyName);
+    if (IsCalledInForecast) return;
+    Send("story_reached", {{"story_name", storyName}});
 }
 
-void ArticyMethodsManager::OpenStorePage(const std::string& storePageKey) {
-    if (!IsCalledInForecast && Hub()) Hub()->OpenStorePage(storePageKey);
+void ArticyMethodsManager::AnalyticsNameChosen() {
+    if (IsCalledInForecast) return;
+    std::string playerName;
+    if (Hub() && Hub()->conversationManager && Hub()->conversationManager->playerInfo)
+        playerName = Hub()->conversationManager->playerInfo->playerName;
+    Send("name_chosen", {{"user_name", playerName}});
+}
+
+void ArticyMethodsManager::AnalyticsPremiumChoicePresented(const std::string& choiceName,
+                                                           const std::string& currencyRewardKey) {
+    // The name is kept while looking ahead too: the premium response shown next reports it when paid.
+    if (HardCurrencyManager* hc = Currency()) hc->premiumChoiceNamePresented = choiceName;
+    if (IsCalledInForecast) return;
+    if (RejectsNumberAsKey("AnalyticsPremiumChoicePresented", currencyRewardKey)) return;
+    if (!KnownKey(currencyRewardKey))
+        WarnBadInput("AnalyticsPremiumChoicePresented", "no amount for price key \"" + currencyRewardKey + "\"");
+    const int32_t price = Currency() ? Currency()->GetHCFromKey(currencyRewardKey) : 0;
+    Send("premium_choice_presented", {{"choice_name", choiceName}, {"choice_price", price}});
+}
+
+// ---- further operations ----
+
+void ArticyMethodsManager::OpenQuenvoFacebookPage() {
+    if (!IsCalledInForecast && Hub()) Hub()->OpenFacebookPage();
+}
+
+void ArticyMethodsManager::PlaySound(const std::string& name) {
+    if (IsCalledInForecast || !Hub() || !Hub()->soundManager) return;
+    if (name == "reward1") Hub()->soundManager->reward1AS.Play();
+}
+
+namespace {
+
+// Makes the portrait named `pictureName` current: its sprite name, or the sprite's file name without
+// its folder ("leo_beach" for "portraits/leo_beach"). True when the current portrait changed.
+bool SetCurrentPicture(ProfilePictures& pictures, const std::string& pictureName) {
+    for (size_t i = 0; i < pictures.pictures.size(); ++i) {
+        const std::string& sprite = pictures.pictures[i];
+        const size_t slash = sprite.find_last_of('/');
+        const std::string stem = slash == std::string::npos ? sprite : sprite.substr(slash + 1);
+        if (sprite != pictureName && stem != pictureName) continue;
+        if (static_cast<int32_t>(i) == pictures.currentIndex) return false;
+        pictures.currentIndex = static_cast<int32_t>(i);
+        return true;
+    }
+    return false;
+}
+
+void ShowPicture(ProfilePictures& pictures, const std::string& character, const std::string& pictureName) {
+    if (!SetCurrentPicture(pictures, pictureName)) {
+        engine::Log::Warning("Profile picture tried to change but didn't for character: {0}", character);
+        return;
+    }
+    if (Hub() && Hub()->conversationDisplayManager) Hub()->conversationDisplayManager->UpdateDisplayedProfilePictures();
+}
+
+}  // namespace
+
+void ArticyMethodsManager::SetProfilePicture(const std::string& character, const std::string& pictureName) {
+    ConversationManagerArticy* conversations = Hub() ? Hub()->conversationManager : nullptr;
+    if (conversations)
+        for (NpcInfo* npc : conversations->npcsInfoArray)
+            if (npc && npc->GetNode()->Name() == character) {
+                ShowPicture(npc->profilePictures, character, pictureName);
+                return;
+            }
+    if (Hub() && character == Hub()->playerTag && conversations && conversations->playerInfo) {
+        ShowPicture(conversations->playerInfo->profilePictures, character, pictureName);
+        return;
+    }
+    engine::Log::Warning("Couldn't find a character named {0} to SetProfilePicture.", character);
+}
+
+// ---- the rating watcher ----
+
+void ArticyMethodsManager::Awake() {
+    if (!Hub() || !Hub()->Database()) return;
+    auto& store = Hub()->Database()->GetGlobalVariables().Store();
+    if (!store.Find("player.rating")) return;
+    engine::Handle<ArticyMethodsManager> self(this);
+    store.AddListener("player.rating", [self](const std::string& fullName, const dialogue::Value& value) {
+        if (ArticyMethodsManager* m = self.Get()) m->OnStoryVariableChanged(fullName, value);
+    });
+}
+
+void ArticyMethodsManager::OnStoryVariableChanged(const std::string& fullName, const dialogue::Value& value) {
+    if (fullName != "player.rating") return;
+    if (value.AsBool() && Hub()) Hub()->hasAlreadyRated = true;
 }
 
 }  // namespace game

@@ -38,6 +38,7 @@ void ResponseButtonTemplate::InitResponse(const dialogue::Branch& branch, engine
     choicePrice = 0;
     choiceLocked = false;
     alreadyPaid = false;
+    choicePriceKey.clear();
 
     dialogue::DialogueFragment* fragment = TargetFragment();
     // A response without a menu text of its own shows its message text.
@@ -53,6 +54,7 @@ void ResponseButtonTemplate::InitResponse(const dialogue::Branch& branch, engine
             info.hasChoiceFeature = true;
             info.choiceLocked = choices->Choice_Locked();
             info.choicePriceKey = choices->Choice_Price();
+            choicePriceKey = info.choicePriceKey;
         }
     }
     GameManager* hub = GameManager::instance;
@@ -95,7 +97,7 @@ void ResponseButtonTemplate::InitResponse(const dialogue::Branch& branch, engine
 bool ResponseButtonTemplate::Pay() {
     GameManager* hub = GameManager::instance;
     HardCurrencyManager* hc = hub ? hub->hardCurrencyManager : nullptr;
-    if (!hc || !hc->SpendHC(choicePrice)) {
+    if (!hc || !hc->SpendHC(choicePrice, choicePriceKey)) {
         if (auto* hold = GetComponent<HoldingButton>()) {
             hold->Reinit();
             hold->ActivateAllHoldingButtonsSameParent();

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace engine {
 class Image;
@@ -66,6 +67,7 @@ private:
     void StopGlow();
 
     bool alreadyPaid = false;
+    std::string choicePriceKey;  // the hard-currency key of the price (names the spending)
     engine::Tween glowTween;
 };
 

@@ -1,12 +1,26 @@
 #include "game/ui/NavigationManager.h"
 
+#include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "game/ui/PanelTweener.h"
 
 namespace game {
 
 void NavigationManager::Update() {
-    if (engine::Input::Instance().BackKeyPressed()) CloseOpenedMenu();
+    if (!engine::Input::Instance().BackKeyPressed()) return;
+    // Nothing open and no exit popup: the press is left to the screen below.
+    if (!HasOpenMenu() && !exitPopup) return;
+    backHandledFrame = engine::Time::FrameCount();
+    CloseOpenedMenu();
+}
+
+bool NavigationManager::HasOpenMenu() {
+    CleanStack();
+    return !openedMenus.empty();
+}
+
+bool NavigationManager::HandledBackThisFrame() const {
+    return backHandledFrame == engine::Time::FrameCount();
 }
 
 void NavigationManager::RegisterNewMenu(PanelTweener* menu) {

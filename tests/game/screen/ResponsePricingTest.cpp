@@ -118,8 +118,8 @@ TEST(ResponsePricing, SpendingTakesThePriceOnlyWhenTheBalanceCoversIt) {
     EXPECT_TRUE(hc.SpendHC(300)) << "exactly the balance is paid";
     EXPECT_EQ(hc.currentHardCurrency, 0) << "leaving nothing";
     hc.currentHardCurrency = INT32_MAX;
-    EXPECT_TRUE(hc.SpendHC(-5)) << "a negative amount adds";
-    EXPECT_EQ(hc.currentHardCurrency, INT32_MAX) << "without wrapping round";
+    EXPECT_FALSE(hc.SpendHC(-5)) << "a negative price would be a gain: refused";
+    EXPECT_EQ(hc.currentHardCurrency, INT32_MAX) << "and nothing changes, nothing wraps round";
 }
 
 }  // namespace

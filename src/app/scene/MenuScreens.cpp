@@ -1,0 +1,557 @@
+// The menus' builder; see MenuScreens.h. Sections: helpers, left menu, shop, reward feedback, assembly.
+#include "app/scene/MenuScreens.h"
+
+#include "app/scene/GameScene.h"
+#include "app/scene/MainScreen.h"
+
+#include "engine/render/Color.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TextLabel.h"
+#include "game/economy/AdsManager.h"
+#include "game/economy/HCRewardFeedback.h"
+#include "game/economy/HardCurrencyManager.h"
+#include "game/shell/GameManager.h"
+#include "game/ui/LeftMenu.h"
+#include "game/ui/NavigationManager.h"
+#include "game/ui/PanelTweener.h"
+
+#include <string>
+
+namespace app {
+
+// ---- helpers ----
+
+namespace {
+
+using engine::Color;
+using engine::ColorFromHex;
+using engine::Node;
+using engine::Vec2;
+
+const Color kInk = ColorFromHex(0x1F2937);
+const Color kMuted = ColorFromHex(0x6B7280);
+const Color kAccent = ColorFromHex(0x4F6DF5);
+const Color kAccentDeep = ColorFromHex(0x3B4FC4);
+const Color kGold = ColorFromHex(0xB7791F);
+const Color kScreenBg = ColorFromHex(0xF3F4F8);
+const Color kDivider = ColorFromHex(0xE5E7EB);
+
+// The opacity of a video button while no video can be shown.
+constexpr float kUnavailableAlpha = 0.25f;
+constexpr float kDrawerWidth = 780.0f;
+
+Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
+    auto& rt = n->Rect();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
+    rt.sizeDelta = {-(l + r), -(b + t)};
+    return n;
+}
+
+Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
+    auto& rt = n->Rect();
+    rt.anchorMin = anchor;
+    rt.anchorMax = anchor;
+    rt.pivot = anchor;
+    rt.sizeDelta = size;
+    rt.anchoredPosition = pos;
+    return n;
+}
+
+engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false) {
+    auto* img = n->AddComponent<engine::Image>();
+    if (!sprite.empty()) img->SetSprite(sprite);
+    img->color = color;
+    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
+    return img;
+}
+
+engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
+                           engine::TextAlignment align = engine::TextAlignment::Left) {
+    auto* t = n->AddComponent<engine::TextLabel>();
+    t->SetText(text);
+    t->style.fontSize = size;
+    t->style.bold = bold;
+    t->style.alignment = align;
+    t->color = color;
+    t->raycastTarget = false;
+    t->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    return t;
+}
+
+engine::LayoutElement* AddLayout(Node* n, float prefW, float prefH, float flexW = -1) {
+    auto* le = n->AddComponent<engine::LayoutElement>();
+    le->preferredWidth = prefW;
+    le->preferredHeight = prefH;
+    le->flexibleWidth = flexW;
+    if (prefH > 0) le->minHeight = prefH;
+    return le;
+}
+
+engine::Button* AddButton(Node* n, engine::Graphic* target) {
+    auto* b = n->AddComponent<engine::Button>();
+    b->targetGraphic = target;
+    return b;
+}
+
+engine::Button* IconButton(Node* n, const std::string& icon, Color disc, float size) {
+    auto* bg = AddImage(n, "icons/circle", disc);
+    Node* glyph = Anchored(n->AddChild("Icon"), {0.5f, 0.5f}, {size * 0.55f, size * 0.55f});
+    AddImage(glyph, icon)->raycastTarget = false;
+    return AddButton(n, bg);
+}
+
+// A panel that fades in while it moves by `move` (the node is built where it rests while hidden).
+game::PanelTweener* MakePanel(Node* n, Vec2 move, float time = 0.3f) {
+    n->AddComponent<engine::OpacityGroup>()->alpha = 0;
+    auto* panel = n->AddComponent<game::PanelTweener>();
+    panel->changeFade = true;
+    panel->endFade = 1;
+    panel->tweenTime = time;
+    if (move.x != 0 || move.y != 0) {
+        panel->changePosition = true;
+        panel->endRelativePosition = move;
+    }
+    n->SetActive(false);
+    RegisterWithNavigation(panel);
+    return panel;
+}
+
+// A horizontal row of the menus: a coloured disc with an icon, a title (and a caption), room.
+struct MenuRow {
+    Node* node = nullptr;
+    engine::Button* button = nullptr;
+    engine::TextLabel* title = nullptr;
+    engine::TextLabel* caption = nullptr;
+    Node* right = nullptr;  // the row's right end (tags, amounts)
+};
+
+MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color disc, const std::string& title,
+                const std::string& caption, float height = 150) {
+    MenuRow row;
+    row.node = parent->AddChild(name);
+    AddLayout(row.node, -1, height);
+    auto* bg = AddImage(row.node, "ui/white", Color::Clear());
+    row.node->AddComponent<engine::OpacityGroup>();
+    Node* disc_ = Anchored(row.node->AddChild("Icon"), {0, 0.5f}, {96, 96}, {44, 0});
+    AddImage(disc_, "icons/circle", disc)->raycastTarget = false;
+    Node* glyph = Anchored(disc_->AddChild("Glyph"), {0.5f, 0.5f}, {54, 54});
+    AddImage(glyph, icon)->raycastTarget = false;
+    Node* titleNode = row.node->AddChild("Title");
+    auto& tr = titleNode->Rect();
+    tr.anchorMin = {0, caption.empty() ? 0.0f : 0.5f};
+    tr.anchorMax = {1, 1};
+    tr.pivot = {0, 0.5f};
+    tr.sizeDelta = {-400, 0};
+    tr.anchoredPosition = {176, caption.empty() ? 0.0f : -4.0f};
+    row.title = AddText(titleNode, title, 42, kInk, true);
+    row.title->style.wrap = false;
+    if (!caption.empty()) {
+        Node* captionNode = row.node->AddChild("Caption");
+        auto& cr = captionNode->Rect();
+        cr.anchorMin = {0, 0};
+        cr.anchorMax = {1, 0.5f};
+        cr.pivot = {0, 0.5f};
+        cr.sizeDelta = {-220, 0};
+        cr.anchoredPosition = {176, 8};
+        row.caption = AddText(captionNode, caption, 30, kMuted);
+        row.caption->style.wrap = false;
+    }
+    row.right = Anchored(row.node->AddChild("Right"), {1, 0.5f}, {220, 70}, {-36, 0});
+    row.button = AddButton(row.node, bg);
+    return row;
+}
+
+Node* Divider(Node* parent) {
+    Node* line = parent->AddChild("Divider");
+    AddLayout(line, -1, 2);
+    AddImage(line, "ui/white", kDivider)->raycastTarget = false;
+    return line;
+}
+
+// Dims a video offer while no video can be shown, and says so.
+class VideoOffer : public engine::Behaviour {
+public:
+    engine::OpacityGroup* group = nullptr;
+    engine::TextLabel* caption = nullptr;
+    engine::TextLabel* amount = nullptr;
+    std::string rewardKey;
+    bool available = false;
+
+    void Refresh() {
+        game::GameManager* hub = game::GameManager::instance;
+        available = hub && hub->adsManager && hub->adsManager->IsRVLoaded();
+        if (group) {
+            group->alpha = available ? 1.0f : kUnavailableAlpha;
+            group->interactable = available;
+        }
+        if (caption) caption->SetText(available ? "Watch a short video" : "No video available yet");
+        if (amount && hub && hub->hardCurrencyManager)
+            amount->SetText("+" + game::HCDisplayText(hub->hardCurrencyManager->HCPriceTableDic.count(rewardKey)
+                                                          ? hub->hardCurrencyManager->HCPriceTableDic.at(rewardKey)
+                                                          : 0));
+    }
+    void Clicked() {
+        game::GameManager* hub = game::GameManager::instance;
+        if (!available || !hub || !hub->adsManager) return;
+        hub->adsManager->SetAdRequestFromMenu();
+        hub->adsManager->ShowRewardedAd(rewardKey);
+    }
+
+protected:
+    void OnEnable() override { Refresh(); }
+    void Update() override {
+        // Videos load in the background: follow the advertisement service while shown.
+        game::GameManager* hub = game::GameManager::instance;
+        const bool now = hub && hub->adsManager && hub->adsManager->IsRVLoaded();
+        if (now != available) Refresh();
+    }
+};
+
+VideoOffer* MakeVideoOffer(Node* parent, const char* name, const std::string& title, const std::string& rewardKey) {
+    MenuRow row = MakeRow(parent, name, "icons/video", ColorFromHex(0xEF4444), title, "No video available yet");
+    auto* amount = AddText(Stretch(row.right->AddChild("Amount")), "", 38, kGold, true, engine::TextAlignment::Right);
+    auto* offer = row.node->AddComponent<VideoOffer>();
+    offer->group = row.node->GetComponent<engine::OpacityGroup>();
+    offer->caption = row.caption;
+    offer->amount = amount;
+    offer->rewardKey = rewardKey;
+    engine::Handle<VideoOffer> handle(offer);
+    row.button->onClick.AddListener([handle] {
+        if (auto* o = handle.Get()) o->Clicked();
+    });
+    return offer;
+}
+
+// A screen's top bar: a back arrow, the title and the balance.
+Node* ScreenHeader(Node* screen, const std::string& title, game::PanelTweener* panel, game::HardCurrencyManager* hc) {
+    Node* header = screen->AddChild("Header");
+    auto& hr = header->Rect();
+    hr.anchorMin = {0, 1};
+    hr.anchorMax = {1, 1};
+    hr.pivot = {0.5f, 1};
+    hr.sizeDelta = {0, 200};
+    AddImage(header, "ui/white", Color::White());
+    Node* back = Anchored(header->AddChild("Back"), {0, 0.5f}, {96, 96}, {20, -10});
+    IconButton(back, "icons/back", kAccent, 96)->onClick.AddListener([panel] { panel->SetInactive(); });
+    Node* titleNode = Stretch(header->AddChild("Title"), 150, 30, 330, 60);
+    AddText(titleNode, "<b>" + title + "</b>", 60, kInk);
+    Node* balance = Anchored(header->AddChild("Balance"), {1, 0.5f}, {300, 70}, {-40, -12});
+    auto* balanceText = AddText(balance, "", 44, kGold, true, engine::TextAlignment::Right);
+    if (hc) hc->textHC.Add(balanceText);
+    Node* line = header->AddChild("Divider");
+    line->Rect().anchorMin = {0, 0};
+    line->Rect().anchorMax = {1, 0};
+    line->Rect().pivot = {0.5f, 0};
+    line->Rect().sizeDelta = {0, 2};
+    AddImage(line, "ui/white", kDivider)->raycastTarget = false;
+    return header;
+}
+
+}  // namespace
+
+void RegisterWithNavigation(game::PanelTweener* panel) {
+    if (!panel) return;
+    panel->StartIntroEvent.AddListener([panel] {
+        if (game::GameManager* hub = game::GameManager::instance; hub && hub->navigationManager)
+            hub->navigationManager->RegisterNewMenu(panel);
+    });
+}
+
+// ---- left menu ----
+
+namespace {
+
+struct LeftMenuParts {
+    game::PanelTweener* panel = nullptr;
+    game::LeftMenu* entries = nullptr;
+    Node* counter = nullptr;
+};
+
+LeftMenuParts BuildLeftMenu(Node* canvasRoot, game::HardCurrencyManager* hc) {
+    LeftMenuParts out;
+    // The dim backdrop: follows the menu, and a tap on it closes the menu.
+    Node* backdropNode = Stretch(canvasRoot->AddChild("LeftMenuBackdrop"));
+    auto* backdropImage = AddImage(backdropNode, "ui/white", engine::WithAlpha(Color::Black(), 0.4f));
+    auto* backdropButton = AddButton(backdropNode, backdropImage);
+    backdropNode->AddComponent<engine::OpacityGroup>()->alpha = 0;
+    auto* backdrop = backdropNode->AddComponent<game::PanelTweener>();
+    backdrop->changeFade = true;
+    backdrop->endFade = 1;
+    backdropNode->SetActive(false);
+
+    // The drawer, hidden just off the left edge; showing slides it in.
+    Node* drawer = canvasRoot->AddChild("LeftMenu");
+    auto& dr = drawer->Rect();
+    dr.anchorMin = {0, 0};
+    dr.anchorMax = {0, 1};
+    dr.pivot = {0, 0.5f};
+    dr.sizeDelta = {kDrawerWidth, 0};
+    dr.anchoredPosition = {-kDrawerWidth, 0};
+    AddImage(drawer, "ui/white", Color::White());
+    game::PanelTweener* panel = MakePanel(drawer, {kDrawerWidth, 0}, 0.3f);
+    panel->StartIntroEvent.AddListener([backdrop] { backdrop->SetActive(); });
+    panel->StartOutroEvent.AddListener([backdrop] { backdrop->SetInactive(); });
+    backdropButton->onClick.AddListener([panel] { panel->SetInactive(); });
+    out.panel = panel;
+
+    // The balance card.
+    Node* card = drawer->AddChild("BalanceCard");
+    auto& cr = card->Rect();
+    cr.anchorMin = {0, 1};
+    cr.anchorMax = {1, 1};
+    cr.pivot = {0.5f, 1};
+    cr.sizeDelta = {0, 420};
+    AddImage(card, "ui/white", kAccentDeep)->raycastTarget = false;
+    Node* close = Anchored(card->AddChild("Close"), {1, 1}, {88, 88}, {-28, -40});
+    IconButton(close, "icons/close", engine::WithAlpha(Color::White(), 0.18f), 88)->onClick.AddListener([panel] {
+        panel->SetInactive();
+    });
+    AddText(Anchored(card->AddChild("Title"), {0, 1}, {560, 90}, {48, -40}), "<b>Zodirid</b>", 56, Color::White());
+    AddText(Anchored(card->AddChild("Caption"), {0, 1}, {680, 60}, {48, -170}), "Your gold kisses", 34,
+            engine::WithAlpha(Color::White(), 0.8f));
+    Node* counter = Anchored(card->AddChild("Counter"), {0, 1}, {440, 110}, {48, -230});
+    auto* counterText = AddText(counter, "", 72, ColorFromHex(0xFFD66B), true);
+    if (hc) hc->textHC.Add(counterText);
+    out.counter = counter;
+    Node* more = Anchored(card->AddChild("GetMore"), {1, 1}, {220, 84}, {-40, -244});
+    auto* moreBg = AddImage(more, "bubbles/pill", Color::White(), true);
+    AddText(Stretch(more->AddChild("Text")), "<b>Get more</b>", 34, kAccentDeep, false, engine::TextAlignment::Center);
+    auto* moreButton = AddButton(more, moreBg);
+
+    // The entries under the card.
+    Node* list = drawer->AddChild("Entries");
+    Stretch(list, 0, 0, 0, 440);
+    auto* column = list->AddComponent<engine::VerticalLayoutGroup>();
+    column->padding = {0, 0, 0, 0};
+    column->spacing = 0;
+    column->childControlWidth = true;
+    column->childControlHeight = true;
+    column->childForceExpandWidth = true;
+    column->childForceExpandHeight = false;
+    MakeVideoOffer(list, "VideoOffer", "Free gold kisses", "LeftMenuRVAdReward");
+    Divider(list);
+
+    auto* menu = drawer->AddComponent<game::LeftMenu>();
+    out.entries = menu;
+    struct EntryLook {
+        game::LeftMenu::Entry entry;
+        const char* icon;
+        Color color;
+        const char* caption;
+    };
+    const EntryLook looks[] = {
+        {game::LeftMenu::Entry::Journal, "icons/journal", ColorFromHex(0x8B5CF6), "Replay any chapter"},
+        {game::LeftMenu::Entry::Gallery, "icons/gallery", ColorFromHex(0xEC4899), "Photos from the story"},
+        {game::LeftMenu::Entry::Settings, "icons/settings", ColorFromHex(0x64748B), "Sound, language, privacy"},
+        {game::LeftMenu::Entry::CloudSave, "icons/cloud", ColorFromHex(0x0EA5E9), "Keep your story safe"},
+        {game::LeftMenu::Entry::Shop, "icons/shop", ColorFromHex(0xF59E0B), "Gold kisses"},
+    };
+    engine::Handle<game::LeftMenu> menuHandle(menu);
+    for (const EntryLook& look : looks) {
+        const std::string title = game::LeftMenu::EntryTitle(look.entry);
+        MenuRow row = MakeRow(list, ("Entry_" + std::string(game::LeftMenu::EntryName(look.entry))).c_str(), look.icon,
+                              look.color, title, look.caption, 140);
+        Node* tag = Anchored(row.right->AddChild("Soon"), {1, 0.5f}, {120, 56});
+        AddImage(tag, "bubbles/pill", ColorFromHex(0xEEF1FF), true)->raycastTarget = false;
+        AddText(Stretch(tag->AddChild("Text")), "Soon", 28, kAccent, true, engine::TextAlignment::Center);
+        auto& view = menu->entries[static_cast<size_t>(look.entry)];
+        view.row = row.node;
+        view.group = row.node->GetComponent<engine::OpacityGroup>();
+        view.comingTag = tag;
+        const game::LeftMenu::Entry entry = look.entry;
+        row.button->onClick.AddListener([menuHandle, entry] {
+            if (auto* m = menuHandle.Get()) m->OpenEntry(entry);
+        });
+    }
+    moreButton->onClick.AddListener([menuHandle] {
+        if (auto* m = menuHandle.Get()) m->OpenEntry(game::LeftMenu::Entry::Shop);
+    });
+
+    // The "coming soon" note, near the bottom.
+    Node* note = Anchored(drawer->AddChild("ComingNote"), {0.5f, 0}, {620, 96}, {0, 60});
+    note->Rect().pivot = {0.5f, 0};
+    AddImage(note, "bubbles/pill", ColorFromHex(0x111827), true)->raycastTarget = false;
+    menu->comingNoteText =
+        AddText(Stretch(note->AddChild("Text"), 30, 0, 30, 0), "", 32, Color::White(), false, engine::TextAlignment::Center);
+    menu->comingNote = note;
+    note->SetActive(false);
+    return out;
+}
+
+// ---- shop ----
+
+game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc) {
+    Node* screen = Stretch(canvasRoot->AddChild("ShopScreen"));
+    AddImage(screen, "ui/white", kScreenBg);  // takes the pointer: nothing below is reachable
+    screen->Rect().anchoredPosition = {0, -60};
+    game::PanelTweener* panel = MakePanel(screen, {0, 60}, 0.25f);
+    ScreenHeader(screen, "Shop", panel, hc);
+
+    Node* body = Stretch(screen->AddChild("Body"), 40, 40, 40, 240);
+    auto* column = body->AddComponent<engine::VerticalLayoutGroup>();
+    column->spacing = 28;
+    column->childControlWidth = true;
+    column->childControlHeight = true;
+    column->childForceExpandWidth = true;
+    column->childForceExpandHeight = false;
+
+    // What the kisses are for.
+    Node* intro = body->AddChild("Intro");
+    AddLayout(intro, -1, 300);
+    AddImage(intro, "bubbles/panel", Color::White(), true)->raycastTarget = false;
+    Node* coin = Anchored(intro->AddChild("Coin"), {0, 0.5f}, {150, 150}, {40, 0});
+    AddImage(coin, "gold_kisses")->raycastTarget = false;
+    Node* introText = Stretch(intro->AddChild("Text"), 220, 30, 40, 30);
+    auto* introLabel = AddText(introText, "", 36, kInk);
+    introLabel->style.lineSpacing = 1.15f;
+
+    // The offers: rewarded videos (they come with the advertisements; until then, unavailable).
+    Node* offersTitle = body->AddChild("OffersTitle");
+    AddLayout(offersTitle, -1, 70);
+    AddText(offersTitle, "<b>Free gold kisses</b>", 40, kMuted);
+    Node* offers = body->AddChild("Offers");
+    AddImage(offers, "bubbles/panel", Color::White(), true)->raycastTarget = false;
+    auto* offersColumn = offers->AddComponent<engine::VerticalLayoutGroup>();
+    offersColumn->padding = {0, 0, 12, 12};
+    offersColumn->childControlWidth = true;
+    offersColumn->childControlHeight = true;
+    offersColumn->childForceExpandWidth = true;
+    offersColumn->childForceExpandHeight = false;
+    offers->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    MakeVideoOffer(offers, "Video", "Watch a video", "LeftMenuRVAdReward");
+    Divider(offers);
+    MakeVideoOffer(offers, "SpecialVideo", "Special offer", "LeftMenuRVAdSpecialOfferReward");
+
+    Node* earnNode = body->AddChild("Earn");
+    AddLayout(earnNode, -1, 150);
+    auto* earn = AddText(earnNode, "The story gives gold kisses too: keep playing, some chapters end with a gift.", 32,
+                         kMuted, false, engine::TextAlignment::Center);
+    earn->style.wrap = true;
+
+    // The prices shown follow the price table (remote settings may change it).
+    class ShopPrices : public engine::Behaviour {
+    public:
+        engine::TextLabel* label = nullptr;
+
+    protected:
+        void OnEnable() override {
+            game::GameManager* hub = game::GameManager::instance;
+            game::HardCurrencyManager* hc = hub ? hub->hardCurrencyManager : nullptr;
+            const int32_t skip = hc && hc->HCPriceTableDic.count("ChapterSkipPrice") ? hc->HCPriceTableDic.at("ChapterSkipPrice") : 0;
+            if (label)
+                label->SetText("Gold kisses unlock <b>premium replies</b> and skip the wait before a chapter (" +
+                               game::HCDisplayText(skip) + ").");
+        }
+    };
+    screen->AddComponent<ShopPrices>()->label = introLabel;
+    return panel;
+}
+
+// ---- reward feedback ----
+
+game::HCRewardFeedback* BuildRewardFeedback(GameScene& scene, Node* counterInMenu) {
+    Node* canvasNode = scene.root->AddChild("RewardFeedbackCanvas");
+    auto* canvas = canvasNode->AddComponent<engine::Canvas>();
+    canvas->sortOrder = 50;
+    if (scene.hub) scene.hub->canvasScalers.push_back([canvas](float match) { canvas->matchWidthOrHeight = match; });
+    auto* feedback = canvasNode->AddComponent<game::HCRewardFeedback>();
+
+    // The layer: dims the screen and takes every pointer while the celebration plays.
+    Node* layer = Stretch(canvasNode->AddChild("RewardLayer"));
+    AddImage(layer, "ui/white", engine::WithAlpha(Color::Black(), 0.35f));
+    feedback->mainParent = layer;
+
+    Node* rewardScreen = Anchored(layer->AddChild("RewardScreen"), {0.5f, 0.5f}, {700, 520}, {0, 80});
+    rewardScreen->Rect().pivot = {0.5f, 0.5f};
+    feedback->rewardScreen = rewardScreen;
+    feedback->rewardScreenOpacity = rewardScreen->AddComponent<engine::OpacityGroup>();
+    Node* shine = Anchored(rewardScreen->AddChild("Shine"), {0.5f, 0.5f}, {1300, 1300});
+    shine->Rect().pivot = {0.5f, 0.5f};
+    AddImage(shine, "icons/shine")->raycastTarget = false;
+    feedback->bigShineImage = shine;
+    Node* card = Stretch(rewardScreen->AddChild("Card"));
+    AddImage(card, "bubbles/panel_shadow", Color::White(), true)->raycastTarget = false;
+    AddText(Anchored(card->AddChild("Title"), {0.5f, 1}, {620, 90}, {0, -40}), "<b>You got a gift!</b>", 48, kInk, false,
+            engine::TextAlignment::Center);
+    Node* amount = Anchored(card->AddChild("Amount"), {0.5f, 0.5f}, {620, 130}, {0, -10});
+    amount->Rect().pivot = {0.5f, 0.5f};
+    feedback->rewardText = AddText(amount, "", 96, kGold, true, engine::TextAlignment::Center);
+    AddText(Anchored(card->AddChild("Caption"), {0.5f, 0}, {620, 70}, {0, 40}), "gold kisses", 36, kMuted, false,
+            engine::TextAlignment::Center);
+
+    // The icons fly in their own layer, above the panel; the template sits where they leave from.
+    Node* icons = Stretch(layer->AddChild("Icons"));
+    Node* icon = Anchored(icons->AddChild("GoldKiss"), {0.5f, 0.5f}, {96, 96}, {0, 80});
+    icon->Rect().pivot = {0.5f, 0.5f};
+    AddImage(icon, "gold_kisses")->raycastTarget = false;
+    icon->SetActive(false);  // a model only: the icons are made from it
+    feedback->gkToAnim = icon;
+
+    // The feedback's own counter, over the list header's balance (where the icons fly without the menu).
+    Node* counterPanel = Anchored(layer->AddChild("CounterPanel"), {1, 1}, {320, 96}, {-110, -64});
+    counterPanel->Rect().pivot = {1, 1};
+    AddImage(counterPanel, "bubbles/pill", Color::White(), true)->raycastTarget = false;
+    feedback->currentHCText =
+        AddText(Stretch(counterPanel->AddChild("Text"), 24, 0, 28, 0), "", 44, kGold, true, engine::TextAlignment::Right);
+    counterPanel->SetActive(false);
+    feedback->gkToAnimTargetNoLeftMenu = counterPanel;
+    feedback->gkToAnimTargetLeftMenu = counterInMenu;
+
+    layer->SetActive(false);
+    return feedback;
+}
+
+}  // namespace
+
+// ---- assembly ----
+
+MenuScreens BuildMenuScreens(GameScene& scene, MainScreen& main) {
+    MenuScreens out;
+    game::GameManager* hub = scene.hub;
+    game::HardCurrencyManager* hc = scene.hardCurrency;
+
+    Node* canvasNode = scene.root->AddChild("MenusCanvas");
+    auto* canvas = canvasNode->AddComponent<engine::Canvas>();
+    canvas->sortOrder = 20;
+    if (hub) hub->canvasScalers.push_back([canvas](float match) { canvas->matchWidthOrHeight = match; });
+    out.navigation = canvasNode->AddComponent<game::NavigationManager>();
+    Node* root = Stretch(canvasNode->AddChild("Menus"));
+
+    LeftMenuParts left = BuildLeftMenu(root, hc);
+    out.leftMenu = left.panel;
+    out.leftMenuEntries = left.entries;
+    out.leftMenuCounter = left.counter;
+    out.shopScreen = BuildShop(root, hc);
+    out.feedback = BuildRewardFeedback(scene, left.counter);
+
+    if (hub) {
+        hub->navigationManager = out.navigation;
+        hub->leftMenu = out.leftMenu;
+        hub->shopScreen = out.shopScreen;
+        hub->hcRewardFeedback = out.feedback;
+    }
+
+    // The list header: the menu button left of the title; the balance opens the shop.
+    if (main.listHeader) {
+        Node* menuNode = Anchored(main.listHeader->AddChild("Menu"), {0, 0.5f}, {88, 88}, {40, -12});
+        out.menuButton = menuNode;
+        game::PanelTweener* leftMenu = out.leftMenu;
+        IconButton(menuNode, "icons/menu", kAccent, 88)->onClick.AddListener([leftMenu] { leftMenu->SetActive(); });
+    }
+    if (main.coins) {
+        auto* target = main.coins->AddComponent<engine::Image>();
+        target->color = Color::Clear();
+        game::PanelTweener* shop = out.shopScreen;
+        AddButton(main.coins, target)->onClick.AddListener([shop] { shop->SetActive(); });
+    }
+    return out;
+}
+
+}  // namespace app
