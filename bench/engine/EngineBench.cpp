@@ -1,6 +1,7 @@
 // Per-frame costs of the engine's hot paths. Each benchmark reports per_item: the time of one
 // frame divided by the number of tweens / routines / actions it handled (goal: under 100 ns).
 #include "engine/FrameLoop.h"
+#include "engine/ObjectPool.h"
 #include "engine/Tween.h"
 #include "engine/TweenManager.h"
 #include "game/shell/MainThreadEventExecutor.h"
@@ -100,3 +101,20 @@ void BM_MainThreadEventExecutor(benchmark::State& state) {
 BENCHMARK(BM_MainThreadEventExecutor)->Arg(100000);
 
 }  // namespace
+
+// A thread switch with a long thread: every line of the old thread goes back to the pool and the new
+// thread's lines come out of it (range(0) lines per switch).
+static void BM_PoolThreadSwitch(benchmark::State& state) {
+    engine::ManualLoop m;
+    engine::NodeTemplate line("Line", [](engine::Node* parent) { return parent->AddChild("Line"); });
+    engine::ObjectPool pool;
+    engine::Node* content = m.Root()->AddChild("content");
+    std::vector<engine::Node*> lines;
+    for (int64_t i = 0; i < state.range(0); ++i) lines.push_back(pool.Spawn(line, content));
+    for (auto _ : state) {
+        for (engine::Node* n : lines) pool.Despawn(n);
+        for (engine::Node*& n : lines) n = pool.Spawn(line, content);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PoolThreadSwitch)->Arg(20000);

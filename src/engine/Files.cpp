@@ -39,11 +39,37 @@ bool WriteFully(int fd, const uint8_t* data, size_t size, int* err) {
     return true;
 }
 
-void FlushDirectory(const std::string& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+// Makes the directory's entries durable; the failure message, empty on success.
+std::string FlushDirectory(const std::string& dir) {
+    const std::string path = dir.empty() ? "." : dir;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fmt::format("Could not open the folder '{0}' to flush it: {1}", path, ErrnoText(errno));
+    std::string error;
+    if (::fsync(fd) != 0) error = fmt::format("Could not flush the folder '{0}': {1}", path, ErrnoText(errno));
     ::close(fd);
+    return error;
+}
+
+// Copies `from` into a new `to`, flushed; the failure message, empty on success.
+std::string CopyFlushed(const std::string& from, const std::string& to) {
+    std::string error;
+    auto bytes = Files::ReadAllBytes(from, &error);
+    if (!bytes) return error;
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fmt::format("Could not create '{0}': {1}", to, ErrnoText(errno));
+    int err = 0;
+    bool ok = WriteFully(fd, bytes->data(), bytes->size(), &err);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok) return {};
+    ::unlink(to.c_str());
+    return fmt::format("Could not write '{0}': {1}", to, ErrnoText(err));
 }
 
 }  // namespace
@@ -171,12 +197,29 @@ FileResult Files::WriteAllBytes(std::string_view path, std::span<const uint8_t> 
     return FileResult::Ok();
 }
 
+std::optional<FileIdentity> Files::Identify(std::string_view path) {
+    struct stat st {};
+    if (::stat(std::string(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                        static_cast<uint64_t>(st.st_size),
+                        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+FileResult Files::Move(std::string_view from, std::string_view to) {
+    if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0)
+        return FileResult::Fail(fmt::format("Could not move '{0}' to '{1}': {2}", from, to, ErrnoText(errno)));
+    if (std::string error = FlushDirectory(DirectoryName(to)); !error.empty()) return FileResult::Fail(error);
+    return FileResult::Ok();
+}
+
 FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view backup, std::string_view temp,
-                                    std::span<const uint8_t> bytes, const std::function<void(SafeWriteStep)>& onStep) {
+                                    std::span<const uint8_t> bytes, const std::function<void(SafeWriteStep)>& onStep,
+                                    bool rotate) {
     const auto step = [&](SafeWriteStep s) {
         if (onStep) onStep(s);
     };
     const std::string targetPath(target), backupPath(backup), tempPath(temp);
+    const std::string directory = DirectoryName(targetPath);
 
     // 1. The new content, complete and on disk, under the temporary name.
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -202,31 +245,61 @@ FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view ba
     }
     step(SafeWriteStep::TempFlushed);
 
-    // 2. The current content becomes the backup without ever leaving the target's name.
-    if (!backupPath.empty() && FileExists(targetPath)) {
-        const std::string linkPath = backupPath + ".tmp";
+    // 2. A second name for the current content, so that it outlives the rename over the target.
+    std::vector<std::string> problems;
+    const std::string linkPath = backupPath.empty() ? std::string() : backupPath + ".tmp";
+    bool haveLink = false;
+    if (rotate && !linkPath.empty() && FileExists(targetPath)) {
         ::unlink(linkPath.c_str());
         if (::link(targetPath.c_str(), linkPath.c_str()) == 0) {
-            step(SafeWriteStep::BackupLinked);
-            if (::rename(linkPath.c_str(), backupPath.c_str()) != 0) ::unlink(linkPath.c_str());
+            haveLink = true;
         } else {
-            // No hard links here: move the file instead; until step 3 the backup is the newest good copy.
-            ::rename(targetPath.c_str(), backupPath.c_str());
+            const int linkErr = errno;
+            std::string copyError = CopyFlushed(targetPath, linkPath);
+            if (copyError.empty())
+                haveLink = true;
+            else
+                problems.push_back(fmt::format("no backup made: could not link '{0}' as '{1}' ({2}) nor copy it ({3})",
+                                               target, linkPath, ErrnoText(linkErr), copyError));
         }
-        step(SafeWriteStep::BackupReplaced);
+        if (haveLink) step(SafeWriteStep::BackupLinked);
     }
 
     // 3. The new content takes the target's name in one atomic step.
     if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
         const int renameErr = errno;
         ::unlink(tempPath.c_str());
+        if (haveLink) ::unlink(linkPath.c_str());
         return FileResult::Fail(fmt::format("Could not move '{0}' to '{1}': {2}", temp, target, ErrnoText(renameErr)));
     }
     step(SafeWriteStep::TargetReplaced);
 
-    // 4. Make the renames durable.
-    FlushDirectory(DirectoryName(targetPath));
+    // 4. Make the new target durable before the previous backup may go.
+    if (std::string error = FlushDirectory(directory); !error.empty()) {
+        if (haveLink) ::unlink(linkPath.c_str());
+        return FileResult::Fail(error + "; the backup was left as it was");
+    }
     step(SafeWriteStep::DirectoryFlushed);
+
+    // 5-6. The content the target held becomes the backup.
+    if (haveLink) {
+        if (::rename(linkPath.c_str(), backupPath.c_str()) != 0) {
+            problems.push_back(fmt::format("Could not move '{0}' to '{1}': {2}; no backup made", linkPath, backup,
+                                           ErrnoText(errno)));
+            ::unlink(linkPath.c_str());
+        } else {
+            step(SafeWriteStep::BackupReplaced);
+            if (std::string error = FlushDirectory(directory); !error.empty())
+                problems.push_back(error);
+            else
+                step(SafeWriteStep::BackupFlushed);
+        }
+    }
+    if (!problems.empty()) {
+        std::string message = fmt::format("'{0}' was written, but ", target);
+        for (size_t i = 0; i < problems.size(); ++i) message += (i ? "; " : "") + problems[i];
+        return FileResult::Fail(message);
+    }
     return FileResult::Ok();
 }
 

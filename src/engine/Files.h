@@ -32,10 +32,18 @@ enum class SafeWriteStep {
     TempHalfWritten,   // half of the bytes are in it
     TempWritten,       // all bytes written, not yet flushed
     TempFlushed,       // flushed to disk and closed
-    BackupLinked,      // the current file also has the transient backup name
-    BackupReplaced,    // the backup now holds the current file
-    TargetReplaced,    // the target now holds the new bytes
-    DirectoryFlushed,  // the renames are on disk
+    BackupLinked,      // the current file also has the transient backup name (backup + ".tmp")
+    TargetReplaced,    // the target now holds the new bytes; the backup is still the previous one
+    DirectoryFlushed,  // the new target is on disk
+    BackupReplaced,    // the backup now holds the file the target held before
+    BackupFlushed,     // the new backup is on disk
+};
+
+// What the file system says about one file, to tell whether it changed since it was last seen.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 class Files {
@@ -66,19 +74,28 @@ public:
     // Plain write (create or truncate), no durability promise: for small side files.
     static FileResult WriteAllBytes(std::string_view path, std::span<const uint8_t> bytes);
 
-    // Replaces `target` by `bytes` so that a crash or power cut at any moment leaves the previous content
-    // or the new one under `target`, and the previous content (when there was one) under `backup`:
+    // The identity of a regular file; nothing when it does not exist or is no regular file.
+    static std::optional<FileIdentity> Identify(std::string_view path);
+    // Renames `from` to `to` (same file system; an existing `to` is replaced) and flushes the directory.
+    static FileResult Move(std::string_view from, std::string_view to);
+
+    // Replaces `target` by `bytes` so that a crash, a power cut or a failing call at any moment leaves
+    // the previous content or the new one under `target`, and never takes the previous backup away
+    // before the new content is on disk:
     //   1. write `temp` (create or truncate), flush it to disk, close it;
-    //   2. if `target` exists: link it as `backup` + ".tmp", rename that over `backup` (the previous
-    //      backup goes), so `target` keeps its content throughout; where links are not supported, rename
-    //      `target` to `backup` instead;
-    //   3. rename `temp` over `target`; 4. flush the directory.
-    // When step 1 fails, `temp` is removed and neither `target` nor `backup` is touched. `backup` empty
-    // means no backup is kept. All three paths must be in the same directory, which must exist.
-    // `onStep`, for tests only, is called at each SafeWriteStep.
+    //   2. if `rotate` and `target` exists: link it as `backup` + ".tmp" (copy it there where links are
+    //      not supported), so its content survives the next step;
+    //   3. rename `temp` over `target`; 4. flush the directory;
+    //   5. rename `backup` + ".tmp" over `backup`; 6. flush the directory.
+    // Until step 5 the backup is the one from before the call. The result is ok only when every step
+    // worked, flushes included; when step 1 or 3 fails, `temp` is removed and neither `target` nor
+    // `backup` changed; when a later step fails the new content is in place and the message says what
+    // is missing (no backup made, not flushed). `rotate` false (or `backup` empty) leaves the backup
+    // as it is: for a target whose content is not worth keeping. All three paths must be in the same
+    // directory, which must exist. `onStep`, for tests only, is called at each SafeWriteStep.
     static FileResult ReplaceFileSafely(std::string_view target, std::string_view backup, std::string_view temp,
                                         std::span<const uint8_t> bytes,
-                                        const std::function<void(SafeWriteStep)>& onStep = {});
+                                        const std::function<void(SafeWriteStep)>& onStep = {}, bool rotate = true);
 };
 
 }  // namespace engine

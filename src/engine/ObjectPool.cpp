@@ -6,15 +6,14 @@
 
 namespace engine {
 
-void ObjectPool::Prune(std::vector<Entry>& list) {
-    for (auto it = list.begin(); it != list.end();) {
-        if (!it->node) {
-            owners.erase(static_cast<const Node*>(it->node.Address()));
-            it = list.erase(it);
-        } else {
-            ++it;
-        }
+ObjectPool::Owned* ObjectPool::Find(const Node* instance) {
+    auto it = owners.find(instance);
+    if (it == owners.end()) return nullptr;
+    if (it->second.node.Get() != instance) {
+        owners.erase(it);
+        return nullptr;
     }
+    return &it->second;
 }
 
 Node* ObjectPool::Spawn(const NodeTemplate& tmpl, Node* parent) {
@@ -22,12 +21,14 @@ Node* ObjectPool::Spawn(const NodeTemplate& tmpl, Node* parent) {
         Log::Error("[Pool] Spawn of '{0}' needs a parent", tmpl.Name());
         return nullptr;
     }
-    auto& list = entries[&tmpl];
-    Prune(list);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        Node* n = it->node.Get();
-        if (!it->free || !n || n->IsDestroyed()) continue;
-        it->free = false;
+    PerTemplate& per = templates[&tmpl];
+    // Entries for instances deleted, destroyed or respawned since are skipped here, once each.
+    while (!per.freeStack.empty()) {
+        Node* n = per.freeStack.back().Get();
+        per.freeStack.pop_back();
+        Owned* owned = n ? Find(n) : nullptr;
+        if (!owned || !owned->free || owned->tmpl != &tmpl || n->IsDestroyed()) continue;
+        owned->free = false;
         if (n->Parent() != parent)
             n->SetParent(parent);
         else
@@ -40,43 +41,52 @@ Node* ObjectPool::Spawn(const NodeTemplate& tmpl, Node* parent) {
         Log::Error("[Pool] The template '{0}' built nothing", tmpl.Name());
         return nullptr;
     }
-    list.push_back({Handle<Node>(n), false});
-    owners[n] = &tmpl;
+    owners[n] = Owned{&tmpl, Handle<Node>(n), false};
+    if (owners.size() >= ownersPruneAt) {
+        std::erase_if(owners, [](const auto& item) { return !item.second.node; });
+        ownersPruneAt = std::max<size_t>(64, owners.size() * 2);
+    }
+    // Keep the list of made instances from growing with deleted ones: prune when it doubles.
+    if (per.made.size() >= 64 && per.made.size() == per.made.capacity())
+        std::erase_if(per.made, [](const Handle<Node>& h) { return !h; });
+    per.made.emplace_back(n);
     n->SetActive(true);
     return n;
 }
 
 void ObjectPool::Despawn(Node* instance) {
     if (!instance) return;
-    auto owner = owners.find(instance);
-    if (owner == owners.end()) {
+    Owned* owned = Find(instance);
+    if (!owned) {
         Log::Warning("[Pool] '{0}' was not made by the pool; it is only deactivated", instance->Name());
         instance->SetActive(false);
         return;
     }
-    for (Entry& e : entries[owner->second])
-        if (e.node.Get() == instance) e.free = true;
+    if (!owned->free) {
+        owned->free = true;
+        templates[owned->tmpl].freeStack.emplace_back(instance);
+    }
     instance->SetActive(false);
 }
 
 size_t ObjectPool::Available(const NodeTemplate& tmpl) const {
-    auto it = entries.find(&tmpl);
-    if (it == entries.end()) return 0;
-    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [](const Entry& e) {
-        return e.free && e.node && !e.node->IsDestroyed();
-    }));
+    size_t n = 0;
+    for (const auto& [address, owned] : owners)
+        if (owned.tmpl == &tmpl && owned.free && owned.node && !owned.node->IsDestroyed()) ++n;
+    return n;
 }
 
 size_t ObjectPool::Made(const NodeTemplate& tmpl) const {
-    auto it = entries.find(&tmpl);
-    if (it == entries.end()) return 0;
-    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(),
-                                             [](const Entry& e) { return e.node && !e.node->IsDestroyed(); }));
+    auto it = templates.find(&tmpl);
+    if (it == templates.end()) return 0;
+    return static_cast<size_t>(std::count_if(it->second.made.begin(), it->second.made.end(),
+                                             [](const Handle<Node>& h) { return h && !h->IsDestroyed(); }));
 }
 
 const NodeTemplate* ObjectPool::TemplateOf(const Node* instance) const {
     auto it = owners.find(instance);
-    return it == owners.end() ? nullptr : it->second;
+    if (it == owners.end() || it->second.node.Get() != instance) return nullptr;
+    return it->second.tmpl;
 }
 
 }  // namespace engine

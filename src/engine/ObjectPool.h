@@ -14,7 +14,8 @@
 // destroyed since, moving it under `parent` as its last child; otherwise it builds a new one with
 // the template's factory. Either way the instance comes back active; callers re-initialise it.
 // Despawn deactivates and keeps the instance where it is in the tree. Templates are keyed by
-// identity and must outlive the pool's use of them. Main thread only.
+// identity and must outlive the pool's use of them. Spawn and Despawn take constant time (amortised),
+// whatever the number of instances; Available and Made count and are meant for tests. Main thread only.
 #pragma once
 
 #include "engine/Node.h"
@@ -57,13 +58,22 @@ public:
     const NodeTemplate* TemplateOf(const Node* instance) const;
 
 private:
-    struct Entry {
+    // What the pool knows of each instance it made, keyed by address; the handle tells a live
+    // instance from a deleted one whose address was reused.
+    struct Owned {
+        const NodeTemplate* tmpl = nullptr;
         Handle<Node> node;
         bool free = false;
     };
-    std::unordered_map<const NodeTemplate*, std::vector<Entry>> entries;
-    std::unordered_map<const Node*, const NodeTemplate*> owners;
-    void Prune(std::vector<Entry>& list);
+    struct PerTemplate {
+        std::vector<Handle<Node>> freeStack;  // despawned instances, most recent last; may hold stale ones
+        std::vector<Handle<Node>> made;       // every instance made (for Made), pruned of deleted ones lazily
+    };
+    std::unordered_map<const NodeTemplate*, PerTemplate> templates;
+    std::unordered_map<const Node*, Owned> owners;
+    size_t ownersPruneAt = 64;  // records of deleted instances are dropped when the map reaches this
+    // The live record of `instance`, or null (a stale record of a deleted node is dropped).
+    Owned* Find(const Node* instance);
 };
 
 }  // namespace engine

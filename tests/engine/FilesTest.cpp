@@ -99,10 +99,11 @@ TEST(Files, ReplaceKeepsThePreviousContentAsBackup) {
 }
 
 TEST(Files, KilledAtAnyStepLeavesOldOrNewContent) {
-    const SafeWriteStep steps[] = {SafeWriteStep::TempOpened,     SafeWriteStep::TempHalfWritten,
-                                   SafeWriteStep::TempWritten,    SafeWriteStep::TempFlushed,
-                                   SafeWriteStep::BackupLinked,   SafeWriteStep::BackupReplaced,
-                                   SafeWriteStep::TargetReplaced, SafeWriteStep::DirectoryFlushed};
+    const SafeWriteStep steps[] = {SafeWriteStep::TempOpened,       SafeWriteStep::TempHalfWritten,
+                                   SafeWriteStep::TempWritten,      SafeWriteStep::TempFlushed,
+                                   SafeWriteStep::BackupLinked,     SafeWriteStep::TargetReplaced,
+                                   SafeWriteStep::DirectoryFlushed, SafeWriteStep::BackupReplaced,
+                                   SafeWriteStep::BackupFlushed};
     for (bool withPreviousSave : {false, true}) {
         for (SafeWriteStep stop : steps) {
             TestDirectory dir;
@@ -121,7 +122,8 @@ TEST(Files, KilledAtAnyStepLeavesOldOrNewContent) {
                 fmt::format("killed at step {0}, previous save {1}", static_cast<int>(stop), withPreviousSave);
             // The two steps after the link only exist when there was a file to back up.
             const bool stepReached =
-                withPreviousSave || (stop != SafeWriteStep::BackupLinked && stop != SafeWriteStep::BackupReplaced);
+                withPreviousSave || (stop != SafeWriteStep::BackupLinked && stop != SafeWriteStep::BackupReplaced &&
+                                     stop != SafeWriteStep::BackupFlushed);
             if (stepReached) {
                 ASSERT_TRUE(WIFSIGNALED(status)) << what;
             }
@@ -129,7 +131,10 @@ TEST(Files, KilledAtAnyStepLeavesOldOrNewContent) {
             if (withPreviousSave) {
                 EXPECT_TRUE(now == oldText || now == newText) << what << ": the save is whole, old or new";
                 EXPECT_TRUE(kept == "older" || kept == oldText) << what << ": the backup is a whole older save";
-                if (now == newText) {
+                if (now == oldText) {
+                    EXPECT_EQ(kept, "older") << what << ": the previous backup stays until the new save is on disk";
+                }
+                if (stop == SafeWriteStep::BackupFlushed) {
                     EXPECT_EQ(kept, oldText) << what << ": the backup is the previous save";
                 }
             } else {

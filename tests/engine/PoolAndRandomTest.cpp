@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using engine::ManualLoop;
 using engine::Node;
 using engine::NodeTemplate;
@@ -61,6 +63,27 @@ TEST(ObjectPool, SpawnReusesDespawnedInstancesOfTheSameTemplateOnly) {
     NodeTemplate broken("Broken", nullptr);
     EXPECT_EQ(pool.Spawn(broken, content), nullptr);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[Pool] The template 'Broken' built nothing"));
+}
+
+TEST(ObjectPool, TheMostRecentlyDespawnedComesBackFirstAndStaleRecordsAreSkipped) {
+    ManualLoop m;
+    NodeTemplate line("Line", [](Node* parent) { return parent->AddChild("Line"); });
+    ObjectPool pool;
+    Node* content = m.Root()->AddChild("content");
+    std::vector<Node*> made;
+    for (int i = 0; i < 4; ++i) made.push_back(pool.Spawn(line, content));
+    pool.Despawn(made[3]);
+    pool.Despawn(made[0]);
+    pool.Despawn(made[2]);
+    EXPECT_EQ(pool.Spawn(line, content), made[2]) << "last despawned, first out";
+    EXPECT_EQ(pool.Spawn(line, content), made[0]) << "then the one before";
+    pool.Despawn(made[0]);
+    pool.Despawn(made[0]);
+    EXPECT_EQ(pool.Spawn(line, content), made[0]);
+    EXPECT_EQ(pool.Spawn(line, content), made[3]) << "a double despawn does not hand the same node out twice";
+    EXPECT_EQ(pool.Available(line), 0u);
+    Node* fresh = pool.Spawn(line, content);
+    EXPECT_EQ(std::count(made.begin(), made.end(), fresh), 0) << "nothing free: a new one";
 }
 
 TEST(Random, SeededSequencesRepeatAndRangesHoldTheirBounds) {

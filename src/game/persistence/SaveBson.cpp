@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -185,6 +187,58 @@ void Conversation(Writer& w, const std::string& key, const ConversationStructure
 
 }  // namespace
 
+uint32_t SaveCrc32(std::span<const uint8_t> bytes) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+namespace {
+
+// The checksum element: type, key with its terminator, int64 value.
+constexpr size_t ChecksumElementSize = 1 + 12 + 1 + 8;
+
+void AppendChecksum(std::vector<uint8_t>& doc) {
+    // doc = length(4) body... 0x00; the element goes before the closing byte.
+    const uint32_t crc = SaveCrc32(std::span<const uint8_t>(doc).subspan(4, doc.size() - 5));
+    doc.pop_back();
+    doc.push_back(static_cast<uint8_t>(platform::bson::Type::Int64));
+    const std::string_view key = SaveChecksumKey;
+    doc.insert(doc.end(), key.begin(), key.end());
+    doc.push_back(0);
+    const uint64_t value = crc;
+    for (int i = 0; i < 8; ++i) doc.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    doc.push_back(0);
+    const uint32_t size = static_cast<uint32_t>(doc.size());
+    for (int i = 0; i < 4; ++i) doc[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+}
+
+// When the document ends with the checksum element: whether it matches. Nothing when it has none.
+std::optional<bool> ChecksumMatches(std::span<const uint8_t> doc) {
+    if (doc.size() < 5 + ChecksumElementSize) return std::nullopt;
+    const size_t at = doc.size() - 1 - ChecksumElementSize;
+    if (doc[at] != static_cast<uint8_t>(platform::bson::Type::Int64)) return std::nullopt;
+    const std::string_view key = SaveChecksumKey;
+    if (doc[at + 1 + key.size()] != 0) return std::nullopt;
+    // An int64 with a key of that length at the end is this writer's checksum (no field of the record
+    // ends a file so): a key that differs is itself damage.
+    if (std::memcmp(doc.data() + at + 1, key.data(), key.size()) != 0) return false;
+    uint64_t stored = 0;
+    for (int i = 0; i < 8; ++i) stored |= uint64_t{doc[at + 14 + static_cast<size_t>(i)]} << (8 * i);
+    return stored == SaveCrc32(doc.subspan(4, at - 4));
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& s, std::string* error) {
     // Saves grow slowly: start with room for the last one plus a little.
     static thread_local size_t lastSize = 0;
@@ -238,7 +292,10 @@ std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS&
     }
     auto bytes = w.Finish();
     if (!bytes && error) *error = w.Error();
-    if (bytes) lastSize = bytes->size();
+    if (bytes) {
+        AppendChecksum(*bytes);
+        lastSize = bytes->size();
+    }
     return bytes;
 }
 
@@ -554,10 +611,15 @@ std::optional<EntireSaveStructureNSS> DecodeSaveBson(std::span<const uint8_t> by
     const auto doc = DocumentView::Parse(bytes, error);
     if (!doc) return std::nullopt;
     EntireSaveStructureNSS save;
+    const size_t before = problems ? problems->size() : 0;
+    if (problems && ChecksumMatches(bytes) == false)
+        problems->push_back("the checksum does not match the content: the file was changed or damaged");
+    const size_t checksumLines = problems ? problems->size() - before : 0;
     Reader reader{problems};
     reader.Root(*doc, save);
-    if (problems && reader.problemCount > problems->size())
-        problems->push_back(fmt::format("... and {0} more", reader.problemCount - problems->size()));
+    if (problems && reader.problemCount + checksumLines + before > problems->size())
+        problems->push_back(
+            fmt::format("... and {0} more", reader.problemCount + checksumLines + before - problems->size()));
     return save;
 }
 

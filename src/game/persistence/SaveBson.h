@@ -10,6 +10,12 @@
 // keys keep the default; dates come back as local time (the same instant); snapshot integers come back
 // as int64; an int64 in range is accepted where an int32 is expected. An element of a type that does not
 // fit its field keeps the field's default and adds a line to `problems` (at most MaxProblems of them).
+//
+// Integrity: the writer ends the document with one more element, "SaveChecksum" (int64), the CRC-32 of
+// every byte between the document's length and that element. Readers that do not know it ignore it as
+// any unknown key; this reader checks it when it is the last element and adds a problem (always, ahead
+// of the others) when it does not match, so a file with a flipped bit is not taken for a sound save.
+// Files without it (written before it existed) are read as before.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +29,10 @@
 namespace game {
 
 inline constexpr size_t MaxSaveProblems = 20;
+inline constexpr const char* SaveChecksumKey = "SaveChecksum";
+
+// CRC-32 (the common reflected polynomial 0xEDB88320) of `bytes`.
+uint32_t SaveCrc32(std::span<const uint8_t> bytes);
 
 // Nothing, with a message, only when the writer fails (a key with a NUL byte, over 2 GiB).
 std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& save, std::string* error);

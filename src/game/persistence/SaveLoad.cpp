@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
+#include "engine/DateTime.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/shell/GameManager.h"
 
@@ -15,6 +18,17 @@ namespace {
 
 ErrorReporter errorReporter;
 std::function<void(engine::SafeWriteStep)> writeStepHook;
+// The file this run last wrote or read as sound, as the file system saw it then.
+std::string soundPath;
+std::optional<engine::FileIdentity> soundIdentity;
+bool heldReported = false;
+
+// A read that fails is tried again this many times in all: an I/O error may pass.
+constexpr int readAttempts = 3;
+
+bool Exists(SaveLoad::FileCondition c) {
+    return c != SaveLoad::FileCondition::Missing;
+}
 
 }  // namespace
 
@@ -43,11 +57,176 @@ std::string SaveLoad::GetBackupFile(const std::string& path) {
                        Files::Extension(path));
 }
 
+bool SaveLoad::KnownSound(const std::string& path) {
+    return !soundPath.empty() && soundPath == path && soundIdentity && Files::Identify(path) == soundIdentity;
+}
+
+void SaveLoad::RememberSound(const std::string& path) {
+    soundPath = path;
+    soundIdentity = Files::Identify(path);
+}
+
+SaveLoad::FileCondition SaveLoad::ReadSaveFile(const std::string& path, std::optional<EntireSaveStructureNSS>& record,
+                                               std::string* detail) {
+    record.reset();
+    const auto say = [&](std::string text) {
+        if (detail) *detail = std::move(text);
+    };
+    if (!Files::DirectoryExists(Files::DirectoryName(path))) {
+        Log::Warning("Directory does not exist in LoadDataFromJSON");
+        return FileCondition::Missing;
+    }
+    if (!Files::FileExists(path)) {
+        // Something that is not a regular file under the save's name is no save, but it is in the way.
+        if (std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found) {
+            const std::string text = fmt::format("'{0}' is not a regular file", path);
+            say(text);
+            Log::Error("Error LoadDataFromJSON: " + text);
+            Report("Error in LoadDataFromJSON", text);
+            return FileCondition::Unreadable;
+        }
+        Log::Info("File does not exist in LoadDataFromJSON");
+        return FileCondition::Missing;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    bool read = false;
+    for (int attempt = 1; attempt <= readAttempts && !read; ++attempt) {
+        auto got = Files::ReadAllBytes(path, &error, maxReadBytes);
+        if (got) {
+            bytes = std::move(*got);
+            read = true;
+        } else if (attempt < readAttempts) {
+            Log::Warning("[Save] Reading '{0}' failed ({1}); trying again", path, error);
+        }
+    }
+    if (!read) {
+        say(error);
+        Log::Error("Error LoadDataFromJSON: " + error);
+        Report("Error in LoadDataFromJSON", error);
+        return FileCondition::Unreadable;
+    }
+    std::vector<std::string> problems;
+    auto parsed = SaveCodec<EntireSaveStructureNSS>::Decode(bytes, &error, &problems);
+    if (parsed && bytes.size() <= 5) {
+        parsed.reset();
+        error = "null data deserialized";
+    }
+    if (!parsed) {
+        say(error);
+        Log::Error("Error LoadDataFromJSON: " + error);
+        Report("Error in LoadDataFromJSON", error);
+        return FileCondition::Damaged;
+    }
+    record = std::move(parsed);
+    if (!problems.empty()) {
+        std::string all;
+        for (const std::string& p : problems) all += (all.empty() ? "" : "; ") + p;
+        say(all);
+        LogProblems(problems);
+        Log::Error("Error LoadDataFromJSON: " + path + ": " + all);
+        Report("Error in LoadDataFromJSON", path + ": " + all);
+        return FileCondition::Flawed;
+    }
+    Log::Info("[Save] Successful deserialization from BSON from {0}", path);
+    return FileCondition::Sound;
+}
+
 bool SaveLoad::TryLoadLocalSaveInStructureNSS(std::optional<EntireSaveStructureNSS>& record,
                                               const std::string& saveName) {
     const std::string path = SaveFilePath(saveName);
-    if (TryLoadDataFromJSON(path, record)) return true;
-    return TryLoadDataFromJSON(GetBackupFile(path), record);
+    std::optional<EntireSaveStructureNSS> fromSave, fromBackup;
+    const FileCondition save = ReadSaveFile(path, fromSave);
+    if (save == FileCondition::Sound) {
+        record = std::move(fromSave);
+        return true;
+    }
+    const FileCondition backup = ReadSaveFile(GetBackupFile(path), fromBackup);
+    if (backup == FileCondition::Sound) {
+        record = std::move(fromBackup);
+    } else if (save == FileCondition::Flawed) {
+        record = std::move(fromSave);
+    } else if (backup == FileCondition::Flawed) {
+        record = std::move(fromBackup);
+    } else {
+        record.reset();
+    }
+    return record.has_value();
+}
+
+std::string SaveLoad::KeepAside(const std::string& path, FileCondition condition) {
+    const std::string stamp = engine::DateTime::Now().Format("yyyyMMdd-HHmmss");
+    const std::string base = Files::Combine(Files::DirectoryName(path), Files::FileNameWithoutExtension(path));
+    const std::string kind = condition == FileCondition::Unreadable ? "unreadable" : "damaged";
+    std::string aside;
+    for (int n = 1; n < 100; ++n) {
+        aside = fmt::format("{0}.{1}-{2}{3}{4}", base, kind, stamp, n > 1 ? fmt::format("-{0}", n) : "",
+                            Files::Extension(path));
+        if (std::filesystem::symlink_status(aside).type() == std::filesystem::file_type::not_found) break;
+    }
+    const engine::FileResult moved = Files::Move(path, aside);
+    if (!moved && Files::FileExists(aside) && !Files::FileExists(path)) {
+        // The rename happened; only the flush that follows failed.
+        Log::Warning("[Save] " + moved.error);
+    } else if (!moved) {
+        Log::Error("[Save] Could not keep the {0} save '{1}' aside: {2}; nothing will be saved this session so that "
+                   "it is not overwritten",
+                   kind, path, moved.error);
+        Report("save could not be kept aside", moved.error);
+        writingHeld = true;
+        return {};
+    }
+    Log::Warning("[Save] The {0} save '{1}' is kept as '{2}'", kind, path, aside);
+    Report("save kept aside", fmt::format("{0} / {1}", path, aside));
+    return aside;
+}
+
+bool SaveLoad::ReadLocalSaveForStart(std::optional<EntireSaveStructureNSS>& record, const std::string& saveName) {
+    const std::string path = SaveFilePath(saveName), backupPath = GetBackupFile(path);
+    LoadOutcome outcome;
+    std::optional<EntireSaveStructureNSS> fromSave, fromBackup;
+    std::string saveDetail, backupDetail;
+    outcome.save = ReadSaveFile(path, fromSave, &saveDetail);
+    if (outcome.save != FileCondition::Sound)
+        outcome.backup = ReadSaveFile(backupPath, fromBackup, &backupDetail);
+    const auto aside = [&](const std::string& file, FileCondition condition) {
+        std::string where = KeepAside(file, condition);
+        if (!where.empty()) outcome.keptAside.push_back(where);
+    };
+    using Kind = LoadOutcome::Kind;
+    record.reset();
+    if (outcome.save == FileCondition::Sound) {
+        outcome.kind = Kind::Loaded;
+        record = std::move(fromSave);
+        RememberSound(path);
+    } else if (outcome.backup == FileCondition::Sound) {
+        outcome.kind = Kind::LoadedFromBackup;
+        record = std::move(fromBackup);
+        // The unsound save goes out of the way: the next save then starts from the good backup.
+        if (Exists(outcome.save)) {
+            outcome.detail = saveDetail;
+            aside(path, outcome.save);
+        }
+    } else if (outcome.save == FileCondition::Flawed || outcome.backup == FileCondition::Flawed) {
+        outcome.kind = Kind::Recovered;
+        const bool useSave = outcome.save == FileCondition::Flawed;
+        record = std::move(useSave ? fromSave : fromBackup);
+        outcome.detail = useSave ? saveDetail : backupDetail;
+        Log::Error("[Save] No sound save: what could be read of '{0}' is loaded ({1})", useSave ? path : backupPath,
+                   outcome.detail);
+        Report("save recovered partially", outcome.detail);
+        if (Exists(outcome.save)) aside(path, outcome.save);
+        if (Exists(outcome.backup)) aside(backupPath, outcome.backup);
+    } else if (Exists(outcome.save) || Exists(outcome.backup)) {
+        outcome.kind = Kind::Unreadable;
+        outcome.detail = !saveDetail.empty() ? saveDetail : backupDetail;
+        Log::Error("[Save] The save exists but could not be read: {0}", outcome.detail);
+        Report("save unreadable", outcome.detail);
+        if (Exists(outcome.save)) aside(path, outcome.save);
+        if (Exists(outcome.backup)) aside(backupPath, outcome.backup);
+    }
+    lastLoadOutcome = std::move(outcome);
+    return record.has_value();
 }
 
 void SaveLoad::WriteBytes(std::span<const uint8_t> bytes, const std::string& path) {
@@ -56,13 +235,37 @@ void SaveLoad::WriteBytes(std::span<const uint8_t> bytes, const std::string& pat
         Log::Warning("Save file is really big. Bytes: {0}", bytes.size());
         Report("save nss too big", fmt::format("byte size: {0}", bytes.size()));
     }
+    if (writingHeld) {
+        const std::string why = "a save that could not be read is still in the way; not saving";
+        Log::Error("Error SaveDataToJSON: " + why);
+        if (!heldReported) Report("Error in SaveDataToJSON", why);
+        heldReported = true;
+        return;
+    }
     const std::string directory = Files::DirectoryName(path);
     engine::FileResult result = Files::CreateDirectories(directory);
+    // The current save becomes the backup only if it is a good one; an unsound one is kept aside.
+    bool rotate = false;
+    if (result && std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found) {
+        std::optional<EntireSaveStructureNSS> current;
+        FileCondition condition = FileCondition::Sound;
+        if (!KnownSound(path)) condition = ReadSaveFile(path, current);
+        if (condition == FileCondition::Sound) {
+            rotate = true;
+        } else if (condition != FileCondition::Missing && KeepAside(path, condition).empty()) {
+            const std::string why = "a save that could not be read is in the way; not saving";
+            Log::Error("Error SaveDataToJSON: " + why);
+            return;
+        }
+    }
     if (result) {
         const std::string temp = directory + "/temp";
-        result = Files::ReplaceFileSafely(path, GetBackupFile(path), temp, bytes, writeStepHook);
+        result = Files::ReplaceFileSafely(path, GetBackupFile(path), temp, bytes, writeStepHook, rotate);
     }
-    if (!result) {
+    if (result) {
+        RememberSound(path);
+    } else {
+        soundPath.clear();
         Log::Error("Error SaveDataToJSON: " + result.error);
         Report("Error in SaveDataToJSON", result.error);
     }
@@ -79,6 +282,7 @@ bool SaveLoad::ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
     }
     std::string error;
     auto read = Files::ReadAllBytes(path, &error, maxReadBytes);
+    for (int attempt = 2; !read && attempt <= readAttempts; ++attempt) read = Files::ReadAllBytes(path, &error, maxReadBytes);
     if (!read) {
         Log::Error("Error LoadDataFromJSON: " + error);
         Report("Error in LoadDataFromJSON", error);

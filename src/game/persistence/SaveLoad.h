@@ -6,7 +6,11 @@
 //   main_player_nss.save      the save
 //   main_player_nss_old.save  the previous save (backup)
 //   temp                      the write in progress
-// A write is crash-safe: at any moment the save or the backup is a whole, loadable save.
+// A write is crash-safe: at any moment the save or the backup is a whole, loadable save. The save
+// becomes the backup only when it is known to be sound (written by this run, or read and checked);
+// a save that cannot be read or does not check out is never overwritten: it is kept aside as
+//   main_player_nss.damaged-<date>.save  or  main_player_nss.unreadable-<date>.save
+// and, if even that fails, writing is held for the rest of the run.
 //
 // Static members, main thread only. Nothing throws: failures are logged and reported as
 // "error_encountered" through the error reporter (the analytics manager once the hub has one).
@@ -28,6 +32,29 @@
 
 namespace game {
 
+// What reading one save file found.
+enum class SaveFileCondition {
+    Missing,     // no such file (or folder)
+    Sound,       // decodes completely and its checksum (when it has one) matches
+    Flawed,      // a save document, but fields of the wrong type or a checksum that does not match
+    Damaged,     // not a save document at all
+    Unreadable,  // exists but cannot be read (permissions, I/O errors that persisted over retries)
+};
+// What the last Load found and did, for the hub's start and the player's message.
+struct SaveLoadOutcome {
+    enum class Kind {
+        NoSave,            // neither file exists: a new game, nothing to say
+        Loaded,            // the save loaded
+        LoadedFromBackup,  // the save was missing or unsound, the backup loaded
+        Recovered,         // neither was sound; what decoded of one of them was loaded
+        Unreadable,        // files exist but nothing could be read: the player decides what happens
+    };
+    Kind kind = Kind::NoSave;
+    SaveFileCondition save = SaveFileCondition::Missing, backup = SaveFileCondition::Missing;
+    std::vector<std::string> keptAside;  // where unsound files were moved
+    std::string detail;                  // what went wrong, for the log and the player
+};
+
 class SaveLoad {
 public:
     static constexpr const char* saveDirectory = "Saves";
@@ -40,6 +67,13 @@ public:
     // Set when a save is asked for before the game has started; the hub performs one deferred save
     // "main" once it has started, and clears it.
     static inline bool tryToSaveWhenGameLoaded = false;
+
+    using FileCondition = SaveFileCondition;
+    using LoadOutcome = SaveLoadOutcome;
+    static inline LoadOutcome lastLoadOutcome;
+    // True while an unsound save could not be moved out of the way: nothing is written, so it is
+    // never overwritten.
+    static inline bool writingHeld = false;
 
     // ---- the game's operations (through the hub, GameManager::instance) ----
     // Gathers the record from every manager into the hub's record and writes it. Before the game has
@@ -54,10 +88,19 @@ public:
     static bool LaunchFromLoadedSaveNSS();
 
     // ---- reading the local save ----
-    // Reads the save, falling back to the backup; touches no manager. A save that loaded from its
-    // backup stays as it is on disk until the next write.
+    // Reads the save, falling back to the backup when the save is missing or unsound, and then to what
+    // decodes of either; touches no manager and no file.
     static bool TryLoadLocalSaveInStructureNSS(std::optional<EntireSaveStructureNSS>& record,
                                                const std::string& saveName);
+    // The start-up read: as above, then unsound files are kept aside (so the next save rotates from
+    // a good state only) and the outcome is left in `lastLoadOutcome`. Touches no manager.
+    static bool ReadLocalSaveForStart(std::optional<EntireSaveStructureNSS>& record, const std::string& saveName);
+    // Reads and classifies one file; `record` holds what decoded (Sound or Flawed). Read errors are
+    // retried a few times before the file counts as unreadable.
+    static FileCondition ReadSaveFile(const std::string& path, std::optional<EntireSaveStructureNSS>& record,
+                                      std::string* detail = nullptr);
+    // Moves an unsound file out of the way under a dated name; the new path, or empty (reported).
+    static std::string KeepAside(const std::string& path, FileCondition condition);
 
     // ---- files and bytes ----
     // data directory/Saves/<saveName>_player_nss.save
@@ -88,6 +131,9 @@ public:
 
 private:
     static void WriteBytes(std::span<const uint8_t> bytes, const std::string& path);
+    // Whether the file under `path` is one this run wrote or read as sound and nobody changed since.
+    static bool KnownSound(const std::string& path);
+    static void RememberSound(const std::string& path);
     static bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
     static void LogProblems(const std::vector<std::string>& problems);
 };

@@ -123,7 +123,7 @@ void SaveLoad::WriteSaveToDisk(const std::string& saveName) {
 
 bool SaveLoad::Load(const std::string& saveName) {
     std::optional<EntireSaveStructureNSS> record;
-    const bool loaded = TryLoadLocalSaveInStructureNSS(record, saveName);
+    const bool loaded = ReadLocalSaveForStart(record, saveName);
     if (GameManager* hub = GameManager::instance)
         hub->currentEntireSaveNSS = record ? std::make_shared<EntireSaveStructureNSS>(std::move(*record)) : nullptr;
     if (!loaded) return false;

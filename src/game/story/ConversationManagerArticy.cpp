@@ -19,6 +19,7 @@
 #include "game/ui/ZodiridPopupManager.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace game {
 
@@ -241,7 +242,8 @@ void ConversationManagerArticy::AddToChatLog(NpcInfo* conversant, const std::str
     if (mustBeSeen) conversant->mustBeSeenBeforeContinue = true;
     currentLastDialogueLogged = techName;
     if (type == MessageType::Conversant) {
-        conversant->notificationNewMessagesNotSeen += 1;
+        if (conversant->notificationNewMessagesNotSeen < std::numeric_limits<int32_t>::max())
+            conversant->notificationNewMessagesNotSeen += 1;
         conversant->SetButtonAtTop();
     } else if (type == MessageType::Player) {
         if (!IsSoundPlaying(&SoundManager::introAS)) PlaySound(&SoundManager::sendingAS);

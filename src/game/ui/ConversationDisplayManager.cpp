@@ -4,6 +4,9 @@
 // responses, scrolling, culling, obstructors, header and portraits.
 #include "game/ui/ConversationDisplayManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "dialogue/Database.h"
 #include "dialogue/Features.h"
 #include "dialogue/Objects.h"
@@ -320,7 +323,8 @@ void ConversationDisplayManager::CheckConversationEndSeen() {
 void ConversationDisplayManager::UpdateNotificationNewMessageDisplay() {
     ConversationManagerArticy* cm = Manager();
     if (!cm) return;
-    int32_t mess = 0, resp = 0;
+    int64_t mess = 0;  // wide: a saved count may be anything an int32 holds
+    int32_t resp = 0;
     for (NpcInfo* npc : cm->npcsInfoArray) {
         if (!npc) continue;
         npc->UpdateNotificationNewMessageAndResponse();
@@ -330,7 +334,9 @@ void ConversationDisplayManager::UpdateNotificationNewMessageDisplay() {
         mess += npc->notificationNewMessagesNotSeen;
         if (npc != currentConversationDisplayed) resp += static_cast<int32_t>(npc->currentResponsesArticy.size());
     }
-    if (zoneTotalNotifications) zoneTotalNotifications->NewNotificationUpdate(mess, resp);
+    if (zoneTotalNotifications)
+        zoneTotalNotifications->NewNotificationUpdate(
+            static_cast<int32_t>(std::clamp<int64_t>(mess, 0, std::numeric_limits<int32_t>::max())), resp);
 }
 
 // ---- responses ----

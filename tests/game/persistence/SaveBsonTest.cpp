@@ -137,6 +137,7 @@ TEST(SaveBson, RootKeysInDeclarationOrderWithTheirTypes) {
         {"CurrentConversationsInfo", Type::Document},
         {"MiscValues", Type::Document},
         {"CloudAuthState", Type::Document},
+        {"SaveChecksum", Type::Int64},
     };
     EXPECT_EQ(RootLayout(Encode(FullRecord())), expected) << "every field, in order, with its element type";
 
@@ -289,6 +290,35 @@ TEST(SaveBson, MissingKeysDefaultUnknownKeysIgnoredOddTypesReported) {
     EXPECT_FALSE(s.CurrentConversationsInfo.Conversations.Contains("NotAThread")) << "non-document thread skipped";
     ASSERT_EQ(problems.size(), 3u) << "three odd elements reported";
     EXPECT_NE(problems[0].find("'CurrentChapterNumber' is string, expected int32"), std::string::npos) << problems[0];
+}
+
+TEST(SaveBson, TheChecksumCatchesAnyFlippedByteAndOldFilesWithoutOneStillLoad) {
+    const std::vector<uint8_t> bytes = Encode(FullRecord());
+    std::vector<std::string> problems;
+    Decode(bytes, &problems);
+    EXPECT_TRUE(problems.empty()) << "a file as written checks out";
+    // A flipped bit anywhere in the content (entry names included) is noticed, wherever it is.
+    size_t unnoticed = 0, tried = 0;
+    for (size_t at = 4; at + 1 < bytes.size(); ++at) {
+        std::vector<uint8_t> flipped = bytes;
+        flipped[at] ^= 0x10;
+        std::string error;
+        std::vector<std::string> found;
+        ++tried;
+        if (DecodeSaveBson(flipped, &error, &found).has_value() && found.empty()) {
+            ++unnoticed;
+            ADD_FAILURE() << "a flip at byte " << at << " of " << bytes.size() << " passes";
+        }
+    }
+    EXPECT_EQ(unnoticed, 0u) << "of " << tried << " flipped files";
+    // A file from before the checksum existed: the same record without the last element.
+    Writer w;
+    w.String("LastPositionInFlow", "Dlg_1");
+    w.Int32("HardCurrency", 7);
+    problems.clear();
+    const EntireSaveStructureNSS old = Decode(*w.Finish(), &problems);
+    EXPECT_TRUE(problems.empty()) << "no checksum is no problem";
+    EXPECT_EQ(old.HardCurrency, 7);
 }
 
 TEST(SaveBson, DatesSurviveAZoneChangeAndTheMinimumStaysTheMinimum) {

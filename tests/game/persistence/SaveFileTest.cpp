@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/TestDirectory.h"
 #include "game/persistence/SaveLoad.h"
+#include "platform/bson/Bson.h"
 
 using engine::Files;
 using engine::LogCapture;
@@ -51,6 +53,46 @@ protected:
         return loaded->HardCurrency;
     }
     std::string SavePath() const { return SaveLoad::SaveFilePath("main"); }
+    // The files kept aside in the save folder.
+    std::vector<std::string> Aside() const {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "data/Saves", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.find(".damaged-") != std::string::npos || name.find(".unreadable-") != std::string::npos)
+                found.push_back(name);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    enum class F { Missing, Good, Truncated, Garbage, Empty, FlippedName, WrongType, Directory };
+    // Puts a file of the given kind at `path`; the good and half-good ones carry `marker`.
+    static void Put(const std::string& path, F kind, int marker) {
+        auto bytes = *SaveLoad::SaveDataToJSONBytes(Record(marker, 3));
+        switch (kind) {
+            case F::Missing: return;
+            case F::Good: break;
+            case F::Truncated: bytes.resize(bytes.size() / 2); break;
+            case F::Garbage: bytes.assign(200, 0x5A); break;
+            case F::Empty: bytes = {5, 0, 0, 0, 0}; break;
+            case F::FlippedName: {  // one bit of an entry's name
+                const std::string name = "Dlg_Lea_1";
+                auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+                if (at != bytes.end()) at[4] ^= 0x01;
+                break;
+            }
+            case F::WrongType: {  // a field of the wrong type: the rest decodes
+                platform::bson::Writer w;
+                w.String("LastPositionInFlow", "Dlg_" + std::to_string(marker));
+                w.Int32("HardCurrency", marker);
+                w.String("CurrentChapterNumber", "three");
+                bytes = *w.Finish();
+                break;
+            }
+            case F::Directory: std::filesystem::create_directories(path + "/x"); return;
+        }
+        Files::WriteAllBytes(path, bytes);
+    }
     std::string BackupPath() const { return SaveLoad::GetBackupFile(SavePath()); }
     int CountReports(const std::string& name) const {
         return static_cast<int>(
@@ -124,11 +166,68 @@ TEST_F(SaveFileTest, ADamagedSaveFallsBackToTheBackup) {
     EXPECT_EQ(LoadedMarker(), 1) << "the backup loads";
     EXPECT_EQ(CountReports("Error in LoadDataFromJSON"), 1) << "one report for the damaged save";
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Error LoadDataFromJSON: ")) << "error line";
-    EXPECT_EQ(Files::ReadAllBytes(SavePath())->size(), bytes.size()) << "the damaged file stays until the next write";
+    EXPECT_EQ(Files::ReadAllBytes(SavePath())->size(), bytes.size()) << "reading alone changes no file";
 
+    // Even without the start-up read, the damaged file never becomes the backup.
     SaveLoad::SaveDataToJSON(Record(3), SavePath());
     EXPECT_EQ(LoadedMarker(), 3);
-    EXPECT_EQ(Files::ReadAllBytes(BackupPath())->size(), bytes.size()) << "the next save makes it the backup";
+    std::optional<EntireSaveStructureNSS> backup;
+    ASSERT_TRUE(SaveLoad::TryLoadDataFromJSON(BackupPath(), backup)) << "the backup is still a good save";
+    EXPECT_EQ(backup->HardCurrency, 1);
+    EXPECT_EQ(Aside().size(), 1u) << "the damaged bytes are kept aside";
+}
+
+// Each case: the files found at start, what the start-up read makes of them, and what the next save
+// leaves behind. A file that exists but does not load is never overwritten and never becomes the backup.
+TEST_F(SaveFileTest, DamagedAndUnreadableFilesAtStart) {
+    using Kind = game::SaveLoadOutcome::Kind;
+    struct Case {
+        const char* what;
+        F save, backup;
+        Kind kind;
+        int loaded;       // marker of the record read (-1: none)
+        size_t aside;     // files kept aside
+        int backupAfter;  // marker in the backup after the next save (-1: none)
+    };
+    const Case cases[] = {
+        {"no files", F::Missing, F::Missing, Kind::NoSave, -1, 0, -1},
+        {"good save, good backup", F::Good, F::Good, Kind::Loaded, 2, 0, 2},
+        {"only a backup", F::Missing, F::Good, Kind::LoadedFromBackup, 1, 0, 1},
+        {"truncated save", F::Truncated, F::Good, Kind::LoadedFromBackup, 1, 1, 1},
+        {"garbage save", F::Garbage, F::Good, Kind::LoadedFromBackup, 1, 1, 1},
+        {"empty document", F::Empty, F::Good, Kind::LoadedFromBackup, 1, 1, 1},
+        {"a flipped bit in an entry name", F::FlippedName, F::Good, Kind::LoadedFromBackup, 1, 1, 1},
+        {"a field of the wrong type", F::WrongType, F::Good, Kind::LoadedFromBackup, 1, 1, 1},
+        {"a folder in the save's place", F::Directory, F::Good, Kind::LoadedFromBackup, 1, 1, 1},
+        {"both unsound, one decodes", F::WrongType, F::Garbage, Kind::Recovered, 2, 2, -1},
+        {"both unreadable", F::Directory, F::Truncated, Kind::Unreadable, -1, 2, -1},
+        {"a damaged backup only", F::Missing, F::Garbage, Kind::Unreadable, -1, 1, -1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::create_directories(dir / "data/Saves");
+        reports.clear();
+        Put(BackupPath(), c.backup, 1);
+        Put(SavePath(), c.save, 2);
+        std::optional<EntireSaveStructureNSS> record;
+        const bool loaded = SaveLoad::ReadLocalSaveForStart(record, "main");
+        const auto& outcome = SaveLoad::lastLoadOutcome;
+        EXPECT_EQ(outcome.kind, c.kind) << c.what;
+        EXPECT_EQ(loaded ? record->HardCurrency : -1, c.loaded) << c.what;
+        EXPECT_EQ(Aside().size(), c.aside) << c.what << ": unsound files kept aside";
+        EXPECT_EQ(outcome.keptAside.size(), c.aside) << c.what;
+        if (c.aside > 0) {
+            EXPECT_GT(CountReports("save kept aside"), 0) << c.what << ": reported";
+        }
+        const auto asideBefore = Aside();
+        SaveLoad::SaveDataToJSON(Record(9), SavePath());
+        EXPECT_EQ(LoadedMarker(), 9) << c.what << ": the next save loads";
+        std::optional<EntireSaveStructureNSS> backup;
+        const bool haveBackup = SaveLoad::TryLoadDataFromJSON(BackupPath(), backup);
+        EXPECT_EQ(haveBackup ? backup->HardCurrency : -1, c.backupAfter) << c.what << ": the backup after it";
+        EXPECT_EQ(Aside(), asideBefore) << c.what << ": the files kept aside stay as they are";
+        EXPECT_FALSE(SaveLoad::writingHeld) << c.what;
+    }
 }
 
 TEST_F(SaveFileTest, MissingFolderOrFilesLoadNothingWithoutReports) {
