@@ -14,6 +14,7 @@
 #include "game/ui/InputValidation.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
+#include "game/ui/SaveProblemPanel.h"
 
 #include <vector>
 
@@ -78,6 +79,13 @@ bool Autoplay::AnswerZodirid() {
 
 void Autoplay::Update() {
     game::GameManager* hub = game::GameManager::instance;
+    // The save could not be read: the bot goes on, as a player who wants to play would (the files
+    // concerned are kept aside either way).
+    if (hub && hub->saveProblemPanel && hub->saveProblemPanel->IsAsking()) {
+        engine::Log::Info("[Autoplay] The save could not be read: going on");
+        hub->saveProblemPanel->ChooseGoOn();
+        return;
+    }
     if (!hub || !hub->gameLoadedAndStarted || !hub->conversationManager) return;
     game::ConversationManagerArticy& conversations = *hub->conversationManager;
     if (pendingThread) {

@@ -29,8 +29,19 @@ bool ArticyFlowPlayer::EvalCondition(bool has, std::int32_t hash) {
     return database.GetScriptFragments().CallCondition(database.GetGlobalVariables(), hash, methodProvider);
 }
 
-void ArticyFlowPlayer::RunInstruction(bool has, std::int32_t hash) {
-    if (has) database.GetScriptFragments().CallInstruction(database.GetGlobalVariables(), hash, methodProvider);
+void ArticyFlowPlayer::RunInstruction(bool has, std::int32_t hash, ObjectId id, const Walk& w) {
+    if (!has) return;
+    if (!w.forecast) {
+        if (!alreadyDone.empty() && alreadyDone.front() == id) {
+            alreadyDone.pop_front();
+            LogLine(LogLevel::Info,
+                    fmt::format("[Dialogue] An instruction whose effect the save already holds is not run again ({})", id));
+            return;
+        }
+        alreadyDone.clear();
+        runSincePause.push_back(id);
+    }
+    database.GetScriptFragments().CallInstruction(database.GetGlobalVariables(), hash, methodProvider);
 }
 
 template <class F>
@@ -104,7 +115,7 @@ void ArticyFlowPlayer::Leave(FlowObject* node, Walk& w) {
 
 void ArticyFlowPlayer::LeaveVia(Pin* pin, Walk& w) {
     if (w.stopped) return;
-    RunInstruction(pin->HasScript, pin->ScriptHash);
+    RunInstruction(pin->HasScript, pin->ScriptHash, pin->Id, w);
     Fork(pin->Connections.size(), w, [&](std::size_t i) { Arrive(pin->Connections[i], w); });
 }
 
@@ -170,7 +181,7 @@ void ArticyFlowPlayer::ArriveAt(Pin* pin, Walk& w) {
         }
         case ObjectKind::Instruction: {
             auto* ins = static_cast<Instruction*>(node);
-            RunInstruction(ins->HasExpression, ins->Expression);
+            RunInstruction(ins->HasExpression, ins->Expression, ins->Id, w);
             Leave(node, w);
             break;
         }
@@ -205,11 +216,13 @@ ArticyObject* ArticyFlowPlayer::Execute(From from, ArticyObject* origin, const s
     } else {
         Enter(origin, w);
     }
+    alreadyDone.clear();
     return w.reached;
 }
 
 void ArticyFlowPlayer::PauseOn(ArticyObject* fragment) {
     current = fragment;
+    runSincePause.clear();
     ++pauseId;
     Forecast(From::Leave, static_cast<FlowObject*>(fragment), nullptr);
     ++callbackDepth;
@@ -265,29 +278,60 @@ void ArticyFlowPlayer::Continue() {
     }
 }
 
-void ArticyFlowPlayer::Play(int branchIndex) {
+bool ArticyFlowPlayer::Play(int branchIndex) {
     AvailableBranches();
     if (branchIndex < 0 || static_cast<std::size_t>(branchIndex) >= branches.size()) {
         LogWarning("[Dialogue] No branch {} to play", branchIndex);
-        return;
+        return false;
     }
-    Play(Branch(branches[branchIndex]));
+    return Play(Branch(branches[branchIndex]));
 }
 
-void ArticyFlowPlayer::Play(const Branch& branchRef) {
+bool ArticyFlowPlayer::Play(const Branch& branchRef) {
     Branch branch = branchRef;  // the list it came from is replaced by the next pause
-    if (Deferred([this, branch] { Play(branch); })) return;
+    if (Deferred([this, branch] { Play(branch); })) return true;
     if (branch.pauseId != pauseId || !current) {
         LogWarning("[Dialogue] A branch of an earlier pause cannot be played; ignored");
-        return;
+        return false;
+    }
+    const auto name = [](const ArticyObject* o) { return o ? o->TechnicalName : std::string("(the end)"); };
+    const auto refuse = [&](const std::string& why) {
+        LogWarning("[Dialogue] The branch to '{}' is not played: {}; the branches were forecast again",
+                   name(branch.Target), why);
+        Forecast(From::Leave, static_cast<FlowObject*>(current), nullptr);
+        if (OnBranchesUpdated) OnBranchesUpdated(branches);
+        return false;
+    };
+    // The fork numbers are only good for the values they were found with.
+    if (current->Kind() == ObjectKind::DialogueFragment &&
+        database.GetGlobalVariables().Store().ChangeCount() != forecastChangeCount) {
+        Forecast(From::Leave, static_cast<FlowObject*>(current), nullptr);
+        const Branch* same = nullptr;
+        for (const Branch& b : branches) {
+            if (!b.IsValid || b.Target != branch.Target) continue;
+            if (!same || b.forks == branch.forks) same = &b;
+        }
+        if (!same) {
+            LogWarning("[Dialogue] The branch to '{}' is not played: it is no longer offered after a change of the "
+                       "story's variables; the branches were forecast again",
+                       name(branch.Target));
+            if (OnBranchesUpdated) OnBranchesUpdated(branches);
+            return false;
+        }
+        const std::uint64_t id = branch.pauseId;
+        branch = *same;
+        branch.pauseId = id;
     }
     ArticyObject* from = current;
     ArticyObject* target = Execute(From::Leave, from, branch.forks);
+    if (branch.Target && target != branch.Target)
+        return refuse("the walk on the live values led to '" + name(target) + "'");
     if (!target) {
         branches.clear();
-        return;
+        return true;  // a branch to the end of the flow
     }
     PauseOn(target);
+    return true;
 }
 
 const std::vector<Branch>& ArticyFlowPlayer::AvailableBranches() {

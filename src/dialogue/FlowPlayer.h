@@ -59,9 +59,14 @@ public:
     void StartOn(ArticyObject* object);
     // Plays the first valid branch of the current pause; nothing when there is none.
     void Continue();
-    // Plays a branch of the current pause. A branch of an earlier pause is ignored (warning).
-    void Play(const Branch& branch);
-    void Play(int branchIndex);
+    // Plays a branch of the current pause; true when the flow went on to the branch's target (or
+    // the call was queued behind a running callback). The flow never arrives anywhere else: when a
+    // real variable changed since the forecast, the branch is looked up again by its target in a new
+    // forecast, and when the target is no longer offered, or the walk on the live values leads
+    // elsewhere, nothing is paused on: a warning, a new forecast (OnBranchesUpdated) and false.
+    // A branch of an earlier pause is ignored (warning, false).
+    bool Play(const Branch& branch);
+    bool Play(int branchIndex);
 
     // Branches of the current pause, in the order the flow offers them. Recomputed when a real
     // variable changed since the last forecast (the returned reference is replaced then).
@@ -69,6 +74,15 @@ public:
     ArticyObject* CurrentObject() const { return current; }
     ArticyGlobalVariables& GlobalVariables() { return database.GetGlobalVariables(); }
     ArticyDatabase& Database() { return database; }
+
+    // The ids of the instruction nodes and pins run for real since the last pause, in order (a save
+    // made from a script method stores them with its position). An instruction counts from the moment
+    // it starts running.
+    const std::vector<ObjectId>& InstructionsRunSincePause() const { return runSincePause; }
+    // Instructions whose effects are already in the variables (a save restored at the pause they
+    // follow): the next walks skip them while they come in this order; the first other instruction
+    // or the next pause ends the list.
+    void SetInstructionsAlreadyDone(std::vector<ObjectId> ids) { alreadyDone.assign(ids.begin(), ids.end()); }
 
     // Limits of a walk: objects passed between two pauses and branches found in one forecast.
     static constexpr int kMaxStepsBetweenPauses = 400;
@@ -100,7 +114,7 @@ private:
     template <class F>
     void Fork(std::size_t count, Walk& w, F&& body);
     bool EvalCondition(bool has, std::int32_t hash);
-    void RunInstruction(bool has, std::int32_t hash);
+    void RunInstruction(bool has, std::int32_t hash, ObjectId id, const Walk& w);
 
     ArticyDatabase& database;
     IBaseScriptMethodProvider* methodProvider = nullptr;
@@ -110,6 +124,8 @@ private:
     std::uint64_t forecastChangeCount = 0;
     int callbackDepth = 0;
     std::deque<std::function<void()>> pending;
+    std::vector<ObjectId> runSincePause;
+    std::deque<ObjectId> alreadyDone;
 };
 
 }  // namespace dialogue

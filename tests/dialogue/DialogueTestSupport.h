@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,12 @@ public:
     void AddToHardCurrency(const std::string& a, const std::string& b) override {
         Add("AddToHardCurrency " + a + "," + b);
     }
-    void CheckIfRVAvailable() override { Add("CheckIfRVAvailable"); }
+    void CheckIfRVAvailable() override {
+        Add("CheckIfRVAvailable");
+        if (!IsCalledInForecast && onRealCheckIfRVAvailable) onRealCheckIfRVAvailable();
+    }
+    // What the real (not forecast) CheckIfRVAvailable does besides being recorded.
+    std::function<void()> onRealCheckIfRVAvailable;
     void AdPresented(const std::string& a) override { Add("AdPresented " + a); }
     void AnalyticsNameChosen() override { Add("AnalyticsNameChosen"); }
     void UnlockAchievement(const std::string& a) override { Add("UnlockAchievement " + a); }

@@ -179,6 +179,60 @@ TEST(FlowPlayerLimits, LoopWithoutFragmentsStopsWithAnError) {
     EXPECT_TRUE(provider.Real().empty()) << "nothing is played from a pause without branches";
 }
 
+// The story's own pattern: ask whether an ad is ready, then offer what fits. The answer may change
+// between the forecast and the pick (an ad loads in the background); the flow must never arrive at
+// a line that was not offered.
+TEST(FlowPlayerPlay, ABranchArrivesAtItsTargetOrIsRefused) {
+    const char* story =
+        "package P\nentity A \"A\"\nentity Me \"Me\"\nvariables player\n    bool rvadavailable\nflow F\n"
+        "    A: Hello\n    do CheckIfRVAvailable()\n    if player.rvadavailable\n        Me: Watch an ad\n"
+        "    else\n        Me: No ad\n";
+    struct Case {
+        const char* what;
+        bool changeBeforePick;  // the variable changes while the offer is shown
+        bool changeOnTheWay;    // the real method call changes it during the play
+    };
+    const Case cases[] = {
+        {"nothing changes", false, false},
+        {"changed before the pick", true, false},
+        {"changed by the call on the way", false, true},
+    };
+    for (const Case& c : cases) {
+        LogLines log;
+        auto db = CompileInline(story);
+        ASSERT_NE(db, nullptr);
+        ArticyFlowPlayer player(*db);
+        RecordingProvider provider;
+        player.SetMethodProvider(&provider);
+        auto& vars = db->GetGlobalVariables();
+        if (c.changeOnTheWay)
+            provider.onRealCheckIfRVAvailable = [&] { vars.Store().SetByFullName("player.rvadavailable", Value(true)); };
+        std::vector<std::string> paused;
+        int updates = 0;
+        player.OnFlowPlayerPaused = [&](ArticyObject* o) { paused.push_back(o->TechnicalName); };
+        player.OnBranchesUpdated = [&](const std::vector<Branch>&) { ++updates; };
+        player.StartOn(db->GetObject("F"));
+        ASSERT_EQ(ValidTargets(player), std::vector<std::string>{"F_003"}) << c.what << ": 'No ad' is offered";
+        const Branch offered = *BranchTo(player, "F_003");
+        if (c.changeBeforePick) vars.Store().SetByFullName("player.rvadavailable", Value(true));
+        const int updatesBefore = updates;
+        const bool played = player.Play(offered);
+        if (!c.changeBeforePick && !c.changeOnTheWay) {
+            EXPECT_TRUE(played) << c.what;
+            EXPECT_EQ(paused.back(), "F_003") << c.what;
+            continue;
+        }
+        EXPECT_FALSE(played) << c.what << ": refused";
+        EXPECT_EQ(paused, std::vector<std::string>{"F_001"}) << c.what << ": no line nobody chose";
+        EXPECT_EQ(player.CurrentObject()->TechnicalName, "F_001") << c.what << ": still on the pause";
+        EXPECT_EQ(log.Count(LogLevel::Warning, "The branch to 'F_003' is not played"), 1) << c.what;
+        EXPECT_GT(updates, updatesBefore) << c.what << ": the branches were forecast again";
+        EXPECT_EQ(ValidTargets(player), std::vector<std::string>{"F_002"}) << c.what << ": 'Watch an ad' is offered";
+        EXPECT_TRUE(player.Play(*BranchTo(player, "F_002"))) << c.what;
+        EXPECT_EQ(paused.back(), "F_002") << c.what;
+    }
+}
+
 TEST(FlowPlayerStart, StartOnNullOrUnreachableLeavesNoPause) {
     LogLines log;
     auto db = CompileInline("package P\nentity A \"A\"\nflow Empty\n    end\n");

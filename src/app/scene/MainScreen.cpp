@@ -3,6 +3,7 @@
 // Sections: palette and node helpers, screen switching, bubble templates, response templates,
 // conversant list, thread, response bar, assembly.
 #include "app/scene/MainScreen.h"
+#include "app/scene/SaveProblemScreen.h"
 
 #include "app/scene/GameScene.h"
 
@@ -904,6 +905,7 @@ MainScreen BuildMainScreen(GameScene& scene) {
         }
     }
     switcher->Apply();
+    if (scene.hub) scene.hub->saveProblemPanel = BuildSaveProblemPanel(canvasNode);
     return out;
 }
 

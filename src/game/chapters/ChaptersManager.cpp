@@ -79,4 +79,25 @@ void ChaptersManager::UnloadAllChapterPackages() {
     for (const ChapterInfo& chapter : chaptersInfos) ArticyUnloadPackageIfLoaded(chapter.packageName);
 }
 
+void ChaptersManager::TryToLoadCorrectChapterForTechName(const std::string& techName) {
+    dialogue::ArticyDatabase* db = Db();
+    if (!db) return;
+    if (db->GetObject(techName)) {
+        engine::Log::Info("Trying to find correct package to load but package already loaded for this tech name: {0}",
+                          techName);
+        return;
+    }
+    for (const std::string& package : db->GetPackagesNames()) {
+        engine::Log::Info("Trying to find correct package with package: {0}", package);
+        auto loaded = db->GetLoadedPackagesNames();
+        if (std::find(loaded.begin(), loaded.end(), package) != loaded.end()) continue;
+        db->LoadPackage(package);
+        if (db->GetObject(techName)) {
+            engine::Log::Info("Obj loaded for this tech name: {0}", techName);
+            return;
+        }
+        db->UnloadPackage(package);
+    }
+}
+
 }  // namespace game

@@ -54,6 +54,10 @@ public:
     void UnloadAllChapterPackages();
     // Reports a chapter reached by a Zodirid page's chapter marker to analytics.
     void AnalyticsChapterReached(int32_t chapterNumber) { (void)chapterNumber; }
+    // Finds and loads the package that holds the object named `techName` (the save loader's fallback
+    // for a position outside the saved packages): tries each package of the story in order, keeps the
+    // one in which the object is found loaded and unloads the others it tried.
+    void TryToLoadCorrectChapterForTechName(const std::string& techName);
 };
 
 }  // namespace game

@@ -290,6 +290,7 @@ std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS&
     } else {
         w.Null("CloudAuthState");
     }
+    List(w, "InstructionsDoneAfterPosition", s.InstructionsDoneAfterPosition);
     auto bytes = w.Finish();
     if (!bytes && error) *error = w.Error();
     if (bytes) {
@@ -599,6 +600,8 @@ struct Reader {
                 // Reserved: never read.
             } else if (k == "CloudAuthState") {
                 Auth(p, e, s.CloudAuthState);
+            } else if (k == "InstructionsDoneAfterPosition") {
+                List(p, e, s.InstructionsDoneAfterPosition);
             }
         });
     }

@@ -154,16 +154,41 @@ bool SaveLoad::TryLoadLocalSaveInStructureNSS(std::optional<EntireSaveStructureN
     return record.has_value();
 }
 
-std::string SaveLoad::KeepAside(const std::string& path, FileCondition condition) {
+namespace {
+
+// "dir/name.ext" -> "dir/name.<label>-<date>[-n].ext", a name that is not taken.
+std::string AsideName(const std::string& path, const std::string& label) {
     const std::string stamp = engine::DateTime::Now().Format("yyyyMMdd-HHmmss");
     const std::string base = Files::Combine(Files::DirectoryName(path), Files::FileNameWithoutExtension(path));
-    const std::string kind = condition == FileCondition::Unreadable ? "unreadable" : "damaged";
     std::string aside;
-    for (int n = 1; n < 100; ++n) {
-        aside = fmt::format("{0}.{1}-{2}{3}{4}", base, kind, stamp, n > 1 ? fmt::format("-{0}", n) : "",
+    for (int n = 1; n < 1000; ++n) {
+        aside = fmt::format("{0}.{1}-{2}{3}{4}", base, label, stamp, n > 1 ? fmt::format("-{0}", n) : "",
                             Files::Extension(path));
         if (std::filesystem::symlink_status(aside).type() == std::filesystem::file_type::not_found) break;
     }
+    return aside;
+}
+
+}  // namespace
+
+std::string SaveLoad::KeepCopyAside(const std::string& path, const std::string& label) {
+    if (!Files::FileExists(path)) return {};
+    const std::string aside = AsideName(path, label);
+    std::string error;
+    auto bytes = Files::ReadAllBytes(path, &error, maxReadBytes);
+    engine::FileResult written = bytes ? Files::WriteAllBytes(aside, *bytes) : engine::FileResult::Fail(error);
+    if (!written) {
+        Log::Error("[Save] Could not keep a copy of '{0}': {1}", path, written.error);
+        Report("save could not be kept aside", written.error);
+        return {};
+    }
+    Log::Warning("[Save] A copy of '{0}' is kept as '{1}'", path, aside);
+    return aside;
+}
+
+std::string SaveLoad::KeepAside(const std::string& path, FileCondition condition) {
+    const std::string kind = condition == FileCondition::Unreadable ? "unreadable" : "damaged";
+    const std::string aside = AsideName(path, kind);
     const engine::FileResult moved = Files::Move(path, aside);
     if (!moved && Files::FileExists(aside) && !Files::FileExists(path)) {
         // The rename happened; only the flush that follows failed.

@@ -101,6 +101,9 @@ public:
                                       std::string* detail = nullptr);
     // Moves an unsound file out of the way under a dated name; the new path, or empty (reported).
     static std::string KeepAside(const std::string& path, FileCondition condition);
+    // Keeps a copy of a sound file that is about to be replaced, under "<name>.<label>-<date><ext>";
+    // the copy's path, or empty (logged) when there is no file or it could not be copied.
+    static std::string KeepCopyAside(const std::string& path, const std::string& label);
 
     // ---- files and bytes ----
     // data directory/Saves/<saveName>_player_nss.save

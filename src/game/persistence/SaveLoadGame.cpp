@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "dialogue/Database.h"
+#include "dialogue/FlowPlayer.h"
 #include "dialogue/Localization.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
@@ -64,6 +66,12 @@ void SaveLoad::Save(const std::string& saveName) {
     }
 
     if (conversations) save.LastPositionInFlow = NullIfEmpty(conversations->currentLastDialogueLogged);
+    // A save from a script method between two lines: the instructions run since the last line are
+    // in the variables below and must not run again when the game resumes on that line.
+    save.InstructionsDoneAfterPosition.clear();
+    if (hub->articyFlowPlayer)
+        for (dialogue::ObjectId id : hub->articyFlowPlayer->InstructionsRunSincePause())
+            save.InstructionsDoneAfterPosition.push_back(std::to_string(id));
     if (chapters) save.CurrentChapter = NullIfEmpty(chapters->currentChapter);
     if (hub->database) {
         save.LoadedChapters = hub->database->GetLoadedPackagesNames();
@@ -174,17 +182,7 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
             for (const std::string& p : save.LoadedChapters) packages += (packages.empty() ? "" : ", ") + p;
             Report("currentLastDialogueLogged object not found in loaded packages NSS",
                    fmt::format("value: {0} / Loaded Packages: {1}", name, packages));
-            // The chapter that holds the position: load the package of the object, wherever it is.
-            if (dialogue::ArticyObject* anywhere = database->FindObject(name)) {
-                const int index = anywhere->PackageIndex();
-                if (index >= 0 && index < static_cast<int>(database->Packages().size())) {
-                    const std::string package = database->Packages()[static_cast<size_t>(index)].Name;
-                    if (chapters)
-                        chapters->ArticyLoadPackageIfNotLoaded(package);
-                    else
-                        database->LoadPackage(package);
-                }
-            }
+            if (chapters) chapters->TryToLoadCorrectChapterForTechName(name);
             hub->loadedStartPoint = database->GetObject(name);
             if (!hub->loadedStartPoint) {
                 Log::Warning("Object to start conversation hasn't been found in any package!!!");
@@ -219,20 +217,26 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     const CurrentConversationsInfo& current = save.CurrentConversationsInfo;
     ConversationDisplayManager* display = hub->conversationDisplayManager;
     if (conversations) {
+        // Buttons go to their saved places in increasing order, so that a move never shifts a button
+        // placed before it.
+        std::vector<std::pair<int32_t, NpcInfo*>> placements;
         for (NpcInfo* npc : conversations->npcsInfoArray) {
             const std::string name = ObjectName(npc);
             if (const ConversationStructure* thread = save.CurrentConversationsInfo.Conversations.Find(name)) {
                 npc->chatLog = thread->ChatLog ? thread->ChatLog : NewChatLog();
                 npc->mustBeSeenBeforeContinue = thread->MustBeSeen;
-                npc->notificationNewMessagesNotSeen = thread->NotificationNewMessagesNotSeen;
+                npc->notificationNewMessagesNotSeen = std::max(0, thread->NotificationNewMessagesNotSeen);
                 npc->SetButtonVisibleState(thread->ConversantButtonVisibility);
-                if (npc->button) npc->button->SetSiblingIndex(thread->ConversantButtonPosition);
+                if (npc->button) placements.emplace_back(thread->ConversantButtonPosition, npc);
                 npc->profilePictures.currentIndex = thread->CurrentProfilePictureIndex;
             }
             if (current.LastConversant && *current.LastConversant == name) conversations->lastConversant = npc;
             if (display && current.LastConversationDisplayed && *current.LastConversationDisplayed == name)
                 display->currentConversationDisplayed = npc;
         }
+        std::stable_sort(placements.begin(), placements.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [position, npc] : placements) npc->button->SetSiblingIndex(position);
         if (!conversations->lastConversant) {
             Log::Warning("No Last Conversant Found When Loading!");
             for (NpcInfo* npc : conversations->npcsInfoArray) {
@@ -254,6 +258,15 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
         variables->SetByFullName("player.rating", dialogue::Value(hub->hasAlreadyRated));
     }
     if (conversations) conversations->currentStoryDate = current.CurrentStoryDate;
+    if (hub->articyFlowPlayer) {
+        std::vector<dialogue::ObjectId> done;
+        for (const std::string& text : save.InstructionsDoneAfterPosition) {
+            dialogue::ObjectId id = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+            if (ec == std::errc() && end == text.data() + text.size()) done.push_back(id);
+        }
+        hub->articyFlowPlayer->SetInstructionsAlreadyDone(std::move(done));
+    }
 
     // 7. The screen, then let the flow go again.
     if (display) {

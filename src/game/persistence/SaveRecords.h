@@ -200,6 +200,10 @@ struct EntireSaveStructureNSS {
     OrderedMap<std::string> MiscValues;
     // Null until the sign-in manager's state is saved.
     std::optional<AuthState> CloudAuthState;
+    // The instructions the flow ran after LastPositionInFlow before this save was made (ids of the
+    // instruction nodes and pins, in order, as decimal text): their effects are in the saved
+    // variables, so resuming there does not run them again. Empty for a save made on a pause.
+    TextList InstructionsDoneAfterPosition;
 };
 
 }  // namespace game

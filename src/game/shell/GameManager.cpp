@@ -31,6 +31,7 @@
 #include "game/story/ZodiridNarrationInfo.h"
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/SaveProblemPanel.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
@@ -167,6 +168,22 @@ void GameManager::OnApplicationQuit() {
 // ---- story start ----
 
 void GameManager::StartLoadedGameOrNewGame() {
+    // A save that exists but could not be read (or only in part): the player hears of it first.
+    if (auto problem = savebridge::TakeSaveProblem()) {
+        engine::Log::Warning("[Save] {0}", problem->text);
+        if (saveProblemPanel) {
+            engine::Handle<GameManager> self(this);
+            saveProblemPanel->Ask(
+                problem->text, problem->goOn,
+                [self] {
+                    if (GameManager* hub = self.Get()) hub->StartLoadedGameOrNewGame();
+                },
+                [self] {
+                    if (GameManager* hub = self.Get()) hub->ExitGame();
+                });
+            return;
+        }
+    }
     if (localSaveHasBeenSuccessfullyLoaded) {
         engine::Log::Info("Start local loaded game.");
         StartLoadedGame();
@@ -199,6 +216,19 @@ void GameManager::StartLoadedGame() {
             "any first log while changing volume or language.");
         if (analyticsManager) analyticsManager->SendErrorEvent("loadedStartPoint null", "in StartLoadedGame");
         if (chaptersManager) chaptersManager->UnloadAllChapterPackages();
+        // A clean new game, not one on top of the restored threads; the old file stays as the backup
+        // after the next save, and a copy of it is kept aside.
+        savebridge::KeepUnplayableSaveAside("main");
+        if (conversationManager) {
+            conversationManager->CleanFlowScreens();
+            conversationManager->StopAllAddingRoutines();
+            conversationManager->ReinitConversationsState();
+            conversationManager->flowsAlreadySeen = std::make_shared<std::vector<std::string>>();
+            conversationManager->paidChoicesTechNames = std::make_shared<std::vector<std::string>>();
+        }
+        if (articyFlowPlayer) articyFlowPlayer->SetInstructionsAlreadyDone({});
+        currentEntireSaveNSS = std::make_shared<EntireSaveStructureNSS>();
+        hasJustLoaded = false;
         LaunchNewGame();
         return;
     }

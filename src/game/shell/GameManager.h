@@ -34,6 +34,7 @@ class ArticyObject;
 namespace game {
 
 class PrivacyManager;
+class SaveProblemPanel;
 class ConversationDisplayManager;
 class HardCurrencyManager;
 class ConversationManagerArticy;
@@ -121,6 +122,9 @@ public:
     // The player's whole progress; null until a save is loaded, made by the first save, or put in place
     // by the cloud save.
     std::shared_ptr<EntireSaveStructureNSS> currentEntireSaveNSS;
+    // Tells the player, before the story starts, that the save could not be read (scene; may be null:
+    // then the game goes on with what the load left, the files concerned being kept aside).
+    SaveProblemPanel* saveProblemPanel = nullptr;
     bool hasJustLoaded = false;
     dialogue::ArticyObject* loadedStartPoint = nullptr;
     bool gameIsStartingAndTryingToLoad = true;

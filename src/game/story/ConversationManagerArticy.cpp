@@ -85,7 +85,10 @@ void ConversationManagerArticy::OnFlowPlayerPaused(dialogue::ArticyObject* objec
     }
 
     // The skip jump: the second time a fragment with a jump target is reached, the flow goes there.
-    if (auto* skip = dynamic_cast<dialogue::IObjectWithFeatureFeature_Skip*>(fragment)) {
+    // Not on the fragment a loaded game resumes at (the last one logged): it is shown already and
+    // what follows it has not been played.
+    auto* skip = dynamic_cast<dialogue::IObjectWithFeatureFeature_Skip*>(fragment);
+    if (skip && fragment->TechnicalName != currentLastDialogueLogged) {
         dialogue::ArticyObject* target = skip->GetFeatureFeature_Skip()->Jump_To_If_Already_Seen();
         if (target) {
             auto& seen = *flowsAlreadySeen;
@@ -224,10 +227,12 @@ bool ConversationManagerArticy::FindPlayerStoryResponses() {
 void ConversationManagerArticy::NextMessage(const dialogue::Branch* branch) {
     dialogue::ArticyFlowPlayer* player = FlowPlayer();
     if (!player) return;
-    if (branch)
-        player->Play(*branch);
-    else
+    if (!branch) {
         player->Continue();
+    } else if (!player->Play(*branch)) {
+        // The story changed under the offer: offer what it leads to now instead.
+        TryToGoToNextMessageOrResponse();
+    }
 }
 
 // ---- logging ----
@@ -301,7 +306,8 @@ NpcInfo* ConversationManagerArticy::FindNpcSpeakerFromTechName(const std::string
 void ConversationManagerArticy::ReinitConversationsState() {
     StopAllAddingRoutines();
     for (NpcInfo* npc : npcsInfoArray) {
-        npc->chatLog->clear();
+        // A fresh list: the old one may be a save record's own, which must keep its entries.
+        npc->chatLog = NewChatLog();
         npc->isWriting = false;
         npc->ShowWritingAttempts();
         npc->notificationNewMessagesNotSeen = 0;

@@ -137,6 +137,7 @@ TEST(SaveBson, RootKeysInDeclarationOrderWithTheirTypes) {
         {"CurrentConversationsInfo", Type::Document},
         {"MiscValues", Type::Document},
         {"CloudAuthState", Type::Document},
+        {"InstructionsDoneAfterPosition", Type::Array},
         {"SaveChecksum", Type::Int64},
     };
     EXPECT_EQ(RootLayout(Encode(FullRecord())), expected) << "every field, in order, with its element type";

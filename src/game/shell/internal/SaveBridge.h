@@ -2,6 +2,8 @@
 // for before the game had started. One place to wire, so the start-up order does not change with it.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace game::savebridge {
@@ -10,5 +12,17 @@ void Save(std::string_view saveName);
 // Reads the save back into the managers; false when there is none or it cannot be read.
 bool Load(std::string_view saveName);
 bool& TryToSaveWhenGameLoaded();
+
+// What the player must be told about the last Load before the story starts: a save that exists but
+// could not be read (a new game or quitting), or one restored only in part. Given once per Load;
+// nothing when the save loaded, or there was none.
+struct SaveProblem {
+    std::string text;  // the message shown
+    std::string goOn;  // the label of the button that goes on
+};
+std::optional<SaveProblem> TakeSaveProblem();
+// A save whose position no longer exists: a copy of the file is kept aside before a new game
+// replaces it.
+void KeepUnplayableSaveAside(std::string_view saveName);
 
 }  // namespace game::savebridge
