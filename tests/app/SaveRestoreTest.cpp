@@ -83,6 +83,9 @@ TEST(SaveRestore, APositionOutsideTheLoadedPackagesLoadsItsPackage) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
                              "Object to start conversation hasn't been found in loaded packages!!! NSS"));
     EXPECT_TRUE(Has(Reports(s), "currentLastDialogueLogged object not found in loaded packages NSS"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Trying to find correct package with package: Scenes"))
+        << "the packages are tried one by one";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Obj loaded for this tech name: R_Ben"));
     EXPECT_FALSE(
         log.Contains(engine::LogLevel::Warning, "Object to start conversation hasn't been found in any package!!!"))
         << "found once its package is loaded";
