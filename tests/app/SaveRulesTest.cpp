@@ -188,7 +188,7 @@ TEST(SaveRules, TheListComesBackInItsSavedOrderForEveryOrder) {
 }
 
 TEST(SaveRules, RestoringFromTheRecordInMemoryKeepsItsThreads) {
-    Scenario s("Routing");
+    Scenario s("Responses");
     ASSERT_TRUE(s.WaitForEntries("AnaThread", 1));
     s.Hub().SaveGame();
     std::shared_ptr<EntireSaveStructureNSS> record = s.Hub().currentEntireSaveNSS;
