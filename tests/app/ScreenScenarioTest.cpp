@@ -28,7 +28,9 @@
 #include "game/ui/ObstructorElement.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/TextingLineTemplate.h"
+#include "dialogue/Localization.h"
 #include "game/ui/Widgets.h"
+#include "game/ui/WritingNotification.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,143 @@ TEST(ScreenScenario, GroupThreadKeepsOnePortraitPerRunOfOneSpeaker) {
     EXPECT_TRUE(t.PortraitShown(2)) << "Ben, a different speaker, keeps his";
     EXPECT_EQ(t.Texting(1)->speakingConversant, &t.s.Thread("AnaThread")) << "the bubble knows its speaker";
     EXPECT_EQ(t.Texting(2)->speakingConversant, &t.s.Thread("BenThread")) << "in a group too";
+}
+
+TEST(ScreenScenario, GroupThreadNamesTheWriterOnBubblesPreviewAndHeader) {
+    ScreenScenario t("Gang");
+    game::NpcInfo& crew = t.s.Thread("CrewThread");
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("CrewThread", "N_Ben"); })) << "the group's first messages";
+    t.Screen().ButtonConversantClicked(&crew);
+    ASSERT_TRUE(t.s.RunUntil([&] { return crew.isWriting; }, 5.0)) << "Ben types his long message";
+    t.s.Step(2);
+    ASSERT_EQ(t.Lines().size(), 3u) << "three messages so far";
+    auto sender = [&](size_t i) {
+        auto* texting = t.Texting(i);
+        const bool shown = texting && texting->senderNameElement && texting->senderNameElement->ActiveSelf();
+        return shown ? texting->senderName->target->Text() : std::string("-");
+    };
+    EXPECT_EQ(sender(0), "Ana") << "the first bubble of Ana's run is named";
+    EXPECT_EQ(sender(1), "-") << "her second is not";
+    EXPECT_EQ(sender(2), "Ben") << "Ben's run is named";
+    auto* header = t.Screen().activeConversantZone;
+    EXPECT_EQ(header->conversantUserName->target->Text(), "Ben is typing\u2026") << "the header says who types";
+
+    auto* row = crew.button->GetComponent<game::ConversationButtonTemplate>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->buttonSubtitleCareTaker->target->Text(), "Ben: Ben joins") << "the preview names the writer";
+    EXPECT_FALSE(row->buttonSubtitleCareTaker->GetNode()->ActiveSelf()) << "the typing dots take the preview's place";
+    EXPECT_TRUE(row->writingNot->GetNode()->ActiveSelf()) << "the dots show";
+
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("CrewThread", "N_Emoji"); })) << "the emoji message";
+    t.s.Step(2);
+    EXPECT_EQ(row->buttonSubtitleCareTaker->target->Text(), "Ben: <sprite name=emoji/house>")
+        << "a message of emoji alone previews its emoji";
+    EXPECT_TRUE(row->buttonSubtitleCareTaker->GetNode()->ActiveSelf()) << "the preview is back";
+    EXPECT_EQ(header->conversantUserName->target->Text(), "Group chat") << "nobody types";
+
+    // A one-to-one thread names nobody.
+    game::NpcInfo& ana = t.s.Thread("AnaThread");
+    t.Screen().ButtonConversantClicked(&ana);
+    for (size_t i = 0; i < t.Lines().size(); ++i) EXPECT_EQ(sender(i), "-") << "line " << i << " of Ana's thread";
+}
+
+TEST(ScreenScenario, ListRowsEndThePreviewBeforeTheBadgeAndShowTheTime) {
+    ScreenScenario t("Gang");
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("CrewThread", "N_Ben"); }));
+    game::NpcInfo& crew = t.s.Thread("CrewThread");
+    auto* row = crew.button->GetComponent<game::ConversationButtonTemplate>();
+    for (auto [w, h] : {std::pair{540, 960}, {1600, 900}}) {
+        engine::Screen::SetSize(w, h);
+        t.s.Step(3);
+        engine::TextLabel* preview = row->buttonSubtitleCareTaker->target;
+        preview->SetText("A preview far too long for any row of the list, it goes on and on and on and on and on");
+        preview->style.ellipsis = true;
+        t.s.Step(2);
+        // Where the drawn text ends: the label's left edge plus its laid-out width (pixels).
+        const float scale = FindNamed(t.s.Scene().root, "MainCanvas")->GetComponent<engine::Canvas>()->ScaleFactor();
+        const engine::NodeGeometry g = engine::GeometryOf(preview->GetNode());
+        const float textRight = g.Bounds().x + static_cast<float>(preview->LayoutFor(g.size.x, scale).width);
+        const engine::RectF badge = engine::GeometryOf(row->notificationNewMessageZone->GetNode()).Bounds();
+        ASSERT_TRUE(row->notificationNewMessageZone->GetNode()->ActiveSelf()) << "the group's unread badge";
+        EXPECT_LT(textRight, badge.x) << "the preview ends before the badge at " << w << " x " << h;
+        EXPECT_GT(textRight, g.Bounds().x + g.Bounds().width / 2) << "and fills its room";
+    }
+    engine::Screen::SetSize(540, 960);
+    t.s.Step(2);
+    EXPECT_EQ(row->lastMessageTime->Text(), t.s.Log("CrewThread").back().Time) << "today's message shows its time";
+}
+
+TEST(ScreenScenario, ThreadsSeparateTheDaysOfTheStoryClock) {
+    ScreenScenario t("Days");
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "D_Later"); })) << "four days of messages";
+    t.s.Step(2);
+    auto separators = [&] {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < t.Lines().size(); ++i) {
+            auto* texting = t.Texting(i);
+            const bool shown = texting && texting->daySeparator && texting->daySeparator->ActiveSelf();
+            out.push_back(shown ? texting->daySeparatorLabel->Text() : "-");
+        }
+        return out;
+    };
+    // The story starts on Thursday 17 November 2016 at 22:14; the last message is on Monday.
+    const std::vector<std::string> expected = {"Thursday", "Friday", "Today"};
+    EXPECT_EQ(separators(), expected) << "live messages";
+    game::NpcInfo& ana = t.s.Thread("AnaThread");
+    auto* row = ana.button->GetComponent<game::ConversationButtonTemplate>();
+    EXPECT_EQ(row->lastMessageTime->Text(), t.s.Log("AnaThread").back().Time);
+
+    // Rebuilt from the chat log (the thread opened again), the days stay.
+    t.Screen().DisplayConversation(&ana);
+    EXPECT_EQ(separators(), expected) << "rebuilt";
+    // A day later on the story clock, the names follow it.
+    t.s.Conversations().currentStoryDate = t.s.Conversations().currentStoryDate.AddDays(1);
+    t.Screen().DisplayConversation(&ana);
+    EXPECT_EQ(separators(), (std::vector<std::string>{"Thursday", "Friday", "Yesterday"}));
+    t.s.Step(2);
+    EXPECT_EQ(row->lastMessageTime->Text(), "Yesterday") << "the row follows the clock too";
+}
+
+TEST(ScreenScenario, TheHeaderBadgeCountsOnlyTheOtherThreads) {
+    ScreenScenario t("Badges");
+    ASSERT_TRUE(t.s.WaitForResponse("BenThread", "B_Answer")) << "Ben's choice is offered";
+    game::NpcInfo& ben = t.s.Thread("BenThread");
+    game::NpcInfo& ana = t.s.Thread("AnaThread");
+    auto* total = t.Screen().zoneTotalNotifications;
+    // Ben's thread open but scrolled away from its end: his own count stays on his button only.
+    t.Screen().currentConversationDisplayed = &ben;
+    ben.notificationNewMessagesNotSeen = 2;
+    ana.notificationNewMessagesNotSeen = 0;
+    t.Screen().UpdateNotificationNewMessageDisplay();
+    EXPECT_FALSE(total->GetNode()->ActiveSelf()) << "nothing waits elsewhere: the open thread's count is not shown";
+    ana.notificationNewMessagesNotSeen = 1;
+    t.Screen().UpdateNotificationNewMessageDisplay();
+    EXPECT_TRUE(total->GetNode()->ActiveSelf()) << "Ana's message waits elsewhere";
+    EXPECT_EQ(total->notificationNumber->Text(), "1") << "only hers is counted";
+    EXPECT_TRUE(total->GetNode()->IsDescendantOf(FindNamed(t.s.Scene().root, "Back")))
+        << "it sits on the way back to the list";
+}
+
+TEST(ScreenScenario, InterfaceWordsComeFromTheStoryLocalisation) {
+    ScreenScenario t("Thread");
+    // The scenario story has none of the keys: the English words show, never a key.
+    auto text = [&](const char* node) {
+        engine::Node* n = FindNamed(t.s.Scene().root, node);
+        auto* l = n ? n->GetComponentInChildren<game::LocalizedText>(true) : nullptr;
+        return l ? std::pair{l->LocaKey(), l->target->Text()} : std::pair{std::string(), std::string("<none>")};
+    };
+    EXPECT_EQ(text("Hint"), (std::pair<std::string, std::string>{"UiHoldToSend", "Hold a reply to send it"}));
+    EXPECT_EQ(text("Reply").first, "UiReply");
+    EXPECT_EQ(text("MoveForward").second, "Skip wait");
+    // A story that has the keys is followed, also on a language change.
+    dialogue::Localization* loc = dialogue::Localization::Default();
+    ASSERT_NE(loc, nullptr);
+    loc->AddText(loc->CurrentLanguage(), "UiHoldToSend", "Keep pressing to send");
+    loc->AddText(loc->CurrentLanguage(), "UiOnline", "here");
+    game::LocalizedText::RefreshAll();
+    EXPECT_EQ(text("Hint").second, "Keep pressing to send");
+    t.Screen().DisplayConversation(&t.s.Thread("AnaThread"));
+    EXPECT_EQ(t.Screen().activeConversantZone->conversantUserName->target->Text(), "here");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "game/ui/NotificationNewMessage.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/TextingLineTemplate.h"
+#include "game/ui/UiTexts.h"
 #include "game/ui/ThoughtThreadTemplate.h"
 #include "game/ui/Widgets.h"
 #include "game/ui/WritingNotification.h"
@@ -372,10 +373,41 @@ Node* BubbleBody(Node* row, const std::string& sprite, Color textColor, Color ti
     return bubble;
 }
 
+// The day's name centred on a pale pill, above the first message of a day (hidden until shown).
+Node* DaySeparator(Node* line, engine::TextLabel*& label) {
+    Node* separator = Child(line, "DaySeparator");
+    separator->SetSiblingIndex(0);
+    AddRow(separator, 0, {0, 0, 26, 14}, engine::TextAnchor::MiddleCenter);
+    Node* pill = Child(separator, "Pill");
+    AddImage(pill, "bubbles/pill", ColorFromHex(0xE4E7EE), true)->raycastTarget = false;
+    AddRow(pill, 0, {30, 30, 8, 8}, engine::TextAnchor::MiddleCenter);
+    Node* text = Child(pill, "Text");
+    label = AddText(text, "", 28, kMuted, true, engine::TextAlignment::Center);
+    label->style.wrap = false;
+    separator->SetActive(false);
+    return separator;
+}
+
+// A group member's name above the first bubble of their run, in line with the bubble's text.
+Node* SenderName(Node* line, game::LocalizedText*& name) {
+    Node* sender = Child(line, "Sender");
+    AddRow(sender, 0, {28 + kPortrait + 16 + 14, 28, 4, 2}, engine::TextAnchor::LowerLeft);
+    Node* text = Child(sender, "Name");
+    auto* label = AddText(text, "", 30, kAccent, true);
+    label->style.wrap = false;
+    name = AddLocalized(text, label);
+    sender->SetActive(false);
+    return sender;
+}
+
 Node* MessageBubble(Node* storage, bool player) {
     Node* space = nullptr;
     Node* line = ThreadLine(storage, player ? "PlayerMessage" : "ConversantMessage", space);
     line->SetActive(false);
+    engine::TextLabel* dayLabel = nullptr;
+    Node* daySeparator = DaySeparator(line, dayLabel);
+    game::LocalizedText* senderName = nullptr;
+    Node* sender = player ? nullptr : SenderName(line, senderName);
     Node* row = Child(line, "Row");
     // Characters on the left with their portrait, the player on the right.
     AddRow(row, 16, {28, 28, 0, 0}, player ? engine::TextAnchor::LowerRight : engine::TextAnchor::LowerLeft);
@@ -413,6 +445,10 @@ Node* MessageBubble(Node* storage, bool player) {
     texting->subtitleLine = AddLocalized(text->GetNode(), text);
     texting->subtitleTime = time;
     texting->portraitImage = portrait;
+    texting->daySeparator = daySeparator;
+    texting->daySeparatorLabel = dayLabel;
+    texting->senderNameElement = sender;
+    texting->senderName = senderName;
     texting->additionalSpaceElement = space;
     texting->bubble = bubble;
     texting->BubbleAppearance = [](float t) { return engine::Evaluate(engine::Ease::OutBack, t); };
@@ -542,26 +578,36 @@ Node* ConversantButton(Node* list, game::NpcInfo* npc, game::ConversationDisplay
     name->Rect().anchorMin = {0, 0.5f};
     name->Rect().anchorMax = {1, 0.5f};
     name->Rect().pivot = {0, 0};
-    name->Rect().sizeDelta = {-330, 60};
+    // Name and time on the first line; the preview (or the typing dots) on the second, ending
+    // before the badge.
+    name->Rect().sizeDelta = {-(190 + 240), 60};
     name->Rect().anchoredPosition = {190, 6};
     auto* nameText = AddText(name, "", 44, kInk, true);
     nameText->style.wrap = false;
+    nameText->style.ellipsis = true;
+
+    Node* time = Anchored(Child(n, "Time"), {1, 0.5f}, {210, 50}, {-40, 10});
+    time->Rect().pivot = {1, 0};
+    auto* timeText = AddText(time, "", 28, kMuted, false, engine::TextAlignment::Right);
+    timeText->style.wrap = false;
+    timeText->verticalAlignment = engine::TextLabel::VerticalAlignment::Bottom;
 
     Node* subtitle = Child(n, "Subtitle");
     subtitle->Rect().anchorMin = {0, 0.5f};
     subtitle->Rect().anchorMax = {1, 0.5f};
     subtitle->Rect().pivot = {0, 1};
-    subtitle->Rect().sizeDelta = {-330, 50};
+    subtitle->Rect().sizeDelta = {-(190 + 40 + 64 + 24), 56};
     subtitle->Rect().anchoredPosition = {190, -6};
     auto* subtitleText = AddText(subtitle, "", 34, kMuted);
     subtitleText->style.wrap = false;
+    subtitleText->style.ellipsis = true;
 
-    Node* typingHolder = Anchored(Child(n, "TypingHolder"), {0, 0.5f}, {110, 44}, {190, -40});
+    Node* typingHolder = Anchored(Child(n, "TypingHolder"), {0, 0.5f}, {110, 44}, {190, -32});
     Node* typing = TypingDots(typingHolder, 14, kAccent, "bubbles/pill", ColorFromHex(0xEEF1FF));
     Stretch(typing);
     typing->SetActive(false);
 
-    auto* badge = Badge(n, {1, 0.5f}, 64, {-40, 0});
+    auto* badge = Badge(n, {1, 0.5f}, 64, {-40, -34});
 
     auto* button = n->AddComponent<game::ConversationButtonTemplate>();
     button->buttonText = AddLocalized(name, nameText);
@@ -570,6 +616,7 @@ Node* ConversantButton(Node* list, game::NpcInfo* npc, game::ConversationDisplay
     button->profilePicture = portrait;
     button->writingNot = typing->GetComponent<game::WritingNotification>();
     button->conversant = npc;
+    button->lastMessageTime = timeText;
 
     auto* click = AddButton(n, bg);
     engine::Handle<game::ConversationDisplayManager> screen(display);
@@ -649,7 +696,7 @@ MainScreen BuildMainScreen(GameScene& scene) {
     AddImage(listHeader, "ui/white", kListBg)->raycastTarget = false;
     // (the menu button sits left of the title)
     Node* title = Stretch(Child(listHeader, "Title"), 150, 30, 300, 60);
-    AddText(title, "<b>Messages</b>", 64, kInk);
+    game::UseUiText(AddLocalized(title, AddText(title, "", 64, kInk)), game::ui::kMessagesTitle);
     Node* coins = Anchored(Child(listHeader, "Coins"), {1, 0.5f}, {240, 70}, {-150, -12});
     auto* coinsText = AddText(coins, "<sprite name=gold_kisses> 0", 40, kGold, true, engine::TextAlignment::Right);
     coinsText->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
@@ -688,6 +735,9 @@ MainScreen BuildMainScreen(GameScene& scene) {
     AddImage(header, "ui/white", engine::WithAlpha(kListBg, 0.96f));
     Node* back = Anchored(Child(header, "Back"), {0, 0.5f}, {96, 96}, {20, -10});
     IconButton(back, "icons/back", kAccent, 96);
+    // What waits in the other threads sits on the way back to the list (a wide window shows the
+    // list itself, with each thread's badge, and no back arrow).
+    Node* totalZone = Anchored(Child(back, "OtherThreads"), {1, 1}, {56, 56}, {14, 14});
     Node* headerPortraitNode = Anchored(Child(header, "Portrait"), {0, 0.5f}, {120, 120}, {136, -10});
     auto* headerPortrait = AddImage(headerPortraitNode, "");
     Node* headerName = Child(header, "Name");
@@ -706,7 +756,7 @@ MainScreen BuildMainScreen(GameScene& scene) {
     headerSub->Rect().anchoredPosition = {282, -12};
     auto* headerSubText = AddText(headerSub, "", 32, kMuted);
     headerSubText->style.wrap = false;
-    auto* totalBadge = Badge(header, {1, 0.5f}, 64, {-40, -10});
+    auto* totalBadge = Badge(totalZone, {0.5f, 0.5f}, 56, {0, 0});
     Node* headerLine2 = Child(header, "Divider");
     headerLine2->Rect().anchorMin = {0, 0};
     headerLine2->Rect().anchorMax = {1, 0};
@@ -780,8 +830,9 @@ MainScreen BuildMainScreen(GameScene& scene) {
     Node* field = Stretch(Child(noResp, "Field"), 40, 28, 40, 28);
     AddImage(field, "bubbles/pill", ColorFromHex(0xEEF0F4), true)->raycastTarget = false;
     Node* fieldText = Stretch(Child(field, "Text"), 44, 0, 44, 0);
-    auto* noRespLabel = AddText(fieldText, "Message…", 38, ColorFromHex(0x9CA3AF));
+    auto* noRespLabel = AddText(fieldText, "", 38, ColorFromHex(0x9CA3AF));
     noRespLabel->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    game::UseUiText(AddLocalized(fieldText, noRespLabel), game::ui::kMessagePlaceholder);
     // The move-forward button sits in the field while a wait can be cut, under the thumb.
     Node* forward = Anchored(Child(field, "MoveForward"), {1, 0.5f}, {290, 80}, {-8, 0});
     auto* forwardBg = AddImage(forward, "bubbles/pill", kAccent, true);
@@ -791,8 +842,10 @@ MainScreen BuildMainScreen(GameScene& scene) {
     AddImage(forwardIcon, "icons/forward")->raycastTarget = false;
     AddLayout(forwardIcon, 44, 44);
     Node* forwardLabel = Child(forwardRow, "Label");
-    auto* forwardText = AddText(forwardLabel, "Skip wait", 32, Color::White(), true);
+    auto* forwardText = AddText(forwardLabel, "", 32, Color::White(), true);
     forwardText->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    forwardText->style.wrap = false;
+    game::UseUiText(AddLocalized(forwardLabel, forwardText), game::ui::kSkipWait);
     auto* forwardButton = AddButton(forward, forwardBg);
     forward->SetActive(false);
     // responses available: a wide "Reply" button with the pulsing badge
@@ -801,8 +854,9 @@ MainScreen BuildMainScreen(GameScene& scene) {
     Node* replyNode = Stretch(Child(avail, "Reply"), 40, 24, 40, 24);
     auto* replyBg = AddImage(replyNode, "bubbles/pill", kAccent, true);
     Node* replyText = Stretch(Child(replyNode, "Text"));
-    auto* replyLabel = AddText(replyText, "<b>Reply</b>", 42, Color::White(), false, engine::TextAlignment::Center);
+    auto* replyLabel = AddText(replyText, "", 42, Color::White(), false, engine::TextAlignment::Center);
     replyLabel->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    game::UseUiText(AddLocalized(replyText, replyLabel), game::ui::kReply);
     auto* replyButton = AddButton(replyNode, replyBg);
     Node* replyBadge = Anchored(Child(replyNode, "Badge"), {1, 0.5f}, {60, 60}, {-24, 0});
     AddImage(replyBadge, "icons/badge_response")->raycastTarget = false;
@@ -815,7 +869,8 @@ MainScreen BuildMainScreen(GameScene& scene) {
     AddColumn(open, 18, {32, 32, 28, 36});
     FitHeight(open);
     Node* hint = Child(open, "Hint");
-    AddText(hint, "Hold a reply to send it", 30, kMuted, false, engine::TextAlignment::Center);
+    game::UseUiText(AddLocalized(hint, AddText(hint, "", 30, kMuted, false, engine::TextAlignment::Center)),
+                    game::ui::kHoldToSend);
     Node* container = Child(open, "Responses");
     AddColumn(container, 18, {0, 0, 0, 0});
 

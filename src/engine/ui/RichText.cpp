@@ -272,6 +272,18 @@ struct Piece {
     bool space = false, lineBreak = false;
 };
 
+// Punctuation that belongs to the end of the word before it.
+bool IsClosingPunctuation(const Piece& p) {
+    if (p.item.kind != TextItem::Kind::Glyph) return false;
+    switch (p.item.codepoint) {
+        case U'.': case U',': case U'!': case U'?': case U';': case U':': case U')': case U']': case U'}':
+        case U'\u2026': case U'\u201D': case U'\u2019': case U'\u00BB': case U'\u203A':
+            return true;
+        default:
+            return false;
+    }
+}
+
 FontStyle StyleOf(bool bold, bool italic) {
     return bold && italic ? FontStyle::BoldItalic
            : bold         ? FontStyle::Bold
@@ -368,7 +380,8 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
 
     // 2. Lines: greedy wrapping at spaces.
     const bool wrap = style.wrap && maxWidth > 0;
-    const int limit = wrap ? static_cast<int>(std::floor(maxWidth + 0.01f)) : 0;
+    const bool ellipsize = !style.wrap && style.ellipsis && maxWidth > 0;
+    const int limit = maxWidth > 0 ? static_cast<int>(std::floor(maxWidth + 0.5f)) : 0;
     std::vector<std::pair<size_t, size_t>> lineRanges;  // [begin, end) of pieces, trailing spaces dropped
     size_t lineStart = 0;
     int lineWidth = 0;
@@ -396,7 +409,10 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         size_t end = i;
         int wordWidth = 0;
         while (end < pieces.size() && !pieces[end].space && !pieces[end].lineBreak) wordWidth += pieces[end++].advance;
-        if (wrap && lineWidth + wordWidth > limit && lineWidth > 0) {
+        // A "word" of closing punctuation alone ("Really ?") stays on the line it closes.
+        bool onlyPunctuation = true;
+        for (size_t k = i; k < end && onlyPunctuation; ++k) onlyPunctuation = IsClosingPunctuation(pieces[k]);
+        if (wrap && lineWidth + wordWidth > limit && lineWidth > 0 && !onlyPunctuation) {
             // The spaces before the word stay on the previous line (and are trimmed there).
             bool onlySpaces = true;
             for (size_t k = lineStart; k < i; ++k) onlySpaces = onlySpaces && pieces[k].space;
@@ -409,7 +425,7 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         if (wrap && wordWidth > limit) {
             // Longer than a whole line: break between characters.
             for (size_t k = i; k < end; ++k) {
-                if (lineWidth + pieces[k].advance > limit && k > lineStart) {
+                if (lineWidth + pieces[k].advance > limit && k > lineStart && !IsClosingPunctuation(pieces[k])) {
                     endLine(k);
                     lineStart = k;
                     lineWidth = 0;
@@ -429,6 +445,38 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
     int y = 0;
     for (size_t li = 0; li < lineRanges.size(); ++li) {
         auto [begin, end] = lineRanges[li];
+        if (ellipsize) {
+            int full = 0;
+            for (size_t k = begin; k < end; ++k) full += pieces[k].advance;
+            if (full > limit && end > begin) {
+                // Cut where the rest and the ellipsis fit, dropping the spaces before the cut.
+                Piece ellipsis = pieces[end - 1].item.kind == TextItem::Kind::Glyph ? pieces[end - 1] : Piece{};
+                FontFace* face = ellipsis.item.face ? ellipsis.item.face : baseFace;
+                if (face) {
+                    ellipsis.item.kind = TextItem::Kind::Glyph;
+                    ellipsis.item.face = face;
+                    ellipsis.item.codepoint = U'\u2026';
+                    ellipsis.item.ascent = face->Ascent();
+                    ellipsis.ascent = face->Ascent();
+                    ellipsis.descent = face->Descent();
+                    ellipsis.lineSkip = static_cast<int>(std::lround(face->LineSkip() * style.lineSpacing));
+                    ellipsis.advance = face->Metrics(U'\u2026').advance;
+                    ellipsis.space = false;
+                    ellipsis.lineBreak = false;
+                    if (ellipsis.item.color.a <= 0) ellipsis.item.color = WithAlpha(style.color, 1);
+                    int kept = full;
+                    while (end > begin && kept + ellipsis.advance > limit) kept -= pieces[--end].advance;
+                    while (end > begin && pieces[end - 1].space) kept -= pieces[--end].advance;
+                    pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(end), ellipsis);
+                    // Later lines move up by one piece.
+                    for (size_t lj = li + 1; lj < lineRanges.size(); ++lj) {
+                        ++lineRanges[lj].first;
+                        ++lineRanges[lj].second;
+                    }
+                    ++end;
+                }
+            }
+        }
         TextLine line;
         int ascent = 0, descent = 0, skip = 0, width = 0;
         for (size_t k = begin; k < end; ++k) {
@@ -482,11 +530,16 @@ SurfacePtr RasterizeText(const TextLayout& layout) {
     if (layout.width <= 0 || layout.height <= 0 || layout.items.empty()) return nullptr;
     // A little room on the right for italic overhang.
     const int pad = std::max(2, layout.height / std::max<int>(1, static_cast<int>(layout.lines.size())) / 6);
-    SurfacePtr surface(
-        SDL_CreateRGBSurfaceWithFormat(0, layout.width + pad, layout.height, 32, SDL_PIXELFORMAT_RGBA32));
+    Fonts& fonts = Fonts::Instance();
+    // At small sizes a glyph's image can reach below the font's descent ("g", "p", "y"): the image
+    // grows to hold it rather than cutting the descender off.
+    int height = layout.height;
+    for (const TextItem& item : layout.items)
+        if (item.kind == TextItem::Kind::Glyph)
+            if (SDL_Surface* glyph = item.face->Glyph(item.codepoint)) height = std::max(height, item.y + glyph->h);
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, layout.width + pad, height, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return nullptr;
     SDL_memset(surface->pixels, 0, static_cast<size_t>(surface->pitch) * surface->h);
-    Fonts& fonts = Fonts::Instance();
     for (const TextItem& item : layout.items) {
         SDL_Color tint{ToByte(item.color.r), ToByte(item.color.g), ToByte(item.color.b), ToByte(item.color.a)};
         if (item.kind == TextItem::Kind::Glyph) {

@@ -8,7 +8,10 @@
 // U+FFFD. Emoji code points come from the colour-emoji font.
 //
 // Layout wraps greedily at spaces within the width (a word longer than the width is broken between
-// characters) and works in device pixels: sizes in the style are multiplied by `pixelScale`.
+// characters) and works in device pixels: sizes in the style are multiplied by `pixelScale`. Closing
+// punctuation (". , ! ? ; : …" and closing quotes and brackets) never starts a line: it stays with
+// the word before it, even when that overhangs the width by it. A width within half a pixel of the
+// text's own counts as enough (a label laid out at its measured width never wraps).
 #pragma once
 
 #include "engine/assets/Fonts.h"
@@ -32,6 +35,8 @@ struct TextStyle {
     TextAlignment alignment = TextAlignment::Left;
     float lineSpacing = 1.0f;  // multiplies the font's line height
     bool wrap = true;
+    // Without wrapping: a line wider than the width ends in "…" where it is cut (list previews).
+    bool ellipsis = false;
     bool richText = true;  // false: the text is shown as it stands, tags included
     bool operator==(const TextStyle&) const = default;
 };
@@ -80,8 +85,9 @@ struct TextLayout {
 // Lays out `markup` in at most `maxWidth` pixels (<= 0: no limit). Without fonts the layout is empty.
 TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float pixelScale, float maxWidth);
 
-// Draws the layout into a new RGBA32 surface of layout.width x layout.height, the text in its colours
-// (the style's colour with full alpha where no colour tag applies). Nullptr for an empty layout.
+// Draws the layout into a new RGBA32 surface of layout.width x layout.height (taller when a glyph
+// reaches below the last line, so no descender is cut), the text in its colours (the style's colour
+// with full alpha where no colour tag applies). Nullptr for an empty layout.
 SurfacePtr RasterizeText(const TextLayout& layout);
 
 }  // namespace engine

@@ -36,7 +36,7 @@ const TextLayout& TextLabel::LayoutFor(float width, float pixelScale) {
     const float maxWidth = width > 0 ? width * pixelScale : 0;
     if (!layoutValid || laidText != text || !(laidStyle == s) || laidScale != pixelScale ||
         std::fabs(laidWidth - maxWidth) > 0.01f) {
-        layout = LayoutRichText(text, s, pixelScale, s.wrap ? maxWidth : 0);
+        layout = LayoutRichText(text, s, pixelScale, s.wrap || s.ellipsis ? maxWidth : 0);
         layoutValid = true;
         laidText = text;
         laidStyle = s;

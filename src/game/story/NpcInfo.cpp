@@ -49,6 +49,7 @@ void NpcInfo::NPCMessageReceived(dialogue::DialogueFragment* fragment, NpcInfo* 
         times.push_back(Utilities::CalculateTimeWritingReading(fragment->Text(), speakingConv->writingTimeMin,
                                                                speakingConv->writingTimeAdd));
 
+    writingSpeaker = speakingConv;
     engine::RoutineHandle handle =
         StartRoutine(AddingRoutine(fragment->TechnicalName, std::move(times), mustBeSeen, neverSent));
     // A routine that already ended (it logged at once and the flow moved on) must not replace the

@@ -63,6 +63,8 @@ public:
     std::vector<dialogue::Branch> currentResponsesArticy;
     engine::RoutineHandle addingRoutine;
     bool isWriting = false;
+    // Who writes the message being typed (a member, in a group thread); read while isWriting.
+    NpcInfo* writingSpeaker = nullptr;
     bool mustBeSeenBeforeContinue = false;
     int32_t notificationNewMessagesNotSeen = 0;
 

@@ -6,6 +6,7 @@
 #include "game/story/NpcInfo.h"
 #include "game/ui/ConversationButtonTemplate.h"
 #include "game/ui/LocalizedText.h"
+#include "game/ui/UiTexts.h"
 
 namespace game {
 
@@ -35,14 +36,19 @@ void ActiveConversantTemplate::ShowTyping(NpcInfo* displayed, bool typing) {
     if (!displayed || !conversantUserName) return;
     engine::TextLabel* label = conversantUserName->target;
     if (typing) {
-        if (label) label->SetText("typing\u2026");
+        // A group says who types.
+        NpcInfo* who = displayed->writingSpeaker;
+        if (label)
+            label->SetText(displayed->isGroupedConversation && who && who != displayed
+                               ? UiText(ui::kIsTyping, {ConversantName(*who)})
+                               : UiText(ui::kTyping));
         return;
     }
     if (!conversantUserName->LocaKey().empty()) {
         conversantUserName->Refresh();
     } else if (label) {
         // Without a subtitle of its own the header says what kind of thread it is.
-        label->SetText(displayed->isGroupedConversation ? "Group chat" : "online");
+        label->SetText(UiText(displayed->isGroupedConversation ? ui::kGroupChat : ui::kOnline));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "game/ui/ConversationButtonTemplate.h"
 
 #include "dialogue/Database.h"
+#include "dialogue/Localization.h"
 #include "dialogue/Objects.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RichText.h"
@@ -9,8 +10,11 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/Utilities.h"
+#include "game/shell/GameManager.h"
+#include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/NotificationNewMessage.h"
+#include "game/ui/UiTexts.h"
 #include "game/ui/WritingNotification.h"
 
 namespace game {
@@ -23,6 +27,9 @@ void ConversationButtonTemplate::Awake() {
 
 void ConversationButtonTemplate::ShowWritingNotif(bool writing) {
     if (writingNot) writingNot->GetNode()->SetActive(writing);
+    // The typing indicator sits where the preview is: one or the other.
+    if (buttonSubtitleCareTaker && buttonSubtitleCareTaker->LocaKey().empty())
+        buttonSubtitleCareTaker->GetNode()->SetActive(!writing);
 }
 
 void ConversationButtonTemplate::Update() {
@@ -44,10 +51,17 @@ void ConversationButtonTemplate::Sync() {
         shownWriting = state.writingShown ? 1 : 0;
         ShowWritingNotif(state.writingShown);
     }
-    if (buttonSubtitleCareTaker && buttonSubtitleCareTaker->LocaKey().empty() && conversant->chatLog &&
-        conversant->chatLog->size() != shownLogSize) {
+    // The preview and the time follow the log, the language and the story's day.
+    const dialogue::Localization* loc = dialogue::Localization::Default();
+    const std::string language = loc ? loc->CurrentLanguage() : std::string();
+    const ConversationManagerArticy* cm = conversant->manager;
+    const int64_t day = cm ? cm->currentStoryDate.Date().Ticks() : 0;
+    if (conversant->chatLog &&
+        (conversant->chatLog->size() != shownLogSize || language != shownLanguage || day != shownDay)) {
         shownLogSize = conversant->chatLog->size();
-        if (engine::TextLabel* t = buttonSubtitleCareTaker->target) t->SetText(LastMessagePreview(*conversant));
+        shownLanguage = language;
+        shownDay = day;
+        ApplyPreviewAndTime();
     }
     if (notificationNewMessageZone &&
         (state.badgeMessages != shownMessages || state.badgeResponses != shownResponses)) {
@@ -57,6 +71,24 @@ void ConversationButtonTemplate::Sync() {
     }
 }
 
+void ConversationButtonTemplate::ApplyPreviewAndTime() {
+    if (buttonSubtitleCareTaker && buttonSubtitleCareTaker->LocaKey().empty())
+        if (engine::TextLabel* t = buttonSubtitleCareTaker->target) t->SetText(LastMessagePreview(*conversant));
+    if (!lastMessageTime) return;
+    std::string shown;
+    ConversationDisplayManager* screen =
+        GameManager::instance ? GameManager::instance->conversationDisplayManager : nullptr;
+    if (screen && conversant->chatLog && conversant->manager) {
+        const auto days = screen->DaysOf(*conversant);
+        for (size_t i = days.size(); i-- > 0;)
+            if (days[i]) {
+                shown = RowTime(*days[i], (*conversant->chatLog)[i].Time, conversant->manager->currentStoryDate);
+                break;
+            }
+    }
+    lastMessageTime->SetText(shown);
+}
+
 std::string ConversationButtonTemplate::LastMessagePreview(const NpcInfo& conversant, size_t maxCharacters) {
     if (!conversant.chatLog || !conversant.manager) return {};
     dialogue::ArticyDatabase* db = conversant.manager->Database();
@@ -64,11 +96,40 @@ std::string ConversationButtonTemplate::LastMessagePreview(const NpcInfo& conver
         if (it->Type != MessageType::Conversant && it->Type != MessageType::Player) continue;
         auto* fragment = db ? db->GetObject<dialogue::DialogueFragment>(it->EntryTechName) : nullptr;
         if (!fragment) return {};
-        std::u32string text = engine::DecodeUtf8(engine::PlainText(Utilities::ReplaceTags(fragment->Text())));
-        for (char32_t& c : text)
-            if (c == U'\n') c = U' ';
-        if (text.size() > maxCharacters) text = text.substr(0, maxCharacters - 1) + U"\u2026";
-        return (it->Type == MessageType::Player ? "You: " : "") + engine::EncodeUtf8(text);
+        // The text as a reader sees it on one line: formatting dropped, emoji sprites kept (a
+        // message of emoji alone still previews), at most `maxCharacters` (a sprite counts one).
+        std::string text;
+        size_t count = 0;
+        bool cut = false;
+        const std::string markup = Utilities::ReplaceTags(fragment->Text());
+        for (const engine::TextSpan& span : engine::ParseRichText(markup)) {
+            if (count >= maxCharacters) {
+                cut = true;
+                break;
+            }
+            if (span.kind == engine::TextSpan::Kind::Sprite) {
+                text += "<sprite name=" + span.spriteName + ">";
+                ++count;
+            } else {
+                std::u32string part = span.kind == engine::TextSpan::Kind::LineBreak ? U" " : span.text;
+                for (char32_t& c : part)
+                    if (c == U'\n' || c == U'\t') c = U' ';
+                if (count + part.size() > maxCharacters) {
+                    part = part.substr(0, maxCharacters - count);
+                    cut = true;
+                }
+                count += part.size();
+                text += engine::EncodeUtf8(part);
+            }
+        }
+        if (cut) text += "\u2026";
+        if (it->Type == MessageType::Player) return UiText(ui::kPreviewYou, {text});
+        // In a group, the writer's name first.
+        NpcInfo* speaker = conversant.isGroupedConversation
+                               ? conversant.manager->FindNpcSpeakerFromTechName(it->EntryTechName)
+                               : nullptr;
+        if (speaker && speaker != &conversant) return UiText(ui::kPreviewSender, {ConversantName(*speaker), text});
+        return text;
     }
     return {};
 }

@@ -1,7 +1,9 @@
 // ConversationButtonTemplate: one conversant's button in the conversation list: portrait, name,
-// subtitle, unread badge and typing indicator. It follows its conversant's button state (name key,
-// picture, typing, badge counts) and applies only what changed. Without a subtitle key of its own
-// the subtitle previews the thread's last message ("You: " before the player's own).
+// subtitle, unread badge, typing indicator and the time of the last message. It follows its
+// conversant's button state (name key, picture, typing, badge counts) and applies only what changed.
+// Without a subtitle key of its own the subtitle previews the thread's last message ("You: " before
+// the player's own, the writer's name in a group, emoji kept); while the conversant types, the
+// typing indicator takes the preview's place.
 #pragma once
 
 #include "engine/Behaviour.h"
@@ -12,7 +14,8 @@
 
 namespace engine {
 class Image;
-}
+class TextLabel;
+}  // namespace engine
 
 namespace game {
 
@@ -29,13 +32,16 @@ public:
     engine::Image* profilePicture = nullptr;
     WritingNotification* writingNot = nullptr;
     NpcInfo* conversant = nullptr;  // the conversant this button opens (scene)
+    // The last message's time today, else its day (scene; optional).
+    engine::TextLabel* lastMessageTime = nullptr;
 
     // Activates the typing indicator for true, deactivates it for false.
     void ShowWritingNotif(bool writing);
     // Applies the conversant's current button state now.
     void Sync();
-    // The preview of a thread's last conversant or player message (plain text, shortened).
-    static std::string LastMessagePreview(const NpcInfo& conversant, size_t maxCharacters = 38);
+    // The preview of a thread's last conversant or player message: its text on one line, without
+    // formatting but with its emoji, shortened to `maxCharacters` (the label cuts it to its width).
+    static std::string LastMessagePreview(const NpcInfo& conversant, size_t maxCharacters = 80);
 
 protected:
     void Awake() override;
@@ -46,6 +52,9 @@ private:
     int32_t shownMessages = -1, shownResponses = -1;
     int shownWriting = -1;
     size_t shownLogSize = static_cast<size_t>(-1);
+    std::string shownLanguage;
+    int64_t shownDay = -1;
+    void ApplyPreviewAndTime();
 };
 
 }  // namespace game

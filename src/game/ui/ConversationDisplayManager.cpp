@@ -16,6 +16,7 @@
 #include "engine/ui/Geometry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroups.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/chapters/ChaptersManager.h"
@@ -38,6 +39,7 @@
 #include "game/ui/PanelTweener.h"
 #include "game/ui/TextingLineTemplate.h"
 #include "game/ui/ThoughtThreadTemplate.h"
+#include "game/ui/UiTexts.h"
 #include "game/ui/Widgets.h"
 #include "game/ui/ZodiridFSManager.h"
 
@@ -125,6 +127,15 @@ void ConversationDisplayManager::OnDestroy() {
 
 void ConversationDisplayManager::Update() {
     CheckScrollContentChanged();
+    // "Today" becomes "Yesterday" when the story clock passes midnight with the thread open.
+    const int64_t today = StoryNow().Date().Ticks();
+    if (today != separatorsNamedFor) {
+        separatorsNamedFor = today;
+        const engine::DateTime now = StoryNow();
+        for (engine::Node* line : instantiatedLines)
+            if (auto* texting = line ? line->GetComponent<TextingLineTemplate>() : nullptr)
+                if (texting->SeparatorDay()) texting->RenameDaySeparator(now);
+    }
 }
 
 void ConversationDisplayManager::ApplyPendingSnapToBottom() {
@@ -156,7 +167,10 @@ void ConversationDisplayManager::DisplayConversation(NpcInfo* conversant) {
     CleanConversation();
     // Copy: displaying never changes the log, but a listener might.
     const ChatLogList entries = *currentConversationDisplayed->chatLog;
+    threadDays = DaysOf(*currentConversationDisplayed);
+    threadDayIndex = 0;
     for (const DialogueEntryLogged& entry : entries) DisplayMessage(entry, false);
+    threadDays.clear();
     JumpToBottom(timeToScrollToBottom);
     if (group) contentFade = FadeGroup(group, 1.0f, 0.5f).SetDelay(0.3f);
 }
@@ -186,11 +200,19 @@ void ConversationDisplayManager::CleanConversation() {
     }
     instantiatedLines.clear();
     lastMessage = LastMessageDisplayed{};
+    lastDayShown.reset();
 }
 
 // ---- appending a message ----
 
 void ConversationDisplayManager::DisplayMessage(const DialogueEntryLogged& dialogue, bool newIncoming) {
+    // A live message was written today; a rebuilt one on the day worked out for its place.
+    std::optional<engine::DateTime> day;
+    if (newIncoming) {
+        if (!dialogue.Time.empty()) day = StoryNow().Date();
+    } else if (threadDayIndex < threadDays.size()) {
+        day = threadDays[threadDayIndex++];
+    }
     ConversationManagerArticy* cm = Manager();
     dialogue::ArticyDatabase* db = cm ? cm->Database() : nullptr;
     dialogue::DialogueFragment* fragment =
@@ -245,7 +267,19 @@ void ConversationDisplayManager::DisplayMessage(const DialogueEntryLogged& dialo
 
     TextingLineTemplate* texting = element->GetComponent<TextingLineTemplate>();
     if (dialogue.Type == MessageType::Conversant || dialogue.Type == MessageType::Player) {
-        if (texting) texting->InitMessage(dialogue, newIncoming, grouping.sameSpeaker);
+        if (texting) {
+            texting->InitMessage(dialogue, newIncoming, grouping.sameSpeaker);
+            // The first message of a day (and of the thread) says which day it is.
+            const bool newDay = day && (!lastDayShown || *lastDayShown != *day);
+            if (newDay) {
+                texting->ShowDaySeparator(day, StoryNow());
+                lastDayShown = day;
+            }
+            // A group names the writer above the first bubble of each run (again after a new day).
+            const bool grouped = currentConversationDisplayed && currentConversationDisplayed->isGroupedConversation;
+            texting->ShowSenderName(grouped && dialogue.Type == MessageType::Conversant &&
+                                    (!grouping.sameSpeaker || newDay));
+        }
     } else if (auto* thought = element->GetComponent<ThoughtThreadTemplate>()) {
         thought->InitMessage(dialogue, newIncoming, grouping.sameSpeaker);
     }
@@ -257,6 +291,14 @@ void ConversationDisplayManager::DisplayMessage(const DialogueEntryLogged& dialo
 
 void ConversationDisplayManager::NewMessageIncoming(NpcInfo* conversant, const DialogueEntryLogged& newLogEntry,
                                                     MessageType type) {
+    // The story clock says which day the entry was written on: keep it for rebuilding the thread.
+    if (conversant && conversant->chatLog && !conversant->chatLog->empty() && !newLogEntry.Time.empty()) {
+        std::vector<LoggedDay>& days = loggedDays[conversant->chatLog.get()];
+        const size_t index = conversant->chatLog->size() - 1;
+        // Longer: the log was emptied and filled again; shorter: entries this screen never saw.
+        days.resize(index);
+        days.push_back({newLogEntry.EntryTechName, StoryNow().Date()});
+    }
     const bool displayed = conversant && conversant == currentConversationDisplayed;
     if (displayed) {
         DisplayMessage(newLogEntry, true);
@@ -283,6 +325,20 @@ void ConversationDisplayManager::NewMessageIncoming(NpcInfo* conversant, const D
         }
     }
     UpdateNotificationNewMessageDisplay();
+}
+
+// ---- days ----
+
+engine::DateTime ConversationDisplayManager::StoryNow() const {
+    ConversationManagerArticy* cm = Manager();
+    return cm ? cm->currentStoryDate : engine::DateTime();
+}
+
+std::vector<std::optional<engine::DateTime>> ConversationDisplayManager::DaysOf(const NpcInfo& conversant) const {
+    if (!conversant.chatLog) return {};
+    auto it = loggedDays.find(conversant.chatLog.get());
+    static const std::vector<LoggedDay> none;
+    return EntryDays(*conversant.chatLog, it == loggedDays.end() ? none : it->second, StoryNow());
 }
 
 // ---- end seen ----
@@ -331,8 +387,10 @@ void ConversationDisplayManager::UpdateNotificationNewMessageDisplay() {
         // The button applies it now, also while the list is off screen.
         if (auto* button = npc->button ? npc->button->GetComponent<ConversationButtonTemplate>() : nullptr)
             button->Sync();
+        // The header's badge tells of the other threads only: the open one is on screen.
+        if (npc == currentConversationDisplayed) continue;
         mess += npc->notificationNewMessagesNotSeen;
-        if (npc != currentConversationDisplayed) resp += static_cast<int32_t>(npc->currentResponsesArticy.size());
+        resp += static_cast<int32_t>(npc->currentResponsesArticy.size());
     }
     if (zoneTotalNotifications)
         zoneTotalNotifications->NewNotificationUpdate(
@@ -450,6 +508,9 @@ void ConversationDisplayManager::CheckScrollContentChanged() {
     elements.reserve(instantiatedLines.size());
     // The lines are siblings: their content's geometry is worked out once for the whole pass.
     engine::SiblingGeometry geometries;
+    // A culled line takes its gap in the column with it: the spacers stand in for both.
+    const auto* column = textContent->GetComponent<engine::VerticalLayoutGroup>();
+    const float gap = column ? column->spacing : 0.0f;
     for (engine::Node* line : instantiatedLines) {
         CullingElement e;
         ScrollElementToOptim* optim = nullptr;
@@ -464,7 +525,7 @@ void ConversationDisplayManager::CheckScrollContentChanged() {
             const auto corners = geometry.Corners();  // bottom-left, top-left, ...
             e.topY = std::max(corners[0].y, corners[1].y);
             e.bottomY = std::min(corners[0].y, corners[1].y);
-            e.height = geometry.size.y;
+            e.height = geometry.size.y + gap;
         }
         elements.push_back(e);
     }

@@ -17,9 +17,12 @@
 #include "engine/Event.h"
 #include "engine/Tween.h"
 #include "game/story/DialogueEntryLogged.h"
+#include "game/ui/ConversationDisplayManagerRules.h"
 #include "game/ui/LastMessageDisplayed.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,10 @@ public:
 
     void DisplayMessage(const DialogueEntryLogged& dialogue, bool newIncoming);
 
+    // The day of each entry of a conversant's thread (see EntryDays), from what the screen saw logged
+    // and the story clock.
+    std::vector<std::optional<engine::DateTime>> DaysOf(const NpcInfo& conversant) const;
+
 protected:
     void Awake() override;
     void Start() override;
@@ -137,6 +144,15 @@ private:
     int snapHandler = 0;
     engine::Tween contentFade;
     int scrollListener = 0;
+
+    // Days: each chat log's entries as they were logged, the days of the thread being rebuilt, and
+    // the day of the last separator shown.
+    std::map<const ChatLogList*, std::vector<LoggedDay>> loggedDays;
+    std::vector<std::optional<engine::DateTime>> threadDays;
+    size_t threadDayIndex = 0;
+    std::optional<engine::DateTime> lastDayShown;
+    int64_t separatorsNamedFor = 0;
+    engine::DateTime StoryNow() const;
 };
 
 }  // namespace game

@@ -53,4 +53,23 @@ CullingResult PlanCulling(const std::vector<CullingElement>& elements, float scr
     return out;
 }
 
+std::vector<std::optional<engine::DateTime>> EntryDays(const ChatLogList& log, const std::vector<LoggedDay>& known,
+                                                       const engine::DateTime& now) {
+    std::vector<std::optional<engine::DateTime>> days(log.size());
+    engine::DateTime day = now.Date();
+    std::string after = now.Format("HH:mm");  // the time of the next dated entry (or the clock's)
+    for (size_t i = log.size(); i-- > 0;) {
+        const DialogueEntryLogged& entry = log[i];
+        if (entry.Time.empty()) continue;
+        if (i < known.size() && known[i].techName == entry.EntryTechName) {
+            day = known[i].day.Date();
+        } else if (entry.Time > after) {
+            day = day.AddDays(-1);  // "HH:mm" strings order as the times do
+        }
+        after = entry.Time;
+        days[i] = day;
+    }
+    return days;
+}
+
 }  // namespace game

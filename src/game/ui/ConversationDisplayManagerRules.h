@@ -1,9 +1,14 @@
 // The decisions of the conversation screen that do not need a scene: grouping of consecutive
 // messages, when the end of a thread counts as seen, when the go-to-bottom button shows, which
-// part of a badge shows, and the off-screen culling pass. The screen's behaviours apply them.
+// part of a badge shows, the off-screen culling pass and the day each message was written on. The
+// screen's behaviours apply them.
 #pragma once
 
+#include "engine/DateTime.h"
+#include "game/story/DialogueEntryLogged.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,5 +71,20 @@ struct CullingResult {
 // Elements wholly more than `margin` under the bottom edge or above the top edge are culled and
 // their heights summed into the spacers, so the content keeps its height.
 CullingResult PlanCulling(const std::vector<CullingElement>& elements, float screenHeight, float margin);
+
+// The day an entry was seen being logged (by the screen, on the story clock), kept by its index.
+struct LoggedDay {
+    std::string techName;  // the entry it belongs to: a log changed since does not match
+    engine::DateTime day;
+};
+
+// The calendar day (midnight) of each entry of a thread; none for entries without a time (thoughts,
+// narration). An entry whose day was seen when it was logged (`known`, by index, may be shorter
+// than the log) keeps that day; the others are worked out backwards from the next dated entry, or
+// from the story clock `now` for the last ones: an entry whose time "HH:mm" is later than the next
+// one's was written the day before. (A save keeps only the times, so after a reload a gap of more
+// than a day between two messages of one thread counts as one day.)
+std::vector<std::optional<engine::DateTime>> EntryDays(const ChatLogList& log, const std::vector<LoggedDay>& known,
+                                                       const engine::DateTime& now);
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "dialogue/Database.h"
 #include "dialogue/Features.h"
 #include "dialogue/Objects.h"
+#include "engine/render/Color.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "game/shell/GameManager.h"
@@ -13,6 +14,7 @@
 #include "game/story/Utilities.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/ThoughtThreadTemplate.h"
+#include "game/ui/UiTexts.h"
 
 namespace game {
 
@@ -36,6 +38,16 @@ void InitCommon(LocalizedText* subtitleLine, engine::Node* additionalSpaceElemen
     if (subtitleLine) subtitleLine->SetLocaKey(fragment ? fragment->LocaKey_Text() : std::string());
     // A photo in the message (media-content feature) is attached by the gallery's manager once there is one.
     if (additionalSpaceElement) additionalSpaceElement->SetActive(!sameSpeaker);
+}
+
+// Each member of a group keeps one colour for their name (from their name key), as messengers do.
+engine::Color SenderColor(const std::string& key) {
+    static const engine::Color palette[] = {
+        engine::ColorFromHex(0xC2410C), engine::ColorFromHex(0x047857), engine::ColorFromHex(0x7C3AED),
+        engine::ColorFromHex(0xBE185D), engine::ColorFromHex(0x0369A1), engine::ColorFromHex(0xA16207)};
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : key) hash = (hash ^ c) * 16777619u;
+    return palette[hash % (sizeof(palette) / sizeof(palette[0]))];
 }
 
 std::function<float(float)> EaseOrDefault(const std::function<float(float)>& curve) {
@@ -69,12 +81,32 @@ void TextingLineTemplate::InitMessage(const DialogueEntryLogged& dialogue, bool 
         if (ConversationManagerArticy* cm = Manager())
             speakingConversant = cm->FindNpcSpeakerFromTechName(dialogue.EntryTechName);
     if (portraitImage) portraitImage->GetNode()->SetActive(true);
+    ShowSenderName(false);
+    ShowDaySeparator(std::nullopt, engine::DateTime());
     if (subtitleTime) subtitleTime->SetText(dialogue.Time);
     SetProfileSprite();
     InitCommon(subtitleLine, additionalSpaceElement, dialogue, sameSpeaker);
     if (bubble) bubble->Rect().scale = {1.0f, 1.0f};
     if (portraitImage) portraitImage->GetNode()->Rect().scale = {1.0f, 1.0f};
     if (newIncoming) LaunchPopSequence();
+}
+
+void TextingLineTemplate::ShowSenderName(bool shown) {
+    shown = shown && speakingConversant && senderName;
+    if (senderNameElement) senderNameElement->SetActive(shown);
+    if (!shown) return;
+    senderName->SetLocaKey(speakingConversant->firstNameLocaKey);
+    if (engine::TextLabel* label = senderName->target) label->color = SenderColor(speakingConversant->firstNameLocaKey);
+}
+
+void TextingLineTemplate::ShowDaySeparator(std::optional<engine::DateTime> day, const engine::DateTime& today) {
+    separatorDay = day;
+    if (daySeparator) daySeparator->SetActive(day.has_value());
+    RenameDaySeparator(today);
+}
+
+void TextingLineTemplate::RenameDaySeparator(const engine::DateTime& today) {
+    if (daySeparatorLabel && separatorDay) daySeparatorLabel->SetText(DayName(*separatorDay, today));
 }
 
 void TextingLineTemplate::SetProfileSprite() {

@@ -4,7 +4,10 @@
 //
 // Scene (a pooled template): `bubble` is the rounded rectangle holding `subtitleLine` and
 // `subtitleTime`; `portraitImage` sits beside it; `additionalSpaceElement` is a spacer above the
-// bubble that shows only when the bubble starts a new run of messages.
+// bubble that shows only when the bubble starts a new run of messages. Optional: `senderNameElement`
+// with `senderName` above the bubble (a group thread names who wrote each run) and `daySeparator`
+// with `daySeparatorLabel` above everything (the first message of a day). Both are hidden by
+// InitMessage; the conversation screen shows them.
 #pragma once
 
 #include "engine/Behaviour.h"
@@ -12,7 +15,10 @@
 #include "engine/Tween.h"
 #include "game/story/DialogueEntryLogged.h"
 
+#include "engine/DateTime.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -36,6 +42,18 @@ public:
     std::function<float(float)> BubbleAppearance;
     MessageType messageType = MessageType::Conversant;
     NpcInfo* speakingConversant = nullptr;
+    engine::Node* senderNameElement = nullptr;
+    LocalizedText* senderName = nullptr;
+    engine::Node* daySeparator = nullptr;
+    engine::TextLabel* daySeparatorLabel = nullptr;
+
+    // The speaking conversant's name above the bubble (shown only for a known speaker).
+    void ShowSenderName(bool shown);
+    // The day's separator above the message, named from the story's `today`; none: no separator.
+    void ShowDaySeparator(std::optional<engine::DateTime> day, const engine::DateTime& today);
+    // Names the separator again (the story's day changed while the thread was open).
+    void RenameDaySeparator(const engine::DateTime& today);
+    const std::optional<engine::DateTime>& SeparatorDay() const { return separatorDay; }
 
     void InitMessage(const DialogueEntryLogged& dialogue, bool newIncoming, bool sameSpeaker);
     // The current small portrait of the player or of the speaking conversant; unchanged when the
@@ -54,6 +72,7 @@ protected:
 
 private:
     void RegisterTextHandler();
+    std::optional<engine::DateTime> separatorDay;
     engine::Sequence popSeq;
 };
 

@@ -112,6 +112,66 @@ TEST_F(RichTextLayout, WrapsAtSpacesWithinTheWidth) {
     EXPECT_EQ(breaks.lines[1].height, breaks.lines[0].height) << "empty line height";
 }
 
+TEST_F(RichTextLayout, ClosingPunctuationNeverStartsALine) {
+    const int word = LayoutRichText("something", style, 1, 0).width;
+    const int sentence = LayoutRichText("I want something.", style, 1, 0).width;
+    const struct {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // A word as wide as the line is, without its full stop: the stop stays with it.
+        {"something.", static_cast<float>(word), {"something."}},
+        {"I want something.", static_cast<float>(word), {"I want", "something."}},
+        // A French space before the mark: it does not wrap alone either.
+        {"Vraiment ?", static_cast<float>(LayoutRichText("Vraiment", style, 1, 0).width + 1), {"Vraiment ?"}},
+        // Measured width, off by a rounding error: one line, as measured.
+        {"I want something.", sentence - 0.4f, {"I want something."}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LineTexts(LayoutRichText(c.text, style, 1, c.width)), c.lines) << c.text;
+}
+
+TEST_F(RichTextLayout, AnEllipsisEndsAnUnwrappedLineThatDoesNotFit) {
+    TextStyle cut = style;
+    cut.wrap = false;
+    cut.ellipsis = true;
+    const int full = LayoutRichText("Are you coming tonight", cut, 1, 0).width;
+    auto fits = LayoutRichText("Are you coming tonight", cut, 1, static_cast<float>(full));
+    EXPECT_EQ(LineTexts(fits), (std::vector<std::string>{"Are you coming tonight"})) << "a line that fits is kept";
+    const float narrow = static_cast<float>(full) * 0.6f;
+    auto cutLayout = LayoutRichText("Are you coming tonight", cut, 1, narrow);
+    ASSERT_EQ(cutLayout.lines.size(), 1u) << "still one line";
+    const std::string shown = LineTexts(cutLayout)[0];
+    EXPECT_LE(cutLayout.width, static_cast<int>(narrow)) << "within the width: " << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026") << "ends with an ellipsis: " << shown;
+    EXPECT_NE(shown[shown.size() - 4], ' ') << "no space before the ellipsis: " << shown;
+    TextStyle plain = cut;
+    plain.ellipsis = false;
+    EXPECT_EQ(LayoutRichText("Are you coming tonight", plain, 1, narrow).width, full) << "without it: uncut";
+}
+
+TEST_F(RichTextLayout, SmallTextKeepsItsDescenders) {
+    // The ink of the drawn text is all the ink of its glyphs: nothing below the line is cut.
+    auto ink = [](SDL_Surface* s) {
+        long total = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) total += static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3];
+        return total;
+    };
+    for (const char* letter : {"g", "p", "y", "j"})
+        for (float size : {9.0f, 11.0f, 12.0f, 13.0f, 17.0f}) {
+            TextStyle small = style;
+            small.fontSize = size;
+            const TextLayout layout = LayoutRichText(letter, small, 1, 0);
+            ASSERT_EQ(layout.items.size(), 1u);
+            SDL_Surface* glyph = layout.items[0].face->Glyph(layout.items[0].codepoint);
+            ASSERT_NE(glyph, nullptr);
+            SurfacePtr drawn = RasterizeText(layout);
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(ink(drawn.get()), ink(glyph)) << letter << " at " << size << " px";
+        }
+}
+
 TEST_F(RichTextLayout, SizesSpritesAndEmojiScaleWithTheLine) {
     auto normal = LayoutRichText("Hg", style, 1, 0);
     auto big = LayoutRichText("<size=200%>Hg</size>", style, 1, 0);

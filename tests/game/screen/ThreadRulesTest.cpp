@@ -1,5 +1,6 @@
 // Conversation screen decisions: grouping, end seen, go-to-bottom, badges and culling.
 #include "game/ui/ConversationDisplayManagerRules.h"
+#include "game/ui/UiTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,64 @@ TEST(ThreadRules, CullingKeepsTheContentHeight) {
     EXPECT_EQ(got.actions, expected) << "one action per element";
     EXPECT_FLOAT_EQ(got.aboveHeight, 100) << "above spacer takes the culled heights above";
     EXPECT_FLOAT_EQ(got.belowHeight, 160) << "below spacer takes the culled heights below";
+}
+
+}  // namespace
+
+namespace {
+
+engine::DateTime At(int y, int mo, int d, int h = 0, int mi = 0) {
+    return engine::DateTime(y, mo, d, h, mi, 0);
+}
+
+TEST(ThreadRules, EachEntryGetsItsDayFromTheClockOrFromWhatWasSeenLogged) {
+    using game::DialogueEntryLogged;
+    using game::MessageType;
+    const game::ChatLogList log = {
+        {"a", MessageType::Conversant, "22:10"}, {"b", MessageType::Player, "23:50"},
+        {"t", MessageType::Thought, ""},         {"c", MessageType::Conversant, "00:05"},
+        {"d", MessageType::Conversant, "09:00"}, {"e", MessageType::Player, "08:30"},
+    };
+    const engine::DateTime now = At(2016, 11, 20, 9, 15);
+    // Nothing seen logged (a reloaded thread): each step back to a later time is a day earlier.
+    auto days = game::EntryDays(log, {}, now);
+    ASSERT_EQ(days.size(), log.size());
+    EXPECT_EQ(*days[5], At(2016, 11, 20)) << "08:30 before the clock's 09:15: today";
+    EXPECT_EQ(*days[4], At(2016, 11, 19)) << "09:00 before 08:30: the day before";
+    EXPECT_EQ(*days[3], At(2016, 11, 19)) << "00:05 before 09:00: the same day";
+    EXPECT_FALSE(days[2].has_value()) << "a thought has no day";
+    EXPECT_EQ(*days[1], At(2016, 11, 18)) << "23:50 before 00:05: past midnight";
+    EXPECT_EQ(*days[0], At(2016, 11, 18));
+
+    // Days seen as the entries were logged win over the guess (a jump of several days), and the
+    // entries before them count back from there; a known day of another entry is ignored.
+    std::vector<game::LoggedDay> known(6);
+    known[3] = {"c", At(2016, 11, 17, 0, 5)};
+    known[5] = {"x", At(2016, 11, 1)};
+    days = game::EntryDays(log, known, now);
+    EXPECT_EQ(*days[5], At(2016, 11, 20)) << "a known day of a different entry does not count";
+    EXPECT_EQ(*days[3], At(2016, 11, 17)) << "seen logged three days back";
+    EXPECT_EQ(*days[1], At(2016, 11, 16)) << "counted back from the known day";
+}
+
+TEST(ThreadRules, DaysAreNamedFromTheStoryClock) {
+    const engine::DateTime today = At(2016, 11, 20, 9, 15);  // a Sunday
+    const struct {
+        engine::DateTime day;
+        const char* separator;
+        const char* row;
+    } cases[] = {
+        {At(2016, 11, 20), "Today", "08:30"},
+        {At(2016, 11, 19), "Yesterday", "Yesterday"},
+        {At(2016, 11, 17), "Thursday", "Thursday"},
+        {At(2016, 11, 14), "Monday", "Monday"},
+        {At(2016, 11, 13), "November 13, 2016", "11/13/16"},
+        {At(2016, 12, 1), "December 1, 2016", "12/01/16"},  // a clock set back: the date
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(game::DayName(c.day, today), c.separator) << c.separator;
+        EXPECT_EQ(game::RowTime(c.day, "08:30", today), c.row) << c.row;
+    }
 }
 
 }  // namespace
