@@ -1,11 +1,11 @@
-// UI benchmarks: a scroll view holding 5,000 text bubbles with emoji, laid out and drawn offscreen
+// UI benchmarks: a scroll view holding 20,000 text bubbles with emoji, laid out and drawn offscreen
 // (540 x 960, the demo window), with off-screen bubbles deactivated by a culling pass like the
 // conversation screen's (spacers stand in for the culled heights).
 //   BM_ThreadFrame      one frame (input, update, layout, drawing) after the first, content still
 //   BM_ThreadScrolling  one frame while the thread scrolls a little every frame
 //   BM_AddBubble        adding one bubble at the end and the frame that lays it out and draws it
 //                       (the bubble's own cost is this minus BM_ThreadFrame)
-//   BM_CullPass         one culling pass over the 5,000 rows (runs after the content moved 45 units)
+//   BM_CullPass         one culling pass over the 20,000 rows (runs after the content moved 45 units)
 #include "engine/FrameLoop.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
@@ -30,6 +30,9 @@
 namespace {
 
 using namespace engine;
+
+// The thread's length: a long late-game thread.
+constexpr int kBubbles = 20000;
 
 const char* const kLines[] = {
     "Hey! Are you still up? 🌙",
@@ -161,7 +164,7 @@ struct ThreadFixture {
 };
 
 void BM_ThreadFrame(benchmark::State& state) {
-    ThreadFixture f(5000);
+    ThreadFixture f(kBubbles);
     const uint64_t drawnBefore = f.renderer->FramesDrawn();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) f.loop.Step();
@@ -176,7 +179,7 @@ void BM_ThreadFrame(benchmark::State& state) {
 BENCHMARK(BM_ThreadFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ThreadScrolling(benchmark::State& state) {
-    ThreadFixture f(5000);
+    ThreadFixture f(kBubbles);
     int frame = 0;
     for (auto _ : state) {
         // Up and down through about a screen and a half, a little each frame.
@@ -189,7 +192,7 @@ void BM_ThreadScrolling(benchmark::State& state) {
 BENCHMARK(BM_ThreadScrolling)->Unit(benchmark::kMillisecond);
 
 void BM_AddBubble(benchmark::State& state) {
-    ThreadFixture f(5000);
+    ThreadFixture f(kBubbles);
     for (auto _ : state) {
         f.AddBubble();
         f.scroll->SetVerticalNormalizedPosition(0);
@@ -201,7 +204,7 @@ void BM_AddBubble(benchmark::State& state) {
 BENCHMARK(BM_AddBubble)->Unit(benchmark::kMillisecond);
 
 void BM_CullPass(benchmark::State& state) {
-    ThreadFixture f(5000);
+    ThreadFixture f(kBubbles);
     for (auto _ : state) {
         f.culler->lastY = -1e9f;
         f.culler->Cull();

@@ -42,9 +42,11 @@ void Behaviour::Refresh() {
     bool should = nodeOn && enabled;
     if (should && !isOn) {
         isOn = true;
+        if (node->scene) node->scene->BecameOn(this);
         internal::Guarded("OnEnable", Name(), [this] { OnEnable(); });
     } else if (!should && isOn) {
         isOn = false;
+        if (node->scene) node->scene->BecameOff();
         internal::Guarded("OnDisable", Name(), [this] { OnDisable(); });
     }
 }

@@ -68,7 +68,9 @@ private:
     bool awoken = false;
     bool started = false;
     bool isOn = false;
-    int routineCount = 0;  // routines it started that still run (kept by the scheduler)
+    bool inRunning = false;  // listed in the scene's per-frame update list
+    uint64_t order = 0;      // registration order in the scene
+    int routineCount = 0;    // routines it started that still run (kept by the scheduler)
 };
 
 }  // namespace engine

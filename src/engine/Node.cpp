@@ -22,7 +22,18 @@ Node* Node::AddChild(std::string childName) {
     child->parent = this;
     Node* raw = child.get();
     children.push_back(std::move(child));
+    ChildrenChanged();
     return raw;
+}
+
+const std::vector<Node*>& Node::ActiveChildren() const {
+    if (activeChildrenStale) {
+        activeChildren.clear();
+        for (const auto& c : children)
+            if (c->activeSelf) activeChildren.push_back(c.get());
+        activeChildrenStale = false;
+    }
+    return activeChildren;
 }
 
 bool Node::IsDescendantOf(const Node* ancestor) const {
@@ -47,9 +58,11 @@ void Node::SetParent(Node* newParent, int siblingIndex) {
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& c) { return c.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     from.erase(it);
+    parent->ChildrenChanged();
     auto& to = newParent->children;
     size_t index = siblingIndex < 0 ? to.size() : std::min(static_cast<size_t>(siblingIndex), to.size());
     to.insert(to.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    newParent->ChildrenChanged();
     parent = newParent;
     if (wasActive != ActiveInHierarchy()) RefreshSubtree();
 }
@@ -71,6 +84,7 @@ void Node::SetSiblingIndex(int index) {
     std::unique_ptr<Node> self = std::move(s[from]);
     s.erase(s.begin() + static_cast<std::ptrdiff_t>(from));
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
+    parent->ChildrenChanged();
 }
 
 Node* Node::FindChild(std::string_view childName) const {
@@ -100,6 +114,7 @@ void Node::SetActive(bool active) {
     if (activeSelf == active) return;
     bool wasActive = ActiveInHierarchy();
     activeSelf = active;
+    if (parent) parent->ChildrenChanged();
     if (wasActive != ActiveInHierarchy()) RefreshSubtree();
 }
 

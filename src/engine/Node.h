@@ -63,6 +63,12 @@ public:
     // The child at `index`, or null when out of range.
     Node* Child(size_t index) const { return index < children.size() ? children[index].get() : nullptr; }
     const std::vector<std::unique_ptr<Node>>& Children() const { return children; }
+    // The children whose own active flag is on, in sibling order. Kept until a child is added,
+    // removed, moved or (de)activated, so walking a long list of mostly hidden rows costs only the
+    // shown ones.
+    const std::vector<Node*>& ActiveChildren() const;
+    // Changes whenever the children, their order or their active flags change.
+    uint64_t ChildrenVersion() const { return childrenVersion; }
     // Position among the parent's children (0 first, drawn first); 0 for the root.
     int SiblingIndex() const;
     // Moves to `index` among the siblings (clamped to the valid range).
@@ -186,6 +192,13 @@ private:
     int routineCount = 0;  // routines owned, kept by the scheduler (skips scans when 0)
     RectTransform rect;
     std::vector<std::unique_ptr<Node>> children;
+    void ChildrenChanged() {
+        ++childrenVersion;
+        activeChildrenStale = true;
+    }
+    uint64_t childrenVersion = 0;
+    mutable std::vector<Node*> activeChildren;
+    mutable bool activeChildrenStale = true;
     std::vector<std::unique_ptr<Behaviour>> components;
 };
 

@@ -15,25 +15,56 @@ Scene::~Scene() {
     while (!root->children.empty()) DestroyNodeNow(root->children.back().get());
     pendingDestroy.clear();
     behaviours.clear();
+    running.clear();
     root.reset();
 }
 
+void Scene::Register(Behaviour* b) {
+    b->order = nextOrder++;
+    behaviours.push_back(b);
+}
+
+void Scene::BecameOn(Behaviour* b) {
+    if (b->inRunning) return;
+    b->inRunning = true;
+    auto at = std::lower_bound(running.begin(), running.end(), b->order,
+                               [](const Behaviour* x, uint64_t order) { return x->order < order; });
+    const size_t index = static_cast<size_t>(at - running.begin());
+    running.insert(at, b);
+    // Keep the update loop on the component it is at.
+    if (updating && index <= cursor) ++cursor;
+}
+
+void Scene::CompactRunning() {
+    if (offInRunning == 0) return;
+    offInRunning = 0;
+    std::erase_if(running, [](Behaviour* b) {
+        if (b->isOn) return false;
+        b->inRunning = false;
+        return true;
+    });
+}
+
 void Scene::UpdateBehaviours() {
-    // Index loops: components added meanwhile are appended and wait for the next frame.
-    const size_t n = behaviours.size();
+    // Components registered meanwhile (order past the limit) wait for the next frame; running is
+    // sorted by order, so they are all at its end.
+    const uint64_t limit = nextOrder;
     updating = true;
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours[i];
-        if (b && b->isOn && !b->started) {
+    for (cursor = 0; cursor < running.size(); ++cursor) {
+        Behaviour* b = running[cursor];
+        if (b->order >= limit) break;
+        if (b->isOn && !b->started) {
             b->started = true;
             internal::Guarded("Start", b->Name(), [b] { b->Start(); });
         }
     }
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours[i];
-        if (b && b->isOn && b->started) internal::Guarded("Update", b->Name(), [b] { b->Update(); });
+    for (cursor = 0; cursor < running.size(); ++cursor) {
+        Behaviour* b = running[cursor];
+        if (b->order >= limit) break;
+        if (b->isOn && b->started) internal::Guarded("Update", b->Name(), [b] { b->Update(); });
     }
     updating = false;
+    CompactRunning();
 }
 
 size_t Scene::ComponentCount() const {
@@ -62,11 +93,14 @@ void Scene::DestroyNodeNow(Node* node) {
     }
     std::sort(dead.begin(), dead.end());
     std::erase_if(behaviours, [&](Behaviour* b) { return std::binary_search(dead.begin(), dead.end(), b); });
+    std::erase_if(running, [&](Behaviour* b) { return std::binary_search(dead.begin(), dead.end(), b); });
     Handle<Node> self(node);
     if (Node* n = self.Get(); n && n->parent) {
         auto& siblings = n->parent->children;
         auto it = std::find_if(siblings.begin(), siblings.end(), [n](const auto& c) { return c.get() == n; });
-        if (it != siblings.end()) siblings.erase(it);
+        Node* parent = n->parent;
+        if (it != siblings.end()) siblings.erase(it);  // frees n
+        parent->ChildrenChanged();
     }
 }
 
@@ -89,6 +123,7 @@ void Scene::FlushDestroys() {
                     internal::Guarded("OnDestroy", b->Name(), [b] { b->OnDestroy(); });
                 }
                 std::erase(behaviours, b);
+                std::erase(running, b);
                 auto& comps = b->node->components;
                 auto it = std::find_if(comps.begin(), comps.end(), [b](const auto& c) { return c.get() == b; });
                 if (it != comps.end()) comps.erase(it);

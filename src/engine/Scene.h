@@ -44,13 +44,22 @@ public:
 private:
     friend class Node;
     friend class Behaviour;
-    void Register(Behaviour* b) { behaviours.push_back(b); }
+    void Register(Behaviour* b);
+    // The per-frame update list holds only components that are on (active and enabled), in
+    // registration order, so components of inactive subtrees (culled rows) cost nothing a frame.
+    void BecameOn(Behaviour* b);
+    void BecameOff() { ++offInRunning; }
+    void CompactRunning();
     void RequestDestroy(Object* object) { pendingDestroy.emplace_back(object); }
     void DestroyNodeNow(Node* node);
 
     FrameLoop* loop;
     std::unique_ptr<Node> root;
     std::vector<Behaviour*> behaviours;  // in the order added
+    std::vector<Behaviour*> running;     // those that are on (and some just turned off), by order
+    uint64_t nextOrder = 0;
+    size_t cursor = 0;        // the update loop's place in `running`
+    size_t offInRunning = 0;  // entries of `running` that turned off since the last compaction
     std::vector<Handle<Object>> pendingDestroy;
     bool flushing = false;
     bool updating = false;

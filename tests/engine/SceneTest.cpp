@@ -104,6 +104,40 @@ TEST_F(SceneTest, ComponentsAddedDuringUpdateStartNextFrame) {
     EXPECT_EQ(Take(), (Lines{"b:Start", "a:Update", "b:Update"})) << "pending Starts run before the frame's Updates";
 }
 
+// The frame's update list holds only components that are on, yet keeps the order they were added
+// in: one turned on again goes back to its place, one turned on by an earlier component during the
+// frame updates in the same frame, one turned off during the frame does not.
+TEST_F(SceneTest, UpdatesFollowTheOrderAddedAcrossActivationChanges) {
+    std::vector<Recorder*> r;
+    std::vector<Node*> nodes;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        nodes.push_back(loop.Root()->AddChild(name));
+        r.push_back(nodes.back()->AddComponent<Recorder>());
+    }
+    loop.Step();
+    Take();
+    nodes[1]->SetActive(false);
+    nodes[0]->SetActive(false);
+    loop.Step();
+    nodes[0]->SetActive(true);
+    Take();
+    loop.Step();
+    EXPECT_EQ(Take(), (Lines{"a:Update", "c:Update", "d:Update"})) << "a is back in front";
+    r[0]->onUpdate = [&] {
+        nodes[1]->SetActive(true);  // later in the order: updates this frame
+        nodes[2]->SetActive(false);
+    };
+    r[3]->onUpdate = [&] { nodes[0]->SetActive(false); };  // already updated this frame
+    loop.Step();
+    EXPECT_EQ(Take(), (Lines{"a:Update", "b:OnEnable", "c:OnDisable", "b:Update", "d:Update", "a:OnDisable"}));
+    r[0]->onUpdate = nullptr;
+    r[3]->onUpdate = nullptr;
+    nodes[2]->SetActive(true);
+    Take();
+    loop.Step();
+    EXPECT_EQ(Take(), (Lines{"b:Update", "c:Update", "d:Update"}));
+}
+
 TEST_F(SceneTest, ReparentingAndSiblingOrder) {
     Node* root = loop.Root();
     Node* a = root->AddChild("a");

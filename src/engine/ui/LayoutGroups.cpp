@@ -12,8 +12,8 @@ namespace {
 
 std::vector<Node*> LayoutChildren(const Node* node) {
     std::vector<Node*> out;
-    for (const auto& child : node->Children())
-        if (TakesPartInLayout(child.get())) out.push_back(child.get());
+    for (Node* child : node->ActiveChildren())
+        if (TakesPartInLayout(child)) out.push_back(child);
     return out;
 }
 

@@ -43,8 +43,7 @@ void CollectCanvases(Node* node, std::vector<Canvas*>& out) {
 void Calculate(Node* node, int axis, Vec2 parentSize, float scale) {
     const Canvas* canvas = Canvas::On(node);
     const Vec2 size = canvas ? canvas->Size() : RectSize(node->Rect(), parentSize);
-    for (const auto& child : node->Children())
-        if (child->ActiveSelf()) Calculate(child.get(), axis, size, scale);
+    for (Node* child : node->ActiveChildren()) Calculate(child, axis, size, scale);
     for (const auto& c : node->Components())
         if (auto* source = dynamic_cast<LayoutSource*>(c.get()); source && c->Enabled())
             source->CalculateLayout(axis, size, scale);
@@ -56,8 +55,7 @@ void Apply(Node* node, int axis) {
             if (auto* controller = dynamic_cast<LayoutController*>(c.get());
                 controller && c->Enabled() && controller->ControlsSelf() == (pass == 0))
                 controller->SetLayout(axis);
-    for (const auto& child : node->Children())
-        if (child->ActiveSelf()) Apply(child.get(), axis);
+    for (Node* child : node->ActiveChildren()) Apply(child, axis);
 }
 
 // The fingerprint of what the layout pass reads under a canvas: the tree of active nodes (and the
@@ -94,13 +92,10 @@ void FingerprintNode(const Node* node, Fingerprint& f) {
         if (auto* controller = dynamic_cast<LayoutController*>(c.get()))
             f.changed |= controller->ControllerInputsChanged();
     }
+    // The children, their order and active flags, by their version; then the active ones.
     f.Add(static_cast<uint64_t>(node->ChildCount()));
-    for (const auto& child : node->Children()) {
-        if (child->ActiveSelf())
-            FingerprintNode(child.get(), f);
-        else
-            f.Add(static_cast<const void*>(child.get())), f.Add(uint64_t{0});
-    }
+    f.Add(node->ChildrenVersion());
+    for (Node* child : node->ActiveChildren()) FingerprintNode(child, f);
 }
 
 void DrawNode(Node* node, const NodeGeometry& g, float alpha, UiDrawContext& ctx) {
@@ -122,8 +117,7 @@ void DrawNode(Node* node, const NodeGeometry& g, float alpha, UiDrawContext& ctx
             return;
         }
     }
-    for (const auto& child : node->Children())
-        if (child->ActiveSelf()) DrawNode(child.get(), ChildGeometry(g, child->Rect()), alpha, ctx);
+    for (Node* child : node->ActiveChildren()) DrawNode(child, ChildGeometry(g, child->Rect()), alpha, ctx);
     if (masked) ctx.renderer->PopClip();
 }
 
@@ -140,8 +134,7 @@ void RaycastNode(Node* node, const NodeGeometry& g, Vec2 p, std::vector<RaycastH
             graphic && c->Enabled() && graphic->raycastTarget && inside)
             hits.push_back({graphic, node});
     if (masked && !inside) return;
-    for (const auto& child : node->Children())
-        if (child->ActiveSelf()) RaycastNode(child.get(), ChildGeometry(g, child->Rect()), p, hits);
+    for (Node* child : node->ActiveChildren()) RaycastNode(child, ChildGeometry(g, child->Rect()), p, hits);
 }
 
 }  // namespace
