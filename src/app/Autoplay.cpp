@@ -3,6 +3,7 @@
 #include "dialogue/Database.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "game/persistence/SaveInCloudManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
@@ -84,6 +85,17 @@ void Autoplay::Update() {
     if (hub && hub->saveProblemPanel && hub->saveProblemPanel->IsAsking()) {
         engine::Log::Info("[Autoplay] The save could not be read: going on");
         hub->saveProblemPanel->ChooseGoOn();
+        return;
+    }
+    if (hub && hub->saveInCloudManager && hub->saveInCloudManager->choiceOffered) {
+        // Two saves to choose from: the bot keeps the one with more play on it.
+        game::SaveInCloudManager& cloud = *hub->saveInCloudManager;
+        ++savesChosen;
+        if (cloud.CloudCopyHasMorePlay())
+            cloud.LoadCloudSave();
+        else
+            cloud.ChooseLocalSave();
+        pendingThread = nullptr;
         return;
     }
     if (!hub || !hub->gameLoadedAndStarted || !hub->conversationManager) return;

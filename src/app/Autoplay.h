@@ -31,6 +31,8 @@ public:
     float thinkTimeMin = 1.0f;
     float thinkTimeAdd = 2.0f;
     int responsesChosen = 0;
+    // Times the bot chose between the local and the cloud save (it keeps the one with more play).
+    int savesChosen = 0;
     int zodiridAnswers = 0;
     // Seconds the reply menu stays open before the picked response is confirmed.
     float menuReadingTime = 1.0f;

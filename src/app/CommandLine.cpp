@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/auth/LocalAccounts.h"
+#include "platform/cloud/WebDavStorage.h"
+
 #include <iostream>
 
 namespace app {
@@ -33,8 +36,32 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--foreground-at", o.foregroundAt, "The app comes back to the foreground at SECONDS of game time")
         ->check(CLI::NonNegativeNumber);
+    std::string cloud;
+    cli.add_option("--cloud-dir", o.cloudDir,
+                   "Folder of the local cloud (default: $XDG_DATA_HOME/zodirid-cloud); two data folders on one cloud "
+                   "folder are two devices of one player");
+    cli.add_option("--cloud", cloud, "Where cloud saves go: local (the cloud folder) or webdav:URL (credentials from "
+                                     "ZODIRID_WEBDAV_USER and ZODIRID_WEBDAV_PASSWORD)")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (v == "local") return {};
+                if (v.rfind("webdav:", 0) == 0 && platform::IsAcceptableWebDavAddress(v.substr(7))) return {};
+                return "must be local or webdav:https://... (http:// only for this machine)";
+            },
+            "local|webdav:URL"));
+    cli.add_option("--cloud-ca", o.cloudCaFile, "Certificate file to trust for the WebDAV server")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--sign-in", o.signIn, "Sign in at start: none, local (the account of --account) or webdav")
+        ->check(CLI::IsMember({"none", "local", "webdav"}));
+    cli.add_option("--account", o.account, "Local account id for --sign-in local (lower case letters, digits, -)")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                return platform::LocalAccounts::IsValidId(v) ? std::string() : "not a local account id";
+            },
+            "ID"));
     try {
         cli.parse(argc, argv);
+        if (cloud.rfind("webdav:", 0) == 0) o.cloudWebDavUrl = cloud.substr(7);
     } catch (const CLI::CallForHelp& e) {
         std::cout << cli.help();
         result.exitCode = 0;

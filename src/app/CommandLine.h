@@ -25,6 +25,11 @@ struct AppOptions {
     std::string pushInboxDir;              // a drop folder of push messages (*.json, one message each)
     std::optional<double> backgroundAt;    // the app goes to the background at this game time (seconds)
     std::optional<double> foregroundAt;    // and comes back at this one
+    std::string cloudDir;                  // the local cloud folder (empty: the per-user default)
+    std::string cloudWebDavUrl;            // --cloud webdav:URL; empty: the local cloud
+    std::string cloudCaFile;               // a certificate to trust for the WebDAV server
+    std::string signIn;                    // "", "none", "local" or "webdav"
+    std::string account;                   // the local account id for --sign-in local
 };
 
 struct ParsedCommandLine {

@@ -8,6 +8,7 @@
 #include "engine/render/AppRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace app {
 
@@ -16,6 +17,14 @@ std::string DefaultStoryFile() {
 }
 std::string DefaultConfigFile() {
     return std::string(ZODIRID_CONTENT_DIR) + "/game.json";
+}
+
+// The local cloud's folder: beside the data directory, never in it ($XDG_DATA_HOME/zodirid-cloud).
+std::string DefaultCloudFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return engine::Files::Combine(xdg, "zodirid-cloud");
+    const char* home = std::getenv("HOME");
+    return engine::Files::Combine(home && *home ? home : "/tmp", ".local/share/zodirid-cloud");
 }
 
 int RunGame(const AppOptions& options) {
@@ -31,6 +40,13 @@ int RunGame(const AppOptions& options) {
     settings.runFor = options.runFor;
     settings.transcriptFile = options.transcriptFile;
     settings.withVisuals = !options.headless || !options.screenshotFile.empty();
+    settings.cloudDir = options.cloudDir.empty() ? DefaultCloudFolder() : options.cloudDir;
+    settings.webDavUrl = options.cloudWebDavUrl;
+    settings.webDavCaFile = options.cloudCaFile;
+    settings.account = options.account;
+    if (options.signIn == "none") settings.signIn = game::AuthCredentialType::None;
+    if (options.signIn == "local") settings.signIn = game::AuthCredentialType::GooglePlayGames;
+    if (options.signIn == "webdav") settings.signIn = game::AuthCredentialType::WebDav;
     if (!options.headless) settings.soundsFolder = std::string(ZODIRID_CONTENT_DIR) + "/sounds";
     settings.desktopNotifications = !options.headless;
     settings.pushInboxDir = options.pushInboxDir;

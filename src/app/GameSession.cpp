@@ -8,12 +8,20 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/chapters/UTime.h"
+#include "game/persistence/FirebaseManager.h"
+#include "game/persistence/SaveInCloudManager.h"
+#include "engine/Files.h"
+#include "platform/auth/AuthBackend.h"
+#include "platform/cloud/LocalCloudStorage.h"
+#include "platform/cloud/WebDavStorage.h"
 #include "game/shell/GameManager.h"
 #include "game/services/NotificationsManager.h"
 #include "game/shell/Launcher.h"
 #include "game/story/Utilities.h"
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 namespace app {
 
@@ -73,6 +81,7 @@ void GameSession::PollMainSceneLoad() {
                                                [this] { return GameTime(); },
                                                scene->hub->notificationsManager->wallClock);
             if (scene->hardCurrency) transcript.AttachCurrency(*scene->hardCurrency);
+            if (scene->hub->saveInCloudManager) transcript.AttachCloud(*scene->hub->saveInCloudManager);
         }
         load->progress = 0.9f;
     }
@@ -118,6 +127,8 @@ GameSession::~GameSession() {
         loop->GetScene().FlushDestroys();
     }
     scene.reset();
+    // The cloud's workers go with the session (its scene, whose completions they posted to, is gone).
+    game::FirebaseManager::SetServices(nullptr);
     database.reset();
     game::Utilities::SetRandomSource(nullptr);
 }
@@ -145,6 +156,7 @@ bool GameSession::Begin() {
     if (!settings.pagesFile.empty()) pages = LoadOutsidePages(settings.pagesFile);
     if (!settings.transcriptFile.empty() && !transcript.Open(settings.transcriptFile, &error)) return false;
 
+    SetUpCloud();
     engine::Time::SetTimeScale(settings.timeScale);
     startTime = engine::Time::TimeSinceStart();
 
@@ -200,6 +212,65 @@ void GameSession::Quit() {
     if (quitDone) return;
     quitDone = true;
     if (scene && scene->hub) scene->hub->OnApplicationQuit();
+    // A last upload may be on its way: its answers are handled here, for a few seconds at most.
+    game::SaveInCloudManager* cloud = scene && scene->hub ? scene->hub->saveInCloudManager : nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (cloud && cloud->uploadInFlight && std::chrono::steady_clock::now() < end) {
+        if (loop->Queue().RunPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// ---- the cloud ----
+
+void GameSession::SetUpCloud() {
+    if (settings.cloudDir.empty()) {
+        game::FirebaseManager::SetServices(nullptr);
+        return;
+    }
+    engine::FrameLoop* frameLoop = loop;
+    platform::CloudPoster post = [frameLoop](std::function<void()> action) { frameLoop->Queue().Post(std::move(action)); };
+    auto services = std::make_shared<game::CloudServices>();
+    services->dataDirectory = engine::Files::PersistentDataPath();
+    const std::string accountsFolder = engine::Files::Combine(settings.cloudDir, "accounts");
+    services->auth = std::make_shared<platform::LocalAuthBackend>(
+        engine::Files::Combine(services->dataDirectory, "CloudAuth", "session.json"), accountsFolder, post);
+    services->localStorage = std::make_shared<platform::LocalCloudStorage>(settings.cloudDir, post);
+    services->accounts = std::make_shared<platform::LocalAccounts>(accountsFolder);
+    services->signInAtStart = settings.signIn;
+    services->accountAtStart = settings.account;
+    auto accounts = services->accounts;
+    const std::string account = settings.account;
+    services->pickAccount = [this, accounts, account](std::function<void(std::optional<platform::LocalAccount>)> done) {
+        if (!account.empty()) {
+            auto picked = accounts->FindOrCreate(account);
+            if (!picked) engine::Log::Warning("[Auth] \"{0}\" cannot be a local account id.", account);
+            return done(picked);
+        }
+        if (scene && scene->openAccountSheet) return scene->openAccountSheet(std::move(done));
+        done(std::nullopt);
+    };
+    if (!settings.webDavUrl.empty()) {
+        services->webDavAccount = platform::WebDavAccount::FromEnvironment(settings.webDavUrl);
+        if (!services->webDavAccount)
+            engine::Log::Warning(
+                "[Auth] --cloud webdav: needs ZODIRID_WEBDAV_USER and ZODIRID_WEBDAV_PASSWORD in the environment.");
+    }
+    const std::string caFile = settings.webDavCaFile;
+    services->makeWebDavStorage = [post, caFile](const platform::WebDavAccount& a) {
+        return std::make_shared<platform::WebDavStorage>(platform::WebDavOptions{a.url, a.user, a.password, caFile},
+                                                         post);
+    };
+    services->checkWebDavAccount = [post, caFile](const platform::WebDavAccount& a,
+                                                  std::function<void(bool, std::string)> done) {
+        auto storage = std::make_shared<platform::WebDavStorage>(
+            platform::WebDavOptions{a.url, a.user, a.password, caFile}, post);
+        // The storage lives until its answer has been handled (on the main thread).
+        storage->CheckAccount([storage, done](const platform::CloudAnswer& answer) mutable {
+            done(answer.ok, answer.ok ? std::string() : (answer.error ? answer.error->ToString() : "failed"));
+            storage.reset();
+        });
+    };
+    game::FirebaseManager::SetServices(std::move(services));
 }
 
 // ---- frames ----

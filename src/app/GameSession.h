@@ -14,6 +14,7 @@
 #include "dialogue/Database.h"
 #include "engine/Clock.h"
 #include "engine/FrameLoop.h"
+#include "game/persistence/SaveRecords.h"
 #include "game/shell/Launcher.h"
 
 #include <future>
@@ -48,6 +49,12 @@ struct SessionSettings {
     // The app goes to the background and comes back at these game times (QA).
     std::optional<double> backgroundAt;
     std::optional<double> foregroundAt;
+    // The cloud; none when `cloudDir` is empty (a run without cloud saves).
+    std::string cloudDir;        // the local cloud folder (also where local accounts live)
+    std::string webDavUrl;       // the WebDAV folder of --cloud webdav:URL (credentials from the environment)
+    std::string webDavCaFile;    // a certificate to trust for that server (its own, self-signed one)
+    std::optional<game::AuthCredentialType> signIn;  // sign in at start with this kind (scripted runs)
+    std::string account;         // the local account id of --sign-in local
 };
 
 class GameSession {
@@ -90,6 +97,7 @@ public:
 private:
     class MainSceneLoad;
     std::shared_ptr<game::SceneLoadOperation> StartMainSceneLoad();
+    void SetUpCloud();
     void PollMainSceneLoad();
     void Fail(std::string message);
 

@@ -2,6 +2,7 @@
 
 #include "dialogue/Database.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/persistence/SaveInCloudManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/Utilities.h"
@@ -78,6 +79,12 @@ std::string Transcript::ZodiridLine(const std::string& thread, game::MessageType
                                     const dialogue::DialogueFragment& shown, const std::string& answer) {
     const std::string text = game::Utilities::ReplaceTags(shown.Text()) + " -> " + (answer.empty() ? "(continue)" : answer);
     return OneLine(thread) + "\t\t" + TypeName(type) + '\t' + OneLine(SpeakerOf(shown)) + '\t' + OneLine(text);
+}
+
+void Transcript::AttachCloud(game::SaveInCloudManager& cloud) {
+    cloud.onCloudEvent = [this](const std::string& what, const std::string& detail) {
+        Write("\t\tCloud\t" + OneLine(what) + '\t' + OneLine(detail));
+    };
 }
 
 void Transcript::Write(const std::string& line) {

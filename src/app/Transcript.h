@@ -32,6 +32,7 @@ namespace game {
 class ConversationManagerArticy;
 class HardCurrencyManager;
 class NpcInfo;
+class SaveInCloudManager;
 }  // namespace game
 
 namespace app {
@@ -53,6 +54,10 @@ public:
     void AttachCurrency(game::HardCurrencyManager& currency);
     // The Currency line for one change (without the line break).
     static std::string CurrencyLine(int32_t newBalance, int64_t change, std::string_view reason);
+
+    // Writes a line for every cloud event from now on: "\t\tCloud\t<what>\t<detail>" (what: upload,
+    // compare, choice, download, sign-in, delete).
+    void AttachCloud(game::SaveInCloudManager& cloud);
 
     // The line for one entry (without the line break).
     static std::string Line(const game::NpcInfo& thread, const game::DialogueEntryLogged& entry,

@@ -12,6 +12,10 @@
 #include "dialogue/Database.h"
 #include "dialogue/FlowPlayer.h"
 #include "engine/Scene.h"
+#include "platform/auth/LocalAccounts.h"
+
+#include <functional>
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -52,6 +56,9 @@ struct GameScene {
     game::ZodiridFSManager* zodiridPages = nullptr;
     game::ZodiridPopupManager* zodiridPopups = nullptr;
     std::unique_ptr<dialogue::ArticyFlowPlayer> flowPlayer;
+    // Opens the local sign-in sheet (null when the scene has none): `done` gets the account picked or
+    // made, or nothing when the player closes it.
+    std::function<void(std::function<void(std::optional<platform::LocalAccount>)> done)> openAccountSheet;
 
     game::NpcInfo* Conversant(std::string_view objectName) const;
 };

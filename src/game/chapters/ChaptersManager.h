@@ -58,6 +58,11 @@ public:
     // for a position outside the saved packages): tries each package of the story in order, keeps the
     // one in which the object is found loaded and unloads the others it tried.
     void TryToLoadCorrectChapterForTechName(const std::string& techName);
+    // A chapter's title localisation key (the cloud-save screen's summaries); empty when unknown.
+    virtual std::string GetCurrentChapterTitleLocaKey(const std::string& techName) {
+        (void)techName;
+        return {};
+    }
 };
 
 }  // namespace game

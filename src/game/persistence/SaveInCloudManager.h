@@ -1,25 +1,168 @@
-// SaveInCloudManager: the cloud copy of the save.
+// SaveInCloudManager: the cloud copy of the save, one file per backend user
+// ("saves/<user id>_nss.save", the local save's exact bytes, with the metadata "hc", "chapter",
+// "dialogue" and "tovik").
 //
-// Interim form: there is no cloud, so the cloud-save step decides at once for the local save and
-// calls the hub to start the story; upload requests are kept as flags and otherwise ignored.
+//   start-up        after the local save was read: wait for the backend, sign in again, compare the
+//                   two copies (metadata first, download when they may differ), then start the game
+//                   from the local save, or let the player choose on the save-choice panel
+//   after sign-in   download and compare, with the panel when there is a local save
+//   uploads         after the important saves and when the app goes to the background or quits, while
+//                   signed in; one at a time (a request during an upload is carried out after it); a
+//                   failed one leaves both copies and is retried
+//   the screen      account status, both saves' summaries (player name, chapter, photos, currency),
+//                   download, sign-out, account deletion behind its confirmation panel
+//
+// Newer progress is never overwritten without the player: an upload first checks the cloud copy, and
+// when it changed since this device's last upload (and the player did not choose to replace it) the
+// upload waits and the save-choice panel is offered instead. Downloaded bytes go through the save
+// file's validation; a copy that does not load is never put in place.
+//
+// Texts are localised labels; containers are nodes shown or hidden (all optional, set by the scene
+// builder). Main thread only.
 #pragma once
 
+#include "dialogue/Localization.h"
 #include "engine/Behaviour.h"
+#include "engine/DateTime.h"
+#include "game/persistence/SaveRecords.h"
+#include "platform/cloud/CloudStorage.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Node;
+}
 
 namespace game {
 
+class PanelTweener;
+
 class SaveInCloudManager : public engine::Behaviour {
 public:
-    virtual ~SaveInCloudManager() = default;
-    // Starts the cloud SDK and the cloud-save step, which ends with the hub's StartLoadedGameOrNewGame.
-    virtual void StartCloudSaveStep();
-    // Tries to upload the current save.
-    virtual void TryToUploadSave();
+    static constexpr const char* onlineSaveNSSSuffix = "_nss.save";
+    static constexpr const char* saveFolder = "saves/";
+    static constexpr size_t maxAllowedSize = 1048576;
+    // A failed upload is tried again after this many seconds of real time.
+    static constexpr float uploadRetrySeconds = 60.0f;
 
-    // An upload was asked for before the game had started.
-    bool tryToUploadSaveWhenGameLoaded = false;
-    // The next chat-log save is to be uploaded.
+    ~SaveInCloudManager() override;
+
+    // ---- state ----
+    bool consentForFBAdvertiserTracking = false;
+    std::string authFirebaseIdIfSave;
+    engine::DateTime dateLastSaveUploadUTC = engine::DateTime::MinValue();
     bool uploadNextChatLogSave = false;
+    std::optional<EntireSaveStructureNSS> downloadedSaveToCompareNSS;
+    // The downloaded copy's updated time (UTC), from the metadata read before or after the download.
+    engine::DateTime downloadedSaveUpdatedUTC = engine::DateTime::MinValue();
+    bool tryToUploadSaveWhenGameLoaded = false;
+    bool infoLocalSaveLoaded = false;
+    bool infoCloudSaveLoaded = false;
+    // The save-choice panel waits for the player.
+    bool choiceOffered = false;
+    // The cloud copy (its updated time, UTC) the player chose to replace with the local save.
+    engine::DateTime cloudVersionSetAsideUTC = engine::DateTime::MinValue();
+    // Uploads: one in flight; another asked for meanwhile; a retry is planned.
+    bool uploadInFlight = false;
+    bool uploadAgainAfterThis = false;
+    bool uploadRetryPlanned = false;
+
+    // ---- screen references (scene data; any may be missing) ----
+    engine::Node* buttonsProvidersContainer = nullptr;
+    engine::Node* signedInContainer = nullptr;
+    dialogue::LocalizedLabel buttonAuthStatusText, cloudIdDisplayed;
+    struct Summary {
+        dialogue::LocalizedLabel retrievedStateText, playerNameText, chapterText, photosText, coinsText;
+        engine::Node* retrievedStateParent = nullptr;
+        engine::Node* infosContainer = nullptr;
+    };
+    // On the screen and, the second copy, on the save-choice panel.
+    Summary local, localPopup, cloud, cloudPopup;
+    engine::Node* CancelButton = nullptr;
+    engine::Node* LoadButton = nullptr;
+    engine::Node* bottomSpaceCloudUI = nullptr;
+    PanelTweener* cloudSaveScreen = nullptr;
+    PanelTweener* saveChoicePanel = nullptr;
+    PanelTweener* deleteCloudConfirmationPanel = nullptr;
+    // What the screen's last account operation came to, for its status line (localisation key).
+    dialogue::LocalizedLabel accountOperationText;
+
+    // Cloud events for QA transcripts: (what, detail), what = "upload", "compare", "choice", "download",
+    // "sign-in", "delete".
+    std::function<void(const std::string& what, const std::string& detail)> onCloudEvent;
+
+    // ---- operations ----
+    // The hub's cloud-save step (after the local save was read).
+    virtual void StartCloudSaveStep() { InitSDKAndCloudSave(); }
+    void InitSDKAndCloudSave();
+    virtual void TryToUploadSave();
+    // The app goes to the background or quits: the progress since the last upload goes up too, so the
+    // player's other device finds it.
+    void UploadBeforeLeaving();
+    void UploadSaveNSS();
+    void UploadFailed();
+    void CheckCloudSave();
+    void CheckCloudSaveFoundCallback(const platform::CloudMetadata& metadata);
+    void DownloadCloudSaveToCompare(bool showComparePanel);
+    void DownloadedSaveCallback(bool showComparePanel);
+    void GetMetaDataCloudUploadDateNSS();
+    void WriteLocalSaveInfos();
+    void WriteCloudSaveInfosNSS();
+    void DisableCloudSaveInfos(const std::string& locaKeyReason);
+    void UpdateButtonText();
+    void LoginFailed();
+    void OnLateCloudLogin();
+    void CheckForSuccessfullLogout();
+    std::string GetFirebaseAuthId() const;
+    // Deletes the user's cloud file; `done` gets "" on success (a file that is already gone counts),
+    // else the error.
+    void DeleteAllDatas(std::function<void(std::string error)> done);
+    void ApplyDefaultTrackingConsentFB() {}
+    void AccountDeletionFinished(bool deleted, const std::string& error);
+
+    // Bound to the screens.
+    void CloudSavedMenuOpened();
+    void SignOut();
+    void LoadCloudSave();
+    void ChooseLocalSave();
+    void TryingToContinueToLaunchGame();
+    void DeleteAccountConfirmation();
+    void DeleteAccount();
+    void ApplyTrackingConsentForFB(bool consent) { consentForFBAdvertiserTracking = consent; }
+
+    // The cloud path of the signed-in user ("saves/<id>_nss.save"); empty when signed out or unusable.
+    static std::string CloudPathFor(const std::string& userId);
+    // The save with more play on it (more entries in its threads, then more play time) is the one the QA
+    // bot keeps: true for the cloud copy.
+    bool CloudCopyHasMorePlay() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void Event(const std::string& what, const std::string& detail);
+    void StartGameIfStarting();
+    void StartGameFromLocalSave();
+    void PutSave(std::shared_ptr<platform::ICloudStorage> storage, std::string path, std::string userId);
+    void UploadFinished();
+    void PlanUploadRetry();
+    static void FillSummary(Summary& s, const EntireSaveStructureNSS& record);
+    bool LoggedIn() const;
+    std::string UserId() const;
+    // Wraps a storage completion so that it does nothing once this manager is gone.
+    template <class F>
+    auto WhileAlive(F f) {
+        return [alive = std::weak_ptr<int>(lifeToken), f = std::move(f)](const platform::CloudAnswer& a) mutable {
+            if (alive.lock()) f(a);
+        };
+    }
+    std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
+    bool subscribedToLogin = false;
+    size_t loginListener = 0;
 };
 
 }  // namespace game

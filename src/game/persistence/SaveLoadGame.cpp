@@ -14,6 +14,8 @@
 #include "engine/Time.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/persistence/FirebaseAuthManager.h"
+#include "game/persistence/SaveInCloudManager.h"
 #include "game/persistence/SaveLoad.h"
 #include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
@@ -89,6 +91,11 @@ void SaveLoad::Save(const std::string& saveName) {
     }
     if (hub->hardCurrencyManager) save.HardCurrency = hub->hardCurrencyManager->currentHardCurrency;
     if (chapters) save.DateChapterReachedForTimer = chapters->dateChapterBegun;
+    if (SaveInCloudManager* cloud = hub->saveInCloudManager) {
+        save.AuthFirebaseId = NullIfEmpty(cloud->authFirebaseIdIfSave);
+        save.DateLastSaveUploadUTC = cloud->dateLastSaveUploadUTC;
+    }
+    if (FirebaseAuthManager::Instance) save.CloudAuthState = FirebaseAuthManager::Instance->GetCurrentState();
 
     CurrentConversationsInfo& current = save.CurrentConversationsInfo;
     if (conversations) {
@@ -205,6 +212,11 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     // (negative) value becomes 0.
     if (hub->hardCurrencyManager) hub->hardCurrencyManager->SetHC(save.HardCurrency);
     if (chapters) chapters->dateChapterBegun = save.DateChapterReachedForTimer;
+    if (SaveInCloudManager* cloud = hub->saveInCloudManager) {
+        cloud->authFirebaseIdIfSave = save.AuthFirebaseId.value_or("");
+        cloud->dateLastSaveUploadUTC = save.DateLastSaveUploadUTC;
+    }
+    if (FirebaseAuthManager::Instance) FirebaseAuthManager::Instance->SetCurrentState(save.CloudAuthState);
     if (!save.FlowsAlreadySeen) save.FlowsAlreadySeen = NewTextList();
     if (!save.PaidChoicesTechNames) save.PaidChoicesTechNames = NewTextList();
     if (!save.ImagesUnlockedNames) save.ImagesUnlockedNames = NewTextList();

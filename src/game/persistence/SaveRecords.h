@@ -111,7 +111,8 @@ using VariableSnapshot = OrderedMap<SnapshotValue>;
 
 // ---- sign-in state -------------------------------------------------------------------------------------
 
-enum class AuthCredentialType : int32_t { None = 0, GooglePlayGames = 1, Facebook = 2, Apple = 3 };
+// WebDav: the player's own WebDAV server (after the kinds saves already hold).
+enum class AuthCredentialType : int32_t { None = 0, GooglePlayGames = 1, Facebook = 2, Apple = 3, WebDav = 4 };
 enum class LoginStatus : int32_t { LoggedOut = 0, Pending = 1, LoggedIn = 2 };
 
 // The sign-in manager's persisted state (saved as CloudAuthState).

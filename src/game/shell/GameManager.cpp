@@ -158,11 +158,13 @@ void GameManager::WriteDevideId() {
 void GameManager::OnApplicationPause(bool paused) {
     if (instance != this) return;
     if (notificationsManager) notificationsManager->OnApplicationPause(paused);
+    if (paused && saveInCloudManager) saveInCloudManager->UploadBeforeLeaving();
 }
 
 void GameManager::OnApplicationQuit() {
     if (instance != this) return;
     if (notificationsManager) notificationsManager->OnApplicationQuit();
+    if (saveInCloudManager) saveInCloudManager->UploadBeforeLeaving();
 }
 
 // ---- story start ----

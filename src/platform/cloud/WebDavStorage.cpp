@@ -5,7 +5,9 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -144,14 +146,26 @@ std::vector<XmlLeaf> ReadLeaves(std::string_view xml) {
     return leaves;
 }
 
+// The dead property that makes updated times finer than the server's one-second dates.
+constexpr const char* updatedProperty = "updatedMs";
+
 CloudMetadata MetadataFrom(std::string_view xml) {
     CloudMetadata metadata;
+    int64_t recorded = 0;
     for (const XmlLeaf& leaf : ReadLeaves(xml)) {
-        if (leaf.ns == "DAV:" && leaf.name == "getlastmodified")
+        if (leaf.ns == "DAV:" && leaf.name == "getlastmodified") {
             metadata.updatedMs = WebDavStorage::ParseHttpDate(leaf.text);
-        else if (leaf.ns == webDavPropertyNamespace)
+        } else if (leaf.ns == webDavPropertyNamespace && leaf.name == updatedProperty) {
+            char* end = nullptr;
+            const long long value = std::strtoll(leaf.text.c_str(), &end, 10);
+            if (end && *end == '\0' && value > 0) recorded = value;
+        } else if (leaf.ns == webDavPropertyNamespace) {
             metadata.custom[leaf.name] = leaf.text;
+        }
     }
+    // A recorded time may only move the date forwards (within its second, or later): a client that
+    // wrote a wrong one can make the file look newer, which asks the player, never older.
+    if (metadata.updatedMs > 0) metadata.updatedMs = std::max(metadata.updatedMs, recorded);
     return metadata;
 }
 
@@ -461,10 +475,13 @@ void WebDavStorage::GetBytes(const std::string& path, size_t maxBytes, CloudCall
 void WebDavStorage::PutBytes(const std::string& path, std::vector<uint8_t> bytes,
                              std::map<std::string, std::string> custom, CloudCallback done) {
     for (const auto& [key, value] : custom)
-        if (!IsXmlName(key))
+        if (!IsXmlName(key) || key == updatedProperty)
             return Deliver(std::move(done), CloudAnswer::Fail(CloudErrorCode::BadPath, "Bad metadata key: " + key));
     Run(path, std::move(done), [path, bytes = std::move(bytes), custom = std::move(custom)](
                                    Worker& w, const std::string& url) {
+        // The file's updated time before: the new one must be later, even within the server's second.
+        const CloudAnswer before = Propfind(w, url, "Metadata before the upload");
+        const int64_t previousMs = before.ok ? before.metadata.updatedMs : 0;
         Request put;
         put.method = "PUT";
         put.url = url;
@@ -491,12 +508,16 @@ void WebDavStorage::PutBytes(const std::string& path, std::vector<uint8_t> bytes
             a = w.Perform(put);
         }
         if (auto failure = FailureOf(a, "Upload")) return *failure;
+        CloudAnswer after = Propfind(w, url, "Metadata after the upload");
+        if (!after.ok) return after;
+        const int64_t updatedMs = std::max(after.metadata.updatedMs, previousMs + 1);
 
         std::string xml =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propertyupdate xmlns:d=\"DAV:\" xmlns:z=\"";
         xml += webDavPropertyNamespace;
         xml += "\"><d:set><d:prop>";
         for (const auto& [key, value] : custom) xml += fmt::format("<z:{0}>{1}</z:{0}>", key, XmlEscape(value));
+        xml += fmt::format("<z:{0}>{1}</z:{0}>", updatedProperty, updatedMs);
         xml += "</d:prop></d:set></d:propertyupdate>\n";
         Request proppatch;
         proppatch.method = "PROPPATCH";
@@ -509,7 +530,11 @@ void WebDavStorage::PutBytes(const std::string& path, std::vector<uint8_t> bytes
         if (auto failure = FailureOf(patched, "Setting the metadata")) return *failure;
         if (MultistatusHasFailure(patched.body))
             return CloudAnswer::Fail(CloudErrorCode::Server, "Setting the metadata: the server refused a property");
-        return Propfind(w, url, "Metadata after the upload");
+        CloudAnswer answer;
+        answer.ok = true;
+        answer.metadata.custom = custom;
+        answer.metadata.updatedMs = updatedMs;
+        return answer;
     });
 }
 

@@ -4,7 +4,10 @@
 //   file            PUT / GET / DELETE of <base URL><path>; missing folders are made with MKCOL
 //   custom metadata dead properties in the namespace "urn:zodirid:save", set with PROPPATCH after
 //                   each PUT and read back with PROPFIND (Depth 0)
-//   updated time    the server's getlastmodified (its own clock, one-second steps)
+//   updated time    the server's getlastmodified (its own clock, one-second steps), made finer by the
+//                   dead property "updatedMs": each upload records one millisecond past the previous
+//                   updated time when the server's date has not moved on, and a recorded time only ever
+//                   moves a date forwards
 //
 // Only https addresses are used, with the server's certificate and host name checked; plain http is
 // accepted for the loopback host alone (a server on this machine), since the password would otherwise

@@ -1,0 +1,200 @@
+// Two devices of one player: two data folders on one cloud, the local cloud folder and a real WebDAV
+// server. Play on A and upload; start B, sign in, choose the cloud save and go on there; back on A the
+// choice is offered and never made silently. Deleting the account removes the cloud file and the account.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "StarterSession.h"
+#include "app/GameSession.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "game/persistence/FirebaseAuthManager.h"
+#include "game/persistence/SaveInCloudManager.h"
+#include "game/persistence/SaveLoad.h"
+#include "game/shell/GameManager.h"
+#include "game/story/ConversationManagerArticy.h"
+#include "game/story/NpcInfo.h"
+#include "platform/WebDavTestServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cloud {
+    std::string folder;     // the local cloud folder (and the accounts)
+    std::string webDavUrl;  // empty: the local cloud holds the saves
+    std::string caFile;
+    game::AuthCredentialType kind = game::AuthCredentialType::GooglePlayGames;
+};
+
+app::SessionSettings DeviceSettings(const Cloud& cloud, std::optional<uint64_t> autoplay) {
+    app::SessionSettings s = apptest::StarterSettings();
+    s.backgroundLoad = false;
+    s.autoplaySeed = autoplay;
+    if (autoplay) s.timingSeed = *autoplay;
+    s.cloudDir = cloud.folder;
+    s.webDavUrl = cloud.webDavUrl;
+    s.webDavCaFile = cloud.caFile;
+    s.signIn = cloud.kind;
+    s.account = "alex";
+    return s;
+}
+
+game::SaveInCloudManager& CloudOf(app::GameSession& session) {
+    return *session.Scene()->hub->saveInCloudManager;
+}
+
+// Steps frames until `done` holds; the cloud's answers may come from a server, so the bound is real time.
+bool StepUntil(app::GameSession& session, const std::function<bool()>& done, double realSeconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!done()) {
+        if (session.Finished() || std::chrono::steady_clock::now() > end) return false;
+        session.Step();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+bool Started(app::GameSession& s) {
+    return s.Scene() && s.Scene()->hub->gameLoadedAndStarted;
+}
+
+size_t Entries(app::GameSession& s) {
+    size_t n = 0;
+    for (game::NpcInfo* npc : s.Scene()->conversations->npcsInfoArray) n += npc->chatLog->size();
+    return n;
+}
+
+std::optional<game::EntireSaveStructureNSS> LocalSave(const std::string& dataDir) {
+    engine::Files::SetPersistentDataPath(dataDir);
+    std::optional<game::EntireSaveStructureNSS> record;
+    game::SaveLoad::TryLoadLocalSaveInStructureNSS(record, "main");
+    return record;
+}
+
+// The whole scenario on one cloud; `cloudFile` is where the cloud save lies on disk.
+void TwoDevices(const Cloud& cloud, const std::string& cloudFile, const std::string& tag) {
+    const std::string a = apptest::FreshDataDir("cloud_" + tag + "_a");
+    const std::string b = apptest::FreshDataDir("cloud_" + tag + "_b");
+    size_t entriesOnA = 0;
+
+    // A: a new game, signed in at start; the bot plays and the save goes up.
+    {
+        engine::Files::SetPersistentDataPath(a);
+        app::GameSession session(DeviceSettings(cloud, 1));
+        ASSERT_TRUE(session.Begin()) << session.Error();
+        ASSERT_TRUE(StepUntil(session, [&] { return Started(session); })) << "A started";
+        game::SaveInCloudManager& c = CloudOf(session);
+        session.RunFor(240);
+        ASSERT_TRUE(StepUntil(session, [&] { return !c.uploadInFlight && !c.authFirebaseIdIfSave.empty(); }))
+            << "A uploaded its save";
+        session.Bot()->SetEnabled(false);  // the player puts the phone down: the story waits for an answer
+        session.RunFor(120);
+        ASSERT_TRUE(StepUntil(session, [&] { return !c.uploadInFlight; }));
+        c.TryToUploadSave();  // the latest state, as a chapter or a story save would
+        ASSERT_TRUE(StepUntil(session, [&] { return !c.uploadInFlight; }));
+        EXPECT_FALSE(c.choiceOffered) << "nothing to choose on the first device";
+        entriesOnA = Entries(session);
+        ASSERT_GT(entriesOnA, 5u) << "A played";
+    }
+    ASSERT_TRUE(fs::exists(cloudFile)) << "the cloud file " << cloudFile;
+    const auto savedA = LocalSave(a);
+    ASSERT_TRUE(savedA);
+    EXPECT_EQ(savedA->AuthFirebaseId.value_or(""), cloud.kind == game::AuthCredentialType::WebDav ? "webdav-alex" : "local-alex");
+    EXPECT_GT(savedA->DateLastSaveUploadUTC.ToUnixMilliseconds(), 0) << "the upload's time is saved";
+    ASSERT_TRUE(savedA->CloudAuthState);
+    EXPECT_EQ(savedA->CloudAuthState->AccessTypeRecorded, cloud.kind) << "the sign-in is saved with the game";
+
+    // B: a second device signs in; the cloud save is offered before anything starts, and chosen.
+    {
+        engine::Files::SetPersistentDataPath(b);
+        app::GameSession session(DeviceSettings(cloud, std::nullopt));
+        ASSERT_TRUE(session.Begin()) << session.Error();
+        ASSERT_TRUE(StepUntil(session, [&] { return session.Scene() && CloudOf(session).choiceOffered; }))
+            << "B offers the cloud save";
+        session.RunFor(5);
+        EXPECT_FALSE(Started(session)) << "B waits for the player's choice";
+        game::SaveInCloudManager& c = CloudOf(session);
+        ASSERT_TRUE(c.downloadedSaveToCompareNSS);
+        EXPECT_TRUE(c.CloudCopyHasMorePlay());
+        c.LoadCloudSave();
+        ASSERT_TRUE(StepUntil(session, [&] { return Started(session); })) << "B started";
+        EXPECT_EQ(Entries(session), entriesOnA) << "B goes on from A's progress";
+        EXPECT_EQ(session.Scene()->conversations->currentLastDialogueLogged, savedA->LastPositionInFlow.value_or(""));
+        // B's progress goes up: the local copy is the cloud's, so the upload is not held back.
+        session.Scene()->hub->SaveGame();
+        c.TryToUploadSave();
+        ASSERT_TRUE(StepUntil(session, [&] { return !c.uploadInFlight; }));
+        EXPECT_FALSE(c.choiceOffered) << "B's own copy replaces the cloud one without a question";
+    }
+    const auto savedB = LocalSave(b);
+    ASSERT_TRUE(savedB);
+    EXPECT_GT(savedB->DateLastSaveUploadUTC.ToUnixMilliseconds(), savedA->DateLastSaveUploadUTC.ToUnixMilliseconds())
+        << "B uploaded after A";
+
+    // Back to A: the cloud moved on since A's upload, so A asks; the local save is not touched meanwhile.
+    {
+        engine::Files::SetPersistentDataPath(a);
+        const auto before = fs::last_write_time(game::SaveLoad::SaveFilePath("main"));
+        app::GameSession session(DeviceSettings(cloud, std::nullopt));
+        ASSERT_TRUE(session.Begin()) << session.Error();
+        ASSERT_TRUE(StepUntil(session, [&] { return session.Scene() && CloudOf(session).choiceOffered; }))
+            << "A offers the choice";
+        session.RunFor(5);
+        EXPECT_FALSE(Started(session)) << "never chosen silently";
+        EXPECT_EQ(fs::last_write_time(game::SaveLoad::SaveFilePath("main")), before) << "A's save is untouched";
+        CloudOf(session).ChooseLocalSave();
+        ASSERT_TRUE(StepUntil(session, [&] { return Started(session); }));
+        EXPECT_EQ(Entries(session), entriesOnA) << "A keeps its own save";
+    }
+    engine::Files::SetPersistentDataPath("");
+}
+
+}  // namespace
+
+TEST(CloudSaveScenario, TwoDevicesOnTheLocalCloud) {
+    const std::string folder = apptest::FreshDataDir("cloud_local_cloud");
+    TwoDevices({folder, "", "", game::AuthCredentialType::GooglePlayGames}, folder + "/saves/local-alex_nss.save",
+               "local");
+}
+
+TEST(CloudSaveScenario, TwoDevicesOnAWebDavServer) {
+    testing_support::WebDavTestServer dav("alex");
+    ASSERT_TRUE(dav.Started()) << dav.Problem();
+    ::setenv("ZODIRID_WEBDAV_USER", dav.User().c_str(), 1);
+    ::setenv("ZODIRID_WEBDAV_PASSWORD", dav.Password().c_str(), 1);
+    const std::string folder = apptest::FreshDataDir("cloud_webdav_cloud");
+    TwoDevices({folder, dav.Url("/zodirid/"), dav.CertificateFile(), game::AuthCredentialType::WebDav},
+               dav.DocumentRoot() + "/zodirid/saves/webdav-alex_nss.save", "webdav");
+    ::unsetenv("ZODIRID_WEBDAV_USER");
+    ::unsetenv("ZODIRID_WEBDAV_PASSWORD");
+}
+
+TEST(CloudSaveScenario, DeletingTheAccountRemovesTheCloudFileAndTheAccount) {
+    const std::string folder = apptest::FreshDataDir("cloud_delete_cloud");
+    const std::string a = apptest::FreshDataDir("cloud_delete_a");
+    Cloud cloud{folder, "", "", game::AuthCredentialType::GooglePlayGames};
+    app::GameSession session(DeviceSettings(cloud, 3));
+    ASSERT_TRUE(session.Begin()) << session.Error();
+    ASSERT_TRUE(StepUntil(session, [&] { return Started(session); }));
+    game::SaveInCloudManager& c = CloudOf(session);
+    ASSERT_TRUE(StepUntil(session, [&] { return !c.authFirebaseIdIfSave.empty() && !c.uploadInFlight; }));
+    ASSERT_TRUE(fs::exists(folder + "/saves/local-alex_nss.save"));
+    ASSERT_TRUE(fs::exists(folder + "/accounts/alex.json"));
+
+    engine::LogCapture log;
+    c.DeleteAccountConfirmation();
+    c.DeleteAccount();
+    ASSERT_TRUE(StepUntil(session, [&] { return log.Contains("[Auth] Cloud account deleted successfully"); }));
+    EXPECT_TRUE(log.Contains("[CloudSave] File deleted successfully."));
+    EXPECT_FALSE(fs::exists(folder + "/saves/local-alex_nss.save")) << "the cloud file is gone";
+    EXPECT_FALSE(fs::exists(folder + "/accounts/alex.json")) << "the account is gone";
+    EXPECT_EQ(game::FirebaseAuthManager::Instance->Status(), game::LoginStatus::LoggedOut);
+    EXPECT_EQ(game::FirebaseAuthManager::Instance->CurrentLogType(), game::AuthCredentialType::None);
+    EXPECT_TRUE(fs::exists(game::SaveLoad::SaveFilePath("main"))) << "the local save stays";
+    engine::Files::SetPersistentDataPath("");
+}
