@@ -17,6 +17,7 @@
 #include "game/economy/HardCurrencyManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/SoundManager.h"
+#include "game/story/ResponseBarElement.h"
 #include "game/story/ResponseBarStates.h"
 #include "game/story/ResponseButtonTemplate.h"
 #include "game/ui/ActiveConversantTemplate.h"
@@ -544,6 +545,43 @@ TEST(ScreenScenario, InterfaceWordsComeFromTheStoryLocalisation) {
     EXPECT_EQ(text("Hint").second, "Keep pressing to send");
     t.Screen().DisplayConversation(&t.s.Thread("AnaThread"));
     EXPECT_EQ(t.Screen().activeConversantZone->conversantUserName->target->Text(), "here");
+}
+
+TEST(ScreenScenario, AnotherThreadsOpenResponsesDoNotFlashWhenSwitching) {
+    ScreenScenario t("Badges");
+    ASSERT_TRUE(t.s.WaitForResponse("BenThread", "B_Answer")) << "Ben's choice is offered";
+    game::NpcInfo& ben = t.s.Thread("BenThread");
+    t.Screen().ButtonConversantClicked(&ben);
+    t.Screen().ButtonResponseMenuClicked();
+    t.s.RunFor(1.5);
+    game::ResponseBarStates* bar = t.Screen().responseBar;
+    ASSERT_EQ(bar->currentResponseBarState, game::ResponseBarState::ResponseOpen) << "Ben's responses are open";
+    t.Screen().ButtonConversantClicked(&t.s.Thread("AnaThread"));
+    t.s.Step();
+    EXPECT_EQ(bar->currentResponseBarState, game::ResponseBarState::NoResponse) << "Ana has nothing to answer";
+    EXPECT_FALSE(bar->showRespEle->GetNode()->ActiveSelf()) << "Ben's open responses are gone at once";
+    EXPECT_TRUE(bar->noRespEle->GetNode()->ActiveSelf()) << "Ana's bar is there at once";
+    EXPECT_FLOAT_EQ(bar->noRespEle->GetComponent<engine::OpacityGroup>()->alpha, 1.0f) << "without fading in";
+    EXPECT_FLOAT_EQ(engine::GeometryOf(bar->GetNode()).size.y, 150.0f) << "at its own height";
+}
+
+TEST(ScreenScenario, AReaderAtTheBottomStaysThereWhenTheWindowNarrows) {
+    ScreenScenario t("Long");
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "L_14"); })) << "the long thread";
+    t.s.RunFor(1.0);
+    ASSERT_LE(t.NormY(), 0.02f) << "at the bottom";
+    const float tall = t.Screen().scrollRect->ContentSize().y;
+    engine::Screen::SetSize(400, 960);  // narrower: every bubble wraps onto more lines
+    t.s.Step(3);
+    EXPECT_GT(t.Screen().scrollRect->ContentSize().y, tall) << "the thread grew";
+    EXPECT_LE(t.NormY(), 0.02f) << "the reader is still at the bottom";
+    // A reader who scrolled up is left where they are.
+    t.s.RunFor(1.0);
+    t.Screen().scrollRect->SetVerticalNormalizedPosition(0.5f);
+    t.s.Step(2);
+    engine::Screen::SetSize(540, 960);
+    t.s.Step(3);
+    EXPECT_GT(t.NormY(), 0.1f) << "a reader scrolled up is not pulled down";
 }
 
 }  // namespace

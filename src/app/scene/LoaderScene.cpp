@@ -20,10 +20,12 @@ LoaderVisuals BuildLoaderVisuals(engine::Node* parent) {
     LoaderVisuals v;
     engine::Node* canvasNode = parent->AddChild("LoaderCanvas");
     v.canvas = canvasNode->AddComponent<engine::Canvas>();
+    // The backdrop stays opaque, in the start cover's colour, from the first frame to the hand-over:
+    // only the title and the spinner fade, so the start never flashes the empty window.
+    Stretched(canvasNode, "Background")->AddComponent<engine::Image>()->color = engine::ColorFromHex(0x4F46E5);
     engine::Node* container = Stretched(canvasNode, "Container");
     v.container = container->AddComponent<engine::OpacityGroup>();
     v.container->alpha = 0.0f;
-    Stretched(container, "Background")->AddComponent<engine::Image>()->color = engine::ColorFromHex(0x4F46E5);
 
     engine::Node* title = container->AddChild("Title");
     title->Rect().sizeDelta = {900, 160};

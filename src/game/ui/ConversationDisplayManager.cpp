@@ -26,6 +26,7 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/PlayerInfo.h"
+#include "game/story/ResponseBarElement.h"
 #include "game/story/ResponseBarStates.h"
 #include "game/story/ResponseButtonTemplate.h"
 #include "game/story/ThoughtInfo.h"
@@ -126,6 +127,21 @@ void ConversationDisplayManager::OnDestroy() {
 }
 
 void ConversationDisplayManager::Update() {
+    // A resized window wraps the bubbles anew: a reader at the bottom stays there. (This frame's
+    // position is read before the layout reacts; the last frame's says where the reader was.)
+    const int screenW = engine::Screen::Width(), screenH = engine::Screen::Height();
+    if (screenW != lastScreenWidth || screenH != lastScreenHeight) {
+        // Wrapped text settles over a few layout passes: follow the bottom until it has.
+        if (readerAtBottom && lastScreenWidth > 0) followBottomFrames = 5;
+        lastScreenWidth = screenW;
+        lastScreenHeight = screenH;
+    } else if (followBottomFrames == 0) {
+        readerAtBottom = NormalizedY() <= threadContentThresholdToConsiderAtBottom;
+    }
+    if (followBottomFrames > 0) {
+        --followBottomFrames;
+        if (!IsConversationThreadHidden()) snapToBottomPending = true;
+    }
     CheckScrollContentChanged();
     // "Today" becomes "Yesterday" when the story clock passes midnight with the thread open.
     const int64_t today = StoryNow().Date().Ticks();
@@ -151,6 +167,7 @@ void ConversationDisplayManager::ApplyPendingSnapToBottom() {
 // ---- opening a thread ----
 
 void ConversationDisplayManager::DisplayConversation(NpcInfo* conversant) {
+    NpcInfo* previous = currentConversationDisplayed;
     if (conversant) currentConversationDisplayed = conversant;
     if (!currentConversationDisplayed) {
         engine::Log::Warning("DisplayConversation called but currentConversationDisplayed is null!");
@@ -163,6 +180,8 @@ void ConversationDisplayManager::DisplayConversation(NpcInfo* conversant) {
     if (group) group->alpha = 0.0f;
     currentConversationDisplayed->ShowWritingAttempts();
     DisplayResponses();
+    // Another thread's bar (its responses open, say) must not fade out over this one.
+    if (previous != currentConversationDisplayed) SnapResponseBar();
     if (activeConversantZone) activeConversantZone->UpdateConversant(currentConversationDisplayed);
     CleanConversation();
     // Copy: displaying never changes the log, but a listener might.
@@ -439,6 +458,16 @@ void ConversationDisplayManager::UpdateDisplayResponseMenuButton() {
     if (!responseBar) return;
     const bool any = currentConversationDisplayed && !currentConversationDisplayed->currentResponsesArticy.empty();
     responseBar->ChangeState(any ? ResponseBarState::ResponseAvailable : ResponseBarState::NoResponse);
+}
+
+void ConversationDisplayManager::SnapResponseBar() {
+    if (!responseBar) return;
+    const ResponseBarState state = responseBar->currentResponseBarState;
+    responseBar->InstantSetStates(state);
+    // The bar takes that element's height at once too.
+    if (ResponseBarElement* element = responseBar->ElementFor(state))
+        if (auto* barLayout = responseBar->GetComponent<engine::LayoutElement>())
+            barLayout->preferredHeight = engine::GeometryOf(element->GetNode()).size.y;
 }
 
 void ConversationDisplayManager::ButtonResponseMenuClicked() {

@@ -140,6 +140,8 @@ private:
     engine::Tween scrollTween;
     bool snapToBottomPending = false;
     void ApplyPendingSnapToBottom();
+    // Shows the response bar's current state at once (no cross-fade), at that element's height.
+    void SnapResponseBar();
     engine::FrameLoop* snapHandlerLoop = nullptr;
     int snapHandler = 0;
     engine::Tween contentFade;
@@ -152,6 +154,10 @@ private:
     size_t threadDayIndex = 0;
     std::optional<engine::DateTime> lastDayShown;
     int64_t separatorsNamedFor = 0;
+    // The screen size of the last frame and whether the reader was at the bottom then.
+    int lastScreenWidth = 0, lastScreenHeight = 0;
+    bool readerAtBottom = true;
+    int followBottomFrames = 0;
     engine::DateTime StoryNow() const;
 };
 
