@@ -11,6 +11,8 @@ flow Beginning
         ZodiridPage: First things first: what should your friends call you? | id=Zodirid_AskName tuto=ChooseName
         do AnalyticsNameChosen(); UnlockAchievement("name")
         ZodiridPopup: Nice to meet you, <Player>! Tip: hold a reply for a moment to send it. | id=Zodirid_TipHold
+        ZodiridPopup: A welcome gift: <price-tag>PremiumChoice01Gift</price-tag> gold kisses. Spend them on a premium reply, or keep them to skip a wait. | id=Zodirid_WelcomeGift
+        do AddToHardCurrency("PremiumChoice01Gift", "welcome_gift")
 
     dialogue Maya_Night
         Maya: Hey <Player>, you still up? | id=Maya_Hey ai=2-3
@@ -53,11 +55,15 @@ flow Beginning
         Nora: That's the dock. So what? Someone went swimming. | id=Crew_Nora ai=70-20
         Leo: in November? | id=Crew_Leo ai=1-2
         Sam: I'm in. Road trip Saturday? <sprite name=emoji/car> | id=Crew_Sam ai=90-15
+        do AnalyticsPremiumChoicePresented("crew_cabin", "PremiumChap08Price")
         choice
             * Me: Count me in.
                 Maya: Yes!! | id=Crew_Yes
             * Me: Only if Nora drives. | menu="Nora drives."
                 Nora: Fine. But we leave at 7. | id=Crew_NoraDrives
+            * Me: I'll rent us the cabin next door. With a hot tub. | id=Crew_Cabin price=PremiumChap08Price menu="I'll rent the cabin next door."
+                Sam: A HOT TUB. <Player> you legend | id=Crew_CabinSam ai=20-10
+                Maya: Best idea anyone has had all year <sprite name=emoji/heart_eyes> | id=Crew_CabinMaya
         Zodirid: Zodirid noticed: Leo hasn't said a word since. | id=Zodirid_Quiet
         Nora: <sprite name=emoji/cold> <sprite name=emoji/wave> | id=Crew_NoraEmoji
         do GroupedConversationFinished(); SaveGame()
@@ -71,4 +77,6 @@ flow Beginning
             * Me: Did you call him back? | menu="Call back?"
                 Nora: Straight to voicemail. | id=Nora_Voicemail
         Nora: See you Saturday, <Player>. | id=Nora_Bye
+        Zodirid: You made it through the night. Zodirid's gift: <price-tag>Chapter01EndGift</price-tag> gold kisses. | id=Zodirid_NightGift no_delay
+        do AddToHardCurrency("Chapter01EndGift", "chapter01_end"); SaveGame()
         -> Interlude_01

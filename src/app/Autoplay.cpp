@@ -1,6 +1,11 @@
 #include "app/Autoplay.h"
 
 #include "dialogue/Database.h"
+#include "dialogue/Features.h"
+#include "dialogue/Objects.h"
+#include "game/chapters/InterludeManager.h"
+#include "game/economy/HardCurrencyManager.h"
+#include "game/ui/PanelTweener.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/persistence/SaveInCloudManager.h"
@@ -17,6 +22,7 @@
 #include "game/ui/ZodiridPopupManager.h"
 #include "game/ui/SaveProblemPanel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace app {
@@ -30,6 +36,33 @@ namespace {
 
 game::HoldingButton* HoldOf(game::ResponseButtonTemplate* button) {
     return button ? button->GetComponent<game::HoldingButton>() : nullptr;
+}
+
+// What a response costs as the bot sees it (the button decides the same from the same data).
+struct ResponseCost {
+    bool locked = false;
+    int32_t price = 0;  // still to pay; 0 when free or already paid
+};
+
+ResponseCost CostOf(const dialogue::Branch& branch) {
+    ResponseCost cost;
+    auto* fragment = branch.Target ? branch.Target->As<dialogue::DialogueFragment>() : nullptr;
+    auto* choices = fragment ? fragment->GetFeature<dialogue::Feature_ChoicesFeature>() : nullptr;
+    if (!choices) return cost;
+    cost.locked = choices->Choice_Locked();
+    game::GameManager* hub = game::GameManager::instance;
+    const auto* paid = hub && hub->conversationManager ? hub->conversationManager->paidChoicesTechNames.get() : nullptr;
+    if (paid && std::find(paid->begin(), paid->end(), fragment->TechnicalName) != paid->end()) return cost;
+    game::HardCurrencyManager* hc = hub ? hub->hardCurrencyManager : nullptr;
+    const std::string key(choices->Choice_Price());
+    if (hc && !key.empty())
+        if (auto it = hc->HCPriceTableDic.find(key); it != hc->HCPriceTableDic.end()) cost.price = it->second;
+    return cost;
+}
+
+int32_t Balance() {
+    game::GameManager* hub = game::GameManager::instance;
+    return hub && hub->hardCurrencyManager ? hub->hardCurrencyManager->currentHardCurrency : 0;
 }
 
 }  // namespace
@@ -109,12 +142,13 @@ void Autoplay::Update() {
         for (const dialogue::Branch& b : thread->currentResponsesArticy)
             if (b.Target == pendingBranch.Target) {
                 ++responsesChosen;
-                dialogue::Branch chosen = b;
-                conversations.NextMessage(&chosen);
+                const dialogue::Branch chosen = b;
+                Confirm(*thread, chosen);
                 return;
             }
         return;
     }
+    ConsiderSkip();
     if (AnswerZodirid()) return;
 
     std::vector<game::NpcInfo*> withResponses, waitingToBeSeen;
@@ -137,8 +171,7 @@ void Autoplay::Update() {
         return;
     }
     game::NpcInfo* thread = withResponses[std::uniform_int_distribution<size_t>(0, withResponses.size() - 1)(random)];
-    const auto& offered = thread->currentResponsesArticy;
-    dialogue::Branch chosen = offered[std::uniform_int_distribution<size_t>(0, offered.size() - 1)(random)];
+    dialogue::Branch chosen = PickResponse(thread->currentResponsesArticy);
     if (screen) {
         if (screen->currentConversationDisplayed != thread) screen->DisplayConversation(thread);
         screen->ButtonResponseMenuClicked();
@@ -148,7 +181,70 @@ void Autoplay::Update() {
         return;
     }
     ++responsesChosen;
-    conversations.NextMessage(&chosen);
+    Confirm(*thread, chosen);
+}
+
+dialogue::Branch Autoplay::PickResponse(const std::vector<dialogue::Branch>& offered) {
+    std::vector<const dialogue::Branch*> open, premium, affordable;
+    for (const dialogue::Branch& b : offered) {
+        const ResponseCost cost = CostOf(b);
+        if (cost.locked) continue;
+        if (cost.price > 0) {
+            premium.push_back(&b);
+            if (cost.price <= Balance()) affordable.push_back(&b);
+        } else {
+            open.push_back(&b);
+        }
+    }
+    auto any = [this](const std::vector<const dialogue::Branch*>& list) {
+        return *list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(random)];
+    };
+    if (!affordable.empty() && (open.empty() || Uniform() < spendProbability)) return any(affordable);
+    if (!open.empty()) return any(open);
+    if (!premium.empty()) return any(premium);  // nothing else to answer: the shop will open
+    return offered[std::uniform_int_distribution<size_t>(0, offered.size() - 1)(random)];
+}
+
+void Autoplay::Confirm(game::NpcInfo& thread, const dialogue::Branch& branch) {
+    game::GameManager* hub = game::GameManager::instance;
+    game::ConversationManagerArticy& conversations = *hub->conversationManager;
+    if (CostOf(branch).price <= 0) {
+        conversations.NextMessage(&branch);
+        return;
+    }
+    // A premium response is bought as a player buys it: through its button (SpendHC, remembered).
+    game::ConversationDisplayManager* screen = hub->conversationDisplayManager;
+    if (screen && screen->currentConversationDisplayed == &thread)
+        for (game::ResponseButtonTemplate* button : screen->currentDisplayedResponses)
+            if (button && button->target && button->target->Target == branch.Target) {
+                const int32_t before = Balance();
+                button->DirectlyPlayResponseSelected();
+                if (Balance() < before) {
+                    ++premiumResponsesBought;
+                } else if (hub->shopScreen && hub->shopScreen->stateIsActive) {
+                    engine::Log::Warning("[Autoplay] Only premium responses it cannot pay for: the shop opened.");
+                    hub->shopScreen->SetInactive();
+                }
+                return;
+            }
+    engine::Log::Warning("[Autoplay] No button for the premium response on screen: it is played unpaid.");
+    conversations.NextMessage(&branch);
+}
+
+void Autoplay::ConsiderSkip() {
+    game::GameManager* hub = game::GameManager::instance;
+    game::InterludeManager* interlude = hub ? hub->interludeManager : nullptr;
+    if (!interlude || !interlude->IsPaidSkipOffered()) {
+        skipDecided = false;
+        return;
+    }
+    if (skipDecided) return;
+    skipDecided = true;
+    const int32_t price = hub->hardCurrencyManager ? hub->hardCurrencyManager->GetHCFromKey("ChapterSkipPrice") : 0;
+    if (price > 0 && Balance() >= price && Uniform() < spendProbability) {
+        ++skipsBought;
+        interlude->PayingButtonSelected("autoplay");
+    }
 }
 
 }  // namespace app

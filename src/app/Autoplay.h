@@ -20,7 +20,7 @@ namespace app {
 
 class Autoplay : public engine::Behaviour {
 public:
-    explicit Autoplay(uint64_t seed) : random(seed) {
+    explicit Autoplay(uint64_t seed, float spendProbability = 0.3f) : spendProbability(spendProbability), random(seed) {
         playerName = names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(random)];
     }
 
@@ -36,6 +36,11 @@ public:
     int zodiridAnswers = 0;
     // Seconds the reply menu stays open before the picked response is confirmed.
     float menuReadingTime = 1.0f;
+    // The chance that the bot pays, when it can, for a premium response on offer or for skipping an
+    // interlude's wait (decided once per offer).
+    float spendProbability = 0.3f;
+    int premiumResponsesBought = 0;
+    int skipsBought = 0;
 
 protected:
     void Start() override;
@@ -44,6 +49,13 @@ protected:
 private:
     // Acts on an open Zodirid popup or page; true while one waits (nothing else is done then).
     bool AnswerZodirid();
+    // Picks one of the offered responses: never a locked one; an unpaid premium one only when the
+    // balance covers it and the spending draw says so.
+    dialogue::Branch PickResponse(const std::vector<dialogue::Branch>& offered);
+    // Plays the picked response, paying through its button when it is premium and not yet paid.
+    void Confirm(game::NpcInfo& thread, const dialogue::Branch& branch);
+    // Buys an interlude's skip when it is offered and the draw says so.
+    void ConsiderSkip();
     float Uniform() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
     std::mt19937_64 random;
     float timer = -1.0f;
@@ -51,6 +63,7 @@ private:
     float zodiridTimer = -1.0f;
     game::NpcInfo* pendingThread = nullptr;
     dialogue::Branch pendingBranch;
+    bool skipDecided = false;
 };
 
 }  // namespace app

@@ -21,6 +21,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--headless", o.headless, "No window: frames run back to back on a simulated clock");
     cli.add_option("--time-scale", o.timeScale, "Game time scale")->check(CLI::Range(0.0, 1000.0));
     cli.add_option("--autoplay", o.autoplaySeed, "A bot answers every choice, seeded by SEED");
+    cli.add_option("--autoplay-spend", o.autoplaySpend,
+                   "The bot's chance (0 to 1) to pay gold kisses for a premium response or a skip (default 0.3)")
+        ->check(CLI::Range(0.0, 1.0));
     cli.add_option("--run-for", o.runFor, "Quit cleanly after SECONDS of game time")->check(CLI::NonNegativeNumber);
     cli.add_option("--transcript", o.transcriptFile, "Write every chat-log entry to FILE, one line each");
     cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame to FILE");

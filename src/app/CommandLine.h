@@ -15,6 +15,7 @@ struct AppOptions {
     bool headless = false;                 // no window; frames back to back on a simulated clock (1/30 s each)
     double timeScale = 1.0;                // the engine's time scale
     std::optional<uint64_t> autoplaySeed;  // a bot answers every choice with a seeded random valid response
+    double autoplaySpend = 0.3;            // the bot's chance to pay for a premium response or a skip
     std::optional<double> runFor;          // quit cleanly after this many seconds of game time
     std::string transcriptFile;            // every chat-log entry appended as one tab-separated line
     std::string screenshotFile;            // write a PNG of the frame at `screenshotAt`

@@ -36,6 +36,7 @@ int RunGame(const AppOptions& options) {
     settings.pagesFile = std::string(ZODIRID_CONFIG_DIR) + "/pages.json";
     settings.timeScale = static_cast<float>(options.timeScale);
     settings.autoplaySeed = options.autoplaySeed;
+    settings.autoplaySpend = static_cast<float>(options.autoplaySpend);
     if (options.autoplaySeed) settings.timingSeed = *options.autoplaySeed;
     settings.runFor = options.runFor;
     settings.transcriptFile = options.transcriptFile;

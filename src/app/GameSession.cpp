@@ -73,7 +73,7 @@ void GameSession::PollMainSceneLoad() {
         if (manual) options.wallClock = [this] { return wallAtStart + loop->RealtimeSinceStartup(); };
         scene = BuildGameScene(loop->GetScene().Root(), *config, *database, options);
         if (settings.autoplaySeed)
-            bot = scene->root->AddChild("Autoplay")->AddComponent<Autoplay>(*settings.autoplaySeed);
+            bot = scene->root->AddChild("Autoplay")->AddComponent<Autoplay>(*settings.autoplaySeed, settings.autoplaySpend);
         if (!settings.transcriptFile.empty()) {
             transcript.Attach(*scene->conversations, *database);
             if (scene->hub->notificationsManager && scene->hub->notificationsManager->Service())

@@ -33,6 +33,7 @@ struct SessionSettings {
     double frameSeconds = 1.0 / 30.0;
     float timeScale = 1.0f;
     std::optional<uint64_t> autoplaySeed;
+    float autoplaySpend = 0.3f;  // the bot's chance to pay for a premium response or a skip
     uint64_t timingSeed = 1;       // the timing rules' random source
     std::optional<double> runFor;  // game seconds
     std::string transcriptFile;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScenarioHarness.h"
+#include "app/Autoplay.h"
 #include "app/Transcript.h"
 #include "dialogue/Database.h"
 #include "engine/Device.h"
@@ -302,4 +303,41 @@ TEST(EconomyScenario, TheLeftMenuOpensScreensOrSaysTheyAreComingAndBackUnwindsTh
     EXPECT_TRUE(hub.navigationManager->IsOpenedAndAtTop(hub.leftMenu));
     back();
     EXPECT_FALSE(hub.leftMenu->stateIsActive) << "second press: the menu";
+}
+
+TEST(EconomyAutoplay, TheBotBuysAndTheCurrencyLinesAddUpToTheSavedBalance) {
+    // The starter story: a welcome gift, a premium response and the night's gift before the interlude.
+    apptest::FreshDataDir("data_economy_autoplay");
+    app::SessionSettings settings = apptest::StarterSettings();
+    settings.backgroundLoad = false;
+    settings.autoplaySeed = 3;
+    settings.autoplaySpend = 1.0f;  // buys whatever it can
+    settings.runFor = 3600.0;
+    settings.transcriptFile = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/economy_autoplay.tsv";
+    {
+        app::GameSession session(settings);
+        ASSERT_TRUE(session.Begin()) << session.Error();
+        while (!session.Finished()) session.Step();
+        ASSERT_NE(session.Bot(), nullptr);
+        EXPECT_EQ(session.Bot()->premiumResponsesBought, 1) << "the premium response, paid through its button";
+    }
+    std::ifstream lines(settings.transcriptFile);
+    int64_t sum = 0;
+    std::vector<std::string> texts;
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string part; std::getline(ss, part, '\t');) f.push_back(part);
+        if (f.size() < 5 || f[2] != "Currency") continue;
+        sum += std::stoll(f[4].substr(0, f[4].find(' ')));
+        EXPECT_EQ(f[3], std::to_string(sum)) << "each line's speaker is the balance so far";
+        texts.push_back(f[4]);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"+100 PremiumChoice01Gift", "-100 PremiumChap08Price",
+                                               "+450 Chapter01EndGift"}));
+    std::optional<game::EntireSaveStructureNSS> saved;
+    ASSERT_TRUE(game::SaveLoad::TryLoadLocalSaveInStructureNSS(saved, "main"));
+    EXPECT_EQ(saved->HardCurrency, sum) << "the lines add up to the saved balance";
+    ASSERT_TRUE(saved->PaidChoicesTechNames);
+    EXPECT_EQ(*saved->PaidChoicesTechNames, std::vector<std::string>{"Crew_Cabin"}) << "the paid choice is saved";
 }

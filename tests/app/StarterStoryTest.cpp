@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -58,7 +59,8 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
         ASSERT_EQ(f.size(), 5u) << "thread, time, type, speaker, text";
         types.insert(f[2]);
         threads.insert(f[0]);
-        if (f[2] == "Thought" || f[2] == "Zodirid" || f[2] == "ZodiridFS" || f[2] == "ZodiridPopup") {
+        if (f[2] == "Thought" || f[2] == "Zodirid" || f[2] == "ZodiridFS" || f[2] == "ZodiridPopup" ||
+            f[2] == "Currency") {
             EXPECT_EQ(f[1], "") << "no time on " << f[4];
         } else {
             EXPECT_EQ(f[1].size(), 5u) << "HH:mm on " << f[4];
@@ -68,7 +70,8 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
             EXPECT_EQ(f[3], "You");
         }
     }
-    EXPECT_EQ(types, (std::set<std::string>{"Conversant", "Player", "Thought", "Zodirid", "ZodiridFS", "ZodiridPopup"}));
+    EXPECT_EQ(types, (std::set<std::string>{"Conversant", "Currency", "Player", "Thought", "Zodirid", "ZodiridFS",
+                                            "ZodiridPopup"}));
     EXPECT_TRUE(threads.count("LakeCrew")) << "the group thread";
     EXPECT_GE(threads.size(), 4u) << "Maya, Leo, Nora and the group";
     // The welcome page, the name page (answered with the typed name), the tip popup, then Maya.
@@ -76,8 +79,13 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
     const std::string typed = lines[1][4].substr(lines[1][4].rfind(" -> ") + 4);
     EXPECT_FALSE(typed.empty()) << "the bot types a name";
     EXPECT_EQ(lines[2][2], "ZodiridPopup");
-    EXPECT_EQ(lines[3][4], "Hey " + typed + ", you still up?") << "the name is asked before it is used";
-    EXPECT_EQ(lines.back()[1].substr(0, 2), "08") << "the last messages are the next morning";
+    // Then the welcome gift (its popup and the balance line) before Maya's first message.
+    EXPECT_EQ(lines[3][2], "ZodiridPopup");
+    EXPECT_EQ(lines[4][2], "Currency");
+    EXPECT_EQ(lines[5][4], "Hey " + typed + ", you still up?") << "the name is asked before it is used";
+    const auto lastMessage = std::find_if(lines.rbegin(), lines.rend(), [](const auto& f) { return f[1] != ""; });
+    ASSERT_NE(lastMessage, lines.rend());
+    EXPECT_EQ((*lastMessage)[1].substr(0, 2), "08") << "the last messages are the next morning";
 
     auto again = Play(1, std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter_1b.tsv");
     EXPECT_EQ(again, lines) << "the same seed plays the same run";

@@ -5,6 +5,8 @@
 
 #include "engine/Behaviour.h"
 
+#include <string>
+
 namespace game {
 
 class InterludeManager : public engine::Behaviour {
@@ -15,6 +17,10 @@ public:
     virtual void UpdatePriceLabels() {}
     // Allows the chapter-time checks to run.
     virtual void AllowCheckChapterTime() { canCheckChapterTime = true; }
+    // Buys the skip of the wait with gold kisses (a priced group's hold button, the QA bot).
+    virtual void PayingButtonSelected(const std::string& nameForAnalytics) { (void)nameForAnalytics; }
+    // Whether the paid skip is on offer now (the priced group is shown): the QA bot asks.
+    virtual bool IsPaidSkipOffered() const { return false; }
 
     bool canCheckChapterTime = false;
 };
