@@ -180,4 +180,26 @@ TEST(ScreenPictures, WideWindowShowsListAndThread) {
     p.Save(dir, "wide-list-and-thread.png");
 }
 
+TEST(ScreenPictures, GroupChatNamesEachWriter) {
+    const char* dir = std::getenv("ZODIRID_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set ZODIRID_SCREENSHOT_DIR to draw the README's pictures";
+    Pictures p(540, 960);
+    ASSERT_TRUE(p.Boot()) << "the starter story starts";
+    p.Name("Alex");
+    game::NpcInfo* group = nullptr;
+    for (game::NpcInfo* npc : p.Conversations().npcsInfoArray)
+        if (npc->isGroupedConversation) group = npc;
+    ASSERT_NE(group, nullptr) << "the starter story has a group chat";
+    ASSERT_TRUE(p.Until(
+        [&] {
+            if (p.Offering()) p.AnswerFirst();
+            return group->chatLog->size() >= 7;
+        },
+        900))
+        << "the group has talked";
+    p.Screen().ButtonConversantClicked(group);
+    p.session->RunFor(1.5);
+    p.Save(dir, "phone-group.png");
+}
+
 }  // namespace

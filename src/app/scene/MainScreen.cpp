@@ -379,8 +379,8 @@ Node* DaySeparator(Node* line, engine::TextLabel*& label) {
     separator->SetSiblingIndex(0);
     AddRow(separator, 0, {0, 0, 26, 14}, engine::TextAnchor::MiddleCenter);
     Node* pill = Child(separator, "Pill");
-    AddImage(pill, "bubbles/pill", ColorFromHex(0xE4E7EE), true)->raycastTarget = false;
-    AddRow(pill, 0, {30, 30, 8, 8}, engine::TextAnchor::MiddleCenter);
+    AddImage(pill, "bubbles/panel", ColorFromHex(0xE4E7EE), true)->raycastTarget = false;
+    AddRow(pill, 0, {28, 28, 10, 10}, engine::TextAnchor::MiddleCenter);
     Node* text = Child(pill, "Text");
     label = AddText(text, "", 28, kMuted, true, engine::TextAlignment::Center);
     label->style.wrap = false;

@@ -16,6 +16,8 @@
 #include "game/ui/ThoughtThreadTemplate.h"
 #include "game/ui/UiTexts.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -40,14 +42,18 @@ void InitCommon(LocalizedText* subtitleLine, engine::Node* additionalSpaceElemen
     if (additionalSpaceElement) additionalSpaceElement->SetActive(!sameSpeaker);
 }
 
-// Each member of a group keeps one colour for their name (from their name key), as messengers do.
-engine::Color SenderColor(const std::string& key) {
+// Each member of a group keeps one colour for their name, as messengers do: the colour of their place
+// among the conversants (distinct for the first six).
+engine::Color SenderColor(const NpcInfo& speaker) {
     static const engine::Color palette[] = {
-        engine::ColorFromHex(0xC2410C), engine::ColorFromHex(0x047857), engine::ColorFromHex(0x7C3AED),
-        engine::ColorFromHex(0xBE185D), engine::ColorFromHex(0x0369A1), engine::ColorFromHex(0xA16207)};
-    uint32_t hash = 2166136261u;
-    for (unsigned char c : key) hash = (hash ^ c) * 16777619u;
-    return palette[hash % (sizeof(palette) / sizeof(palette[0]))];
+        engine::ColorFromHex(0xBE185D), engine::ColorFromHex(0x1D4ED8), engine::ColorFromHex(0xC2410C),
+        engine::ColorFromHex(0x15803D), engine::ColorFromHex(0x7E22CE), engine::ColorFromHex(0x0E7490)};
+    size_t place = 0;
+    if (const ConversationManagerArticy* cm = speaker.manager) {
+        const auto& all = cm->npcsInfoArray;
+        place = static_cast<size_t>(std::find(all.begin(), all.end(), &speaker) - all.begin());
+    }
+    return palette[place % (sizeof(palette) / sizeof(palette[0]))];
 }
 
 std::function<float(float)> EaseOrDefault(const std::function<float(float)>& curve) {
@@ -96,7 +102,7 @@ void TextingLineTemplate::ShowSenderName(bool shown) {
     if (senderNameElement) senderNameElement->SetActive(shown);
     if (!shown) return;
     senderName->SetLocaKey(speakingConversant->firstNameLocaKey);
-    if (engine::TextLabel* label = senderName->target) label->color = SenderColor(speakingConversant->firstNameLocaKey);
+    if (engine::TextLabel* label = senderName->target) label->color = SenderColor(*speakingConversant);
 }
 
 void TextingLineTemplate::ShowDaySeparator(std::optional<engine::DateTime> day, const engine::DateTime& today) {
