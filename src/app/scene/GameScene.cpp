@@ -1,6 +1,7 @@
 // Building the game scene (see GameScene.h).
 #include "app/scene/GameScene.h"
 
+#include "app/scene/CloudScreens.h"
 #include "app/scene/LoaderScene.h"
 #include "app/scene/MainScreen.h"
 #include "app/scene/MenuScreens.h"
@@ -214,6 +215,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     MainScreen mainScreen = BuildMainScreen(s);
     BuildZodiridScreens(s);
     BuildMenuScreens(s, mainScreen);
+    BuildCloudScreens(s);
 
     // The start cover.
     if (options.withVisuals) {

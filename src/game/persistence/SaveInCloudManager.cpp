@@ -523,8 +523,20 @@ void SaveInCloudManager::PlanUploadRetry() {
 
 // ---- the screen ----
 
+void SaveInCloudManager::OpenCloudSaveScreen() {
+    if (cloudSaveScreen) {
+        if (!cloudSaveScreen->IsStateActive()) cloudSaveScreen->SetActive();  // its intro calls CloudSavedMenuOpened
+    } else {
+        CloudSavedMenuOpened();
+    }
+}
+
+void SaveInCloudManager::SignInWithWebDav() {
+    if (askWebDavAccount) return askWebDavAccount();
+    if (FirebaseManager::instance) FirebaseManager::instance->LoginWebDav();
+}
+
 void SaveInCloudManager::CloudSavedMenuOpened() {
-    if (cloudSaveScreen && !cloudSaveScreen->IsStateActive()) cloudSaveScreen->SetActive();
     UpdateButtonText();
     WriteLocalSaveInfos();
     if (LoggedIn())

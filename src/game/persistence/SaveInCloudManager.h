@@ -90,6 +90,9 @@ public:
     // What the screen's last account operation came to, for its status line (localisation key).
     dialogue::LocalizedLabel accountOperationText;
 
+    // Opens the WebDAV account form (scene data); none: the WebDAV button signs in with the known account.
+    std::function<void()> askWebDavAccount;
+
     // Cloud events for QA transcripts: (what, detail), what = "upload", "compare", "choice", "download",
     // "sign-in", "delete".
     std::function<void(const std::string& what, const std::string& detail)> onCloudEvent;
@@ -122,6 +125,11 @@ public:
     void DeleteAllDatas(std::function<void(std::string error)> done);
     void ApplyDefaultTrackingConsentFB() {}
     void AccountDeletionFinished(bool deleted, const std::string& error);
+
+    // Opens the cloud-save screen (the left menu's entry does the same through the hub's panel).
+    void OpenCloudSaveScreen();
+    // The WebDAV button: the account form when the scene has one, else a sign-in with the known account.
+    void SignInWithWebDav();
 
     // Bound to the screens.
     void CloudSavedMenuOpened();

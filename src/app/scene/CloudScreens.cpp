@@ -1,0 +1,615 @@
+// The cloud-save screens; see CloudScreens.h.
+//
+// Sections: helpers, summaries, the cloud-save screen, the save-choice panel, the deletion
+// confirmation, the sign-in sheet, the WebDAV form, assembly.
+#include "app/scene/CloudScreens.h"
+
+#include "app/scene/GameScene.h"
+#include "app/scene/MenuScreens.h"
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/render/Color.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TextLabel.h"
+#include "game/persistence/FirebaseManager.h"
+#include "game/persistence/SaveInCloudManager.h"
+#include "game/shell/GameManager.h"
+#include "game/ui/LocalizedText.h"
+#include "game/ui/PanelTweener.h"
+#include "platform/auth/LocalAccounts.h"
+#include "platform/auth/WebDavAccount.h"
+#include "platform/cloud/WebDavStorage.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// ---- helpers ----
+
+namespace {
+
+using engine::Color;
+using engine::ColorFromHex;
+using engine::Node;
+using engine::Vec2;
+
+const Color kInk = ColorFromHex(0x1F2937);
+const Color kMuted = ColorFromHex(0x6B7280);
+const Color kAccent = ColorFromHex(0x0EA5E9);
+const Color kDanger = ColorFromHex(0xDC2626);
+const Color kSoft = ColorFromHex(0xE0F2FE);
+const Color kScreenBg = ColorFromHex(0xF3F4F8);
+const Color kField = ColorFromHex(0xF1F3F9);
+
+Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
+    auto& rt = n->Rect();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
+    rt.sizeDelta = {-(l + r), -(b + t)};
+    return n;
+}
+
+Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
+    auto& rt = n->Rect();
+    rt.anchorMin = anchor;
+    rt.anchorMax = anchor;
+    rt.pivot = anchor;
+    rt.sizeDelta = size;
+    rt.anchoredPosition = pos;
+    return n;
+}
+
+engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false) {
+    auto* img = n->AddComponent<engine::Image>();
+    if (!sprite.empty()) img->SetSprite(sprite);
+    img->color = color;
+    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
+    return img;
+}
+
+engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
+                           engine::TextAlignment align = engine::TextAlignment::Left) {
+    auto* t = n->AddComponent<engine::TextLabel>();
+    t->SetText(text);
+    t->style.fontSize = size;
+    t->style.bold = bold;
+    t->style.alignment = align;
+    t->color = color;
+    t->raycastTarget = false;
+    return t;
+}
+
+void AddLayout(Node* n, float prefW, float prefH) {
+    auto* le = n->AddComponent<engine::LayoutElement>();
+    le->preferredWidth = prefW;
+    le->preferredHeight = prefH;
+}
+
+engine::VerticalLayoutGroup* AddColumn(Node* n, float spacing, engine::Padding padding) {
+    auto* g = n->AddComponent<engine::VerticalLayoutGroup>();
+    g->spacing = spacing;
+    g->padding = padding;
+    g->childControlWidth = true;
+    g->childControlHeight = true;
+    g->childForceExpandWidth = true;
+    g->childForceExpandHeight = false;
+    return g;
+}
+
+engine::HorizontalLayoutGroup* AddRow(Node* n, float spacing) {
+    auto* g = n->AddComponent<engine::HorizontalLayoutGroup>();
+    g->spacing = spacing;
+    g->childControlWidth = true;
+    g->childControlHeight = true;
+    g->childForceExpandWidth = true;
+    g->childForceExpandHeight = false;  // a row never grows taller than its buttons
+    return g;
+}
+
+// Only for a card that no layout group places: inside a column, the column sizes its children.
+void FitHeight(Node* n) {
+    n->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+}
+
+// A localised text whose label is the cloud-save manager's: the manager sets the key, this shows it.
+void Bind(dialogue::LocalizedLabel& label, Node* n, float size, Color color, bool bold = false,
+          engine::TextAlignment align = engine::TextAlignment::Left) {
+    auto* text = AddText(n, "", size, color, bold, align);
+    auto* localized = n->AddComponent<game::LocalizedText>();
+    localized->target = text;
+    label.userData = static_cast<game::RichTextTarget*>(localized);
+}
+
+// A pill button with a label; `onClick` runs on a click.
+engine::Button* PillButton(Node* parent, const char* name, const std::string& text, Color face, Color ink,
+                           std::function<void()> onClick, float height = 112) {
+    Node* n = parent->AddChild(name);
+    AddLayout(n, -1, height);
+    auto* bg = AddImage(n, "bubbles/pill", face, true);
+    Node* labelNode = Stretch(n->AddChild("Label"), 24, 0, 24, 0);
+    auto* label = AddText(labelNode, text, 38, ink, true, engine::TextAlignment::Center);
+    label->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    label->style.wrap = false;
+    auto* button = n->AddComponent<engine::Button>();
+    button->targetGraphic = bg;
+    button->onClick.AddListener(std::move(onClick));
+    return button;
+}
+
+// A panel that fades in (and moves by `move`); registered with the back key's navigation.
+game::PanelTweener* MakePanel(Node* n, Vec2 move, float time = 0.25f) {
+    n->AddComponent<engine::OpacityGroup>()->alpha = 0;
+    auto* panel = n->AddComponent<game::PanelTweener>();
+    panel->changeFade = true;
+    panel->endFade = 1;
+    panel->tweenTime = time;
+    if (move.x != 0 || move.y != 0) {
+        panel->changePosition = true;
+        panel->endRelativePosition = move;
+    }
+    n->SetActive(false);
+    RegisterWithNavigation(panel);
+    return panel;
+}
+
+// A modal card in the middle of the screen over a veil; returns the card's column.
+Node* ModalCard(Node* layer, const char* name, game::PanelTweener*& panel, float width = 920) {
+    Node* root = Stretch(layer->AddChild(name));
+    AddImage(Stretch(root->AddChild("Veil")), "ui/white", Color(0.06f, 0.08f, 0.14f, 0.45f));
+    Node* card = Anchored(root->AddChild("Card"), {0.5f, 0.5f}, {width, 0});
+    card->Rect().pivot = {0.5f, 0.5f};
+    AddImage(card, "bubbles/panel", Color::White(), true);
+    AddColumn(card, 26, {52, 52, 52, 52});
+    FitHeight(card);
+    panel = MakePanel(root, {0, 0});
+    return card;
+}
+
+Node* Title(Node* parent, const std::string& text, float size = 50) {
+    Node* n = parent->AddChild("Title");
+    AddText(n, "<b>" + text + "</b>", size, kInk);
+    AddLayout(n, -1, size * 1.5f);
+    return n;
+}
+
+Node* Paragraph(Node* parent, const char* name, const std::string& text, float size = 36, Color color = kMuted) {
+    Node* n = parent->AddChild(name);
+    auto* label = AddText(n, text, size, color);
+    label->style.wrap = true;
+    label->style.lineSpacing = 1.12f;
+    return n;
+}
+
+// ---- summaries ----
+
+// One save's summary: a heading, the state text (when nothing is shown) and the four values.
+Node* SummaryCard(Node* parent, const char* name, const std::string& heading, game::SaveInCloudManager::Summary& s,
+                  float fontSize = 34) {
+    Node* card = parent->AddChild(name);
+    AddImage(card, "bubbles/panel", ColorFromHex(0xF8FAFC), true)->raycastTarget = false;
+    AddColumn(card, 10, {32, 32, 26, 26});
+    Node* head = card->AddChild("Heading");
+    AddText(head, "<b>" + heading + "</b>", fontSize + 4, kInk);
+    AddLayout(head, -1, fontSize * 1.6f);
+
+    s.retrievedStateParent = card->AddChild("State");
+    AddLayout(s.retrievedStateParent, -1, fontSize * 1.5f);
+    Bind(s.retrievedStateText, s.retrievedStateParent, fontSize, kMuted);
+
+    s.infosContainer = card->AddChild("Infos");
+    AddColumn(s.infosContainer, 6, {0, 0, 0, 0});
+    const struct {
+        const char* caption;
+        dialogue::LocalizedLabel* label;
+    } rows[] = {{"Name", &s.playerNameText},
+                {"Chapter", &s.chapterText},
+                {"Photos", &s.photosText},
+                {"Gold kisses", &s.coinsText}};
+    for (const auto& r : rows) {
+        Node* row = s.infosContainer->AddChild(r.caption);
+        AddLayout(row, -1, fontSize * 1.45f);
+        Node* caption = row->AddChild("Caption");
+        caption->Rect().anchorMin = {0, 0};
+        caption->Rect().anchorMax = {0.42f, 1};
+        caption->Rect().sizeDelta = {0, 0};
+        auto* c = AddText(caption, r.caption, fontSize, kMuted);
+        c->style.wrap = false;
+        Node* value = row->AddChild("Value");
+        value->Rect().anchorMin = {0.42f, 0};
+        value->Rect().anchorMax = {1, 1};
+        value->Rect().sizeDelta = {0, 0};
+        Bind(*r.label, value, fontSize, kInk, true);
+    }
+    return card;
+}
+
+// ---- the cloud-save screen ----
+
+game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& cloud) {
+    Node* screen = Stretch(canvasRoot->AddChild("CloudSaveScreen"));
+    AddImage(screen, "ui/white", kScreenBg);  // takes the pointer: nothing below is reachable
+    screen->Rect().anchoredPosition = {0, -60};
+    game::PanelTweener* panel = MakePanel(screen, {0, 60});
+
+    Node* header = screen->AddChild("Header");
+    header->Rect().anchorMin = {0, 1};
+    header->Rect().anchorMax = {1, 1};
+    header->Rect().pivot = {0.5f, 1};
+    header->Rect().sizeDelta = {0, 200};
+    AddImage(header, "ui/white", Color::White());
+    Node* back = Anchored(header->AddChild("Back"), {0, 0.5f}, {96, 96}, {20, -10});
+    auto* backDisc = AddImage(back, "icons/circle", kAccent);
+    Node* glyph = Anchored(back->AddChild("Icon"), {0.5f, 0.5f}, {52, 52});
+    AddImage(glyph, "icons/back")->raycastTarget = false;
+    auto* backButton = back->AddComponent<engine::Button>();
+    backButton->targetGraphic = backDisc;
+    backButton->onClick.AddListener([panel] { panel->SetInactive(); });
+    Node* titleNode = Stretch(header->AddChild("Title"), 150, 30, 40, 60);
+    AddText(titleNode, "<b>Cloud save</b>", 60, kInk);
+
+    Node* body = Stretch(screen->AddChild("Body"), 40, 40, 40, 230);
+    AddColumn(body, 24, {0, 0, 0, 0});
+
+    // The account.
+    Node* account = body->AddChild("Account");
+    AddImage(account, "bubbles/panel", Color::White(), true)->raycastTarget = false;
+    AddColumn(account, 14, {40, 40, 30, 30});
+    Node* status = account->AddChild("Status");
+    AddLayout(status, -1, 100);
+    Bind(cloud.buttonAuthStatusText, status, 38, kInk, true);
+    Node* id = account->AddChild("CloudId");
+    AddLayout(id, -1, 48);
+    Bind(cloud.cloudIdDisplayed, id, 30, kMuted);
+
+    cloud.buttonsProvidersContainer = account->AddChild("Providers");
+    AddColumn(cloud.buttonsProvidersContainer, 16, {0, 0, 6, 0});
+    Paragraph(cloud.buttonsProvidersContainer, "Why",
+              "Sign in to keep your story in the cloud and go on with it on another device.", 32);
+    PillButton(cloud.buttonsProvidersContainer, "LocalAccount", "Sign in with an account", kAccent, Color::White(), [] {
+        if (game::FirebaseManager::instance) game::FirebaseManager::instance->LoginGoogle();
+    });
+    engine::Handle<game::SaveInCloudManager> manager(&cloud);
+    PillButton(cloud.buttonsProvidersContainer, "WebDav", "Sign in with WebDAV", kSoft, kAccent, [manager] {
+        if (auto* x = manager.Get()) x->SignInWithWebDav();
+    });
+
+    cloud.signedInContainer = account->AddChild("SignedIn");
+    Node* buttons = cloud.signedInContainer;
+    AddLayout(buttons, -1, 112);
+    AddRow(buttons, 20);
+    engine::Handle<game::SaveInCloudManager> c(&cloud);
+    PillButton(buttons, "SignOut", "Sign out", kSoft, kAccent, [c] {
+        if (auto* x = c.Get()) x->SignOut();
+    });
+    PillButton(buttons, "Delete", "Delete account", ColorFromHex(0xFEE2E2), kDanger, [c] {
+        if (auto* x = c.Get()) x->DeleteAccountConfirmation();
+    });
+    Node* operation = account->AddChild("Operation");
+    AddLayout(operation, -1, 44);
+    Bind(cloud.accountOperationText, operation, 28, kMuted);
+
+    // The two saves.
+    SummaryCard(body, "LocalSave", "This device", cloud.local);
+    cloud.local.retrievedStateText.SetLocaKey("LocalSaveStateNone");
+    SummaryCard(body, "CloudCopy", "In the cloud", cloud.cloud);
+    Node* load = body->AddChild("LoadRow");
+    AddLayout(load, -1, 112);
+    AddColumn(load, 0, {0, 0, 0, 0});
+    cloud.LoadButton = PillButton(load, "Load", "Continue from the cloud save", kAccent, Color::White(), [c] {
+        if (auto* x = c.Get()) x->LoadCloudSave();
+    })->GetNode();
+    cloud.bottomSpaceCloudUI = body->AddChild("BottomSpace");
+    AddLayout(cloud.bottomSpaceCloudUI, -1, 10);
+    // The rest of the screen's height stays empty at the bottom.
+    Node* rest = body->AddChild("Rest");
+    rest->AddComponent<engine::LayoutElement>()->flexibleHeight = 1;
+
+    // Each opening shows the account and both saves afresh.
+    panel->StartIntroEvent.AddListener([c] {
+        if (auto* x = c.Get()) x->CloudSavedMenuOpened();
+    });
+    return panel;
+}
+
+// ---- the save-choice panel ----
+
+game::PanelTweener* BuildChoice(Node* layer, game::SaveInCloudManager& cloud) {
+    game::PanelTweener* panel = nullptr;
+    Node* card = ModalCard(layer, "SaveChoicePanel", panel, 960);
+    Title(card, "Two saves");
+    Paragraph(card, "Text", "This device and the cloud each have a save. Which one do you want to play?");
+    SummaryCard(card, "LocalSave", "This device", cloud.localPopup, 32);
+    cloud.localPopup.retrievedStateText.SetLocaKey("LocalSaveStateNone");
+    SummaryCard(card, "CloudCopy", "In the cloud", cloud.cloudPopup, 32);
+    Node* row = card->AddChild("Buttons");
+    AddLayout(row, -1, 112);
+    AddRow(row, 20);
+    engine::Handle<game::SaveInCloudManager> c(&cloud);
+    // Always there: without a save on this device it starts a new game.
+    PillButton(row, "KeepLocal", "Keep this device's", kSoft, kAccent, [c] {
+        if (auto* x = c.Get()) x->ChooseLocalSave();
+    });
+    PillButton(row, "LoadCloud", "Play the cloud save", kAccent, Color::White(), [c] {
+        if (auto* x = c.Get()) x->LoadCloudSave();
+    });
+    // The choice is the player's: the back key does not close it.
+    return panel;
+}
+
+// ---- the deletion confirmation ----
+
+game::PanelTweener* BuildConfirmation(Node* layer, game::SaveInCloudManager& cloud) {
+    game::PanelTweener* panel = nullptr;
+    Node* card = ModalCard(layer, "DeleteCloudConfirmation", panel);
+    Title(card, "Delete the account?");
+    Paragraph(card, "Text",
+              "The account and its save in the cloud are deleted for good. The save on this device stays.");
+    Node* row = card->AddChild("Buttons");
+    AddLayout(row, -1, 112);
+    AddRow(row, 20);
+    PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [panel] { panel->SetInactive(); });
+    engine::Handle<game::SaveInCloudManager> c(&cloud);
+    PillButton(row, "Delete", "Delete", kDanger, Color::White(), [c] {
+        if (auto* x = c.Get()) x->DeleteAccount();
+    });
+    return panel;
+}
+
+// ---- the sign-in sheet ----
+
+// Lists the local accounts to pick from and makes new ones; answers the waiting sign-in once.
+class AccountSheet : public engine::Behaviour {
+public:
+    game::PanelTweener* panel = nullptr;
+    Node* list = nullptr;
+    engine::InputField* name = nullptr;
+    engine::TextLabel* problem = nullptr;
+    std::function<void(std::optional<platform::LocalAccount>)> waiting;
+
+    void Open(std::function<void(std::optional<platform::LocalAccount>)> done) {
+        Answer(std::nullopt);  // an earlier sheet still open counts as closed
+        waiting = std::move(done);
+        if (name) name->SetText("");
+        if (problem) problem->SetText("");
+        RebuildList();
+        panel->SetActive();
+    }
+    void Answer(std::optional<platform::LocalAccount> account) {
+        auto done = std::move(waiting);
+        waiting = nullptr;
+        if (done) done(std::move(account));
+    }
+    void Pick(const platform::LocalAccount& account) {
+        Answer(account);  // before closing: closing answers "nobody" to whoever still waits
+        panel->SetInactive();
+    }
+    void Create() {
+        game::CloudServices* services = game::FirebaseManager::Services();
+        const std::string typed = name ? name->Text() : std::string();
+        const std::string id = platform::LocalAccounts::IdFromName(typed);
+        if (!services || !services->accounts || id.empty()) {
+            if (problem) problem->SetText("Type a name with letters or digits.");
+            return;
+        }
+        auto account = services->accounts->FindOrCreate(id, typed);
+        if (!account) {
+            if (problem) problem->SetText("The account could not be made.");
+            return;
+        }
+        Pick(*account);
+    }
+
+protected:
+    void OnDisable() override { Answer(std::nullopt); }
+
+private:
+    void RebuildList() {
+        if (!list) return;
+        std::vector<Node*> old;
+        for (const auto& child : list->Children()) old.push_back(child.get());
+        for (Node* child : old) child->Destroy();
+        game::CloudServices* services = game::FirebaseManager::Services();
+        const auto accounts = services && services->accounts ? services->accounts->List()
+                                                             : std::vector<platform::LocalAccount>{};
+        engine::Handle<AccountSheet> self(this);
+        for (const auto& account : accounts)
+            PillButton(list, ("Account_" + account.id).c_str(), account.displayName, kSoft, kAccent, [self, account] {
+                if (auto* x = self.Get()) x->Pick(account);
+            }, 100);
+        list->SetActive(!accounts.empty());
+    }
+};
+
+engine::InputField* Field(Node* parent, const char* name, const std::string& hint, engine::TextLabel** shown = nullptr) {
+    Node* fieldNode = parent->AddChild(name);
+    fieldNode->SetActive(false);
+    AddLayout(fieldNode, -1, 104);
+    AddImage(fieldNode, "bubbles/pill", kField, true);
+    Node* textNode = Stretch(fieldNode->AddChild("Text"), 44, 16, 44, 16);
+    auto* label = AddText(textNode, "", 36, kInk);
+    label->style.wrap = false;
+    label->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    Node* placeholder = Stretch(fieldNode->AddChild("Placeholder"), 44, 16, 44, 16);
+    AddText(placeholder, hint, 36, ColorFromHex(0xB0B5C6))->verticalAlignment =
+        engine::TextLabel::VerticalAlignment::Middle;
+    auto* field = fieldNode->AddComponent<engine::InputField>();
+    field->textComponent = label;
+    field->placeholder = placeholder;
+    field->characterLimit = 200;
+    field->caretColor = kAccent;
+    if (shown) *shown = label;
+    fieldNode->SetActive(true);
+    return field;
+}
+
+AccountSheet* BuildAccountSheet(Node* layer, game::PanelTweener*& panel) {
+    Node* card = ModalCard(layer, "SignInSheet", panel);
+    auto* sheet = panel->GetNode()->AddComponent<AccountSheet>();
+    sheet->panel = panel;
+    Title(card, "Sign in");
+    Paragraph(card, "Text", "Pick your account, or make one with your name.");
+    sheet->list = card->AddChild("Accounts");
+    AddColumn(sheet->list, 14, {0, 0, 0, 0});
+    sheet->name = Field(card, "Name", "Your name");
+    Node* problem = card->AddChild("Problem");
+    AddLayout(problem, -1, 44);
+    sheet->problem = AddText(problem, "", 30, kDanger);
+    Node* row = card->AddChild("Buttons");
+    AddLayout(row, -1, 112);
+    AddRow(row, 20);
+    engine::Handle<AccountSheet> s(sheet);
+    PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [s] {
+        if (auto* x = s.Get()) x->panel->SetInactive();
+    });
+    PillButton(row, "Create", "Make account", kAccent, Color::White(), [s] {
+        if (auto* x = s.Get()) x->Create();
+    });
+    sheet->name->onSubmit.AddListener([s](const std::string&) {
+        if (auto* x = s.Get()) x->Create();
+    });
+    // Closing the sheet any way (back key, cancel) answers "nobody".
+    panel->StartOutroEvent.AddListener([s] {
+        if (auto* x = s.Get()) x->Answer(std::nullopt);
+    });
+    return sheet;
+}
+
+// ---- the WebDAV form ----
+
+class WebDavForm : public engine::Behaviour {
+public:
+    game::PanelTweener* panel = nullptr;
+    engine::InputField *url = nullptr, *user = nullptr, *password = nullptr;
+    engine::TextLabel* problem = nullptr;
+
+    void Open() {
+        const auto stored = game::FirebaseManager::CurrentWebDavAccount();
+        url->SetText(stored ? stored->url : "https://");
+        user->SetText(stored ? stored->user : "");
+        password->SetText("");  // never shown again, not even as dots
+        problem->SetText("");
+        panel->SetActive();
+    }
+    void Submit() {
+        platform::WebDavAccount account{url->Text(), user->Text(), password->Text()};
+        // Left empty: the password already known for this address and user.
+        if (const auto known = game::FirebaseManager::CurrentWebDavAccount();
+            account.password.empty() && known && known->url == account.url && known->user == account.user)
+            account.password = known->password;
+        if (!platform::IsAcceptableWebDavAddress(account.url))
+            return problem->SetText("The address must start with https://");
+        if (account.user.empty() || account.password.empty()) return problem->SetText("Fill in the user and the password.");
+        game::CloudServices* services = game::FirebaseManager::Services();
+        std::string error;
+        if (!services || !platform::WebDavAccount::Save(account, services->dataDirectory, &error))
+            return problem->SetText("The account could not be kept on this device.");
+        services->webDavAccount.reset();  // the stored one from now on
+        password->SetText("");
+        panel->SetInactive();
+        if (game::FirebaseManager::instance) game::FirebaseManager::instance->LoginWebDav();
+    }
+};
+
+game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
+    game::PanelTweener* panel = nullptr;
+    Node* card = ModalCard(layer, "WebDavForm", panel);
+    form = panel->GetNode()->AddComponent<WebDavForm>();
+    form->panel = panel;
+    Title(card, "Your WebDAV server");
+    Paragraph(card, "Text",
+              "The save goes into a folder of your own server (Nextcloud: "
+              "https://<server>/remote.php/dav/files/<user>/Zodirid/). Use an app password.",
+              32);
+    form->url = Field(card, "Url", "https://…");
+    form->user = Field(card, "User", "User");
+    // The password is typed into a hidden label; the field shows one dot per character.
+    engine::TextLabel* typed = nullptr;
+    form->password = Field(card, "Password", "App password (empty: the one kept)", &typed);
+    typed->color = Color::Clear();
+    Node* dotsNode = Stretch(form->password->GetNode()->AddChild("Dots"), 44, 16, 44, 16);
+    auto* dots = AddText(dotsNode, "", 36, kInk);
+    dots->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    form->password->onValueChanged.AddListener([dots](const std::string& text) {
+        std::string shown;
+        for (unsigned char ch : text)
+            if ((ch & 0xC0) != 0x80) shown += "\xE2\x80\xA2";
+        dots->SetText(shown);
+    });
+    Node* problem = card->AddChild("Problem");
+    AddLayout(problem, -1, 44);
+    form->problem = AddText(problem, "", 30, kDanger);
+    Node* row = card->AddChild("Buttons");
+    AddLayout(row, -1, 112);
+    AddRow(row, 20);
+    engine::Handle<WebDavForm> f(form);
+    PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [f] {
+        if (auto* x = f.Get()) {
+            x->password->SetText("");
+            x->panel->SetInactive();
+        }
+    });
+    PillButton(row, "SignIn", "Sign in", kAccent, Color::White(), [f] {
+        if (auto* x = f.Get()) x->Submit();
+    });
+    return panel;
+}
+
+}  // namespace
+
+// ---- assembly ----
+
+CloudScreens BuildCloudScreens(GameScene& scene) {
+    CloudScreens out;
+    game::GameManager* hub = scene.hub;
+    game::SaveInCloudManager* cloud = hub ? hub->saveInCloudManager : nullptr;
+    if (!cloud) return out;
+
+    Node* screenCanvasNode = scene.root->AddChild("CloudCanvas");
+    auto* screenCanvas = screenCanvasNode->AddComponent<engine::Canvas>();
+    screenCanvas->sortOrder = 30;  // over the left menu that opens it
+    hub->canvasScalers.push_back([screenCanvas](float match) { screenCanvas->matchWidthOrHeight = match; });
+    out.screen = BuildScreen(Stretch(screenCanvasNode->AddChild("Screens")), *cloud);
+
+    // Above the start cover too: the choice and the sign-in may come before the game has started.
+    Node* popupCanvasNode = scene.root->AddChild("CloudPopupCanvas");
+    auto* popupCanvas = popupCanvasNode->AddComponent<engine::Canvas>();
+    popupCanvas->sortOrder = 110;
+    hub->canvasScalers.push_back([popupCanvas](float match) { popupCanvas->matchWidthOrHeight = match; });
+    Node* layer = Stretch(popupCanvasNode->AddChild("Popups"));
+    out.choice = BuildChoice(layer, *cloud);
+    out.confirmDeletion = BuildConfirmation(layer, *cloud);
+    AccountSheet* sheet = BuildAccountSheet(layer, out.accountSheet);
+    WebDavForm* form = nullptr;
+    out.webDavForm = BuildWebDavForm(layer, form);
+
+    hub->cloudSaveScreen = out.screen;
+    cloud->cloudSaveScreen = out.screen;
+    cloud->saveChoicePanel = out.choice;
+    cloud->deleteCloudConfirmationPanel = out.confirmDeletion;
+    engine::Handle<AccountSheet> s(sheet);
+    scene.openAccountSheet = [s](std::function<void(std::optional<platform::LocalAccount>)> done) {
+        if (auto* x = s.Get())
+            x->Open(std::move(done));
+        else
+            done(std::nullopt);
+    };
+    // The WebDAV button asks for the account first when none is known on this device.
+    engine::Handle<WebDavForm> f(form);
+    cloud->askWebDavAccount = [f] {
+        if (auto* x = f.Get()) x->Open();
+    };
+    return out;
+}
+
+}  // namespace app
