@@ -25,6 +25,7 @@
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +35,8 @@
 #include <string>
 
 namespace {
+
+using engine::SurfacePtr;
 
 struct Pictures {
     Pictures(int width, int height) {
@@ -200,6 +203,30 @@ TEST(ScreenPictures, GroupChatNamesEachWriter) {
     p.Screen().ButtonConversantClicked(group);
     p.session->RunFor(1.5);
     p.Save(dir, "phone-group.png");
+}
+
+// Runs on every test run (it writes nothing): the start's frames, drawn, never show the empty window.
+TEST(ScreenPictures, TheStartShowsTheBackdropFromItsFirstFrame) {
+    Pictures p(540, 960);
+    ASSERT_TRUE(p.session->Begin());
+    const SDL_Color backdrop{0x4F, 0x46, 0xE5, 0xFF};
+    // From the first frame through the loader's hand-over until the game has started under its cover.
+    int frame = 0;
+    for (; frame < 30 * 30 && !(p.Hub() && p.Hub()->gameLoadedAndStarted); ++frame) {
+        p.ui->SetRenderer(p.renderer.get());
+        p.session->Step();
+        p.ui->SetRenderer(nullptr);
+        SurfacePtr pixels = p.renderer->ReadPixels();
+        ASSERT_NE(pixels, nullptr);
+        // A corner, away from the title and the spinner.
+        const Uint8* at = static_cast<const Uint8*>(pixels->pixels) + 20 * pixels->pitch + 20 * 4;
+        SDL_Color c;
+        SDL_GetRGBA(*reinterpret_cast<const Uint32*>(at), pixels->format, &c.r, &c.g, &c.b, &c.a);
+        EXPECT_TRUE(c.r == backdrop.r && c.g == backdrop.g && c.b == backdrop.b)
+            << "frame " << frame << ": " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(p.Hub() && p.Hub()->gameLoadedAndStarted) << "the game started after " << frame << " frames";
 }
 
 }  // namespace
