@@ -18,6 +18,9 @@
 #include "game/persistence/SaveLoad.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/SocialServicesManager.h"
+#include "game/story/ArticyMethodsManager.h"
+#include "game/story/NpcInfo.h"
+#include "game/story/PlayerInfo.h"
 #include "game/story/ResponseButtonTemplate.h"
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/LeftMenu.h"
@@ -340,4 +343,45 @@ TEST(EconomyAutoplay, TheBotBuysAndTheCurrencyLinesAddUpToTheSavedBalance) {
     EXPECT_EQ(saved->HardCurrency, sum) << "the lines add up to the saved balance";
     ASSERT_TRUE(saved->PaidChoicesTechNames);
     EXPECT_EQ(*saved->PaidChoicesTechNames, std::vector<std::string>{"Crew_Cabin"}) << "the paid choice is saved";
+}
+
+TEST(EconomyScenario, TheRatingWatcherAndProfilePicturesByName) {
+    EconomyGame g("Methods");
+    game::GameManager& hub = g.s.Hub();
+    auto& variables = hub.Database()->GetGlobalVariables();
+    ASSERT_FALSE(hub.hasAlreadyRated);
+    g.s.Scene().scriptMethods->OnStoryVariableChanged("player.name", dialogue::Value(true));
+    EXPECT_FALSE(hub.hasAlreadyRated) << "another variable is ignored";
+    variables.SetByFullName("player.rating", dialogue::Value(true));
+    EXPECT_TRUE(hub.hasAlreadyRated) << "the story's rating sets the flag";
+    variables.SetByFullName("player.rating", dialogue::Value(false));
+    EXPECT_TRUE(hub.hasAlreadyRated) << "and false never clears it";
+
+    game::NpcInfo& ana = g.s.Thread("AnaThread");
+    ana.profilePictures.pictures = {"portraits/ana", "portraits/ana_beach"};
+    ana.profilePictures.currentIndex = 0;
+    g.s.Conversations().playerInfo->profilePictures.pictures = {"portraits/me", "portraits/me_hat"};
+    struct Case {
+        const char* character;
+        const char* picture;
+        const char* warning;  // null: changes
+    };
+    const Case cases[] = {
+        {"AnaThread", "ana_beach", nullptr},
+        {"AnaThread", "ana_beach", "Profile picture tried to change but didn't for character: AnaThread"},
+        {"AnaThread", "no_such_picture", "Profile picture tried to change but didn't for character: AnaThread"},
+        {"<Player>", "portraits/me_hat", nullptr},
+        {"Nobody", "ana_beach", "Couldn't find a character named Nobody to SetProfilePicture."},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        g.s.Scene().scriptMethods->SetProfilePicture(c.character, c.picture);
+        if (c.warning) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, c.warning)) << c.character << " " << c.picture;
+        } else {
+            EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0) << c.character << " " << c.picture;
+        }
+    }
+    EXPECT_EQ(ana.profilePictures.Current(), "portraits/ana_beach");
+    EXPECT_EQ(g.s.Conversations().playerInfo->profilePictures.Current(), "portraits/me_hat") << "the player tag";
 }

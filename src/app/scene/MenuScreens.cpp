@@ -446,8 +446,8 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc) {
             game::HardCurrencyManager* hc = hub ? hub->hardCurrencyManager : nullptr;
             const int32_t skip = hc && hc->HCPriceTableDic.count("ChapterSkipPrice") ? hc->HCPriceTableDic.at("ChapterSkipPrice") : 0;
             if (label)
-                label->SetText("Gold kisses unlock <b>premium replies</b> and skip the wait before a chapter (" +
-                               game::HCDisplayText(skip) + ").");
+                label->SetText("Gold kisses unlock <b>premium replies</b> and skip the wait before a chapter.\n"
+                               "Skipping a wait: <b>" + game::HCDisplayText(skip) + "</b>");
         }
     };
     screen->AddComponent<ShopPrices>()->label = introLabel;
@@ -468,6 +468,15 @@ game::HCRewardFeedback* BuildRewardFeedback(GameScene& scene, Node* counterInMen
     AddImage(layer, "ui/white", engine::WithAlpha(Color::Black(), 0.35f));
     feedback->mainParent = layer;
 
+    // The icons fly in their own layer, behind the panel: they leave from behind it. The template sits
+    // where they start.
+    Node* icons = Stretch(layer->AddChild("Icons"));
+    Node* icon = Anchored(icons->AddChild("GoldKiss"), {0.5f, 0.5f}, {96, 96}, {0, 140});
+    icon->Rect().pivot = {0.5f, 0.5f};
+    AddImage(icon, "gold_kisses")->raycastTarget = false;
+    icon->SetActive(false);  // a model only: the icons are made from it
+    feedback->gkToAnim = icon;
+
     Node* rewardScreen = Anchored(layer->AddChild("RewardScreen"), {0.5f, 0.5f}, {700, 520}, {0, 80});
     rewardScreen->Rect().pivot = {0.5f, 0.5f};
     feedback->rewardScreen = rewardScreen;
@@ -486,17 +495,10 @@ game::HCRewardFeedback* BuildRewardFeedback(GameScene& scene, Node* counterInMen
     AddText(Anchored(card->AddChild("Caption"), {0.5f, 0}, {620, 70}, {0, 40}), "gold kisses", 36, kMuted, false,
             engine::TextAlignment::Center);
 
-    // The icons fly in their own layer, above the panel; the template sits where they leave from.
-    Node* icons = Stretch(layer->AddChild("Icons"));
-    Node* icon = Anchored(icons->AddChild("GoldKiss"), {0.5f, 0.5f}, {96, 96}, {0, 80});
-    icon->Rect().pivot = {0.5f, 0.5f};
-    AddImage(icon, "gold_kisses")->raycastTarget = false;
-    icon->SetActive(false);  // a model only: the icons are made from it
-    feedback->gkToAnim = icon;
 
     // The feedback's own counter, over the list header's balance (where the icons fly without the menu).
-    Node* counterPanel = Anchored(layer->AddChild("CounterPanel"), {1, 1}, {320, 96}, {-110, -64});
-    counterPanel->Rect().pivot = {1, 1};
+    Node* counterPanel = Anchored(layer->AddChild("CounterPanel"), {1, 1}, {300, 96}, {-260, -112});
+    counterPanel->Rect().pivot = {0.5f, 0.5f};  // bumps about its centre
     AddImage(counterPanel, "bubbles/pill", Color::White(), true)->raycastTarget = false;
     feedback->currentHCText =
         AddText(Stretch(counterPanel->AddChild("Text"), 24, 0, 28, 0), "", 44, kGold, true, engine::TextAlignment::Right);
