@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace dialogue {
@@ -111,6 +112,7 @@ struct Node {
     // condition / instruction nodes
     std::optional<std::int32_t> expression;
     std::vector<PinDef> inputs, outputs;
+    std::vector<int> refs;  // objects its features name (a skip jump's target)
 };
 
 struct Script {
@@ -140,8 +142,10 @@ public:
                 ParseStory(files[i].text);
             }
         }
-        if (errors.empty()) Resolve();
-        if (errors.empty()) CheckScripts();
+        // Names and scripts are checked even after syntax errors, so one run shows a writer every
+        // error of every file.
+        Resolve();
+        CheckScripts();
         StoryBuild out;
         out.diagnostics = errors;
         out.ok = errors.empty();
@@ -947,11 +951,54 @@ private:
                         Error(n.line, a.key + ": '" + a.value + "' is not an entity");
                     value = nodes[t].id;
                     jumpTargets.insert(t);
+                    n.refs.push_back(t);
                     break;
                 }
             }
+            if (schema->kind == FeatureKind::AI && !ValidSeconds(a.value))
+                valueWarnings.push_back({n.file, n.line, "ai=" + a.value + ": takes seconds like 2 or 2-3"});
+            if (schema->kind == FeatureKind::Date && !ValidDate(a.value))
+                valueWarnings.push_back({n.file, n.line,
+                                         "date=" + a.value + ": takes d, h, m and s each with a number, like d1h8m30 "
+                                                             "(hours 0-23, minutes and seconds 0-59)"});
             n.features[std::string(schema->name)][property] = value;
         }
+    }
+
+    // "2", "2-3", "0.5-1-2": numbers of seconds separated by dashes.
+    static bool ValidSeconds(const std::string& v) {
+        if (v.empty()) return false;
+        std::size_t from = 0;
+        while (true) {
+            const std::size_t dash = v.find('-', from);
+            const std::string part = v.substr(from, dash == std::string::npos ? std::string::npos : dash - from);
+            if (part.empty() || part.find_first_not_of("0123456789.") != std::string::npos ||
+                std::count(part.begin(), part.end(), '.') > 1 || part == ".")
+                return false;
+            if (dash == std::string::npos) return true;
+            from = dash + 1;
+        }
+    }
+
+    // Groups of a letter d, h, m or s (each at most once, either case) and a whole number.
+    static bool ValidDate(const std::string& v) {
+        if (v.empty()) return false;
+        std::set<char> letters;
+        std::size_t i = 0;
+        while (i < v.size()) {
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(v[i])));
+            if (std::string_view("dhms").find(letter) == std::string_view::npos || !letters.insert(letter).second)
+                return false;
+            std::size_t j = ++i;
+            if (j < v.size() && v[j] == '-' && letter == 'd') ++j;
+            const std::size_t digits = j;
+            while (j < v.size() && std::isdigit(static_cast<unsigned char>(v[j]))) ++j;
+            if (j == digits || j - digits > 9) return false;
+            const long number = std::stol(v.substr(digits, j - digits));
+            if ((letter == 'h' && number > 23) || ((letter == 'm' || letter == 's') && number > 59)) return false;
+            i = j;
+        }
+        return true;
     }
 
     static bool TemplateHas(const std::string& templ, FeatureKind kind) {
@@ -983,27 +1030,162 @@ private:
         }
     }
 
+    // A place of the flow: arriving at an object's input pin, or leaving through an output pin.
+    struct Place {
+        int node;
+        bool output;
+        int index;
+    };
+
+    // The places the flow goes on to from `p` without pausing (a fragment's input is a pause).
+    template <class F>
+    void NextPlaces(const Place& p, F&& visit) const {
+        const Node& n = nodes[p.node];
+        auto follow = [&](const PinDef& pin) {
+            for (const PinRef& c : pin.connections) visit(Place{c.node, c.output, c.index});
+        };
+        auto enter = [&](int target) {
+            if (target < 0) return;
+            if (nodes[target].inputs.empty()) {
+                for (int o = 0; o < static_cast<int>(nodes[target].outputs.size()); ++o) visit(Place{target, true, o});
+            } else {
+                visit(Place{target, false, 0});
+            }
+        };
+        auto leave = [&] {
+            for (int o = 0; o < static_cast<int>(n.outputs.size()); ++o) visit(Place{p.node, true, o});
+        };
+        if (p.output) {
+            if (p.index < static_cast<int>(n.outputs.size())) follow(n.outputs[p.index]);
+            return;
+        }
+        switch (n.kind) {
+            case ObjectKind::FlowFragment:
+            case ObjectKind::Dialogue:
+                if (p.index < static_cast<int>(n.inputs.size()) && !n.inputs[p.index].connections.empty())
+                    follow(n.inputs[p.index]);
+                else
+                    leave();  // an empty container passes straight through
+                break;
+            case ObjectKind::Jump:
+                enter(Named(n.jumpTarget));
+                break;
+            default:
+                leave();
+                break;
+        }
+        for (int r : n.refs) enter(r);  // a skip jump leaves the fragment for its target
+    }
+
+    std::vector<bool> Reachable() const {
+        std::vector<bool> reached(nodes.size(), false);
+        std::set<std::tuple<int, bool, int>> seen;
+        std::vector<Place> todo;
+        auto push = [&](const Place& p) {
+            if (seen.insert({p.node, p.output, p.index}).second) todo.push_back(p);
+        };
+        auto root = [&](int i) {
+            if (i < 0) return;
+            if (nodes[i].inputs.empty()) reached[i] = true;
+            push(Place{i, false, 0});
+        };
+        root(Named(start.empty() ? firstFlow : start));
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].topLevel) root(static_cast<int>(i));
+        }
+        while (!todo.empty()) {
+            const Place p = todo.back();
+            todo.pop_back();
+            if (!p.output) reached[p.node] = true;
+            // A line pauses the flow; the flow goes on from it later, through its outputs.
+            NextPlaces(p, push);
+        }
+        return reached;
+    }
+
+    // One object of each cycle of places that contains no line.
+    std::vector<int> LoopsWithoutALine() const {
+        std::map<std::tuple<int, bool, int>, int> state;  // 1: on the path, 2: done
+        std::set<int> found;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].kind == ObjectKind::DialogueFragment || nodes[i].kind == ObjectKind::Entity) continue;
+            // Iterative depth-first search over places that are not lines.
+            std::vector<std::pair<Place, std::vector<Place>>> stack;
+            auto open = [&](const Place& p) {
+                const auto key = std::make_tuple(p.node, p.output, p.index);
+                if (state[key] != 0) return;
+                state[key] = 1;
+                std::vector<Place> next;
+                NextPlaces(p, [&](const Place& q) {
+                    const bool line = !q.output && nodes[q.node].kind == ObjectKind::DialogueFragment;
+                    if (!line) next.push_back(q);
+                });
+                stack.push_back({p, std::move(next)});
+            };
+            open(Place{static_cast<int>(i), false, 0});
+            while (!stack.empty()) {
+                auto& [place, next] = stack.back();
+                if (next.empty()) {
+                    state[std::make_tuple(place.node, place.output, place.index)] = 2;
+                    stack.pop_back();
+                    continue;
+                }
+                const Place q = next.back();
+                next.pop_back();
+                const int s = state[std::make_tuple(q.node, q.output, q.index)];
+                if (s == 1)
+                    found.insert(q.node);
+                else if (s == 0)
+                    open(q);
+            }
+        }
+        return {found.begin(), found.end()};
+    }
+
+    template <class Warn>
+    static void CheckTokens(const std::string& text, const std::string& key, const std::string& lang,
+                            const std::set<std::string>& declared, const std::pair<int, int>& origin, Warn& warn) {
+        for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+            const std::size_t close = text.find('}', open + 1);
+            if (close == std::string::npos) break;
+            const std::string name = text.substr(open + 1, close - open - 1);
+            const std::size_t dot = name.find('.');
+            // Only what reads as "ns.var" is a token; other braces are text.
+            if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() || !IsName(name.substr(0, dot)) ||
+                !IsName(name.substr(dot + 1)))
+                continue;
+            if (!declared.count(name))
+                warn(origin.first, origin.second,
+                     "'{" + name + "}' in '" + key + "' (" + lang + ") names no variable and shows as it is");
+        }
+    }
+
     void Warnings(std::vector<Diagnostic>& all) {
         std::vector<std::pair<int, Diagnostic>> found;  // (file index, warning), sorted below
         auto warn = [&](int file, int line, std::string msg) {
             found.push_back({file, {files[file].path, line, true, std::move(msg)}});
         };
-        // Fragments nothing leads to.
-        std::vector<bool> reached(nodes.size(), false);
-        for (const Node& n : nodes) {
-            for (const auto* pins : {&n.inputs, &n.outputs}) {
-                for (const PinDef& p : *pins) {
-                    for (const PinRef& c : p.connections) {
-                        if (!c.output) reached[c.node] = true;
-                    }
-                }
-            }
-        }
+        // Fragments the flow never reaches, from the start or from any top-level flow (a game may
+        // start a chapter's flow by name), walking pins as the flow player does.
+        const std::vector<bool> reached = Reachable();
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const Node& n = nodes[i];
-            if (n.kind == ObjectKind::DialogueFragment && !reached[i] && !jumpTargets.count(static_cast<int>(i)) &&
-                n.techName != start)
-                warn(n.file, n.line, "unreachable fragment '" + n.techName + "': nothing leads to it");
+            if (n.kind == ObjectKind::DialogueFragment && !reached[i])
+                warn(n.file, n.line, "unreachable fragment '" + n.techName + "': the flow never gets there");
+        }
+        // Loops the flow can go round without pausing on a line.
+        for (int i : LoopsWithoutALine())
+            warn(nodes[i].file, nodes[i].line, "the flow can loop through '" + nodes[i].techName + "' without a line");
+        for (const PendingWarning& d : valueWarnings) warn(d.fileIndex, d.line, d.message);
+        // Text tokens that name no variable show as they are.
+        std::set<std::string> declared;
+        for (const VarDecl& v : vars) declared.insert(v.ns + "." + v.name);
+        for (const auto& [lang, table] : texts) {
+            for (const auto& [key, text] : table) CheckTokens(text, key, lang, declared, keyOrigin[key], warn);
+        }
+        for (const auto& [lang, table] : translations) {
+            for (const auto& [key, text] : table)
+                CheckTokens(text, key, lang, declared, translationOrigin[lang][key], warn);
         }
         // Translations.
         for (const std::string& lang : languages) {
@@ -1159,6 +1341,12 @@ private:
     std::map<std::string, std::pair<int, int>> keyOrigin;
     std::map<std::string, std::map<std::string, std::pair<int, int>>> translationOrigin;
     std::set<int> jumpTargets;
+    struct PendingWarning {
+        int fileIndex;
+        int line;
+        std::string message;
+    };
+    std::vector<PendingWarning> valueWarnings;  // feature values the game cannot read
     std::string start, firstFlow;
     int startFile = 0, startLine = 0;
 };

@@ -57,10 +57,57 @@ TEST(StorySource, CheckWarnsAboutUnreachableLinesAndTranslations) {
     EXPECT_EQ(warnings, (std::vector<std::string>{
                             "s.story:2: warning: missing 'fr' translation of 'Leo.DisplayName'",
                             "s.story:3: warning: missing 'fr' translation of 'Me.DisplayName'",
-                            "s.story:9: warning: unreachable fragment 'F_002': nothing leads to it",
+                            "s.story:9: warning: unreachable fragment 'F_002': the flow never gets there",
                             "s.story:9: warning: missing 'fr' translation of 'F_002.Text'",
                             "fr.loc:3: warning: translation of unknown key 'Ghost.Text'",
                         }));
+}
+
+// The writer's validator: each case is a story body (its first line is line 6) and a warning that
+// `check` must give for it; a sound body gives none of these.
+TEST(StorySource, CheckFindsWhatTheGameWouldStumbleOn) {
+    struct Case {
+        std::string body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"flow F\n    Leo: a\n    end\n    hub H\n    Leo: island\n    -> H\n",
+         "s.story:10: warning: unreachable fragment 'F_002': the flow never gets there"},
+        {"flow F\n    Leo: a\n    hub L\n    -> L\n", "s.story:8: warning: the flow can loop through 'L' without a line"},
+        {"flow F\n    Leo: a | ai=abc\n", "s.story:7: warning: ai=abc: takes seconds like 2 or 2-3"},
+        {"flow F\n    Leo: a | date=x5\n", "s.story:7: warning: date=x5: takes d, h, m and s each with a number"},
+        {"flow F\n    Leo: a | date=h25\n", "s.story:7: warning: date=h25: takes d, h, m and s each with a number"},
+        {"flow F\n    Leo: a | date=d1d2\n", "s.story:7: warning: date=d1d2: takes d, h, m and s each with a number"},
+        {"flow F\n    Leo: Hi {p.nope}\n", "s.story:7: warning: '{p.nope}' in 'F_001.Text' (en) names no variable"},
+    };
+    for (const Case& c : cases) {
+        StoryBuild b = CompileStory({{"s.story", kHeader + c.body}}, true);
+        ASSERT_TRUE(b.ok) << c.body;
+        bool found = false;
+        std::string all;
+        for (const Diagnostic& d : b.diagnostics) {
+            found = found || d.ToString().rfind(c.expected, 0) == 0;
+            all += d.ToString() + "\n";
+        }
+        EXPECT_TRUE(found) << c.body << "gave:\n" << all;
+    }
+    const std::string sound =
+        "flow F\n    Leo: Hi {p.n}, {not a token} | ai=2-3 date=d1h8m30\n    hub L\n    Leo: again | ai=1.5\n"
+        "    -> L\n";
+    StoryBuild b = CompileStory({{"s.story", kHeader + sound}}, true);
+    ASSERT_TRUE(b.ok);
+    for (const Diagnostic& d : b.diagnostics) EXPECT_TRUE(d.ToString().find("translation") != std::string::npos) << d.ToString();
+}
+
+// One run reports the syntax, name and script errors of every line, not only the first kind.
+TEST(StorySource, OneRunReportsEveryKindOfError) {
+    StoryBuild b = CompileStory({{"s.story", kHeader + "flow F\n    Leo: a | ai\n    Nobody: b\n    do p.n += \"x\"\n    choice\n"}});
+    ASSERT_FALSE(b.ok);
+    std::string all;
+    for (const Diagnostic& d : b.diagnostics) all += d.ToString() + "\n";
+    EXPECT_NE(all.find("s.story:8: unknown speaker 'Nobody'"), std::string::npos) << all;
+    EXPECT_NE(all.find("s.story:9:"), std::string::npos) << "the script error too:\n" << all;
+    EXPECT_GE(b.diagnostics.size(), 3u) << all;
 }
 
 TEST(StorySource, TranslationsAndGivenKeysReachTheRuntime) {
