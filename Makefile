@@ -7,7 +7,7 @@ TBUILD ?= build-test
 FBUILD ?= build-fuzz
 ARGS   ?=
 
-.PHONY: all deps build play test bench fuzz clean format
+.PHONY: all deps build play test bench fuzz coverage clean format
 
 all: build
 
@@ -30,6 +30,11 @@ test: deps
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+# Story coverage: autoplay over SEEDS seeds, then storyc coverage (see scripts/coverage.sh).
+SEEDS ?= 50
+coverage: build
+	BUILD=$(BUILD) ./scripts/coverage.sh $(SEEDS)
 
 # libFuzzer runs of every fuzz target (SECONDS each).
 SECONDS_PER_TARGET ?= 60

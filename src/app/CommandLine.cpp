@@ -26,6 +26,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::Range(0.0, 1.0));
     cli.add_option("--run-for", o.runFor, "Quit cleanly after SECONDS of game time")->check(CLI::NonNegativeNumber);
     cli.add_option("--transcript", o.transcriptFile, "Write every chat-log entry to FILE, one line each");
+    cli.add_option("--coverage", o.coverageFile,
+                   "Append the tech name of every dialogue fragment the flow pauses on to FILE (for storyc coverage)");
     cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame to FILE");
     cli.add_option("--screenshot-at", o.screenshotAt, "Game time of the screenshot, in seconds")
         ->check(CLI::NonNegativeNumber);

@@ -40,6 +40,7 @@ int RunGame(const AppOptions& options) {
     if (options.autoplaySeed) settings.timingSeed = *options.autoplaySeed;
     settings.runFor = options.runFor;
     settings.transcriptFile = options.transcriptFile;
+    settings.coverageFile = options.coverageFile;
     settings.withVisuals = !options.headless || !options.screenshotFile.empty();
     settings.cloudDir = options.cloudDir.empty() ? DefaultCloudFolder() : options.cloudDir;
     settings.webDavUrl = options.cloudWebDavUrl;

@@ -83,6 +83,14 @@ void GameSession::PollMainSceneLoad() {
             if (scene->hardCurrency) transcript.AttachCurrency(*scene->hardCurrency);
             if (scene->hub->saveInCloudManager) transcript.AttachCloud(*scene->hub->saveInCloudManager);
         }
+        if (!settings.coverageFile.empty()) {
+            // Every pause, before the conversation manager routes it.
+            auto route = std::move(scene->flowPlayer->OnFlowPlayerPaused);
+            scene->flowPlayer->OnFlowPlayerPaused = [this, route = std::move(route)](dialogue::ArticyObject* object) {
+                coverage.Record(object);
+                if (route) route(object);
+            };
+        }
         load->progress = 0.9f;
     }
     if (load->allowSceneActivation) {
@@ -155,6 +163,7 @@ bool GameSession::Begin() {
     config = std::move(parsed.config);
     if (!settings.pagesFile.empty()) pages = LoadOutsidePages(settings.pagesFile);
     if (!settings.transcriptFile.empty() && !transcript.Open(settings.transcriptFile, &error)) return false;
+    if (!settings.coverageFile.empty() && !coverage.Open(settings.coverageFile, &error)) return false;
 
     SetUpCloud();
     engine::Time::SetTimeScale(settings.timeScale);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/Autoplay.h"
+#include "app/Coverage.h"
 #include "app/SceneConfig.h"
 #include "app/Transcript.h"
 #include "app/scene/GameScene.h"
@@ -37,6 +38,7 @@ struct SessionSettings {
     uint64_t timingSeed = 1;       // the timing rules' random source
     std::optional<double> runFor;  // game seconds
     std::string transcriptFile;
+    std::string coverageFile;
     // Load the story on a worker thread while the loader spins (tests load it on the main thread).
     bool backgroundLoad = true;
     // Draw the loader and the start cover (a window or a screenshot will show them).
@@ -116,6 +118,7 @@ private:
     engine::Node* loader = nullptr;
     Autoplay* bot = nullptr;
     Transcript transcript;
+    CoverageLog coverage;
     std::string error;
     double startTime = 0.0;
     engine::FrameLoop::PhaseHandlerId pollHandler = 0;

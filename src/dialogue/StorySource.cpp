@@ -1296,6 +1296,7 @@ private:
                 o["MenuText"] = n.menuKey;
                 if (!n.stageKey.empty()) o["StageDirections"] = n.stageKey;
                 if (!n.features.empty()) o["Features"] = n.features;
+                o["Origin"] = files[n.file].path + ":" + std::to_string(n.line);  // for coverage reports
             }
             if (n.kind == ObjectKind::Jump) o["Target"] = nodes[Named(n.jumpTarget)].id;
             if (n.expression) o["Expression"] = *n.expression;

@@ -27,3 +27,14 @@ add_test(NAME storyc_play_follows_choices
   COMMAND storyc play "${CMAKE_BINARY_DIR}/tests/dialogue/flow.json" --choices 3)
 set_tests_properties(storyc_play_follows_choices PROPERTIES
   PASS_REGULAR_EXPRESSION "Leo: Hi Sam!.*1\\. Yes!.*> 3.*You: Who\\?.*Leo: We did not meet\\..*Thoughts: Thinking again.*\\(end of flow\\)")
+
+# storyc coverage: shares per package and in all, the fragments never reached by file and line, and
+# a failing exit below --min.
+set(coverage_input "${CMAKE_CURRENT_SOURCE_DIR}/dialogue/coverage/flow_some.txt")
+add_test(NAME storyc_coverage_reports_packages_and_misses
+  COMMAND storyc coverage "${CMAKE_BINARY_DIR}/tests/dialogue/flow.json" "${coverage_input}" --min 30)
+set_tests_properties(storyc_coverage_reports_packages_and_misses PROPERTIES
+  PASS_REGULAR_EXPRESSION "Chapter_01 +4 / 10 +40.0 %.*all +4 / 12 +33.3 %.*never reached:.*2_chapter1.story:9: SecondTry.*2_chapter1.story:10: Never")
+add_test(NAME storyc_coverage_fails_below_min
+  COMMAND storyc coverage "${CMAKE_BINARY_DIR}/tests/dialogue/flow.json" "${coverage_input}" --min 50)
+set_tests_properties(storyc_coverage_fails_below_min PROPERTIES WILL_FAIL TRUE)

@@ -2,15 +2,26 @@
 //   storyc build SRC... -o story.json     compile; every error is "file:line: message"; exit 1 on errors
 //   storyc check SRC...                   the same checks plus warnings; writes nothing
 //   storyc play story.json [--start TECHNAME] [--choices 2,1,1] [--lang ID]
-//                                         play in the terminal; choices from --choices, then stdin
+//                                         play in the terminal; choices from --choices, then stdin,
+//                                         numbered as the game shows them (top to bottom)
+//   storyc coverage story.json COVERAGE... [--min PERCENT]
+//                                         the share of dialogue fragments the runs that wrote the
+//                                         coverage files (zodirid --coverage) reached, per package
+//                                         and in all, and the ones never reached; exit 1 below --min
 #include "dialogue/FlowPlayer.h"
 #include "dialogue/Log.h"
 #include "dialogue/StorySource.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 
 using namespace dialogue;
@@ -153,6 +164,11 @@ int Play(const std::string& path, std::string startName, const std::string& choi
             player.Play(valid[0]);
             continue;
         }
+        // The game lists responses by their vertical position in the story, top first.
+        std::stable_sort(valid.begin(), valid.end(), [](const Branch& a, const Branch& b) {
+            const float ya = a.Target ? a.Target->Position.y : 0, yb = b.Target ? b.Target->Position.y : 0;
+            return ya < yb;
+        });
         for (std::size_t i = 0; i < valid.size(); ++i) {
             auto* t = valid[i].Target->As<DialogueFragment>();
             std::cout << "  " << i + 1 << ". " << (t ? t->MenuText() : valid[i].Target->TechnicalName) << "\n";
@@ -184,6 +200,70 @@ int Play(const std::string& path, std::string startName, const std::string& choi
     return 0;
 }
 
+int Coverage(const std::string& storyPath, const std::vector<std::string>& coverageFiles, double minPercent) {
+    std::string text;
+    if (!ReadFile(storyPath, text)) {
+        std::cerr << storyPath << ":0: cannot be read\n";
+        return 1;
+    }
+    const nlohmann::json story = nlohmann::json::parse(text, nullptr, false);
+    if (story.is_discarded() || !story.contains("Objects") || !story["Objects"].is_array()) {
+        std::cerr << storyPath << ":0: not a story export\n";
+        return 1;
+    }
+    std::set<std::string> reached;
+    for (const std::string& path : coverageFiles) {
+        std::ifstream in(path);
+        if (!in) {
+            std::cerr << path << ":0: cannot be read\n";
+            return 1;
+        }
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) reached.insert(line);
+        }
+    }
+    struct Fragment {
+        std::string name, origin;
+    };
+    std::map<std::string, std::pair<int, int>> perPackage;  // package -> (reached, all), in name order
+    std::vector<Fragment> missed;
+    int all = 0, hit = 0;
+    for (const nlohmann::json& o : story["Objects"]) {
+        if (!o.is_object() || o.value("Kind", "") != "DialogueFragment") continue;
+        const std::string name = o.value("TechnicalName", "");
+        auto& [packageHit, packageAll] = perPackage[o.value("Package", "")];
+        ++all, ++packageAll;
+        if (reached.count(name)) {
+            ++hit, ++packageHit;
+        } else {
+            missed.push_back({name, o.value("Origin", "?")});
+        }
+    }
+    auto percent = [](int part, int whole) { return whole ? 100.0 * part / whole : 100.0; };
+    for (const auto& [package, counts] : perPackage)
+        std::cout << fmt::format("{:<24} {:>5} / {:<5} {:6.1f} %\n", package, counts.first, counts.second,
+                                 percent(counts.first, counts.second));
+    std::cout << fmt::format("{:<24} {:>5} / {:<5} {:6.1f} %\n", "all", hit, all, percent(hit, all));
+    if (!missed.empty()) {
+        // By file, then line number.
+        auto place = [](const Fragment& f) {
+            const std::size_t colon = f.origin.rfind(':');
+            int line = 0;
+            if (colon != std::string::npos) line = std::atoi(f.origin.c_str() + colon + 1);
+            return std::make_pair(f.origin.substr(0, colon), line);
+        };
+        std::sort(missed.begin(), missed.end(), [&](const Fragment& a, const Fragment& b) { return place(a) < place(b); });
+        std::cout << "never reached:\n";
+        for (const Fragment& f : missed) std::cout << "  " << f.origin << ": " << f.name << "\n";
+    }
+    if (percent(hit, all) + 1e-9 < minPercent) {
+        std::cerr << fmt::format("storyc: coverage {:.1f} % is below {:.1f} %\n", percent(hit, all), minPercent);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,8 +282,16 @@ int main(int argc, char** argv) {
     play->add_option("--start", start, "tech name of the object to start on");
     play->add_option("--choices", choices, "choices to take first, e.g. 2,1,1");
     play->add_option("--lang", lang, "language identifier");
+    std::vector<std::string> coverageFiles;
+    double minPercent = 0;
+    auto* coverage = app.add_subcommand("coverage", "report which dialogue fragments coverage runs reached");
+    coverage->add_option("story", story, "the story export")->required();
+    coverage->add_option("coverage", coverageFiles, "files written by zodirid --coverage")->required();
+    coverage->add_option("--min", minPercent, "fail below this share of fragments reached (percent)")
+        ->check(CLI::Range(0.0, 100.0));
     CLI11_PARSE(app, argc, argv);
     if (*build) return Build(sources, output, false);
     if (*check) return Build(sources, "", true);
+    if (*coverage) return Coverage(story, coverageFiles, minPercent);
     return Play(story, start, choices, lang);
 }
