@@ -64,6 +64,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                 return platform::LocalAccounts::IsValidId(v) ? std::string() : "not a local account id";
             },
             "ID"));
+    cli.add_option("--consent", o.consent, "Answer the consent sheet: accept, refuse, or ask (show it again)")
+        ->check(CLI::IsMember({"accept", "refuse", "ask"}));
+    cli.add_option("--language", o.language, "Story language (a code the story has, e.g. fr)");
     try {
         cli.parse(argc, argv);
         if (cloud.rfind("webdav:", 0) == 0) o.cloudWebDavUrl = cloud.substr(7);

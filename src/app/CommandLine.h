@@ -32,6 +32,8 @@ struct AppOptions {
     std::string cloudCaFile;               // a certificate to trust for the WebDAV server
     std::string signIn;                    // "", "none", "local" or "webdav"
     std::string account;                   // the local account id for --sign-in local
+    std::string consent;                   // "accept", "refuse", "ask" or empty: the stored answer
+    std::string language;                  // the story language ("fr"), over the device and the save
 };
 
 struct ParsedCommandLine {

@@ -6,6 +6,8 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/render/AppRunner.h"
+#include "engine/Clipboard.h"
+#include "engine/render/Renderer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +54,15 @@ int RunGame(const AppOptions& options) {
     if (!options.headless) settings.soundsFolder = std::string(ZODIRID_CONTENT_DIR) + "/sounds";
     settings.desktopNotifications = !options.headless;
     settings.pushInboxDir = options.pushInboxDir;
-    settings.pushInboxUrl = LoadServicesConfig(std::string(ZODIRID_CONFIG_DIR) + "/services.json").pushInboxUrl;
+    settings.servicesFile = std::string(ZODIRID_CONFIG_DIR) + "/services.json";
+    settings.pushInboxUrl = LoadServicesConfig(settings.servicesFile).pushInboxUrl;
+    settings.language = options.language;
+    // A window asks for consent on the first launch; headless runs only when asked to.
+    settings.consentMode = options.consent == "accept"   ? platform::ConsentMode::Accept
+                           : options.consent == "refuse" ? platform::ConsentMode::Refuse
+                           : options.consent == "ask"    ? platform::ConsentMode::Ask
+                                                         : platform::ConsentMode::Stored;
+    settings.consentSheet = !options.headless || options.consent == "ask";
     settings.backgroundAt = options.backgroundAt;
     settings.foregroundAt = options.foregroundAt;
 
@@ -87,6 +97,9 @@ int RunGame(const AppOptions& options) {
     engine::AppRunner runner(runnerOptions);
     if (!runner.Start()) return 1;
 
+    engine::Renderer* renderer = &runner.GetRenderer();
+    settings.captureScreen = [renderer](const std::string& path) { return renderer->SavePng(path); };
+    settings.copyToClipboard = [](const std::string& text) { return engine::SetClipboardText(text); };
     GameSession session(settings, &runner.Loop());
     if (!session.Begin()) {
         std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());

@@ -69,6 +69,13 @@ void GameSession::PollMainSceneLoad() {
         options.notificationBusAddress = settings.notificationBusAddress;
         options.pushInboxDir = settings.pushInboxDir;
         options.pushInboxUrl = settings.pushInboxUrl;
+        options.consentMode = settings.consentMode;
+        options.consentSheet = settings.consentSheet;
+        options.language = settings.language;
+        options.captureScreen = settings.captureScreen;
+        options.copyToClipboard = settings.copyToClipboard;
+        options.autoplay = settings.autoplaySeed.has_value();
+        options.services = LoadServicesConfig(settings.servicesFile, settings.configFile);
         // On the simulated clock, notification times follow its real time from the session's start.
         if (manual) options.wallClock = [this] { return wallAtStart + loop->RealtimeSinceStartup(); };
         scene = BuildGameScene(loop->GetScene().Root(), *config, *database, options);

@@ -16,8 +16,10 @@
 #include "engine/Clock.h"
 #include "engine/FrameLoop.h"
 #include "game/persistence/SaveRecords.h"
+#include "platform/consent/ConsentService.h"
 #include "game/shell/Launcher.h"
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -49,6 +51,16 @@ struct SessionSettings {
     // Push messages from a drop folder and an inbox address (empty: none).
     std::string pushInboxDir;
     std::string pushInboxUrl;
+    // Consent: how a stored answer is treated, and whether the consent sheet may be shown.
+    platform::ConsentMode consentMode = platform::ConsentMode::Stored;
+    bool consentSheet = false;
+    // A story language that wins over the device and the save (empty: none).
+    std::string language;
+    // The services' addresses (config/services.json; empty: none).
+    std::string servicesFile;
+    // A frame grabber for the share button (the window's renderer; empty: nothing to capture).
+    std::function<bool(const std::string& path)> captureScreen;
+    std::function<bool(const std::string& text)> copyToClipboard;
     // The app goes to the background and comes back at these game times (QA).
     std::optional<double> backgroundAt;
     std::optional<double> foregroundAt;

@@ -5,6 +5,7 @@
 #include "app/scene/LoaderScene.h"
 #include "app/scene/MainScreen.h"
 #include "app/scene/MenuScreens.h"
+#include "app/scene/ServicesScreens.h"
 #include "app/scene/ZodiridScreens.h"
 
 #include "engine/Files.h"
@@ -24,6 +25,7 @@
 #include "game/services/SocialServicesManager.h"
 #include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
+#include "platform/gameservices/GameServices.h"
 #include "game/story/ArticyMethodsManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
@@ -50,6 +52,41 @@ namespace {
 template <class T>
 T* AddManager(engine::Node* parent, const char* name) {
     return parent->AddChild(name)->AddComponent<T>();
+}
+
+// Completions of the local services arrive on the next frame, as a real SDK's would.
+std::function<void(std::function<void()>)> NextFramePoster() {
+    engine::MainThreadQueue* queue = engine::FrameLoop::Current() ? &engine::FrameLoop::Current()->Queue() : nullptr;
+    if (!queue) return {};
+    return [queue](std::function<void()> action) { queue->Post(std::move(action)); };
+}
+
+void BuildConsentService(game::PrivacyManager& privacy, const SceneOptions& options) {
+    platform::LocalConsentOptions consent;
+    consent.file = engine::Files::Combine(engine::Files::PersistentDataPath(), "consent.json");
+    consent.mode = options.consentMode;
+    consent.post = NextFramePoster();
+    privacy.SetConsentService(std::make_unique<platform::LocalConsentService>(std::move(consent)));
+}
+
+void BuildGameServices(game::SocialServicesManager& social, const SceneOptions& options) {
+    platform::LocalGameServicesOptions services;
+    services.file = engine::Files::Combine(engine::Files::PersistentDataPath(), "achievements.json");
+    services.post = NextFramePoster();
+    social.SetGameServices(std::make_unique<platform::LocalGameServices>(std::move(services)));
+    for (const AchievementConfig& a : options.services.achievements)
+        social.achievements.push_back({a.articyKey, a.googlePlayKey, a.appStoreKey});
+}
+
+void SetLanguageIdentifiers(game::LocalisationManager& loc, const SceneOptions& options) {
+    const ServicesConfig& c = options.services;
+    loc.frenchIdentifier = c.frenchIdentifier;
+    loc.germanIdentifier = c.germanIdentifier;
+    loc.spanishIdentifier = c.spanishIdentifier;
+    loc.ptbrIdentifier = c.ptbrIdentifier;
+    loc.russianIdentifier = c.russianIdentifier;
+    loc.defaultIdentifier = c.defaultIdentifier.empty() ? "en" : c.defaultIdentifier;
+    loc.forcedLanguage = options.language;
 }
 
 // The notification and push services the options ask for, their state in the data directory.
@@ -103,11 +140,14 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
 
     engine::Node* managers = s.root->AddChild("Managers");
     hub.privacyManager = AddManager<game::PrivacyManager>(managers, "PrivacyManager");
+    BuildConsentService(*hub.privacyManager, options);
     AddManager<game::FirebaseManager>(managers, "FirebaseManager");
     hub.hardCurrencyManager = s.hardCurrency = AddManager<game::HardCurrencyManager>(managers, "HardCurrencyManager");
     hub.adsManager = AddManager<game::AdsManager>(managers, "AdsManager");
     hub.socialServicesManager = AddManager<game::SocialServicesManager>(managers, "SocialServicesManager");
+    BuildGameServices(*hub.socialServicesManager, options);
     hub.localisationManager = AddManager<game::LocalisationManager>(managers, "LocalisationManager");
+    SetLanguageIdentifiers(*hub.localisationManager, options);
     hub.notificationsManager = AddManager<game::NotificationsManager>(managers, "NotificationsManager");
     BuildNotificationServices(*hub.notificationsManager, options);
     hub.remoteSettingsManager = AddManager<game::RemoteSettingsManager>(managers, "RemoteSettingsManager");
@@ -216,6 +256,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     BuildZodiridScreens(s);
     BuildMenuScreens(s, mainScreen);
     BuildCloudScreens(s);
+    BuildServicesScreens(s, options);
 
     // The start cover.
     if (options.withVisuals) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "app/SceneConfig.h"
+#include "app/ServicesConfig.h"
+#include "platform/consent/ConsentService.h"
 #include "dialogue/Database.h"
 #include "dialogue/FlowPlayer.h"
 #include "engine/Scene.h"
@@ -79,6 +81,20 @@ struct SceneOptions {
     // Push messages: a drop folder and an inbox address (either may be empty).
     std::string pushInboxDir;
     std::string pushInboxUrl;
+    // Consent: how a stored answer is treated, and whether the consent sheet may be shown (a window;
+    // off for tests and headless runs unless the sheet is asked for).
+    platform::ConsentMode consentMode = platform::ConsentMode::Stored;
+    bool consentSheet = false;
+    // A story language that wins over the device and the save (empty: none).
+    std::string language;
+    // The achievements table and language identifiers (scene data) and the services' addresses.
+    ServicesConfig services;
+    // The share button's frame grabber (empty: nothing to capture).
+    std::function<bool(const std::string& path)> captureScreen;
+    // Puts a text on the clipboard (empty: no clipboard).
+    std::function<bool(const std::string& text)> copyToClipboard;
+    // A bot plays: the consent sheet is accepted by itself.
+    bool autoplay = false;
 };
 
 // Builds the main scene (inactive) under `parent`. The database must outlive the scene.

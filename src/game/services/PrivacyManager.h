@@ -1,19 +1,56 @@
-// PrivacyManager: the consent step that runs before any service starts.
+// PrivacyManager: the consent step that gates the start of every other service, and the answer
+// the analytics and the ads read.
 //
-// Interim form: the step finishes at once without asking anything and lets the hub start its
-// services (the consent dialogs and service come with the consent work).
+//   StartPrivacyManager   update the consent information -> show the consent sheet when the answer
+//                         is needed -> the settings' privacy button shown when the service asks for
+//                         it -> the hub's canInitServices (also after an error: nothing blocks)
+//   ShowConsentDialog     the settings' privacy button: the sheet again, the answer may change
+//
+// Refusing turns off the analytics (CanCollectAnalytics) and the personalised parts of the ads
+// (CanShowPersonalisedAds); an unknown answer (no sheet was shown) counts as not refused. The
+// service comes from the scene (SetConsentService). Main thread only.
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Event.h"
+#include "platform/consent/ConsentService.h"
+
+#include <memory>
+
+namespace engine {
+class Node;
+}
 
 namespace game {
 
 class PrivacyManager : public engine::Behaviour {
 public:
-    virtual ~PrivacyManager() = default;
-    // Starts the consent step; when it finishes (with or without an error) it sets the hub's
-    // `canInitServices`.
-    virtual void StartConsentStep();
+    PrivacyManager();
+    ~PrivacyManager() override;
+
+    // The settings button that reopens the privacy options.
+    engine::Node* PrivacyManagerButton = nullptr;
+
+    void SetConsentService(std::unique_ptr<platform::IConsentService> service);
+    platform::IConsentService* ConsentService() { return consent.get(); }
+
+    // Called by the hub when the main scene starts, right after the language is chosen.
+    virtual void StartPrivacyManager();
+    // Bound to PrivacyManagerButton.
+    void ShowConsentDialog();
+
+    // What analytics and ads ask.
+    bool CanCollectAnalytics() const;
+    bool CanShowPersonalisedAds() const;
+    platform::ConsentAnswer CurrentAnswer() const;
+
+    // After every change of the answer (the settings row shows it).
+    engine::Event<platform::ConsentAnswer> onConsentChanged;
+
+private:
+    void OnConsentInfoUpdated(const platform::ConsentError& error);
+
+    std::unique_ptr<platform::IConsentService> consent;
 };
 
 }  // namespace game

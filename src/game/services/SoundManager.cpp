@@ -2,6 +2,7 @@
 #include "game/services/SoundManager.h"
 
 #include "engine/Time.h"
+#include "game/shell/GameManager.h"
 
 namespace game {
 
@@ -37,6 +38,7 @@ void SoundManager::SetMuteButtonState(bool muteState) {
 
 void SoundManager::ToggleMuteButton() {
     SetMuteButtonState(!muteSound);
+    if (GameManager::instance) GameManager::instance->SaveGame();
 }
 
 }  // namespace game

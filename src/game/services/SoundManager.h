@@ -39,8 +39,7 @@ public:
 
     // Muted: master volume 0 and the mute sprite; not muted: volume 1 and the other sprite.
     void SetMuteButtonState(bool muteState);
-    // Bound to the mute button: flips the state. Saving the switch is the hub's job (it stores
-    // `muteSound` in the save record on its next save).
+    // Bound to the mute button: flips the state and saves "main" (the save keeps it as MuteSound).
     void ToggleMuteButton();
 
 protected:

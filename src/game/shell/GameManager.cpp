@@ -68,9 +68,9 @@ void GameManager::Start() {
     if (applicationVersion) applicationVersion("v. " + engine::Device::ApplicationVersion());
     dialogue::Localization::SetTextAssignmentHook(
         [](dialogue::LocalizedLabel& label, const std::string& text) { AssignDialogueText(label, text); });
-    if (localisationManager) localisationManager->ChooseLanguageFromDevice();
+    if (localisationManager) localisationManager->SetLanguageFromDevice();
     if (privacyManager) {
-        privacyManager->StartConsentStep();
+        privacyManager->StartPrivacyManager();
     } else {
         engine::Log::Warning("No consent step in the scene: services start without it.");
         canInitServices = true;
@@ -99,7 +99,7 @@ void GameManager::InitServicesPostConsent() {
     if (hasInitServices) return;
     if (adsManager) adsManager->Init();
     if (notificationsManager) notificationsManager->InitNotifications();
-    if (socialServicesManager) socialServicesManager->Init();
+    if (socialServicesManager) socialServicesManager->InitGameServices();
     InitAllArticyRefs();
     InitAllNPCs();
     InitAllPanelTweenersStartState();

@@ -5,6 +5,7 @@
 #include "dialogue/Database.h"
 #include "dialogue/FlowPlayer.h"
 #include "engine/Log.h"
+#include "game/services/SocialServicesManager.h"
 #include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/SaveInCloudManager.h"

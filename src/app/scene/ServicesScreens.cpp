@@ -1,0 +1,569 @@
+// The services' screens; see ServicesScreens.h.
+//
+// Sections: helpers, the settings list, the consent sheet, the settings screen, assembly.
+#include "app/scene/ServicesScreens.h"
+
+#include "app/scene/GameScene.h"
+#include "app/scene/MenuScreens.h"
+
+#include "dialogue/Database.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/render/Color.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TextLabel.h"
+#include "game/economy/HardCurrencyManager.h"
+#include "game/services/LocalisationManager.h"
+#include "game/services/PrivacyManager.h"
+#include "game/services/ShareManager.h"
+#include "game/services/SocialServicesManager.h"
+#include "game/services/SoundManager.h"
+#include "game/shell/GameManager.h"
+#include "game/ui/LocalizedText.h"
+#include "game/ui/PanelTweener.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// ---- helpers ----
+
+namespace {
+
+using engine::Color;
+using engine::ColorFromHex;
+using engine::Node;
+using engine::Vec2;
+
+const Color kInk = ColorFromHex(0x1F2937);
+const Color kMuted = ColorFromHex(0x6B7280);
+const Color kAccent = ColorFromHex(0x4F6DF5);
+const Color kScreenBg = ColorFromHex(0xF3F4F8);
+const Color kCard = ColorFromHex(0xFFFFFF);
+const Color kDivider = ColorFromHex(0xE5E7EB);
+const Color kSoftAccent = ColorFromHex(0xE8ECFE);
+
+Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
+    auto& rt = n->Rect();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
+    rt.sizeDelta = {-(l + r), -(b + t)};
+    return n;
+}
+
+Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
+    auto& rt = n->Rect();
+    rt.anchorMin = anchor;
+    rt.anchorMax = anchor;
+    rt.pivot = anchor;
+    rt.sizeDelta = size;
+    rt.anchoredPosition = pos;
+    return n;
+}
+
+Node* TopStrip(Node* n, float height) {
+    auto& rt = n->Rect();
+    rt.anchorMin = {0, 1};
+    rt.anchorMax = {1, 1};
+    rt.pivot = {0.5f, 1};
+    rt.sizeDelta = {0, height};
+    rt.anchoredPosition = {0, 0};
+    return n;
+}
+
+engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false) {
+    auto* img = n->AddComponent<engine::Image>();
+    if (!sprite.empty()) img->SetSprite(sprite);
+    img->color = color;
+    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
+    return img;
+}
+
+engine::TextLabel* AddText(Node* n, float size, Color color, bool bold = false,
+                           engine::TextAlignment align = engine::TextAlignment::Left) {
+    auto* t = n->AddComponent<engine::TextLabel>();
+    t->style.fontSize = size;
+    t->style.bold = bold;
+    t->style.alignment = align;
+    t->color = color;
+    t->raycastTarget = false;
+    return t;
+}
+
+engine::LayoutElement* AddLayout(Node* n, float prefW = -1, float prefH = -1, float flexW = -1, float flexH = -1) {
+    auto* le = n->AddComponent<engine::LayoutElement>();
+    le->preferredWidth = prefW;
+    le->preferredHeight = prefH;
+    le->flexibleWidth = flexW;
+    le->flexibleHeight = flexH;
+    return le;
+}
+
+engine::VerticalLayoutGroup* AddColumn(Node* n, float spacing, engine::Padding padding) {
+    auto* g = n->AddComponent<engine::VerticalLayoutGroup>();
+    g->spacing = spacing;
+    g->padding = padding;
+    g->childControlWidth = true;
+    g->childControlHeight = true;
+    g->childForceExpandWidth = true;
+    g->childForceExpandHeight = false;
+    return g;
+}
+
+engine::HorizontalLayoutGroup* AddRowGroup(Node* n, float spacing, engine::Padding padding) {
+    auto* g = n->AddComponent<engine::HorizontalLayoutGroup>();
+    g->spacing = spacing;
+    g->padding = padding;
+    g->childAlignment = engine::TextAnchor::MiddleLeft;
+    g->childControlWidth = true;
+    g->childControlHeight = true;
+    g->childForceExpandWidth = false;
+    g->childForceExpandHeight = false;
+    return g;
+}
+
+void FitHeight(Node* n) {
+    n->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+}
+
+// A label whose text follows a localisation key (and the language).
+game::LocalizedText* Localized(engine::TextLabel* label, const std::string& key,
+                               std::vector<std::string> parameters = {}) {
+    auto* l = label->GetNode()->AddComponent<game::LocalizedText>();
+    l->target = label;
+    l->SetLocaKey(key, std::move(parameters));
+    return l;
+}
+
+engine::Button* MakeButton(Node* n, engine::Graphic* target, std::function<void()> onClick) {
+    auto* b = n->AddComponent<engine::Button>();
+    b->targetGraphic = target;
+    if (onClick) b->onClick.AddListener(std::move(onClick));
+    return b;
+}
+
+// A pill button with a localised label.
+engine::Button* PillButton(Node* parent, const char* name, const std::string& key, Color face, Color ink,
+                           float width, float height, std::function<void()> onClick,
+                           game::LocalizedText** labelOut = nullptr) {
+    Node* n = parent->AddChild(name);
+    AddLayout(n, width, height);
+    auto* bg = AddImage(n, "bubbles/pill", face, true);
+    Node* text = Stretch(n->AddChild("Label"), 24, 0, 24, 0);
+    auto* label = AddText(text, 36, ink, true, engine::TextAlignment::Center);
+    label->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    label->style.wrap = false;
+    auto* loc = Localized(label, key);
+    if (labelOut) *labelOut = loc;
+    return MakeButton(n, bg, std::move(onClick));
+}
+
+game::GameManager* Hub() {
+    return game::GameManager::instance;
+}
+
+}  // namespace
+
+// ---- the settings list ----
+
+Node* SettingsList::AddSection(const std::string& titleKey) {
+    Node* n = content->AddChild("Section_" + titleKey);
+    AddLayout(n, -1, 96);
+    Node* text = Stretch(n->AddChild("Title"), 56, 8, 56, 0);
+    auto* label = AddText(text, 32, kMuted, true);
+    label->verticalAlignment = engine::TextLabel::VerticalAlignment::Bottom;
+    Localized(label, titleKey);
+    return n;
+}
+
+Node* SettingsList::AddRow(const std::string& titleKey, engine::TextLabel** value, std::function<void()> onTap) {
+    Node* n = content->AddChild("Row_" + titleKey);
+    AddLayout(n, -1, 128);
+    auto* bg = AddImage(n, "ui/white", kCard);
+    Node* title = Stretch(n->AddChild("Title"), 56, 0, 420, 0);
+    auto* titleLabel = AddText(title, 40, kInk);
+    titleLabel->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    Localized(titleLabel, titleKey);
+    if (value) {
+        Node* v = Stretch(n->AddChild("Value"), 520, 0, 56, 0);
+        *value = AddText(v, 36, onTap ? kAccent : kMuted, onTap != nullptr, engine::TextAlignment::Right);
+        (*value)->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    }
+    Node* line = n->AddChild("Divider");
+    line->Rect().anchorMin = {0, 0};
+    line->Rect().anchorMax = {1, 0};
+    line->Rect().pivot = {0.5f, 0};
+    line->Rect().sizeDelta = {-56, 2};
+    line->Rect().anchoredPosition = {28, 0};
+    AddImage(line, "ui/white", kDivider)->raycastTarget = false;
+    if (onTap)
+        MakeButton(n, bg, std::move(onTap));
+    else
+        bg->raycastTarget = false;
+    return n;
+}
+
+std::function<void(size_t)> SettingsList::AddChoices(const std::string& titleKey,
+                                                     const std::vector<std::string>& choiceKeys,
+                                                     std::function<void(size_t)> onChoose) {
+    Node* n = AddRow(titleKey, nullptr, {});
+    Node* choices = Stretch(n->AddChild("Choices"), 420, 20, 40, 20);
+    auto* row = AddRowGroup(choices, 16, {0, 0, 0, 0});
+    row->childAlignment = engine::TextAnchor::MiddleRight;
+    auto faces = std::make_shared<std::vector<std::pair<engine::Image*, engine::TextLabel*>>>();
+    for (size_t i = 0; i < choiceKeys.size(); ++i) {
+        auto* button = PillButton(choices, ("Choice_" + choiceKeys[i]).c_str(), choiceKeys[i], kSoftAccent, kAccent,
+                                  230, 84, [onChoose, i] {
+                                      if (onChoose) onChoose(i);
+                                  });
+        faces->push_back({static_cast<engine::Image*>(button->targetGraphic),
+                          button->GetNode()->FindChild("Label")->GetComponent<engine::TextLabel>()});
+    }
+    return [faces](size_t chosen) {
+        for (size_t i = 0; i < faces->size(); ++i) {
+            (*faces)[i].first->color = i == chosen ? kAccent : kSoftAccent;
+            (*faces)[i].second->color = i == chosen ? Color::White() : kAccent;
+        }
+    };
+}
+
+engine::TextLabel* SettingsList::AddNote() {
+    Node* n = content->AddChild("Note");
+    AddColumn(n, 0, {56, 56, 12, 12});
+    Node* text = n->AddChild("Text");
+    auto* label = AddText(text, 30, kMuted);
+    label->style.wrap = true;
+    return label;
+}
+
+namespace {
+
+// ---- the consent sheet ----
+
+// The sheet's behaviour: opened with the service's completion, closed by an answer. A bot accepts
+// by itself after a second.
+class ConsentSheet : public engine::Behaviour {
+public:
+    Node* details = nullptr;
+    game::LocalizedText* detailsButtonLabel = nullptr;
+    bool autoAccept = false;
+
+    void Open(std::function<void(platform::ConsentAnswer)> answered) {
+        done = std::move(answered);
+        if (details) details->SetActive(false);
+        if (detailsButtonLabel) detailsButtonLabel->SetLocaKey("ConsentShowDetails");
+        GetNode()->SetActive(true);
+        openedAt = engine::Time::RealtimeSinceStartup();
+        engine::Log::Info("[Privacy] Consent sheet shown.");
+    }
+    void Answer(platform::ConsentAnswer a) {
+        if (!done) return;
+        auto callback = std::move(done);
+        done = nullptr;
+        GetNode()->SetActive(false);
+        callback(a);
+    }
+    void ToggleDetails() {
+        if (!details) return;
+        details->SetActive(!details->ActiveSelf());
+        if (detailsButtonLabel)
+            detailsButtonLabel->SetLocaKey(details->ActiveSelf() ? "ConsentHideDetails" : "ConsentShowDetails");
+    }
+    bool IsOpen() const { return static_cast<bool>(done); }
+
+protected:
+    void Update() override {
+        if (autoAccept && done && engine::Time::RealtimeSinceStartup() >= openedAt + 1.0)
+            Answer(platform::ConsentAnswer::Accepted);
+    }
+
+private:
+    std::function<void(platform::ConsentAnswer)> done;
+    double openedAt = 0.0;
+};
+
+ConsentSheet* BuildConsentSheet(Node* canvasNode) {
+    Node* root = Stretch(canvasNode->AddChild("ConsentSheet"));
+    auto* sheet = root->AddComponent<ConsentSheet>();
+    // The veil takes every pointer: nothing under the sheet can be touched while it is open.
+    AddImage(Stretch(root->AddChild("Veil")), "ui/white", Color(0.05f, 0.07f, 0.12f, 0.55f));
+    Node* card = Anchored(root->AddChild("Card"), {0.5f, 0}, {1000, 0}, {0, 40});
+    card->Rect().pivot = {0.5f, 0};
+    AddImage(card, "bubbles/panel", kCard, true);
+    AddColumn(card, 30, {60, 60, 60, 64});
+    FitHeight(card);
+
+    Node* title = card->AddChild("Title");
+    Localized(AddText(title, 52, kInk, true), "ConsentTitle");
+    Node* text = card->AddChild("Text");
+    auto* body = AddText(text, 38, kInk);
+    body->style.lineSpacing = 1.15f;
+    Localized(body, "ConsentText");
+    Node* details = card->AddChild("Details");
+    auto* detailsText = AddText(details, 32, kMuted);
+    detailsText->style.lineSpacing = 1.15f;
+    Localized(detailsText, "ConsentDetails");
+    details->SetActive(false);
+    sheet->details = details;
+
+    Node* buttons = card->AddChild("Buttons");
+    AddLayout(buttons, -1, 110);
+    auto* row = AddRowGroup(buttons, 24, {0, 0, 0, 0});
+    row->childAlignment = engine::TextAnchor::MiddleCenter;
+    row->childForceExpandWidth = true;
+    engine::Handle<ConsentSheet> h(sheet);
+    PillButton(buttons, "Refuse", "ConsentRefuse", kSoftAccent, kAccent, 420, 110, [h] {
+        if (auto* s = h.Get()) s->Answer(platform::ConsentAnswer::Refused);
+    });
+    PillButton(buttons, "Accept", "ConsentAccept", kAccent, Color::White(), 420, 110, [h] {
+        if (auto* s = h.Get()) s->Answer(platform::ConsentAnswer::Accepted);
+    });
+    PillButton(card, "ShowDetails", "ConsentShowDetails", Color::Clear(), kAccent, -1, 80,
+               [h] {
+                   if (auto* s = h.Get()) s->ToggleDetails();
+               },
+               &sheet->detailsButtonLabel);
+    root->SetActive(false);
+    return sheet;
+}
+
+// ---- the settings screen ----
+
+// Keeps the rows' values in step with the managers while the screen is open.
+class SettingsScreen : public engine::Behaviour {
+public:
+    engine::TextLabel* soundValue = nullptr;
+    engine::TextLabel* privacyValue = nullptr;
+    engine::TextLabel* shareNote = nullptr;
+    engine::TextLabel* signInValue = nullptr;
+    std::vector<std::string> languages;
+    std::function<void(size_t)> markLanguage;
+    struct AchievementRow {
+        std::string key;
+        std::string consoleId;
+        engine::TextLabel* value = nullptr;
+    };
+    std::vector<AchievementRow> achievementRows;
+    game::PanelTweener* panel = nullptr;
+
+    void Refresh() {
+        game::GameManager* hub = Hub();
+        if (!hub) return;
+        if (soundValue && hub->soundManager)
+            Set(soundValue, hub->soundManager->muteSound ? "SettingsSoundOff" : "SettingsSoundOn");
+        if (privacyValue && hub->privacyManager) {
+            switch (hub->privacyManager->CurrentAnswer()) {
+                case platform::ConsentAnswer::Accepted: Set(privacyValue, "SettingsPrivacyAccepted"); break;
+                case platform::ConsentAnswer::Refused: Set(privacyValue, "SettingsPrivacyRefused"); break;
+                case platform::ConsentAnswer::Unknown: Set(privacyValue, "SettingsPrivacyNotAsked"); break;
+            }
+        }
+        if (markLanguage && hub->localisationManager) {
+            const std::string current = hub->localisationManager->CurrentLanguage();
+            for (size_t i = 0; i < languages.size(); ++i)
+                if (languages[i] == current) markLanguage(i);
+        }
+        platform::IGameServices* services =
+            hub->socialServicesManager ? hub->socialServicesManager->GameServices() : nullptr;
+        if (signInValue) {
+            if (services && services->IsAuthenticated())
+                Set(signInValue, "GameServicesAuthStatusSignedIn", {services->UserName()});
+            else
+                Set(signInValue, "GameServicesAuthStatusNotConnected");
+        }
+        const auto unlocked = services ? services->Unlocked() : std::vector<platform::UnlockedAchievement>{};
+        for (const AchievementRow& row : achievementRows) {
+            std::string at;
+            for (const auto& u : unlocked)
+                if (u.id == row.consoleId) at = u.unlockedAt.substr(0, 10);
+            if (at.empty())
+                Set(row.value, "SettingsAchievementLocked");
+            else
+                Set(row.value, "SettingsAchievementUnlocked", {at});
+        }
+    }
+
+    static void Set(engine::TextLabel* label, const std::string& key, std::vector<std::string> parameters = {}) {
+        auto* l = label->GetNode()->GetComponent<game::LocalizedText>();
+        if (!l) {
+            l = label->GetNode()->AddComponent<game::LocalizedText>();
+            l->target = label;
+        }
+        l->SetLocaKey(key, std::move(parameters));
+    }
+
+};
+
+game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, const SceneOptions& options,
+                                        game::ShareManager* share) {
+    Node* root = Stretch(canvasNode->AddChild("SettingsScreen"));
+    root->AddComponent<engine::OpacityGroup>();
+    auto* panel = root->AddComponent<game::PanelTweener>();
+    panel->changeFade = true;
+    panel->endFade = 1;
+    panel->tweenTime = 0.2f;
+    auto* screen = root->AddComponent<SettingsScreen>();
+    screen->panel = panel;
+    AddImage(Stretch(root->AddChild("Background")), "ui/white", kScreenBg);
+
+    // header
+    Node* header = TopStrip(root->AddChild("Header"), 200);
+    AddImage(header, "ui/white", kCard);
+    Node* back = Anchored(header->AddChild("Back"), {0, 0.5f}, {96, 96}, {20, -10});
+    auto* backDisc = AddImage(back, "icons/circle", kAccent);
+    Node* backIcon = Stretch(back->AddChild("Icon"), 22, 22, 22, 22);
+    AddImage(backIcon, "icons/back")->raycastTarget = false;
+    engine::Handle<game::PanelTweener> p(panel);
+    MakeButton(back, backDisc, [p] {
+        if (auto* x = p.Get()) x->SetInactive();
+    });
+    Node* title = Stretch(header->AddChild("Title"), 150, 30, 48, 60);
+    Localized(AddText(title, 60, kInk, true), "SettingsTitle");
+
+    // the list
+    Node* view = Stretch(root->AddChild("Scroll"), 0, 0, 0, 200);
+    view->AddComponent<engine::RectMask>();
+    AddImage(view, "ui/white", Color::Clear());
+    Node* content = TopStrip(view->AddChild("Content"), 0);
+    AddColumn(content, 0, {0, 0, 0, 60});
+    FitHeight(content);
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    scroll->content = content;
+    scroll->viewport = view;
+    SettingsList list(content);
+    engine::Handle<SettingsScreen> sh(screen);
+    auto refresh = [sh] {
+        if (auto* s = sh.Get()) s->Refresh();
+    };
+
+    // sound
+    list.AddSection("SettingsSectionGame");
+    list.AddRow("SettingsSound", &screen->soundValue, [refresh] {
+        if (Hub() && Hub()->soundManager) Hub()->soundManager->ToggleMuteButton();
+        refresh();
+    });
+    // language: one button per language the story has
+    std::vector<std::string> languageKeys;
+    for (const std::string& lang : scene.hub->database->GetLocalization().Languages()) {
+        screen->languages.push_back(lang);
+        languageKeys.push_back("SettingsLanguage_" + lang);
+    }
+    std::vector<std::string> langs = screen->languages;
+    screen->markLanguage = list.AddChoices("SettingsLanguage", languageKeys, [langs, refresh](size_t i) {
+        if (Hub() && Hub()->localisationManager && i < langs.size())
+            Hub()->localisationManager->SetLanguageFromMenu(langs[i]);
+        refresh();
+    });
+    // privacy
+    Node* privacyRow = list.AddRow("SettingsPrivacy", &screen->privacyValue, [] {
+        if (Hub() && Hub()->privacyManager) Hub()->privacyManager->ShowConsentDialog();
+    });
+    if (scene.hub->privacyManager) {
+        scene.hub->privacyManager->PrivacyManagerButton = privacyRow;
+        scene.hub->privacyManager->onConsentChanged.AddListener([refresh](platform::ConsentAnswer) { refresh(); });
+    }
+    // sharing
+    list.AddRow("SettingsShare", nullptr, [share] {
+        if (share) share->ShareScreenshot();
+    });
+    screen->shareNote = list.AddNote();
+    // The note under the share row appears with the first result.
+    Node* noteRow = screen->shareNote->GetNode()->Parent();
+    noteRow->SetActive(false);
+    if (share) {
+        engine::TextLabel* note = screen->shareNote;
+        share->onShared.AddListener([note, noteRow](const std::string& path, bool copied) {
+            noteRow->SetActive(true);
+            if (path.empty())
+                SettingsScreen::Set(note, "SettingsShareFailed");
+            else
+                SettingsScreen::Set(note, copied ? "SettingsShareSavedCopied" : "SettingsShareSaved", {path});
+        });
+    }
+    // achievements
+    list.AddSection("SettingsSectionAchievements");
+    list.AddRow("SettingsGameServices", &screen->signInValue, [refresh] {
+        if (Hub() && Hub()->socialServicesManager) Hub()->socialServicesManager->SignInOutUserButton();
+    });
+    for (const AchievementConfig& a : options.services.achievements) {
+        SettingsScreen::AchievementRow row{a.articyKey, a.googlePlayKey, nullptr};
+        list.AddRow("Achievement_" + a.articyKey, &row.value, {});
+        screen->achievementRows.push_back(row);
+    }
+    if (scene.hub->socialServicesManager) {
+        scene.hub->socialServicesManager->onChanged.AddListener(refresh);
+        scene.hub->socialServicesManager->onShowAchievements.AddListener([p, refresh] {
+            if (auto* x = p.Get()) x->SetActive();
+            refresh();
+        });
+    }
+    // outside pages
+    list.AddSection("SettingsSectionAbout");
+    list.AddRow("SettingsRate", nullptr, [] {
+        if (Hub()) Hub()->RateGame();
+    });
+    list.AddRow("SettingsSupport", nullptr, [] {
+        if (Hub()) Hub()->OpenSupportPage();
+    });
+    list.AddRow("SettingsTerms", nullptr, [] {
+        if (Hub()) Hub()->OpenTermsOfUse();
+    });
+    list.AddRow("SettingsFacebook", nullptr, [] {
+        if (Hub()) Hub()->OpenFacebookPage();
+    });
+    list.AddRow("SettingsInstagram", nullptr, [] {
+        if (Hub()) Hub()->OpenInstagramPage();
+    });
+    list.AddRow("SettingsOtherGames", nullptr, [] {
+        if (Hub()) Hub()->OpenStorePage("PELLIO");
+    });
+
+    panel->StartIntroEvent.AddListener(refresh);
+    if (scene.hub->localisationManager)
+        scene.hub->localisationManager->onLanguageChanged.AddListener([refresh](const std::string&) { refresh(); });
+    root->SetActive(false);
+    return panel;
+}
+
+}  // namespace
+
+// ---- assembly ----
+
+void BuildServicesScreens(GameScene& scene, const SceneOptions& options) {
+    if (!scene.hub) return;
+    game::GameManager& hub = *scene.hub;
+    Node* canvasNode = scene.root->AddChild("ServicesCanvas");
+    auto* canvas = canvasNode->AddComponent<engine::Canvas>();
+    canvas->sortOrder = 20;
+    hub.canvasScalers.push_back([canvas](float match) { canvas->matchWidthOrHeight = match; });
+
+    auto* share = scene.root->AddChild("ShareManager")->AddComponent<game::ShareManager>();
+    share->capture = options.captureScreen;
+    share->copyToClipboard = options.copyToClipboard;
+
+    hub.settingsScreen = BuildSettingsScreen(canvasNode, scene, options, share);
+
+    ConsentSheet* sheet = BuildConsentSheet(canvasNode);
+    sheet->autoAccept = options.autoplay;
+    if (options.consentSheet && hub.privacyManager && hub.privacyManager->ConsentService()) {
+        engine::Handle<ConsentSheet> h(sheet);
+        hub.privacyManager->ConsentService()->showForm = [h](std::function<void(platform::ConsentAnswer)> done) {
+            if (auto* s = h.Get())
+                s->Open(std::move(done));
+            else if (done)
+                done(platform::ConsentAnswer::Unknown);
+        };
+    }
+    RegisterWithNavigation(hub.settingsScreen);
+}
+
+}  // namespace app

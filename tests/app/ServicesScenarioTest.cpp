@@ -1,0 +1,334 @@
+// The smaller services in the running game: consent gating the start of the other services (frame
+// by frame on the manual clock), the story language (device table, menu switch relabelling the open
+// screen, kept in the save), mute kept in the save, achievements kept by the local service, and the
+// screenshot share.
+#include "StarterSession.h"
+#include "app/GameSession.h"
+#include "dialogue/Database.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiSystem.h"
+#include "game/services/LocalisationManager.h"
+#include "game/services/NotificationsManager.h"
+#include "game/services/PrivacyManager.h"
+#include "game/services/ShareManager.h"
+#include "game/services/SocialServicesManager.h"
+#include "game/services/SoundManager.h"
+#include "game/shell/GameManager.h"
+#include "game/story/ConversationManagerArticy.h"
+#include "game/story/NpcInfo.h"
+#include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/PanelTweener.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A session on the starter content in a data folder of its own.
+struct Session {
+    explicit Session(const std::string& dataDir, const std::function<void(app::SessionSettings&)>& tweak = {}) {
+        engine::Files::SetPersistentDataPath(dataDir);
+        app::SessionSettings settings = apptest::StarterSettings();
+        settings.backgroundLoad = false;
+        if (tweak) tweak(settings);
+        session = std::make_unique<app::GameSession>(settings);
+        EXPECT_TRUE(session->Begin());
+    }
+    game::GameManager* Hub() { return session->Scene() ? session->Scene()->hub : nullptr; }
+    bool Started() { return Hub() && Hub()->gameLoadedAndStarted; }
+    bool ServicesStarted() { return Hub() && Hub()->hasInitServices; }
+    bool Boot(double limit = 30) {
+        while (!Started() && session->GameTime() < limit) session->Step();
+        return Started();
+    }
+    engine::Node* Find(std::initializer_list<const char*> path) {
+        engine::Node* n = session->Scene() ? session->Scene()->root : nullptr;
+        for (const char* name : path) n = n ? n->FindChild(name) : nullptr;
+        return n;
+    }
+    engine::Node* Sheet() { return Find({"ServicesCanvas", "ConsentSheet"}); }
+    bool SheetOpen() {
+        engine::Node* s = Sheet();
+        return s && s->ActiveSelf();
+    }
+    void Press(engine::Node* n) {
+        ASSERT_NE(n, nullptr);
+        n->GetComponent<engine::Button>()->onClick.Invoke();
+    }
+    void Answer(const char* button) { Press(Find({"ServicesCanvas", "ConsentSheet", "Card", "Buttons", button})); }
+    std::unique_ptr<app::GameSession> session;
+};
+
+std::string ReadFile(const std::string& path) {
+    return engine::Files::ReadAllText(path).value_or("");
+}
+
+// ---- consent ----
+
+TEST(ConsentGating, TheSheetHoldsEveryServiceUntilAnsweredAndTheAnswerIsKept) {
+    const std::string data = apptest::FreshDataDir("consent_first_launch");
+    {
+        Session s(data, [](app::SessionSettings& st) { st.consentSheet = true; });
+        // The hub starts, the consent information arrives a frame later, then the sheet opens.
+        while (!s.SheetOpen() && s.session->GameTime() < 10) {
+            s.session->Step();
+            if (s.Hub()) {
+                ASSERT_FALSE(s.ServicesStarted()) << "nothing starts before the answer";
+            }
+        }
+        ASSERT_TRUE(s.SheetOpen());
+        s.session->RunFor(60);
+        EXPECT_FALSE(s.ServicesStarted()) << "a minute later the services still wait";
+        EXPECT_FALSE(s.Hub()->notificationsManager->IsInitialised());
+        EXPECT_FALSE(s.Started());
+
+        s.Answer("Refuse");
+        EXPECT_FALSE(s.SheetOpen());
+        s.session->Step();
+        EXPECT_TRUE(s.ServicesStarted()) << "services start on the frame after the answer";
+        EXPECT_TRUE(s.Hub()->notificationsManager->IsInitialised());
+        EXPECT_FALSE(s.Hub()->privacyManager->CanCollectAnalytics());
+        EXPECT_FALSE(s.Hub()->privacyManager->CanShowPersonalisedAds());
+        EXPECT_TRUE(s.Hub()->privacyManager->PrivacyManagerButton->ActiveSelf())
+            << "the settings offer to change the answer";
+        EXPECT_NE(ReadFile(data + "/consent.json").find("\"refused\""), std::string::npos);
+    }
+    // The next launch: no sheet, services start as soon as the consent information is in.
+    Session s(data, [](app::SessionSettings& st) { st.consentSheet = true; });
+    while (!(s.Hub() && game::GameManager::instance == s.Hub()) && s.session->GameTime() < 10) s.session->Step();
+    int frames = 0;
+    while (!s.ServicesStarted() && frames < 5) s.session->Step(), ++frames;
+    EXPECT_TRUE(s.ServicesStarted());
+    EXPECT_FALSE(s.SheetOpen());
+    EXPECT_EQ(s.Hub()->privacyManager->CurrentAnswer(), platform::ConsentAnswer::Refused);
+
+    // Changing the answer from the settings.
+    s.Hub()->privacyManager->ShowConsentDialog();
+    ASSERT_TRUE(s.SheetOpen());
+    s.Answer("Accept");
+    EXPECT_TRUE(s.Hub()->privacyManager->CanCollectAnalytics());
+    EXPECT_NE(ReadFile(data + "/consent.json").find("\"accepted\""), std::string::npos);
+}
+
+TEST(ConsentGating, ADamagedAnswerIsLoggedAndAskedAgainWhileServicesStart) {
+    const std::string data = apptest::FreshDataDir("consent_damaged");
+    std::filesystem::create_directories(data);
+    std::ofstream(data + "/consent.json") << "{\"Answer\": ";
+    engine::LogCapture log;
+    Session s(data, [](app::SessionSettings& st) { st.consentSheet = true; });
+    ASSERT_TRUE(s.Boot()) << "an error in the consent step never blocks the game";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "[Privacy] " + data + "/consent.json is damaged: the consent is asked again"));
+    EXPECT_TRUE(s.SheetOpen());
+    EXPECT_EQ(s.Hub()->privacyManager->CurrentAnswer(), platform::ConsentAnswer::Unknown);
+}
+
+TEST(ConsentGating, CommandLineAnswersAreKeptWithoutASheet) {
+    const std::pair<platform::ConsentMode, platform::ConsentAnswer> cases[] = {
+        {platform::ConsentMode::Accept, platform::ConsentAnswer::Accepted},
+        {platform::ConsentMode::Refuse, platform::ConsentAnswer::Refused},
+    };
+    for (const auto& [mode, answer] : cases) {
+        const std::string data = apptest::FreshDataDir("consent_mode");
+        {
+            Session s(data, [mode = mode](app::SessionSettings& st) {
+                st.consentSheet = true;
+                st.consentMode = mode;
+            });
+            ASSERT_TRUE(s.Boot());
+            EXPECT_FALSE(s.SheetOpen());
+            EXPECT_EQ(s.Hub()->privacyManager->CurrentAnswer(), answer);
+        }
+        Session again(data, [](app::SessionSettings& st) { st.consentSheet = true; });
+        ASSERT_TRUE(again.Boot());
+        EXPECT_EQ(again.Hub()->privacyManager->CurrentAnswer(), answer) << "kept for the next launch";
+    }
+}
+
+// ---- language ----
+
+TEST(StoryLanguage, TheDeviceTableFallsBackToTheDefault) {
+    const std::string data = apptest::FreshDataDir("language_table");
+    Session s(data);
+    ASSERT_TRUE(s.Boot());
+    auto* m = s.Hub()->localisationManager;
+    using L = engine::SystemLanguage;
+    m->frenchIdentifier = m->germanIdentifier = m->spanishIdentifier = m->ptbrIdentifier = m->russianIdentifier = "";
+    EXPECT_EQ(m->IdentifierFor(L::French), "en") << "every identifier empty but the default";
+    EXPECT_EQ(m->IdentifierFor(L::Russian), "en");
+    m->frenchIdentifier = "fr";
+    m->germanIdentifier = "de";
+    EXPECT_EQ(m->IdentifierFor(L::French), "fr");
+    EXPECT_EQ(m->IdentifierFor(L::German), "de");
+    EXPECT_EQ(m->IdentifierFor(L::Russian), "en") << "an empty identifier gives the default";
+    EXPECT_EQ(m->IdentifierFor(L::Italian), "en");
+}
+
+TEST(StoryLanguage, AnUnknownLanguageWarnsAndKeepsTheDefault) {
+    const std::string data = apptest::FreshDataDir("language_unknown");
+    engine::LogCapture log;
+    Session s(data, [](app::SessionSettings& st) { st.language = "xx"; });
+    ASSERT_TRUE(s.Boot());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[Localisation] The story has no language \"xx\": \"en\" is used."));
+    EXPECT_EQ(s.Hub()->localisationManager->CurrentLanguage(), "en");
+}
+
+// Finds the text label under `n` whose node is called `name`.
+engine::TextLabel* LabelAt(engine::Node* n) {
+    return n ? n->GetComponentInChildren<engine::TextLabel>(true) : nullptr;
+}
+
+TEST(StoryLanguage, SwitchingFromTheSettingsRelabelsTheOpenScreenAndIsKept) {
+    const std::string data = apptest::FreshDataDir("language_switch");
+    engine::Screen::SetSize(540, 960);
+    auto renderer = engine::Renderer::Offscreen(540, 960);
+    {
+        Session s(data, [](app::SessionSettings& st) {
+            st.withVisuals = true;
+            st.consentMode = platform::ConsentMode::Accept;
+            st.autoplaySeed = 3;  // a bot answers the opening pages and the choices
+        });
+        auto ui = std::make_unique<engine::UiSystem>(s.session->Loop());
+        ASSERT_TRUE(s.Boot());
+        game::ConversationManagerArticy& cm = *s.session->Scene()->conversations;
+        // Play until Maya's first line is in her open thread.
+        game::NpcInfo* maya = s.session->Scene()->Conversant("Maya");
+        while (maya->chatLog->empty() && s.session->GameTime() < 300) s.session->Step();
+        (void)cm;
+        ASSERT_FALSE(maya->chatLog->empty()) << s.session->Error() << " at " << s.session->GameTime();
+        s.Hub()->settingsScreen->SetActive();
+        s.session->RunFor(1);
+        engine::TextLabel* title = LabelAt(s.Find({"ServicesCanvas", "SettingsScreen", "Header", "Title"}));
+        engine::TextLabel* sound = LabelAt(s.Find({"ServicesCanvas", "SettingsScreen", "Scroll", "Content",
+                                                   "Row_SettingsSound", "Title"}));
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(title->Text(), "Settings");
+
+        // The French button of the language row.
+        s.Press(s.Find({"ServicesCanvas", "SettingsScreen", "Scroll", "Content", "Row_SettingsLanguage", "Choices",
+                        "Choice_SettingsLanguage_fr"}));
+        ui->SetRenderer(renderer.get());
+        s.session->Step();
+        ui->SetRenderer(nullptr);
+        EXPECT_EQ(title->Text(), "Réglages");
+        EXPECT_EQ(sound->Text(), "Son");
+        const std::string shot = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/settings_fr.png";
+        EXPECT_TRUE(renderer->SavePng(shot));
+
+        // The thread under it shows Maya's line in French.
+        s.Hub()->settingsScreen->SetInactive();
+        s.session->RunFor(1);
+        bool french = false;
+        for (engine::TextLabel* l : s.session->Scene()->root->GetComponentsInChildren<engine::TextLabel>(false))
+            french = french || l->Text().find("tu dors pas encore") != std::string::npos;
+        EXPECT_TRUE(french) << "the open thread's bubbles are shown again in French";
+        ui->SetRenderer(renderer.get());
+        s.session->Step();
+        ui->SetRenderer(nullptr);
+        EXPECT_TRUE(renderer->SavePng(std::string(ZODIRID_TEST_BINARY_DIR) + "/app/thread_fr.png"));
+        ui.reset();
+    }
+    Session again(data);
+    ASSERT_TRUE(again.Boot());
+    EXPECT_EQ(again.Hub()->localisationManager->CurrentLanguage(), "fr") << "the save keeps the language";
+}
+
+// ---- mute, achievements, share ----
+
+TEST(MuteSwitch, TogglingSavesAndTheNextLaunchRestoresIt) {
+    const std::string data = apptest::FreshDataDir("mute_switch");
+    {
+        Session s(data);
+        ASSERT_TRUE(s.Boot());
+        s.session->RunFor(2);
+        game::SoundManager& sound = *s.Hub()->soundManager;
+        engine::LogCapture log;
+        sound.ToggleMuteButton();
+        EXPECT_EQ(engine::Audio::MasterVolume(), 0.0f);
+        sound.ToggleMuteButton();
+        EXPECT_EQ(engine::Audio::MasterVolume(), 1.0f);
+        size_t saves = 0;
+        for (const auto& r : log.Records()) saves += r.text.rfind("Save byte size:", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(saves, 2u) << "each toggle saves";
+        sound.ToggleMuteButton();
+        EXPECT_TRUE(sound.muteSound);
+    }
+    Session s(data);
+    ASSERT_TRUE(s.Boot());
+    EXPECT_TRUE(s.Hub()->soundManager->muteSound);
+    EXPECT_EQ(engine::Audio::MasterVolume(), 0.0f);
+    s.Hub()->soundManager->SetMuteButtonState(false);
+}
+
+TEST(Achievements, UnlockedOnceWithTheirDateAndKeptForTheNextLaunch) {
+    const std::string data = apptest::FreshDataDir("achievements");
+    std::string firstDate;
+    {
+        Session s(data);
+        ASSERT_TRUE(s.Boot());
+        game::SocialServicesManager& social = *s.Hub()->socialServicesManager;
+        s.session->Step();
+        s.session->Step();
+        ASSERT_TRUE(social.GameServices()->IsAuthenticated()) << "signed in after the services start";
+        engine::LogCapture log;
+        social.UnlockAchievement("photos08");
+        social.UnlockAchievement("nothing-like-it");
+        s.session->Step();
+        s.session->Step();
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Achievement unlocked, articyKey is: photos08"));
+        auto unlocked = social.GameServices()->Unlocked();
+        ASSERT_EQ(unlocked.size(), 1u) << "an unknown name unlocks nothing";
+        EXPECT_EQ(unlocked[0].id, "ach_photos_eight");
+        firstDate = unlocked[0].unlockedAt;
+        EXPECT_FALSE(firstDate.empty());
+        social.UnlockAchievement("photos08");
+        s.session->Step();
+        s.session->Step();
+        EXPECT_EQ(social.GameServices()->Unlocked().size(), 1u);
+    }
+    Session s(data);
+    ASSERT_TRUE(s.Boot());
+    auto unlocked = s.Hub()->socialServicesManager->GameServices()->Unlocked();
+    ASSERT_EQ(unlocked.size(), 1u);
+    EXPECT_EQ(unlocked[0].unlockedAt, firstDate);
+}
+
+TEST(ShareScreenshot, SavesAPngWhereThePlayerIsToldAndSaysSoWhenItCannot) {
+    const std::string data = apptest::FreshDataDir("share");
+    Session s(data);
+    ASSERT_TRUE(s.Boot());
+    auto* share = s.Find({"ShareManager"})->GetComponent<game::ShareManager>();
+    std::vector<std::pair<std::string, bool>> told;
+    share->onShared.AddListener([&](const std::string& path, bool copied) { told.push_back({path, copied}); });
+
+    share->ShareScreenshot();  // no screen to capture in this run
+    s.session->Step();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].first.empty());
+
+    share->folder = data + "/Pictures";
+    share->capture = [](const std::string& path) {
+        std::ofstream(path, std::ios::binary) << "\x89PNG";
+        return true;
+    };
+    share->copyToClipboard = [](const std::string&) { return true; };
+    share->ShareScreenshot();
+    share->ShareScreenshot();
+    s.session->Step();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(engine::Files::DirectoryName(told[1].first), data + "/Pictures");
+    EXPECT_TRUE(engine::Files::FileExists(told[1].first));
+    EXPECT_TRUE(told[1].second);
+    EXPECT_NE(told[1].first, told[2].first) << "two shots in one second do not overwrite each other";
+}
+
+}  // namespace
