@@ -7,7 +7,9 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 using namespace engine;
 
@@ -78,4 +80,24 @@ TEST(AppRunner, RunForQuitsAndAnUnreachedScreenshotFails) {
     EXPECT_NEAR(Time::TimeSinceStart(), 1.0, 1.0 / 30 + 1e-6) << "one second of game time";
     EXPECT_TRUE(log.Contains(LogLevel::Error, "[UI] The screenshot time 5 s was never reached"));
     EXPECT_FALSE(std::filesystem::exists(o.screenshotFile));
+}
+
+TEST(AppRunner, AWindowIsNeverSmallerThanItsReadableMinimum) {
+    // SDL's dummy video driver opens windows without a display.
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    {
+        AppRunnerOptions o;
+        o.width = 300, o.height = 300;  // asked for less than the minimum
+        AppRunner runner(o);
+        ASSERT_TRUE(runner.Start()) << SDL_GetError();
+        EXPECT_GE(Screen::Width(), o.minWidth) << "the window is at least as wide as the minimum";
+        EXPECT_GE(Screen::Height(), o.minHeight) << "and at least as tall";
+    }
+    if (before)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    Screen::SetSize(1080, 1920);
 }
