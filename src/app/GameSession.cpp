@@ -239,6 +239,10 @@ void GameSession::Quit() {
 // ---- the cloud ----
 
 void GameSession::SetUpCloud() {
+    if (givenCloud) {
+        game::FirebaseManager::SetServices(givenCloud);
+        return;
+    }
     if (settings.cloudDir.empty()) {
         game::FirebaseManager::SetServices(nullptr);
         return;

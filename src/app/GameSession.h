@@ -25,6 +25,10 @@
 #include <optional>
 #include <string>
 
+namespace game {
+struct CloudServices;
+}
+
 namespace app {
 
 struct SessionSettings {
@@ -102,6 +106,9 @@ public:
     dialogue::ArticyDatabase* Database() { return database.get(); }
     const SceneConfig* Config() const { return config ? &*config : nullptr; }
     Autoplay* Bot() { return bot; }
+    // Tests: the cloud of this session (a scripted one), instead of the one the settings describe.
+    // Before Begin.
+    void SetCloudServices(std::shared_ptr<game::CloudServices> services) { givenCloud = std::move(services); }
 
     // The platform's life-cycle hooks (the window hidden or shown, the app closing), handed to the
     // hub once the main scene runs. Quit is handled once.
@@ -113,6 +120,7 @@ private:
     class MainSceneLoad;
     std::shared_ptr<game::SceneLoadOperation> StartMainSceneLoad();
     void SetUpCloud();
+    std::shared_ptr<game::CloudServices> givenCloud;
     void PollMainSceneLoad();
     void Fail(std::string message);
 

@@ -11,6 +11,7 @@
 
 #include "platform/cloud/CloudStorage.h"
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -71,13 +72,26 @@ public:
 
     // The next operation to complete fails with `error` instead (nothing changes in `files`).
     void FailNext(std::optional<CloudError> error) { failures.push_back(std::move(error)); }
+    // The next operation of that kind ("metadata", "get", "put", "delete") fails with `error`.
+    void FailNextOf(std::string kind, std::optional<CloudError> error) {
+        kindFailures.push_back({std::move(kind), std::move(error)});
+    }
+    void SetPoster(CloudPoster poster) { post = std::move(poster); }
+    // Every operation completes as soon as it is asked for (its answer still goes through the poster).
+    bool autoComplete = false;
     // Completes the oldest waiting operation; false when none waits.
     bool Complete() {
         if (pending.empty()) return false;
         Pending p = std::move(pending.front());
         pending.pop_front();
         CloudAnswer answer;
-        if (!failures.empty()) {
+        auto kindFailure = std::find_if(kindFailures.begin(), kindFailures.end(), [&](const auto& f) {
+            return p.what.rfind(f.first + " ", 0) == 0;
+        });
+        if (kindFailure != kindFailures.end()) {
+            answer.error = std::move(kindFailure->second);
+            kindFailures.erase(kindFailure);
+        } else if (!failures.empty()) {
             answer.error = std::move(failures.front());
             failures.pop_front();
         } else {
@@ -105,16 +119,19 @@ public:
 
 private:
     struct Pending {
+        std::string what;
         std::function<CloudAnswer()> work;
         CloudCallback done;
     };
     void Queue(std::string what, std::function<CloudAnswer()> work, CloudCallback done) {
-        requested.push_back(std::move(what));
-        pending.push_back({std::move(work), std::move(done)});
+        requested.push_back(what);
+        pending.push_back({std::move(what), std::move(work), std::move(done)});
+        if (autoComplete) Complete();
     }
     CloudPoster post;
     std::deque<Pending> pending;
     std::deque<std::optional<CloudError>> failures;
+    std::deque<std::pair<std::string, std::optional<CloudError>>> kindFailures;
 };
 
 }  // namespace platform

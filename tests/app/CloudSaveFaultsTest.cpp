@@ -1,0 +1,183 @@
+// What the cloud save does with a misbehaving cloud (a scripted one): every failure leaves the local
+// save as it was and the game starts from it; an unusable or missing date never lets an upload replace
+// the cloud copy unasked; a failed upload is tried again; an oversized save is never sent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "StarterSession.h"
+#include "app/GameSession.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "game/persistence/FirebaseAuthManager.h"
+#include "game/persistence/FirebaseManager.h"
+#include "game/persistence/SaveInCloudManager.h"
+#include "game/persistence/SaveLoad.h"
+#include "game/shell/GameManager.h"
+#include "platform/auth/AuthBackend.h"
+#include "platform/cloud/FakeCloudStorage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::CloudError;
+using platform::CloudErrorCode;
+
+const char* kPath = "saves/local-alex_nss.save";
+
+// One device on a scripted cloud; the cloud's files outlive the device.
+struct Device {
+    std::shared_ptr<platform::FakeCloudStorage> cloud;
+    std::unique_ptr<app::GameSession> session;
+
+    Device(std::shared_ptr<platform::FakeCloudStorage> storage, const std::string& dataDir,
+           const std::string& accountsDir) : cloud(std::move(storage)) {
+        engine::Files::SetPersistentDataPath(dataDir);
+        app::SessionSettings s = apptest::StarterSettings();
+        s.backgroundLoad = false;
+        session = std::make_unique<app::GameSession>(s);
+        engine::FrameLoop* loop = &session->Loop();
+        platform::CloudPoster post = [loop](std::function<void()> a) { loop->Queue().Post(std::move(a)); };
+        cloud->SetPoster(post);
+        auto services = std::make_shared<game::CloudServices>();
+        services->dataDirectory = dataDir;
+        services->auth = std::make_shared<platform::LocalAuthBackend>(dataDir + "/CloudAuth/session.json", accountsDir, post);
+        services->localStorage = cloud;
+        services->accounts = std::make_shared<platform::LocalAccounts>(accountsDir);
+        services->signInAtStart = game::AuthCredentialType::GooglePlayGames;
+        services->accountAtStart = "alex";
+        auto accounts = services->accounts;
+        services->pickAccount = [accounts](auto done) { done(accounts->FindOrCreate("alex")); };
+        session->SetCloudServices(services);
+        EXPECT_TRUE(session->Begin()) << session->Error();
+    }
+    game::SaveInCloudManager& Cloud() { return *session->Scene()->hub->saveInCloudManager; }
+    bool Started() { return session->Scene() && session->Scene()->hub->gameLoadedAndStarted; }
+    bool Offered() { return session->Scene() && Cloud().choiceOffered; }
+    // Frames until `done` (at most 30 s of game time).
+    bool Until(const std::function<bool()>& done) {
+        for (int i = 0; i < 900 && !done(); ++i) session->Step();
+        return done();
+    }
+};
+
+class CloudSaveFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir = apptest::FreshDataDir("cloudfault_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        accountsDir = dataDir + "_accounts";
+        fs::remove_all(accountsDir);
+        cloud = std::make_shared<platform::FakeCloudStorage>();
+        cloud->autoComplete = true;
+    }
+    void TearDown() override { engine::Files::SetPersistentDataPath(""); }
+
+    // A first run: signed in, the game started, its save uploaded; the local save now counts as this
+    // user's, uploaded at the cloud file's time.
+    void PlayOnce() {
+        Device d(cloud, dataDir, accountsDir);
+        ASSERT_TRUE(d.Until([&] { return d.Started(); }));
+        d.session->RunFor(60);
+        ASSERT_TRUE(d.Until([&] { return !d.Cloud().authFirebaseIdIfSave.empty() && !d.Cloud().uploadInFlight; }));
+        ASSERT_TRUE(cloud->files.count(kPath));
+        uploadedMs = cloud->files[kPath].metadata.updatedMs;
+    }
+    std::string LocalSaveBytes() {
+        engine::Files::SetPersistentDataPath(dataDir);
+        auto bytes = engine::Files::ReadAllBytes(game::SaveLoad::SaveFilePath("main"));
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
+
+    std::string dataDir, accountsDir;
+    std::shared_ptr<platform::FakeCloudStorage> cloud;
+    int64_t uploadedMs = 0;
+};
+
+}  // namespace
+
+TEST_F(CloudSaveFaults, ABadCloudCopyAtStartLeavesTheLocalSaveAndStartsFromIt) {
+    PlayOnce();
+    const std::string goodCloud(cloud->files[kPath].bytes.begin(), cloud->files[kPath].bytes.end());
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;  // makes the cloud copy newer, then breaks it
+        const char* report;           // the error report expected, or nothing
+    } cases[] = {
+        {"server error on download",
+         [&] { cloud->FailNextOf("get", CloudError{CloudErrorCode::Server, "HTTP status 503"}); },
+         "firebase downloading save failed"},
+        {"not a save", [&] { cloud->files[kPath].bytes.assign(200, 'x'); }, "downloaded save not usable"},
+        {"truncated save",
+         [&] { cloud->files[kPath].bytes.assign(goodCloud.begin(), goodCloud.begin() + goodCloud.size() / 2); },
+         "downloaded save not usable"},
+        {"too large", [&] { cloud->files[kPath].bytes.assign(game::SaveInCloudManager::maxAllowedSize + 1, 0); },
+         "firebase downloading save failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud->files[kPath].bytes.assign(goodCloud.begin(), goodCloud.end());
+        cloud->files[kPath].metadata.updatedMs = ++uploadedMs + 1000;  // another device uploaded since
+        c.spoil();
+        const std::string before = LocalSaveBytes();
+        engine::LogCapture log;
+        Device d(cloud, dataDir, accountsDir);
+        ASSERT_TRUE(d.Until([&] { return d.Started(); })) << "a failure never blocks the start";
+        EXPECT_TRUE(log.Contains("Start local loaded game.")) << "from the local save";
+        EXPECT_FALSE(d.Cloud().choiceOffered);
+        EXPECT_EQ(d.Cloud().cloud.retrievedStateText.LocaKey, "CloudSaveStateError");
+        EXPECT_TRUE(log.Contains(c.report)) << "reported as " << c.report;
+        EXPECT_FALSE(d.Cloud().downloadedSaveToCompareNSS.has_value());
+        d.session.reset();
+        EXPECT_EQ(LocalSaveBytes().size(), before.size()) << "the local save is what it was";
+    }
+}
+
+TEST_F(CloudSaveFaults, ACloudCopyWithoutADateIsComparedNotOverwritten) {
+    PlayOnce();
+    cloud->files[kPath].metadata.updatedMs = 0;  // metadata lost
+    Device d(cloud, dataDir, accountsDir);
+    ASSERT_TRUE(d.Until([&] { return d.Offered(); })) << "the player is asked";
+    EXPECT_FALSE(d.Started());
+    const size_t puts = std::count_if(cloud->requested.begin(), cloud->requested.end(),
+                                      [](const std::string& r) { return r.rfind("put", 0) == 0; });
+    EXPECT_EQ(puts, 1u) << "only the first run's upload: nothing replaced the cloud copy";
+}
+
+TEST_F(CloudSaveFaults, UploadsThatFailAreTriedAgainAndChangesElsewhereAreNeverOverwritten) {
+    PlayOnce();
+    Device d(cloud, dataDir, accountsDir);
+    ASSERT_TRUE(d.Until([&] { return d.Started(); }));
+    game::SaveInCloudManager& c = d.Cloud();
+    const std::string cloudBefore(cloud->files[kPath].bytes.begin(), cloud->files[kPath].bytes.end());
+
+    // 507 on the upload: both copies stay, and a minute later it goes up.
+    cloud->FailNextOf("put", CloudError{CloudErrorCode::QuotaExceeded, "507 Insufficient Storage"});
+    engine::LogCapture log;
+    c.TryToUploadSave();
+    ASSERT_TRUE(d.Until([&] { return !c.uploadInFlight; }));
+    EXPECT_TRUE(log.Contains("[CloudSave] Uploaded save nss failed."));
+    EXPECT_TRUE(c.uploadRetryPlanned);
+    EXPECT_EQ(std::string(cloud->files[kPath].bytes.begin(), cloud->files[kPath].bytes.end()), cloudBefore);
+    const int64_t dateBefore = c.dateLastSaveUploadUTC.ToUnixMilliseconds();
+    d.session->RunFor(game::SaveInCloudManager::uploadRetrySeconds + 2);
+    EXPECT_TRUE(log.Contains("[CloudSave] Trying the failed upload again."));
+    EXPECT_GT(c.dateLastSaveUploadUTC.ToUnixMilliseconds(), dateBefore) << "the retry went up";
+
+    // Another device uploads: this one's next upload is held back and the player chooses.
+    cloud->files[kPath].metadata.updatedMs += 5000;
+    const auto othersCopy = cloud->files[kPath].bytes;
+    c.TryToUploadSave();
+    ASSERT_TRUE(d.Until([&] { return c.choiceOffered; })) << "offered instead of overwriting";
+    EXPECT_EQ(cloud->files[kPath].bytes, othersCopy) << "the other device's copy is still there";
+    c.ChooseLocalSave();
+    ASSERT_TRUE(d.Until([&] { return !c.uploadInFlight && cloud->files[kPath].bytes != othersCopy; }))
+        << "the player chose this device's save: it goes up now";
+
+    // A save over 1 MiB is never sent.
+    d.session->Scene()->hub->currentEntireSaveNSS->PlayerName = std::string(game::SaveInCloudManager::maxAllowedSize, 'x');
+    const size_t requests = cloud->requested.size();
+    c.TryToUploadSave();
+    EXPECT_TRUE(log.Contains("firebase save nss to big for upload"));
+    d.Until([&] { return !c.uploadInFlight; });
+    EXPECT_EQ(cloud->requested.size(), requests) << "nothing asked of the cloud";
+}
