@@ -385,3 +385,17 @@ TEST(EconomyScenario, TheRatingWatcherAndProfilePicturesByName) {
     EXPECT_EQ(ana.profilePictures.Current(), "portraits/ana_beach");
     EXPECT_EQ(g.s.Conversations().playerInfo->profilePictures.Current(), "portraits/me_hat") << "the player tag";
 }
+
+TEST(EconomyScenario, ASaveWithANegativeBalanceLoadsAsZeroAndSaysSo) {
+    engine::LogCapture log;
+    Scenario s("Premium", [](nlohmann::json& c) { c["beginning"]["package"] = "Economy"; }, false);
+    game::EntireSaveStructureNSS save;
+    save.LastPositionInFlow = "E_Ask";
+    save.LoadedChapters = {"All_Time_Refs", "Economy"};
+    save.HardCurrency = -40;  // a damaged or hand-edited file
+    game::SaveLoad::SaveDataToJSON(save, game::SaveLoad::SaveFilePath("main"));
+    s.Boot();
+    EXPECT_EQ(s.Hub().hardCurrencyManager->currentHardCurrency, 0) << "a sane balance";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "HC balance -40 can't be negative: set to 0"));
+    EXPECT_EQ(s.Hub().hardCurrencyManager->textHC.Value(), 0) << "and that is what the counters show";
+}

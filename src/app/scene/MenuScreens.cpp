@@ -16,6 +16,8 @@
 #include "game/economy/HardCurrencyManager.h"
 #include "game/shell/GameManager.h"
 #include "game/ui/LeftMenu.h"
+#include "game/ui/LocalizedText.h"
+#include "game/ui/MenuTexts.h"
 #include "game/ui/NavigationManager.h"
 #include "game/ui/PanelTweener.h"
 
@@ -85,6 +87,16 @@ engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color c
     return t;
 }
 
+// A label showing the interface text of `key` (in the story's language, English without it).
+engine::TextLabel* AddUiText(Node* n, const game::UiTextKey& key, float size, Color color, bool bold = false,
+                             engine::TextAlignment align = engine::TextAlignment::Left) {
+    engine::TextLabel* label = AddText(n, "", size, color, bold, align);
+    auto* localized = n->AddComponent<game::LocalizedText>();
+    localized->target = label;
+    game::UseUiText(localized, key);
+    return label;
+}
+
 engine::LayoutElement* AddLayout(Node* n, float prefW, float prefH, float flexW = -1) {
     auto* le = n->AddComponent<engine::LayoutElement>();
     le->preferredWidth = prefW;
@@ -132,8 +144,8 @@ struct MenuRow {
     Node* right = nullptr;  // the row's right end (tags, amounts)
 };
 
-MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color disc, const std::string& title,
-                const std::string& caption, float height = 150) {
+MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color disc, const game::UiTextKey& title,
+                const game::UiTextKey* caption, float height = 150, bool captionSetByOwner = false) {
     MenuRow row;
     row.node = parent->AddChild(name);
     AddLayout(row.node, -1, height);
@@ -145,14 +157,14 @@ MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color d
     AddImage(glyph, icon)->raycastTarget = false;
     Node* titleNode = row.node->AddChild("Title");
     auto& tr = titleNode->Rect();
-    tr.anchorMin = {0, caption.empty() ? 0.0f : 0.5f};
+    tr.anchorMin = {0, caption ? 0.5f : 0.0f};
     tr.anchorMax = {1, 1};
     tr.pivot = {0, 0.5f};
     tr.sizeDelta = {-400, 0};
-    tr.anchoredPosition = {176, caption.empty() ? 0.0f : -4.0f};
-    row.title = AddText(titleNode, title, 42, kInk, true);
+    tr.anchoredPosition = {176, caption ? -4.0f : 0.0f};
+    row.title = AddUiText(titleNode, title, 42, kInk, true);
     row.title->style.wrap = false;
-    if (!caption.empty()) {
+    if (caption) {
         Node* captionNode = row.node->AddChild("Caption");
         auto& cr = captionNode->Rect();
         cr.anchorMin = {0, 0};
@@ -160,7 +172,8 @@ MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color d
         cr.pivot = {0, 0.5f};
         cr.sizeDelta = {-220, 0};
         cr.anchoredPosition = {176, 8};
-        row.caption = AddText(captionNode, caption, 30, kMuted);
+        row.caption = captionSetByOwner ? AddText(captionNode, game::UiText(*caption), 30, kMuted)
+                                        : AddUiText(captionNode, *caption, 30, kMuted);
         row.caption->style.wrap = false;
     }
     row.right = Anchored(row.node->AddChild("Right"), {1, 0.5f}, {220, 70}, {-36, 0});
@@ -191,7 +204,7 @@ public:
             group->alpha = available ? 1.0f : kUnavailableAlpha;
             group->interactable = available;
         }
-        if (caption) caption->SetText(available ? "Watch a short video" : "No video available yet");
+        if (caption) caption->SetText(game::UiText(available ? game::ui::kVideoReady : game::ui::kVideoNotReady));
         if (amount && hub && hub->hardCurrencyManager)
             amount->SetText("+" + game::HCDisplayText(hub->hardCurrencyManager->HCPriceTableDic.count(rewardKey)
                                                           ? hub->hardCurrencyManager->HCPriceTableDic.at(rewardKey)
@@ -214,8 +227,10 @@ protected:
     }
 };
 
-VideoOffer* MakeVideoOffer(Node* parent, const char* name, const std::string& title, const std::string& rewardKey) {
-    MenuRow row = MakeRow(parent, name, "icons/video", ColorFromHex(0xEF4444), title, "No video available yet");
+VideoOffer* MakeVideoOffer(Node* parent, const char* name, const game::UiTextKey& title, const std::string& rewardKey) {
+    // The caption follows the video's availability: the offer writes it.
+    MenuRow row = MakeRow(parent, name, "icons/video", ColorFromHex(0xEF4444), title, &game::ui::kVideoNotReady, 150,
+                          /*captionSetByOwner=*/true);
     auto* amount = AddText(Stretch(row.right->AddChild("Amount")), "", 38, kGold, true, engine::TextAlignment::Right);
     auto* offer = row.node->AddComponent<VideoOffer>();
     offer->group = row.node->GetComponent<engine::OpacityGroup>();
@@ -230,7 +245,7 @@ VideoOffer* MakeVideoOffer(Node* parent, const char* name, const std::string& ti
 }
 
 // A screen's top bar: a back arrow, the title and the balance.
-Node* ScreenHeader(Node* screen, const std::string& title, game::PanelTweener* panel, game::HardCurrencyManager* hc) {
+Node* ScreenHeader(Node* screen, const game::UiTextKey& title, game::PanelTweener* panel, game::HardCurrencyManager* hc) {
     Node* header = screen->AddChild("Header");
     auto& hr = header->Rect();
     hr.anchorMin = {0, 1};
@@ -241,7 +256,7 @@ Node* ScreenHeader(Node* screen, const std::string& title, game::PanelTweener* p
     Node* back = Anchored(header->AddChild("Back"), {0, 0.5f}, {96, 96}, {20, -10});
     IconButton(back, "icons/back", kAccent, 96)->onClick.AddListener([panel] { panel->SetInactive(); });
     Node* titleNode = Stretch(header->AddChild("Title"), 150, 30, 330, 60);
-    AddText(titleNode, "<b>" + title + "</b>", 60, kInk);
+    AddUiText(titleNode, title, 60, kInk);
     Node* balance = Anchored(header->AddChild("Balance"), {1, 0.5f}, {300, 70}, {-40, -12});
     auto* balanceText = AddText(balance, "", 44, kGold, true, engine::TextAlignment::Right);
     if (hc) hc->textHC.Add(balanceText);
@@ -313,16 +328,17 @@ LeftMenuParts BuildLeftMenu(Node* canvasRoot, game::HardCurrencyManager* hc) {
     IconButton(close, "icons/close", engine::WithAlpha(Color::White(), 0.18f), 88)->onClick.AddListener([panel] {
         panel->SetInactive();
     });
-    AddText(Anchored(card->AddChild("Title"), {0, 1}, {560, 90}, {48, -40}), "<b>Zodirid</b>", 56, Color::White());
-    AddText(Anchored(card->AddChild("Caption"), {0, 1}, {680, 60}, {48, -170}), "Your gold kisses", 34,
-            engine::WithAlpha(Color::White(), 0.8f));
+    AddUiText(Anchored(card->AddChild("Title"), {0, 1}, {560, 90}, {48, -40}), game::ui::kMenuTitle, 56, Color::White());
+    AddUiText(Anchored(card->AddChild("Caption"), {0, 1}, {680, 60}, {48, -170}), game::ui::kMenuBalance, 34,
+              engine::WithAlpha(Color::White(), 0.8f));
     Node* counter = Anchored(card->AddChild("Counter"), {0, 1}, {440, 110}, {48, -230});
     auto* counterText = AddText(counter, "", 72, ColorFromHex(0xFFD66B), true);
     if (hc) hc->textHC.Add(counterText);
     out.counter = counter;
     Node* more = Anchored(card->AddChild("GetMore"), {1, 1}, {220, 84}, {-40, -244});
     auto* moreBg = AddImage(more, "bubbles/pill", Color::White(), true);
-    AddText(Stretch(more->AddChild("Text")), "<b>Get more</b>", 34, kAccentDeep, false, engine::TextAlignment::Center);
+    AddUiText(Stretch(more->AddChild("Text")), game::ui::kMenuGetMore, 34, kAccentDeep, false,
+              engine::TextAlignment::Center);
     auto* moreButton = AddButton(more, moreBg);
 
     // The entries under the card.
@@ -335,7 +351,7 @@ LeftMenuParts BuildLeftMenu(Node* canvasRoot, game::HardCurrencyManager* hc) {
     column->childControlHeight = true;
     column->childForceExpandWidth = true;
     column->childForceExpandHeight = false;
-    MakeVideoOffer(list, "VideoOffer", "Free gold kisses", "LeftMenuRVAdReward");
+    MakeVideoOffer(list, "VideoOffer", game::ui::kMenuFreeKisses, "LeftMenuRVAdReward");
     Divider(list);
 
     auto* menu = drawer->AddComponent<game::LeftMenu>();
@@ -344,23 +360,22 @@ LeftMenuParts BuildLeftMenu(Node* canvasRoot, game::HardCurrencyManager* hc) {
         game::LeftMenu::Entry entry;
         const char* icon;
         Color color;
-        const char* caption;
     };
     const EntryLook looks[] = {
-        {game::LeftMenu::Entry::Journal, "icons/journal", ColorFromHex(0x8B5CF6), "Replay any chapter"},
-        {game::LeftMenu::Entry::Gallery, "icons/gallery", ColorFromHex(0xEC4899), "Photos from the story"},
-        {game::LeftMenu::Entry::Settings, "icons/settings", ColorFromHex(0x64748B), "Sound, language, privacy"},
-        {game::LeftMenu::Entry::CloudSave, "icons/cloud", ColorFromHex(0x0EA5E9), "Keep your story safe"},
-        {game::LeftMenu::Entry::Shop, "icons/shop", ColorFromHex(0xF59E0B), "Gold kisses"},
+        {game::LeftMenu::Entry::Journal, "icons/journal", ColorFromHex(0x8B5CF6)},
+        {game::LeftMenu::Entry::Gallery, "icons/gallery", ColorFromHex(0xEC4899)},
+        {game::LeftMenu::Entry::Settings, "icons/settings", ColorFromHex(0x64748B)},
+        {game::LeftMenu::Entry::CloudSave, "icons/cloud", ColorFromHex(0x0EA5E9)},
+        {game::LeftMenu::Entry::Shop, "icons/shop", ColorFromHex(0xF59E0B)},
     };
     engine::Handle<game::LeftMenu> menuHandle(menu);
     for (const EntryLook& look : looks) {
-        const std::string title = game::LeftMenu::EntryTitle(look.entry);
+        const size_t i = static_cast<size_t>(look.entry);
         MenuRow row = MakeRow(list, ("Entry_" + std::string(game::LeftMenu::EntryName(look.entry))).c_str(), look.icon,
-                              look.color, title, look.caption, 140);
+                              look.color, game::ui::kEntryTitles[i], &game::ui::kEntryCaptions[i], 140);
         Node* tag = Anchored(row.right->AddChild("Soon"), {1, 0.5f}, {120, 56});
         AddImage(tag, "bubbles/pill", ColorFromHex(0xEEF1FF), true)->raycastTarget = false;
-        AddText(Stretch(tag->AddChild("Text")), "Soon", 28, kAccent, true, engine::TextAlignment::Center);
+        AddUiText(Stretch(tag->AddChild("Text")), game::ui::kSoon, 28, kAccent, true, engine::TextAlignment::Center);
         auto& view = menu->entries[static_cast<size_t>(look.entry)];
         view.row = row.node;
         view.group = row.node->GetComponent<engine::OpacityGroup>();
@@ -392,7 +407,7 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc) {
     AddImage(screen, "ui/white", kScreenBg);  // takes the pointer: nothing below is reachable
     screen->Rect().anchoredPosition = {0, -60};
     game::PanelTweener* panel = MakePanel(screen, {0, 60}, 0.25f);
-    ScreenHeader(screen, "Shop", panel, hc);
+    ScreenHeader(screen, game::ui::kShopTitle, panel, hc);
 
     Node* body = Stretch(screen->AddChild("Body"), 40, 40, 40, 240);
     auto* column = body->AddComponent<engine::VerticalLayoutGroup>();
@@ -415,7 +430,7 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc) {
     // The offers: rewarded videos (they come with the advertisements; until then, unavailable).
     Node* offersTitle = body->AddChild("OffersTitle");
     AddLayout(offersTitle, -1, 70);
-    AddText(offersTitle, "<b>Free gold kisses</b>", 40, kMuted);
+    AddUiText(offersTitle, game::ui::kShopFreeTitle, 40, kMuted);
     Node* offers = body->AddChild("Offers");
     AddImage(offers, "bubbles/panel", Color::White(), true)->raycastTarget = false;
     auto* offersColumn = offers->AddComponent<engine::VerticalLayoutGroup>();
@@ -425,14 +440,13 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc) {
     offersColumn->childForceExpandWidth = true;
     offersColumn->childForceExpandHeight = false;
     offers->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-    MakeVideoOffer(offers, "Video", "Watch a video", "LeftMenuRVAdReward");
+    MakeVideoOffer(offers, "Video", game::ui::kShopWatchVideo, "LeftMenuRVAdReward");
     Divider(offers);
-    MakeVideoOffer(offers, "SpecialVideo", "Special offer", "LeftMenuRVAdSpecialOfferReward");
+    MakeVideoOffer(offers, "SpecialVideo", game::ui::kShopSpecialOffer, "LeftMenuRVAdSpecialOfferReward");
 
     Node* earnNode = body->AddChild("Earn");
     AddLayout(earnNode, -1, 150);
-    auto* earn = AddText(earnNode, "The story gives gold kisses too: keep playing, some chapters end with a gift.", 32,
-                         kMuted, false, engine::TextAlignment::Center);
+    auto* earn = AddUiText(earnNode, game::ui::kShopEarn, 32, kMuted, false, engine::TextAlignment::Center);
     earn->style.wrap = true;
 
     // The prices shown follow the price table (remote settings may change it).
@@ -446,8 +460,7 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc) {
             game::HardCurrencyManager* hc = hub ? hub->hardCurrencyManager : nullptr;
             const int32_t skip = hc && hc->HCPriceTableDic.count("ChapterSkipPrice") ? hc->HCPriceTableDic.at("ChapterSkipPrice") : 0;
             if (label)
-                label->SetText("Gold kisses unlock <b>premium replies</b> and skip the wait before a chapter.\n"
-                               "Skipping a wait: <b>" + game::HCDisplayText(skip) + "</b>");
+                label->SetText(game::UiText(game::ui::kShopIntro, {game::HCDisplayText(skip)}));
         }
     };
     screen->AddComponent<ShopPrices>()->label = introLabel;
@@ -487,13 +500,13 @@ game::HCRewardFeedback* BuildRewardFeedback(GameScene& scene, Node* counterInMen
     feedback->bigShineImage = shine;
     Node* card = Stretch(rewardScreen->AddChild("Card"));
     AddImage(card, "bubbles/panel_shadow", Color::White(), true)->raycastTarget = false;
-    AddText(Anchored(card->AddChild("Title"), {0.5f, 1}, {620, 90}, {0, -40}), "<b>You got a gift!</b>", 48, kInk, false,
-            engine::TextAlignment::Center);
+    AddUiText(Anchored(card->AddChild("Title"), {0.5f, 1}, {620, 90}, {0, -40}), game::ui::kRewardTitle, 48, kInk, false,
+              engine::TextAlignment::Center);
     Node* amount = Anchored(card->AddChild("Amount"), {0.5f, 0.5f}, {620, 130}, {0, -10});
     amount->Rect().pivot = {0.5f, 0.5f};
     feedback->rewardText = AddText(amount, "", 96, kGold, true, engine::TextAlignment::Center);
-    AddText(Anchored(card->AddChild("Caption"), {0.5f, 0}, {620, 70}, {0, 40}), "gold kisses", 36, kMuted, false,
-            engine::TextAlignment::Center);
+    AddUiText(Anchored(card->AddChild("Caption"), {0.5f, 0}, {620, 70}, {0, 40}), game::ui::kRewardCaption, 36, kMuted,
+              false, engine::TextAlignment::Center);
 
 
     // The feedback's own counter, over the list header's balance (where the icons fly without the menu).

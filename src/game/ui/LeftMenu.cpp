@@ -6,6 +6,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLabel.h"
 #include "game/shell/GameManager.h"
+#include "game/ui/MenuTexts.h"
 #include "game/ui/PanelTweener.h"
 
 namespace game {
@@ -21,15 +22,9 @@ const char* LeftMenu::EntryName(Entry entry) {
     return "";
 }
 
-const char* LeftMenu::EntryTitle(Entry entry) {
-    switch (entry) {
-        case Entry::Journal: return "Journal";
-        case Entry::Gallery: return "Gallery";
-        case Entry::Settings: return "Settings";
-        case Entry::CloudSave: return "Cloud save";
-        case Entry::Shop: return "Shop";
-    }
-    return "";
+std::string LeftMenu::EntryTitle(Entry entry) {
+    const int i = static_cast<int>(entry);
+    return i >= 0 && i < kEntryCount ? UiText(ui::kEntryTitles[i]) : std::string();
 }
 
 PanelTweener* LeftMenu::HubScreenFor(Entry entry) {
@@ -65,7 +60,7 @@ void LeftMenu::OpenEntry(Entry entry) {
         return;
     }
     engine::Log::Info("[Menu] {0} is not in this build yet", EntryName(entry));
-    if (comingNoteText) comingNoteText->SetText(std::string(EntryTitle(entry)) + " is coming soon");
+    if (comingNoteText) comingNoteText->SetText(UiText(ui::kComingSoon, {EntryTitle(entry)}));
     if (comingNote) {
         comingNote->SetActive(true);
         noteTimer.Kill();

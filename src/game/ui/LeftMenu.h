@@ -37,8 +37,8 @@ public:
     static constexpr int kEntryCount = 5;
     // "journal", "gallery", "settings", "cloudSave", "shop".
     static const char* EntryName(Entry entry);
-    // The entry's title as the menu shows it ("Journal", "Cloud save", ...).
-    static const char* EntryTitle(Entry entry);
+    // The entry's title as the menu shows it ("Journal", "Cloud save", ...), in the current language.
+    static std::string EntryTitle(Entry entry);
 
     // The views of one entry (scene data).
     struct EntryView {
