@@ -45,6 +45,13 @@ public:
         LoadObjects(root);
         Link();
         LoadLocalization(root);
+        if (JValue r = Find(root, "Renamed")) {
+            if (!r.is_object()) Fail("'Renamed' must be an object of old names to new ones");
+            for (JValue to : r) {
+                if (!to.is_string()) Fail("'Renamed." + std::string(to.key()) + "' must be a string");
+                db.renamed.emplace(std::string(to.key()), to.get_string());
+            }
+        }
         if (JValue s = Find(root, "Start")) {
             if (!s.is_string()) Fail("'Start' must be a string");
             db.startObject = s.get_string();
@@ -674,6 +681,16 @@ ArticyObject* ArticyDatabase::FindObject(std::string_view techName) const {
 ArticyObject* ArticyDatabase::FindObjectById(ObjectId id) const {
     auto it = byId.find(id);
     return it == byId.end() ? nullptr : it->second;
+}
+
+std::string_view ArticyDatabase::CurrentName(std::string_view savedName) const {
+    std::string_view name = savedName;
+    for (int hops = 0; hops < 16; ++hops) {  // a chain of renames, never a loop forever
+        auto it = renamed.find(name);
+        if (it == renamed.end()) break;
+        name = it->second;
+    }
+    return name;
 }
 
 ArticyObject* ArticyDatabase::GetObject(std::string_view techName) const {

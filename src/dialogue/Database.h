@@ -82,6 +82,9 @@ public:
 
     // The tech name of the object a new run starts on ("" when the export names none).
     const std::string& StartObjectName() const { return startObject; }
+    // The current name of something a save made with an earlier version of the story names: its new
+    // name when the story renamed it (`renamed OLD -> NEW`, followed through chains), else itself.
+    std::string_view CurrentName(std::string_view savedName) const;
 
     // Localised text of a key with text tokens resolved (what text getters return).
     std::string ResolveText(std::string_view text) const { return variables.ResolveTokens(text); }
@@ -99,6 +102,7 @@ private:
     ArticyScriptFragments scripts;
     Localization localization;
     std::string startObject;
+    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> renamed;  // old -> new
 };
 
 }  // namespace dialogue

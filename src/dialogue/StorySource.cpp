@@ -291,6 +291,15 @@ private:
                     Error(l.number, "expected 'start NAME'");
                 else
                     start = rest, startFile = fileIndex, startLine = l.number;
+            } else if (word == "renamed") {
+                // renamed OLD -> NEW: saves made before the rename find NEW where they name OLD.
+                std::vector<std::string> w = Words(rest);
+                if (w.size() != 3 || w[1] != "->" || !IsName(w[0]) || !IsName(w[2]) || w[0] == w[2])
+                    Error(l.number, "expected 'renamed OLD -> NEW'");
+                else if (renames.count(w[0]))
+                    Error(l.number, "'" + w[0] + "' is renamed twice");
+                else
+                    renames[w[0]] = {w[2], fileIndex, l.number};
             } else if (word == "entity") {
                 ParseEntity(l, rest);
             } else if (word == "variables") {
@@ -859,6 +868,19 @@ private:
             const int s = Named(start);
             if (s < 0) ErrorAt(startFile, startLine, "start: no object is named '" + start + "'");
         }
+        for (const auto& [old, to] : renames) {
+            if (Named(old) >= 0 || IsVariable(old) || IsPackage(old))
+                ErrorAt(to.file, to.line, "renamed: '" + old + "' still exists");
+            else if (Named(to.name) < 0 && !IsVariable(to.name) && !IsPackage(to.name) && !renames.count(to.name))
+                ErrorAt(to.file, to.line, "renamed: nothing is named '" + to.name + "'");
+        }
+    }
+
+    bool IsVariable(const std::string& fullName) const {
+        return std::any_of(vars.begin(), vars.end(), [&](const VarDecl& v) { return v.ns + "." + v.name == fullName; });
+    }
+    bool IsPackage(const std::string& name) const {
+        return std::any_of(packages.begin(), packages.end(), [&](const auto& p) { return p.first == name; });
     }
 
     struct Shortcut {
@@ -1319,6 +1341,11 @@ private:
             loc[lang] = std::move(table);
         }
         root["Localization"] = std::move(loc);
+        if (!renames.empty()) {
+            ojson renamed = ojson::object();
+            for (const auto& [old, to] : renames) renamed[old] = to.name;
+            root["Renamed"] = std::move(renamed);
+        }
         return root.dump();
     }
 
@@ -1348,11 +1375,67 @@ private:
         std::string message;
     };
     std::vector<PendingWarning> valueWarnings;  // feature values the game cannot read
+    struct Rename {
+        std::string name;
+        int file = 0, line = 0;
+    };
+    std::map<std::string, Rename> renames;  // old tech name -> new
     std::string start, firstFlow;
     int startFile = 0, startLine = 0;
 };
 
 }  // namespace
+
+std::vector<std::string> NamesSavesMayHold(const std::string& exportJson, std::string* error) {
+    std::vector<std::string> names;
+    const nlohmann::json story = nlohmann::json::parse(exportJson, nullptr, false);
+    if (story.is_discarded() || !story.is_object()) {
+        if (error) *error = "not a story export";
+        return names;
+    }
+    auto each = [&](const char* key, auto&& f) {
+        if (auto it = story.find(key); it != story.end() && it->is_array())
+            for (const auto& item : *it)
+                if (item.is_object()) f(item);
+    };
+    each("Packages", [&](const nlohmann::json& p) { names.push_back("package " + p.value("Name", "")); });
+    each("Variables", [&](const nlohmann::json& ns) {
+        const std::string space = ns.value("Namespace", "");
+        if (auto it = ns.find("Variables"); it != ns.end() && it->is_array())
+            for (const auto& v : *it)
+                if (v.is_object()) names.push_back("variable " + space + "." + v.value("Name", ""));
+    });
+    each("Objects", [&](const nlohmann::json& o) {
+        const std::string kind = o.value("Kind", "");
+        if (kind == "DialogueFragment" || kind == "FlowFragment" || kind == "Dialogue" || kind == "Entity")
+            names.push_back(kind + " " + o.value("TechnicalName", ""));
+    });
+    return names;
+}
+
+std::vector<std::string> BrokenByUpdate(const std::string& previousExport, const std::string& newExport,
+                                        std::string* error) {
+    std::string why;
+    const auto before = NamesSavesMayHold(previousExport, &why);
+    if (!why.empty()) {
+        if (error) *error = "the previous story: " + why;
+        return {};
+    }
+    const auto after = NamesSavesMayHold(newExport, &why);
+    const std::set<std::string> now(after.begin(), after.end());
+    std::set<std::string> renamed;
+    const nlohmann::json story = nlohmann::json::parse(newExport, nullptr, false);
+    if (!story.is_discarded() && story.contains("Renamed") && story["Renamed"].is_object())
+        for (const auto& [old, to] : story["Renamed"].items()) renamed.insert(old);
+    std::vector<std::string> broken;
+    for (const std::string& entry : before) {
+        if (now.count(entry)) continue;
+        const std::string name = entry.substr(entry.find(' ') + 1);
+        if (renamed.count(name)) continue;
+        broken.push_back(entry);
+    }
+    return broken;
+}
 
 StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings) {
     if (files.empty()) {

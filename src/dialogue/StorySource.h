@@ -34,6 +34,13 @@ struct StoryBuild {
 
 // Compiles the files in order. With `warnings`, also reports unreachable fragments, missing
 // translations and translations of unknown keys (never fatal).
+// What an update of a story would break for existing saves: the names a save may hold (packages,
+// variables, flows, dialogues, fragments and entities, as "Kind name") that the previous export
+// has and the new one neither has nor renames (`renamed OLD -> NEW`). `error` is set when the
+// previous export cannot be read.
+std::vector<std::string> BrokenByUpdate(const std::string& previousExport, const std::string& newExport,
+                                        std::string* error);
+
 StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings = false);
 
 }  // namespace dialogue

@@ -110,6 +110,43 @@ TEST(StorySource, OneRunReportsEveryKindOfError) {
     EXPECT_GE(b.diagnostics.size(), 3u) << all;
 }
 
+// Updates that keep old saves working: renamed names are followed by the runtime, and comparing with
+// the previous export lists what saves may still name but the new version lost.
+TEST(StorySource, RenamesReachTheRuntimeAndUpdatesListWhatSavesLose) {
+    const std::string before = kHeader + "variables q\n    bool gone\nflow F\n    Leo: a | id=Hello\n    Leo: b | id=Bye\n";
+    const std::string after = kHeader + "renamed Hello -> Hi\nrenamed Greeting -> Hello\nflow F\n    Leo: a | id=Hi\n";
+    StoryBuild old = CompileStory({{"s.story", before}});
+    StoryBuild now = CompileStory({{"s.story", after}});
+    ASSERT_TRUE(old.ok && now.ok) << (now.diagnostics.empty() ? "" : now.diagnostics[0].ToString());
+    LoadResult r = ArticyDatabase::LoadFromString(now.json);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.database->CurrentName("Hello"), "Hi");
+    EXPECT_EQ(r.database->CurrentName("Greeting"), "Hi") << "a chain of renames is followed";
+    EXPECT_EQ(r.database->CurrentName("F"), "F") << "a name that was not renamed stays";
+    std::string error;
+    EXPECT_EQ(BrokenByUpdate(old.json, now.json, &error),
+              (std::vector<std::string>{"variable q.gone", "DialogueFragment Bye"}))
+        << "Hello was renamed, so only Bye and q.gone are lost";
+    EXPECT_EQ(error, "");
+    BrokenByUpdate("{not json", now.json, &error);
+    EXPECT_NE(error, "");
+
+    const struct {
+        std::string body;
+        std::string expected;
+    } bad[] = {
+        {"renamed F -> Hi\nflow F\n    Leo: a | id=Hi\n", "s.story:6: renamed: 'F' still exists"},
+        {"renamed Old -> Nowhere\nflow F\n    Leo: a\n", "s.story:6: renamed: nothing is named 'Nowhere'"},
+        {"renamed Old Nowhere\nflow F\n    Leo: a\n", "s.story:6: expected 'renamed OLD -> NEW'"},
+    };
+    for (const auto& c : bad) {
+        StoryBuild b = CompileStory({{"s.story", kHeader + c.body}});
+        EXPECT_FALSE(b.ok) << c.body;
+        ASSERT_FALSE(b.diagnostics.empty()) << c.body;
+        EXPECT_EQ(b.diagnostics[0].ToString(), c.expected);
+    }
+}
+
 TEST(StorySource, TranslationsAndGivenKeysReachTheRuntime) {
     StoryBuild b = CompileStory({{"s.story", kHeader + "flow F\n    Leo: Hello | key=Greet.Hello stage=\"waves\"\n"},
                                  {"fr.loc", "language fr\nGreet.Hello = Bonjour\\nà tous\n"}});

@@ -1,6 +1,8 @@
 // storyc: the writers' story compiler.
 //   storyc build SRC... -o story.json     compile; every error is "file:line: message"; exit 1 on errors
 //   storyc check SRC...                   the same checks plus warnings; writes nothing
+//   (build and check) --previous OLD.json list what saves made with OLD.json name and this version
+//                                         no longer has nor renames
 //   storyc play story.json [--start TECHNAME] [--choices 2,1,1] [--lang ID]
 //                                         play in the terminal; choices from --choices, then stdin,
 //                                         numbered as the game shows them (top to bottom)
@@ -37,7 +39,29 @@ bool ReadFile(const std::string& path, std::string& out) {
     return true;
 }
 
-int Build(const std::vector<std::string>& paths, const std::string& output, bool check) {
+// Lists what saves made with `previousPath` name and this build no longer has (nor renames).
+void ReportUpdate(const std::string& previousPath, const std::string& json, int& warnings) {
+    std::string previous, error;
+    if (!ReadFile(previousPath, previous)) {
+        std::cerr << previousPath << ":0: cannot be read\n";
+        ++warnings;
+        return;
+    }
+    for (const std::string& entry : BrokenByUpdate(previous, json, &error)) {
+        const std::size_t space = entry.find(' ');
+        std::cerr << previousPath << ":0: warning: saves may name " << entry.substr(0, space) << " '"
+                  << entry.substr(space + 1) << "', which this version no longer has (add 'renamed "
+                  << entry.substr(space + 1) << " -> NEW' if it moved)\n";
+        ++warnings;
+    }
+    if (!error.empty()) {
+        std::cerr << previousPath << ":0: " << error << "\n";
+        ++warnings;
+    }
+}
+
+int Build(const std::vector<std::string>& paths, const std::string& output, bool check,
+          const std::string& previous = {}) {
     std::vector<SourceFile> files;
     for (const std::string& p : paths) {
         SourceFile f{p, {}};
@@ -63,6 +87,7 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
         std::cerr << "storyc: the compiled story does not load: " << r.error << "\n";
         return 1;
     }
+    if (!previous.empty()) ReportUpdate(previous, b.json, warnings);
     if (check) {
         std::cerr << "storyc: ok, " << warnings << " warning" << (warnings == 1 ? "" : "s") << "\n";
         return 0;
@@ -274,8 +299,11 @@ int main(int argc, char** argv) {
     auto* build = app.add_subcommand("build", "compile story sources into a story export");
     build->add_option("sources", sources, "*.story and *.loc files")->required();
     build->add_option("-o,--output", output, "the export to write")->required();
+    std::string previous;
+    build->add_option("--previous", previous, "an earlier export: list what this version breaks for its saves");
     auto* check = app.add_subcommand("check", "check story sources and warn about likely mistakes");
     check->add_option("sources", sources, "*.story and *.loc files")->required();
+    check->add_option("--previous", previous, "an earlier export: list what this version breaks for its saves");
     std::string story, start, choices, lang;
     auto* play = app.add_subcommand("play", "play a compiled story in the terminal");
     play->add_option("story", story, "the story export")->required();
@@ -290,8 +318,8 @@ int main(int argc, char** argv) {
     coverage->add_option("--min", minPercent, "fail below this share of fragments reached (percent)")
         ->check(CLI::Range(0.0, 100.0));
     CLI11_PARSE(app, argc, argv);
-    if (*build) return Build(sources, output, false);
-    if (*check) return Build(sources, "", true);
+    if (*build) return Build(sources, output, false, previous);
+    if (*check) return Build(sources, "", true, previous);
     if (*coverage) return Coverage(story, coverageFiles, minPercent);
     return Play(story, start, choices, lang);
 }
