@@ -54,7 +54,7 @@ struct Session {
         for (const char* name : path) n = n ? n->FindChild(name) : nullptr;
         return n;
     }
-    engine::Node* Sheet() { return Find({"ServicesCanvas", "ConsentSheet"}); }
+    engine::Node* Sheet() { return Find({"ConsentCanvas", "ConsentSheet"}); }
     bool SheetOpen() {
         engine::Node* s = Sheet();
         return s && s->ActiveSelf();
@@ -63,7 +63,7 @@ struct Session {
         ASSERT_NE(n, nullptr);
         n->GetComponent<engine::Button>()->onClick.Invoke();
     }
-    void Answer(const char* button) { Press(Find({"ServicesCanvas", "ConsentSheet", "Card", "Buttons", button})); }
+    void Answer(const char* button) { Press(Find({"ConsentCanvas", "ConsentSheet", "Card", "Buttons", button})); }
     std::unique_ptr<app::GameSession> session;
 };
 

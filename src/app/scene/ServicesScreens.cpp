@@ -543,8 +543,13 @@ void BuildServicesScreens(GameScene& scene, const SceneOptions& options) {
     game::GameManager& hub = *scene.hub;
     Node* canvasNode = scene.root->AddChild("ServicesCanvas");
     auto* canvas = canvasNode->AddComponent<engine::Canvas>();
-    canvas->sortOrder = 20;
+    canvas->sortOrder = 30;  // over the left menu that opens the settings
     hub.canvasScalers.push_back([canvas](float match) { canvas->matchWidthOrHeight = match; });
+    // The consent sheet comes before everything, the start cover included.
+    Node* sheetCanvasNode = scene.root->AddChild("ConsentCanvas");
+    auto* sheetCanvas = sheetCanvasNode->AddComponent<engine::Canvas>();
+    sheetCanvas->sortOrder = 120;
+    hub.canvasScalers.push_back([sheetCanvas](float match) { sheetCanvas->matchWidthOrHeight = match; });
 
     auto* share = scene.root->AddChild("ShareManager")->AddComponent<game::ShareManager>();
     share->capture = options.captureScreen;
@@ -552,7 +557,7 @@ void BuildServicesScreens(GameScene& scene, const SceneOptions& options) {
 
     hub.settingsScreen = BuildSettingsScreen(canvasNode, scene, options, share);
 
-    ConsentSheet* sheet = BuildConsentSheet(canvasNode);
+    ConsentSheet* sheet = BuildConsentSheet(sheetCanvasNode);
     sheet->autoAccept = options.autoplay;
     if (options.consentSheet && hub.privacyManager && hub.privacyManager->ConsentService()) {
         engine::Handle<ConsentSheet> h(sheet);
