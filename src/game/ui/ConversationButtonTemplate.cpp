@@ -27,9 +27,8 @@ void ConversationButtonTemplate::Awake() {
 
 void ConversationButtonTemplate::ShowWritingNotif(bool writing) {
     if (writingNot) writingNot->GetNode()->SetActive(writing);
-    // The typing indicator sits where the preview is: one or the other.
-    if (buttonSubtitleCareTaker && buttonSubtitleCareTaker->LocaKey().empty())
-        buttonSubtitleCareTaker->GetNode()->SetActive(!writing);
+    // The typing indicator sits where the subtitle is: one or the other.
+    if (buttonSubtitleCareTaker) buttonSubtitleCareTaker->GetNode()->SetActive(!writing);
 }
 
 void ConversationButtonTemplate::Update() {
