@@ -5,40 +5,116 @@
 #include "platform/auth/LocalAccounts.h"
 #include "platform/cloud/WebDavStorage.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 namespace app {
+
+namespace {
+
+// A number of seconds or a scale: the whole text is a finite decimal number (no nan, no inf).
+bool ReadFinite(const std::string& text, double& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(value);
+}
+
+const CLI::Validator FiniteSeconds(
+    [](std::string& text) -> std::string {
+        double v = 0;
+        if (!ReadFinite(text, v) || v < 0) return "a number of seconds (0 or more) is needed, not '" + text + "'";
+        return {};
+    },
+    "SECONDS");
+
+const CLI::Validator FiniteNumber(
+    [](std::string& text) -> std::string {
+        double v = 0;
+        if (!ReadFinite(text, v)) return "a finite number is needed, not '" + text + "'";
+        return {};
+    },
+    "NUMBER");
+
+const CLI::Validator TimeScale(
+    [](std::string& text) -> std::string {
+        double v = 0;
+        if (!ReadFinite(text, v) || v <= 0 || v > 1000) return "the time scale is a number above 0 and up to 1000, not '" + text + "'";
+        return {};
+    },
+    "SCALE");
+
+// A seed: decimal digits only (no sign) that fit in 64 bits.
+const CLI::Validator Seed(
+    [](std::string& text) -> std::string {
+        const std::string bad = "the seed is a whole number from 0 to 18446744073709551615, not '" + text + "'";
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return bad;
+        errno = 0;
+        std::strtoull(text.c_str(), nullptr, 10);
+        if (errno == ERANGE) return bad;
+        return {};
+    },
+    "SEED");
+
+const CLI::Validator NonEmpty(
+    [](std::string& text) -> std::string {
+        if (text.find_first_not_of(" \t\n") == std::string::npos) return "an empty value is not a path";
+        return {};
+    },
+    "PATH");
+
+// A data folder named by an unset variable ("", "$X/" -> "/") must never fall back to another one.
+const CLI::Validator DataDir(
+    [](std::string& text) -> std::string {
+        if (text.find_first_not_of(" \t\n") == std::string::npos)
+            return "the data folder is empty (an unset variable?); name a folder";
+        if (text.find_first_not_of('/') == std::string::npos)
+            return "the data folder '" + text + "' is the file system's root (an unset variable?); name a folder";
+        return {};
+    },
+    "DIR");
+
+}  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine result;
     AppOptions& o = result.options;
     CLI::App cli{"Zodirid: a story told in text messages"};
-    cli.add_option("--data-dir", o.dataDir, "Folder for saves and settings (default: the per-user data directory)");
+    cli.add_option("--data-dir", o.dataDir, "Folder for saves and settings (default: the per-user data directory)")
+        ->check(DataDir);
     cli.add_option("--config", o.configFile, "Scene configuration file (default: content/game.json)")
         ->check(CLI::ExistingFile);
     cli.add_option("--story", o.storyFile, "Compiled story export (default: the starter story)")
         ->check(CLI::ExistingFile);
     cli.add_flag("--headless", o.headless, "No window: frames run back to back on a simulated clock");
-    cli.add_option("--time-scale", o.timeScale, "Game time scale")->check(CLI::Range(0.0, 1000.0));
-    cli.add_option("--autoplay", o.autoplaySeed, "A bot answers every choice, seeded by SEED");
+    cli.add_option("--time-scale", o.timeScale, "Game time scale (above 0, up to 1000)")->check(TimeScale);
+    cli.add_option("--autoplay", o.autoplaySeed, "A bot answers every choice, seeded by SEED")->check(Seed);
     cli.add_option("--autoplay-spend", o.autoplaySpend,
                    "The bot's chance (0 to 1) to pay gold kisses for a premium response or a skip (default 0.3)")
-        ->check(CLI::Range(0.0, 1.0));
-    cli.add_option("--run-for", o.runFor, "Quit cleanly after SECONDS of game time")->check(CLI::NonNegativeNumber);
-    cli.add_option("--transcript", o.transcriptFile, "Write every chat-log entry to FILE, one line each");
+        ->check(CLI::Range(0.0, 1.0))
+        ->check(FiniteNumber);
+    cli.add_option("--run-for", o.runFor, "Quit cleanly after SECONDS of game time")->check(FiniteSeconds);
+    cli.add_option("--transcript", o.transcriptFile, "Write every chat-log entry to FILE, one line each")
+        ->check(NonEmpty);
     cli.add_option("--coverage", o.coverageFile,
-                   "Append the tech name of every dialogue fragment the flow pauses on to FILE (for storyc coverage)");
-    cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame to FILE");
+                   "Append the tech name of every dialogue fragment the flow pauses on to FILE (for storyc coverage)")
+        ->check(NonEmpty);
+    cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of one frame to FILE")->check(NonEmpty);
     cli.add_option("--screenshot-at", o.screenshotAt, "Game time of the screenshot, in seconds")
-        ->check(CLI::NonNegativeNumber);
+        ->check(FiniteSeconds);
     cli.add_flag("--ui-demo", o.uiDemo, "Show the widget showcase screen");
     cli.add_option("--window-width", o.windowWidth,
                    "Window width in points (a wide window shows list and thread side by side)")
         ->check(CLI::Range(240, 8192));
     cli.add_option("--window-height", o.windowHeight, "Window height in points")->check(CLI::Range(240, 8192));
-    cli.add_option("--push-inbox", o.pushInboxDir, "Read push messages (*.json, one message each) from DIR");
+    cli.add_option("--push-inbox", o.pushInboxDir, "Read push messages (*.json, one message each) from DIR")
+        ->check(NonEmpty);
     cli.add_option("--background-at", o.backgroundAt, "The app goes to the background at SECONDS of game time")
-        ->check(CLI::NonNegativeNumber);
+        ->check(FiniteSeconds);
     cli.add_option("--foreground-at", o.foregroundAt, "The app comes back to the foreground at SECONDS of game time")
         ->check(CLI::NonNegativeNumber);
     std::string cloud;

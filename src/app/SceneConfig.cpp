@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace app {
@@ -49,18 +51,27 @@ public:
         if (!v->is_boolean()) return Fail(Join(path, key), "must be true or false");
         out = v->get<bool>();
     }
-    void Float(const json& object, const std::string& path, const char* key, float& out, bool positiveOnly = true) {
+    // Timings are seconds: a value beyond `max` would stall the story (a wait of centuries).
+    static constexpr double kMaxSeconds = 3600.0;
+    void Float(const json& object, const std::string& path, const char* key, float& out, bool positiveOnly = true,
+               double max = kMaxSeconds) {
         const json* v = Member(object, path, key, false);
         if (!v) return;
         if (!v->is_number()) return Fail(Join(path, key), "must be a number");
         double d = v->get<double>();
+        if (!std::isfinite(d)) return Fail(Join(path, key), "must be a finite number");
         if (positiveOnly && d < 0) return Fail(Join(path, key), "must not be negative");
+        if (d > max || d < -max) return Fail(Join(path, key), fmt::format("must be at most {} (it is {})", max, d));
         out = static_cast<float>(d);
     }
     void Int(const json& object, const std::string& path, const char* key, int& out) {
         const json* v = Member(object, path, key, false);
         if (!v) return;
         if (!v->is_number_integer()) return Fail(Join(path, key), "must be a whole number");
+        if (v->is_number_unsigned() ? v->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())
+                                    : (v->get<int64_t>() < std::numeric_limits<int>::min() ||
+                                       v->get<int64_t>() > std::numeric_limits<int>::max()))
+            return Fail(Join(path, key), "is out of range");
         out = v->get<int>();
     }
     void Strings(const json& object, const std::string& path, const char* key, std::vector<std::string>& out) {
@@ -101,7 +112,7 @@ SceneConfigResult ParseSceneConfig(std::string_view text, std::string_view sourc
     SceneConfig c;
     r.Bool(root, "", "buildWithDebugLogs", c.buildWithDebugLogs);
     r.String(root, "", "playerTag", c.playerTag, false);
-    r.Float(root, "", "diegeticTimeMultiplier", c.diegeticTimeMultiplier);
+    r.Float(root, "", "diegeticTimeMultiplier", c.diegeticTimeMultiplier, true, 1e6);
 
     const json* conversants = r.Member(root, "", "conversants", true);
     if (conversants && !conversants->is_array()) r.Fail("conversants", "must be a list");

@@ -37,6 +37,10 @@ public:
         if (JValue v = Find(root, "Version"); v && (!v.is_number_unsigned() || v.get_uint64() > kExportVersion))
             Fail("'Version' " + v.dump() + " is not one this game reads (up to " + std::to_string(kExportVersion) +
                  ")");
+        // An export without packages or objects holds no story: refuse it here, with the story's
+        // name, rather than as a configuration that names entities the story lacks.
+        if (!Find(root, "Packages") && !Find(root, "Objects"))
+            Fail("not a story export: it has neither 'Packages' nor 'Objects'");
         LoadLanguages(root);
         LoadPackages(root);
         LoadVariables(root);

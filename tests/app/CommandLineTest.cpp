@@ -28,17 +28,46 @@ TEST(CommandLine, QaFlagsAreRead) {
 }
 
 TEST(CommandLine, BadInputExitsWithTwo) {
+    // Values that once hung the game, passed as good or ended it otherwise, with the plain bad ones.
     const std::vector<std::vector<const char*>> cases = {{"--no-such-flag"},
                                                          {"--autoplay", "x"},
+                                                         {"--autoplay", "-1"},
+                                                         {"--autoplay", "18446744073709551616"},
+                                                         {"--autoplay", ""},
+                                                         {"--autoplay", "+3"},
                                                          {"--run-for", "-1"},
+                                                         {"--run-for", "nan"},
+                                                         {"--run-for", "inf"},
+                                                         {"--run-for", "1e999"},
                                                          {"--time-scale", "fast"},
+                                                         {"--time-scale", "0"},
+                                                         {"--time-scale", "nan"},
+                                                         {"--time-scale", "-2"},
+                                                         {"--screenshot-at", "nan"},
+                                                         {"--screenshot-at", " 3"},
+                                                         {"--background-at", "nan"},
+                                                         {"--autoplay-spend", "nan"},
+                                                         {"--data-dir", ""},
+                                                         {"--data-dir", "  "},
+                                                         {"--data-dir", "/"},
+                                                         {"--transcript", ""},
                                                          {"stray"},
                                                          {"--story", "/no/such/story.json"},
                                                          {"--window-width", "10"},
                                                          {"--window-height", "tall"}};
     for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
         auto r = Parse(c);
-        EXPECT_EQ(r.exitCode, 2) << "for " << c[0];
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string what = std::string(c[0]) + (c.size() > 1 ? std::string(" '") + c[1] + "'" : "");
+        EXPECT_EQ(r.exitCode, 2) << what;
+        EXPECT_NE(err.find("Usage"), std::string::npos) << what << ": the usage is printed";
+    }
+    // The edges that stay good.
+    for (const std::vector<const char*>& c : std::vector<std::vector<const char*>>{
+             {"--autoplay", "18446744073709551615"}, {"--run-for", "0"}, {"--time-scale", "0.01"},
+             {"--data-dir", "relative/dir"}}) {
+        EXPECT_FALSE(Parse(c).exitCode.has_value()) << c[0] << " " << c[1];
     }
 }
 

@@ -51,6 +51,12 @@ TEST(SceneConfig, NamesTheEntryThatIsWrong) {
          "game.json: conversants[2].grouped: must be true or false"},
         {"no conversants", [](auto& j) { j["conversants"] = nlohmann::json::array(); },
          "game.json: conversants: must name at least one conversant"},
+        {"a delay that never ends", [](auto& j) { j["thought"]["thoughtDelayToAppear"] = 1.8e19; },
+         "game.json: thought.thoughtDelayToAppear: must be at most 3600"},
+        {"a typing time of centuries", [](auto& j) { j["conversants"][0]["timing"]["writingTimeAdd"] = 1e12; },
+         "game.json: conversants[0].timing.writingTimeAdd: must be at most 3600"},
+        {"a position beyond int", [](auto& j) { j["conversants"][0]["buttonPosition"] = 4294967296ull; },
+         "game.json: conversants[0].buttonPosition: is out of range"},
     };
     for (const Case& c : cases) {
         nlohmann::json j = Base();

@@ -43,6 +43,8 @@ TEST(LoadErrors, EachDamageGivesOneClearMessage) {
     };
     const Case cases[] = {
         {"wrong root", [](json& j) { j = json::array(); }, "s.json: the export must be a JSON object"},
+        {"an empty object", [](json& j) { j = json::object(); },
+         "s.json: not a story export: it has neither 'Packages' nor 'Objects'"},
         {"id as text", [](json& j) { j["Objects"][1]["Id"] = "10"; },
          "s.json: object 'A': 'Id' must be an unsigned integer id"},
         {"duplicate id", [](json& j) { j["Objects"][2]["Id"] = 10; }, "DialogueFragment 'B' (id 10): id is used twice"},
