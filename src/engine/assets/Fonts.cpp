@@ -27,18 +27,32 @@ FontFace::FontFace(TTF_Font* f, int size, bool synthetic) : font(f), pixelSize(s
     kerning = TTF_GetFontKerning(font) != 0;
 }
 
+namespace {
+
+size_t SurfaceBytes(const SDL_Surface* s) {
+    return s ? static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h) + sizeof(SDL_Surface) : 0;
+}
+
+}  // namespace
+
 FontFace::~FontFace() {
+    Fonts& fonts = Fonts::Instance();
+    fonts.glyphImageBytes -= std::min(fonts.glyphImageBytes, glyphBytes);
+    fonts.metricsEntries -= std::min(fonts.metricsEntries, metrics.size());
     glyphs.clear();
     TTF_CloseFont(font);
 }
 
-const GlyphMetrics& FontFace::Metrics(char32_t cp) {
+GlyphMetrics FontFace::Metrics(char32_t cp) {
     auto it = metrics.find(cp);
     if (it != metrics.end()) return it->second;
     GlyphMetrics m;
     m.provided = TTF_GlyphIsProvided32(font, cp) != 0;
     if (TTF_GlyphMetrics32(font, cp, &m.minX, &m.maxX, &m.minY, &m.maxY, &m.advance) != 0) m = GlyphMetrics{};
-    return metrics.emplace(cp, m).first->second;
+    Fonts::Instance().MakeRoomForMetrics();
+    metrics.emplace(cp, m);
+    ++Fonts::Instance().metricsEntries;
+    return m;
 }
 
 int FontFace::Kerning(char32_t previous, char32_t cp) {
@@ -54,12 +68,21 @@ SDL_Surface* FontFace::Glyph(char32_t cp) {
         SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
         if (s) surface = ConvertToRgba(s), SDL_FreeSurface(s);
     }
+    const size_t bytes = SurfaceBytes(surface.get()) + 32;
+    Fonts::Instance().MakeRoomForGlyph(bytes);
+    glyphBytes += bytes;
+    Fonts::Instance().glyphImageBytes += bytes;
     return glyphs.emplace(cp, std::move(surface)).first->second.get();
 }
 
 Fonts& Fonts::Instance() {
     static Fonts instance;
     return instance;
+}
+
+// The faces go while the library is whole: their destructors update its counters.
+Fonts::~Fonts() {
+    Clear();
 }
 
 Fonts::Fonts() {
@@ -89,8 +112,34 @@ bool Fonts::Available() {
     return Face(FontStyle::Regular, 16) != nullptr;
 }
 
-FontFace* Fonts::Face(FontStyle style, int pixelSize) {
+int Fonts::FaceSize(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 4, 512);
+    if (pixelSize > 128) pixelSize = (pixelSize + 4) / 8 * 8;
+    return std::min(pixelSize, 512);
+}
+
+void Fonts::MakeRoomForGlyph(size_t bytes) {
+    if (glyphImageBytes + bytes <= kGlyphImageBudget) return;
+    for (auto& [key, face] : faces) {
+        face->glyphs.clear();
+        face->glyphBytes = 0;
+    }
+    if (emojiStrike) {
+        emojiStrike->glyphs.clear();
+        emojiStrike->glyphBytes = 0;
+    }
+    glyphImageBytes = 0;
+}
+
+void Fonts::MakeRoomForMetrics() {
+    if (metricsEntries + 1 <= kMetricsBudget) return;
+    for (auto& [key, face] : faces) face->metrics.clear();
+    if (emojiStrike) emojiStrike->metrics.clear();
+    metricsEntries = 0;
+}
+
+FontFace* Fonts::Face(FontStyle style, int pixelSize) {
+    pixelSize = FaceSize(pixelSize);
     auto key = std::make_pair(static_cast<int>(style), pixelSize);
     auto it = faces.find(key);
     if (it != faces.end()) return it->second.get();
@@ -200,18 +249,25 @@ SDL_Surface* Fonts::Emoji(char32_t cp, int pixelHeight) {
             scaled = ScaleSmooth(glyph, w, pixelHeight);
         }
     }
+    const size_t bytes = SurfaceBytes(scaled.get()) + 48;
+    if (emojiBytes + bytes > kEmojiBudget) {
+        emojiScaled.clear();
+        emojiBytes = 0;
+    }
+    emojiBytes += bytes;
     return emojiScaled.emplace(key, std::move(scaled)).first->second.get();
 }
 
 int Fonts::EmojiAdvance(char32_t cp, int pixelHeight) {
     FontFace* strike = EmojiStrike();
     if (!strike) return 0;
-    const GlyphMetrics& m = strike->Metrics(cp);
+    const GlyphMetrics m = strike->Metrics(cp);
     return std::max(1, m.advance * pixelHeight / std::max(1, strike->Height()));
 }
 
 void Fonts::Clear() {
     emojiScaled.clear();
+    emojiBytes = 0;
     emojiStrike.reset();
     faces.clear();
     searchedEmoji = false;

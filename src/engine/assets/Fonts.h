@@ -5,6 +5,12 @@
 // are rendered at that strike and scaled smoothly to the size asked for (and cached per size).
 // Everything here runs on the main thread. Without any usable font the library reports itself
 // unavailable and text measures as empty (logged once).
+//
+// The caches are bounded, since a game that runs for hours meets ever new texts: glyph images of
+// all faces together stay under kGlyphImageBudget bytes, glyph metrics under kMetricsBudget entries
+// and scaled emoji under kEmojiBudget bytes; a cache that would pass its bound is emptied and fills
+// again from what is drawn next. Sizes above 128 pixels are rounded to multiples of 8, so the faces
+// opened stay few. A glyph image pointer is good until the next call into the library.
 #pragma once
 
 #include "engine/render/SurfaceOps.h"
@@ -42,7 +48,7 @@ public:
     int Height() const { return ascent + descent; }
     int LineSkip() const { return lineSkip; }  // baseline to baseline
 
-    const GlyphMetrics& Metrics(char32_t codepoint);
+    GlyphMetrics Metrics(char32_t codepoint);
     int Kerning(char32_t previous, char32_t codepoint);
     // The glyph in white with alpha (cached; owned by the face). Nullptr for blanks and failures.
     SDL_Surface* Glyph(char32_t codepoint);
@@ -54,11 +60,14 @@ private:
     bool kerning;
     std::unordered_map<char32_t, GlyphMetrics> metrics;
     std::unordered_map<char32_t, SurfacePtr> glyphs;
+    size_t glyphBytes = 0;
+    friend class Fonts;
 };
 
 class Fonts {
 public:
     static Fonts& Instance();
+    ~Fonts();
 
     // Folders searched before the system font folders (the content folder's fonts/ by default).
     void SetSearchFolders(std::vector<std::string> folders);
@@ -81,6 +90,17 @@ public:
     // Drops every opened face and cached glyph (fonts are reopened on demand).
     void Clear();
 
+    static constexpr size_t kGlyphImageBudget = size_t{48} << 20;
+    static constexpr size_t kMetricsBudget = 65536;
+    static constexpr size_t kEmojiBudget = size_t{24} << 20;
+    // What the caches hold now (for tests and benchmarks).
+    size_t GlyphImageBytes() const { return glyphImageBytes; }
+    size_t MetricsEntries() const { return metricsEntries; }
+    size_t EmojiBytes() const { return emojiBytes; }
+    size_t FaceCount() const { return faces.size(); }
+    // The pixel size a face is opened at for a size asked for.
+    static int FaceSize(int pixelSize);
+
 private:
     Fonts();
     std::string FindFile(const std::vector<std::string>& names);
@@ -94,6 +114,11 @@ private:
     bool filesSearched = false;
     std::unique_ptr<FontFace> emojiStrike;
     std::map<std::pair<char32_t, int>, SurfacePtr> emojiScaled;
+    size_t glyphImageBytes = 0, metricsEntries = 0, emojiBytes = 0;
+    // Called by a face before it caches: empties the caches that would pass their bound.
+    void MakeRoomForGlyph(size_t bytes);
+    void MakeRoomForMetrics();
+    friend class FontFace;
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/Log.h"
+#include "engine/assets/Fonts.h"
 #include "engine/assets/Sprites.h"
 #include "engine/ui/RichText.h"
 
@@ -232,6 +233,44 @@ TEST_F(RichTextLayout, AccentedAndNonLatinTextHasGlyphs) {
             EXPECT_TRUE(item.face->Metrics(item.codepoint).provided)
                 << "glyph U+" << std::hex << static_cast<uint32_t>(item.codepoint);
     }
+}
+
+// A game that runs for hours keeps meeting new characters and sizes: what the font caches hold
+// stays within their bounds, and text drawn after a cache was emptied is drawn the same.
+TEST_F(RichTextLayout, FontCachesStayBoundedOverEverNewTexts) {
+    engine::Fonts& fonts = engine::Fonts::Instance();
+    engine::TextStyle style;
+    style.fontSize = 24;
+    const std::string sample = "Same text, same pixels";
+    const auto drawn = [&] {
+        engine::TextLayout layout = engine::LayoutRichText(sample, style, 1.0f, 400.0f);
+        auto surface = engine::RasterizeText(layout);
+        std::vector<uint8_t> pixels;
+        if (surface)
+            for (int y = 0; y < surface->h; ++y) {
+                const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+                pixels.insert(pixels.end(), row, row + surface->w * 4);
+            }
+        return pixels;
+    };
+    const auto before = drawn();
+    size_t largestFaces = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string text = "<size=" + std::to_string(20 + round * 8) + ">";
+        for (char32_t cp = 0x4E00 + static_cast<char32_t>(round) * 300, n = 0; n < 300; ++cp, ++n) {
+            // UTF-8 of a CJK ideograph: three bytes.
+            text += static_cast<char>(0xE0 | (cp >> 12));
+            text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        engine::TextLayout layout = engine::LayoutRichText(text, style, 1.0f, 2000.0f);
+        engine::RasterizeText(layout);
+        EXPECT_LE(fonts.GlyphImageBytes(), engine::Fonts::kGlyphImageBudget) << "round " << round;
+        EXPECT_LE(fonts.MetricsEntries(), engine::Fonts::kMetricsBudget) << "round " << round;
+        largestFaces = std::max(largestFaces, fonts.FaceCount());
+    }
+    EXPECT_LE(largestFaces, 4u * (125u + 48u)) << "faces: every size up to 128, then multiples of 8";
+    EXPECT_EQ(drawn(), before) << "the same text draws the same after the caches were emptied";
 }
 
 TEST_F(RichTextLayout, AlignmentShiftsShorterLines) {
