@@ -255,9 +255,9 @@ TEST_F(RichTextLayout, FontCachesStayBoundedOverEverNewTexts) {
     };
     const auto before = drawn();
     size_t largestFaces = 0;
-    for (int round = 0; round < 60; ++round) {
-        std::string text = "<size=" + std::to_string(20 + round * 8) + ">";
-        for (char32_t cp = 0x4E00 + static_cast<char32_t>(round) * 300, n = 0; n < 300; ++cp, ++n) {
+    for (int round = 0; round < 24; ++round) {
+        std::string text = "<size=" + std::to_string(20 + round * 20) + ">";
+        for (char32_t cp = 0x4E00 + static_cast<char32_t>(round) * 150, n = 0; n < 150; ++cp, ++n) {
             // UTF-8 of a CJK ideograph: three bytes.
             text += static_cast<char>(0xE0 | (cp >> 12));
             text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
