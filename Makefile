@@ -7,7 +7,7 @@ TBUILD ?= build-test
 FBUILD ?= build-fuzz
 ARGS   ?=
 
-.PHONY: all deps build play test bench fuzz coverage clean format
+.PHONY: all deps build play test soak bench fuzz coverage clean format
 
 all: build
 
@@ -26,6 +26,15 @@ test: deps
 	      -DZODIRID_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 	cmake --build $(TBUILD) -j $(JOBS)
 	ctest --test-dir $(TBUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# The long robustness run: every call of the save path failed with every error (once and from then
+# on) and killed, under the fault-injection shim, and 1,000 kill cycles of the game itself.
+soak: deps
+	cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DZODIRID_SANITIZE=ON -DZODIRID_BENCH=OFF \
+	      -DZODIRID_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build $(TBUILD) -j $(JOBS) --target tools_tests zodirid zodirid_faultshim zodirid_save_cycle
+	ZODIRID_SOAK=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./$(TBUILD)/tests/tools_tests \
+	      --gtest_filter='FaultInjection.*:KillCycle.*'
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

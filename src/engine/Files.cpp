@@ -46,7 +46,8 @@ std::string FlushDirectory(const std::string& dir) {
     if (fd < 0) return fmt::format("Could not open the folder '{0}' to flush it: {1}", path, ErrnoText(errno));
     std::string error;
     if (::fsync(fd) != 0) error = fmt::format("Could not flush the folder '{0}': {1}", path, ErrnoText(errno));
-    ::close(fd);
+    if (::close(fd) != 0 && error.empty())
+        error = fmt::format("Could not close the folder '{0}' after flushing it: {1}", path, ErrnoText(errno));
     return error;
 }
 
@@ -176,7 +177,8 @@ std::optional<std::vector<uint8_t>> Files::ReadAllBytes(std::string_view path, s
         if (n == 0) break;  // the file shrank while reading
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
+    // A failing close may mean the data read was not what is on disk: count it as a failed read.
+    if (::close(fd) != 0) return fail(fmt::format("Could not close '{0}' after reading it: {1}", path, ErrnoText(errno)));
     bytes.resize(got);
     return bytes;
 }
@@ -249,18 +251,23 @@ FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view ba
     std::vector<std::string> problems;
     const std::string linkPath = backupPath.empty() ? std::string() : backupPath + ".tmp";
     bool haveLink = false;
+    FileResult outcome;
     if (rotate && !linkPath.empty() && FileExists(targetPath)) {
-        ::unlink(linkPath.c_str());
+        if (::unlink(linkPath.c_str()) != 0 && errno != ENOENT)
+            outcome.notes.push_back(fmt::format("Could not remove the stale '{0}': {1}", linkPath, ErrnoText(errno)));
         if (::link(targetPath.c_str(), linkPath.c_str()) == 0) {
             haveLink = true;
         } else {
             const int linkErr = errno;
             std::string copyError = CopyFlushed(targetPath, linkPath);
-            if (copyError.empty())
+            if (copyError.empty()) {
                 haveLink = true;
-            else
+                outcome.notes.push_back(fmt::format("Could not link '{0}' as '{1}' ({2}); copied it instead", target,
+                                                    linkPath, ErrnoText(linkErr)));
+            } else {
                 problems.push_back(fmt::format("no backup made: could not link '{0}' as '{1}' ({2}) nor copy it ({3})",
                                                target, linkPath, ErrnoText(linkErr), copyError));
+            }
         }
         if (haveLink) step(SafeWriteStep::BackupLinked);
     }
@@ -298,9 +305,10 @@ FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view ba
     if (!problems.empty()) {
         std::string message = fmt::format("'{0}' was written, but ", target);
         for (size_t i = 0; i < problems.size(); ++i) message += (i ? "; " : "") + problems[i];
-        return FileResult::Fail(message);
+        outcome.ok = false;
+        outcome.error = message;
     }
-    return FileResult::Ok();
+    return outcome;
 }
 
 }  // namespace engine

@@ -20,9 +20,16 @@ namespace engine {
 struct FileResult {
     bool ok = true;
     std::string error;
+    // Calls that failed without harm to the outcome (a fallback took over), for the caller to report.
+    std::vector<std::string> notes;
 
     static FileResult Ok() { return {}; }
-    static FileResult Fail(std::string message) { return {false, std::move(message)}; }
+    static FileResult Fail(std::string message) {
+        FileResult r;
+        r.ok = false;
+        r.error = std::move(message);
+        return r;
+    }
     explicit operator bool() const { return ok; }
 };
 

@@ -2,3 +2,13 @@
 if(TARGET tools_tests AND TARGET zodirid_save_tool)
   target_link_libraries(tools_tests PRIVATE zodirid_save_tool)
 endif()
+
+# The fault and kill tables run the saving program under the fault-injection shim, and the game
+# itself for the kill cycle.
+if(TARGET tools_tests AND TARGET zodirid_faultshim)
+  add_dependencies(tools_tests zodirid_faultshim zodirid_save_cycle zodirid)
+  target_compile_definitions(tools_tests PRIVATE
+    ZODIRID_FAULTSHIM="$<TARGET_FILE:zodirid_faultshim>"
+    ZODIRID_SAVE_CYCLE="$<TARGET_FILE:zodirid_save_cycle>"
+    ZODIRID_GAME="$<TARGET_FILE:zodirid>")
+endif()

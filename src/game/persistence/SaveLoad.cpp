@@ -98,6 +98,7 @@ SaveLoad::FileCondition SaveLoad::ReadSaveFile(const std::string& path, std::opt
             read = true;
         } else if (attempt < readAttempts) {
             Log::Warning("[Save] Reading '{0}' failed ({1}); trying again", path, error);
+            Report("Error in LoadDataFromJSON", "tried again after: " + error);
         }
     }
     if (!read) {
@@ -189,7 +190,12 @@ std::string SaveLoad::KeepCopyAside(const std::string& path, const std::string& 
 std::string SaveLoad::KeepAside(const std::string& path, FileCondition condition) {
     const std::string kind = condition == FileCondition::Unreadable ? "unreadable" : "damaged";
     const std::string aside = AsideName(path, kind);
-    const engine::FileResult moved = Files::Move(path, aside);
+    engine::FileResult moved = Files::Move(path, aside);
+    for (int attempt = 2; attempt <= readAttempts && !moved && Files::FileExists(path) && !Files::FileExists(aside);
+         ++attempt) {
+        Log::Warning("[Save] " + moved.error + "; trying again");
+        moved = Files::Move(path, aside);
+    }
     if (!moved && Files::FileExists(aside) && !Files::FileExists(path)) {
         // The rename happened; only the flush that follows failed.
         Log::Warning("[Save] " + moved.error);
@@ -255,6 +261,7 @@ bool SaveLoad::ReadLocalSaveForStart(std::optional<EntireSaveStructureNSS>& reco
 }
 
 void SaveLoad::WriteBytes(std::span<const uint8_t> bytes, const std::string& path) {
+    lastWriteDone = false;
     Log::Info("Save byte size: {0}", bytes.size());
     if (bytes.size() > bigSaveBytes) {
         Log::Warning("Save file is really big. Bytes: {0}", bytes.size());
@@ -287,8 +294,13 @@ void SaveLoad::WriteBytes(std::span<const uint8_t> bytes, const std::string& pat
         const std::string temp = directory + "/temp";
         result = Files::ReplaceFileSafely(path, GetBackupFile(path), temp, bytes, writeStepHook, rotate);
     }
+    for (const std::string& note : result.notes) {
+        Log::Warning("[Save] " + note);
+        Report("Error in SaveDataToJSON", note);
+    }
     if (result) {
         RememberSound(path);
+        lastWriteDone = true;
     } else {
         soundPath.clear();
         Log::Error("Error SaveDataToJSON: " + result.error);
@@ -307,7 +319,11 @@ bool SaveLoad::ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
     }
     std::string error;
     auto read = Files::ReadAllBytes(path, &error, maxReadBytes);
-    for (int attempt = 2; !read && attempt <= readAttempts; ++attempt) read = Files::ReadAllBytes(path, &error, maxReadBytes);
+    for (int attempt = 2; !read && attempt <= readAttempts; ++attempt) {
+        Log::Warning("[Save] Reading '{0}' failed ({1}); trying again", path, error);
+        Report("Error in LoadDataFromJSON", "tried again after: " + error);
+        read = Files::ReadAllBytes(path, &error, maxReadBytes);
+    }
     if (!read) {
         Log::Error("Error LoadDataFromJSON: " + error);
         Report("Error in LoadDataFromJSON", error);

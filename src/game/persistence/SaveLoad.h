@@ -74,6 +74,9 @@ public:
     // True while an unsound save could not be moved out of the way: nothing is written, so it is
     // never overwritten.
     static inline bool writingHeld = false;
+    // Whether the last write put the record on disk with every flush done (false after a failed,
+    // held or partly done write): a save counts as done only then.
+    static inline bool lastWriteDone = false;
 
     // ---- the game's operations (through the hub, GameManager::instance) ----
     // Gathers the record from every manager into the hub's record and writes it. Before the game has
