@@ -45,14 +45,17 @@ SEEDS ?= 50
 coverage: build
 	BUILD=$(BUILD) ./scripts/coverage.sh $(SEEDS)
 
-# libFuzzer runs of every fuzz target (SECONDS each).
-SECONDS_PER_TARGET ?= 60
+# libFuzzer runs of every fuzz target (SECONDS each, five minutes by default: half an hour in all), with
+# a memory and a time limit per input so that a cache without bound or a stall fails the run. New
+# inputs gather in $(FBUILD)/corpus/<target>; fuzz/corpus/<target> holds the committed seeds.
+SECONDS_PER_TARGET ?= 300
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZODIRID_FUZZ=ON \
 	      -DZODIRID_TESTS=OFF -DZODIRID_BENCH=OFF
 	cmake --build $(FBUILD) -j $(JOBS)
 	@for f in $(FBUILD)/fuzz/fuzz_*; do n=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(FBUILD)/corpus/$$n; \
-	  echo "== $$n"; $$f -max_total_time=$(SECONDS_PER_TARGET) $(FBUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; done
+	  echo "== $$n"; $$f -max_total_time=$(SECONDS_PER_TARGET) -rss_limit_mb=1024 -timeout=10 \
+	  $(FBUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
 format:
 	find src tests tools bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
