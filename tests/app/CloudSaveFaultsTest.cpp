@@ -17,6 +17,8 @@
 #include "platform/auth/AuthBackend.h"
 #include "platform/cloud/FakeCloudStorage.h"
 
+#include <algorithm>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,7 +33,8 @@ struct Device {
     std::unique_ptr<app::GameSession> session;
 
     Device(std::shared_ptr<platform::FakeCloudStorage> storage, const std::string& dataDir,
-           const std::string& accountsDir) : cloud(std::move(storage)) {
+           const std::string& accountsDir, const std::function<void(game::CloudServices&)>& tweak = {})
+        : cloud(std::move(storage)) {
         engine::Files::SetPersistentDataPath(dataDir);
         app::SessionSettings s = apptest::StarterSettings();
         s.backgroundLoad = false;
@@ -48,6 +51,7 @@ struct Device {
         services->accountAtStart = "alex";
         auto accounts = services->accounts;
         services->pickAccount = [accounts](auto done) { done(accounts->FindOrCreate("alex")); };
+        if (tweak) tweak(*services);
         session->SetCloudServices(services);
         EXPECT_TRUE(session->Begin()) << session->Error();
     }
@@ -180,4 +184,110 @@ TEST_F(CloudSaveFaults, UploadsThatFailAreTriedAgainAndChangesElsewhereAreNeverO
     EXPECT_TRUE(log.Contains("firebase save nss to big for upload"));
     d.Until([&] { return !c.uploadInFlight; });
     EXPECT_EQ(cloud->requested.size(), requests) << "nothing asked of the cloud";
+}
+
+// ---- sign-in ----
+
+TEST_F(CloudSaveFaults, SignInStatesAtStartAndFromTheScreen) {
+    int sheetsShown = 0;
+    const auto counting = [&](game::CloudServices& s) {
+        auto accounts = s.accounts;
+        s.pickAccount = [&sheetsShown, accounts](auto done) {
+            ++sheetsShown;
+            done(accounts->FindOrCreate("alex"));
+        };
+    };
+    {
+        // Never signed in: no sheet, "NOT logged in", ready, and the screen says so.
+        engine::LogCapture log;
+        Device d(cloud, dataDir, accountsDir, [&](game::CloudServices& s) {
+            counting(s);
+            s.signInAtStart.reset();
+        });
+        ASSERT_TRUE(d.Until([&] { return d.Started(); }));
+        EXPECT_TRUE(log.Contains("[Auth] NOT logged in."));
+        EXPECT_TRUE(game::FirebaseAuthManager::Instance->IsReady);
+        EXPECT_EQ(sheetsShown, 0) << "no provider interface at a first start";
+        d.Cloud().CloudSavedMenuOpened();
+        EXPECT_EQ(d.Cloud().cloud.retrievedStateText.LocaKey, "CloudSaveStateNotConnected");
+        EXPECT_EQ(d.Cloud().buttonAuthStatusText.LocaKey, "SettingsMenuCloudSaveStatusNotConnected");
+
+        // Apple has no provider here: nothing is recorded.
+        log.Clear();
+        game::FirebaseManager::instance->LoginApple();
+        ASSERT_TRUE(d.Until([&] { return log.Contains("[Auth] NOT logged in."); }));
+        EXPECT_EQ(game::FirebaseAuthManager::Instance->CurrentLogType(), game::AuthCredentialType::None);
+
+        // The account button: the sheet, the backend sign-in, and the comparison that follows it.
+        log.Clear();
+        game::FirebaseManager::instance->LoginGoogle();
+        ASSERT_TRUE(d.Until([&] { return log.Contains("[Auth] User signed in successfully: alex (local-alex)"); }));
+        EXPECT_EQ(sheetsShown, 1);
+        ASSERT_TRUE(d.Until([&] { return log.Contains("[CloudSave] Downloading cloud save."); }))
+            << "a sign-in downloads and compares";
+        d.session->RunFor(2);
+    }
+    {
+        // The backend user is still signed in and a kind is recorded: no sheet, signed in at once.
+        engine::LogCapture log;
+        Device d(cloud, dataDir, accountsDir, [&](game::CloudServices& s) {
+            counting(s);
+            s.signInAtStart.reset();
+        });
+        ASSERT_TRUE(d.Until([&] { return d.Started(); }));
+        EXPECT_TRUE(log.Contains("[Auth] Status is LoggedIn already"));
+        EXPECT_EQ(sheetsShown, 1) << "no second sheet";
+        EXPECT_EQ(game::FirebaseAuthManager::Instance->CurrentUserName(), "alex") << "the name from the save";
+    }
+    {
+        // A signed-in backend user but a save that records no kind: signed out.
+        engine::Files::SetPersistentDataPath(dataDir);
+        std::optional<game::EntireSaveStructureNSS> record;
+        ASSERT_TRUE(game::SaveLoad::TryLoadLocalSaveInStructureNSS(record, "main"));
+        record->CloudAuthState = game::AuthState{};
+        game::SaveLoad::SaveDataToJSON(*record, game::SaveLoad::SaveFilePath("main"));
+        engine::LogCapture log;
+        Device d(cloud, dataDir, accountsDir, [&](game::CloudServices& s) {
+            counting(s);
+            s.signInAtStart.reset();
+        });
+        ASSERT_TRUE(d.Until([&] { return d.Started(); }));
+        EXPECT_TRUE(log.Contains("[Auth] CurrentUser is not null BUT AuthCredentialType.None. So signing out."));
+        EXPECT_FALSE(game::FirebaseAuthManager::Instance->CurrentUser().has_value());
+    }
+}
+
+TEST_F(CloudSaveFaults, DeletionWithoutReauthenticationKeepsTheAccountAndTheFile) {
+    PlayOnce();
+    engine::LogCapture log;
+    Device d(cloud, dataDir, accountsDir, [](game::CloudServices& s) {
+        s.pickAccount = [](auto done) { done(std::nullopt); };  // the player closes the sheet
+    });
+    ASSERT_TRUE(d.Until([&] { return d.Started(); }));
+    ASSERT_EQ(game::FirebaseAuthManager::Instance->Status(), game::LoginStatus::LoggedIn);
+    d.Cloud().DeleteAccount();
+    ASSERT_TRUE(d.Until([&] { return log.Contains("[Auth] Cloud account deletion failed."); }));
+    EXPECT_TRUE(log.Contains("[Auth] ReauthenticateAsync failed because of null credential from assigned provider."));
+    EXPECT_TRUE(cloud->files.count(kPath)) << "the cloud file stays";
+    EXPECT_TRUE(fs::exists(accountsDir + "/alex.json")) << "the account stays";
+    EXPECT_EQ(game::FirebaseAuthManager::Instance->Status(), game::LoginStatus::LoggedIn) << "still signed in";
+    EXPECT_EQ(d.Cloud().accountOperationText.LocaKey, "CloudAccountNotDeleted");
+}
+
+TEST(GameServicesSignIn, AServerCodeIsUsedOnce) {
+    auto services = std::make_shared<game::CloudServices>();
+    services->pickAccount = [](auto done) { done(platform::LocalAccount{"alex", "Alex"}); };
+    game::FirebaseManager::SetServices(services);
+    engine::LogCapture log;
+    game::LogInGooglePlayGames provider;
+    ASSERT_EQ(provider.Status(), game::LoginStatus::LoggedIn);
+    auto first = provider.GetCredential();
+    ASSERT_TRUE(first->completed && first->credential);
+    EXPECT_EQ(first->credential->token, "alex");
+    EXPECT_TRUE(provider.authCode->empty()) << "the code is spent";
+    EXPECT_FALSE(log.Contains("[Auth] New Auth code requested"));
+    auto second = provider.GetCredential();
+    ASSERT_TRUE(second->completed && second->credential);
+    EXPECT_TRUE(log.Contains("[Auth] New Auth code requested")) << "a new code for the second credential";
+    game::FirebaseManager::SetServices(nullptr);
 }
