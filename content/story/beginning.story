@@ -79,4 +79,12 @@ flow Beginning
         Nora: See you Saturday, <Player>. | id=Nora_Bye
         Zodirid: You made it through the night. Zodirid's gift: <price-tag>Chapter01EndGift</price-tag> gold kisses. | id=Zodirid_NightGift no_delay
         do AddToHardCurrency("Chapter01EndGift", "chapter01_end"); SaveGame()
+        do CheckIfRVAvailable()
+        if player.rvadavailable
+            Zodirid: Zodirid here. Watch a short video and I'll add gold kisses for the road. | id=Zodirid_OfferVideo no_delay
+            do AdPresented("EndChapterReward")
+            choice
+                * Me: Watch the video | id=Me_WatchVideo never_sent
+                    do PlayAdFromFlow("EndChapterReward")
+                * Me: Not now | id=Me_NoVideo never_sent
         -> Interlude_01

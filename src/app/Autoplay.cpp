@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/persistence/SaveInCloudManager.h"
+#include "game/economy/AdsManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
@@ -133,6 +134,7 @@ void Autoplay::Update() {
     }
     if (!hub || !hub->gameLoadedAndStarted || !hub->conversationManager) return;
     game::ConversationManagerArticy& conversations = *hub->conversationManager;
+    if (WatchShownAd(*hub)) return;
     if (pendingThread) {
         // The reply menu is open: the bot reads the responses, then confirms the one it picked.
         pendingTimer -= engine::Time::DeltaTime();
@@ -245,6 +247,22 @@ void Autoplay::ConsiderSkip() {
         ++skipsBought;
         interlude->PayingButtonSelected("autoplay");
     }
+}
+
+bool Autoplay::WatchShownAd(game::GameManager& hub) {
+    auto house = hub.adsManager ? std::dynamic_pointer_cast<platform::HouseAdService>(hub.adsManager->adService) : nullptr;
+    if (!house || !house->Shown()) {
+        adCloseTimer = -1.0f;
+        return false;
+    }
+    // A full-screen ad is up: the bot watches it to its end, then closes it after a seeded pause.
+    if (!house->Shown()->canClose) return true;
+    if (adCloseTimer < 0.0f) adCloseTimer = thinkTimeMin * 0.5f + thinkTimeAdd * 0.5f * Uniform();
+    adCloseTimer -= engine::Time::UnscaledDeltaTime();
+    if (adCloseTimer > 0.0f) return true;
+    adCloseTimer = -1.0f;
+    house->CloseShownAd();
+    return true;
 }
 
 }  // namespace app

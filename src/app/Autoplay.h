@@ -1,7 +1,9 @@
 // Autoplay: the QA bot. It plays as a player would: it answers the Zodirid's popups and pages (a
 // seeded answer, or the continue control), types a seeded name on the name page, opens threads that
 // hold a message waiting to be seen, and answers every offered choice with a seeded random valid
-// response after a short, seeded reading pause. Holds are completed as a player's hold would.
+// response after a short, seeded reading pause. Holds are completed as a player's hold would. A
+// full-screen ad on screen is watched to its end and closed after a seeded pause (so an offered
+// rewarded video pays).
 #pragma once
 
 #include "dialogue/FlowPlayer.h"
@@ -14,7 +16,8 @@
 
 namespace game {
 class NpcInfo;
-}
+class GameManager;
+}  // namespace game
 
 namespace app {
 
@@ -56,6 +59,9 @@ private:
     void Confirm(game::NpcInfo& thread, const dialogue::Branch& branch);
     // Buys an interlude's skip when it is offered and the draw says so.
     void ConsiderSkip();
+    // True while a full-screen ad is up (the bot does nothing else then).
+    bool WatchShownAd(game::GameManager& hub);
+    float adCloseTimer = -1.0f;
     float Uniform() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
     std::mt19937_64 random;
     float timer = -1.0f;

@@ -143,6 +143,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--consent", o.consent, "Answer the consent sheet: accept, refuse, or ask (show it again)")
         ->check(CLI::IsMember({"accept", "refuse", "ask"}));
     cli.add_option("--language", o.language, "Story language (a code the story has, e.g. fr)");
+    cli.add_option("--remote-config", o.remoteConfigFile,
+                   "Remote settings to hold before any remote answer (default: config/remote_defaults.json)")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--analytics-dir", o.analyticsDir, "Folder of the analytics files (default: <data dir>/analytics)");
     try {
         cli.parse(argc, argv);
         if (cloud.rfind("webdav:", 0) == 0) o.cloudWebDavUrl = cloud.substr(7);

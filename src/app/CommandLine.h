@@ -34,6 +34,8 @@ struct AppOptions {
     std::string account;                   // the local account id for --sign-in local
     std::string consent;                   // "accept", "refuse", "ask" or empty: the stored answer
     std::string language;                  // the story language ("fr"), over the device and the save
+    std::string remoteConfigFile;          // the embedded remote settings (default: config/remote_defaults.json)
+    std::string analyticsDir;              // where analytics files go (default: <data dir>/analytics)
 };
 
 struct ParsedCommandLine {

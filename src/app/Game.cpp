@@ -51,6 +51,11 @@ int RunGame(const AppOptions& options) {
     if (options.signIn == "none") settings.signIn = game::AuthCredentialType::None;
     if (options.signIn == "local") settings.signIn = game::AuthCredentialType::GooglePlayGames;
     if (options.signIn == "webdav") settings.signIn = game::AuthCredentialType::WebDav;
+    settings.liveOpsFile = std::string(ZODIRID_CONFIG_DIR) + "/liveops.json";
+    settings.remoteConfigFile = options.remoteConfigFile.empty()
+                                    ? std::string(ZODIRID_CONFIG_DIR) + "/remote_defaults.json"
+                                    : options.remoteConfigFile;
+    settings.analyticsDir = options.analyticsDir;
     if (!options.headless) settings.soundsFolder = std::string(ZODIRID_CONTENT_DIR) + "/sounds";
     settings.desktopNotifications = !options.headless;
     settings.pushInboxDir = options.pushInboxDir;

@@ -60,7 +60,13 @@ void GameSession::PollMainSceneLoad() {
         database = std::move(result.database);
         std::string mismatch = CheckSceneConfigAgainstStory(*config, *database, settings.configFile);
         if (!mismatch.empty()) return Fail(mismatch);
+        LiveOpsSettings live;
+        live.configFile = settings.liveOpsFile;
+        live.remoteDefaultsFile = settings.remoteConfigFile;
+        live.analyticsDir = settings.analyticsDir;
+        liveOps = MakeLiveOpsServices(live, *loop);
         SceneOptions options;
+        options.liveOps = &*liveOps;
         options.soundsFolder = settings.soundsFolder;
         options.outsidePages = pages;
         options.withVisuals = settings.withVisuals;
@@ -89,6 +95,7 @@ void GameSession::PollMainSceneLoad() {
                                                scene->hub->notificationsManager->wallClock);
             if (scene->hardCurrency) transcript.AttachCurrency(*scene->hardCurrency);
             if (scene->hub->saveInCloudManager) transcript.AttachCloud(*scene->hub->saveInCloudManager);
+            if (scene->ads) transcript.AttachAds(*scene->ads);
         }
         if (!settings.coverageFile.empty()) {
             // Every pause, before the conversation manager routes it.
@@ -131,6 +138,8 @@ GameSession::~GameSession() {
     if (pendingStory.valid()) pendingStory.wait();
     // Ends the internet-time worker now, while the frame loop its completions are posted to still exists.
     game::UTime::Reset();
+    // Ends the live services' web worker for the same reason.
+    if (liveOps) liveOps->Shutdown();
     if (loop && pollHandler) loop->RemovePhaseHandler(pollHandler);
     if (loop && lifeCycleHandler) loop->RemovePhaseHandler(lifeCycleHandler);
     if (ownLoop) {

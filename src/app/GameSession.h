@@ -9,6 +9,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Coverage.h"
+#include "app/LiveOps.h"
 #include "app/SceneConfig.h"
 #include "app/Transcript.h"
 #include "app/scene/GameScene.h"
@@ -74,6 +75,12 @@ struct SessionSettings {
     std::string webDavCaFile;    // a certificate to trust for that server (its own, self-signed one)
     std::optional<game::AuthCredentialType> signIn;  // sign in at start with this kind (scripted runs)
     std::string account;         // the local account id of --sign-in local
+    // The live services: their configuration (config/liveops.json; empty: everything local), the
+    // embedded remote defaults (config/remote_defaults.json or --remote-config; empty: none) and the
+    // analytics folder (empty: <data dir>/analytics).
+    std::string liveOpsFile;
+    std::string remoteConfigFile;
+    std::string analyticsDir;
 };
 
 class GameSession {
@@ -109,6 +116,8 @@ public:
     // Tests: the cloud of this session (a scripted one), instead of the one the settings describe.
     // Before Begin.
     void SetCloudServices(std::shared_ptr<game::CloudServices> services) { givenCloud = std::move(services); }
+    // The live services (made when the main scene is built).
+    LiveOpsServices* LiveOps() { return liveOps ? &*liveOps : nullptr; }
 
     // The platform's life-cycle hooks (the window hidden or shown, the app closing), handed to the
     // hub once the main scene runs. Quit is handled once.
@@ -133,6 +142,7 @@ private:
     OutsidePagesConfig pages;
     std::unique_ptr<dialogue::ArticyDatabase> database;
     std::future<dialogue::LoadResult> pendingStory;
+    std::optional<LiveOpsServices> liveOps;
     std::optional<GameScene> scene;
     std::shared_ptr<MainSceneLoad> load;
     engine::Node* loader = nullptr;

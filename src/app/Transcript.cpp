@@ -3,6 +3,7 @@
 #include "dialogue/Database.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/SaveInCloudManager.h"
+#include "game/economy/AdsManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/Utilities.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 namespace app {
 
@@ -138,6 +141,18 @@ std::string Transcript::CurrencyLine(int32_t newBalance, int64_t change, std::st
 void Transcript::AttachCurrency(game::HardCurrencyManager& currency) {
     currency.balanceListeners.push_back([this](int32_t newBalance, int64_t change, std::string_view reason) {
         Write(CurrencyLine(newBalance, change, reason));
+    });
+}
+
+std::string Transcript::AdLine(const game::AdReport& report) {
+    return fmt::format("\t\tAd\t{0}\t{1} / {2} / {3}", report.format, report.placement, report.outcome, report.reward);
+}
+
+void Transcript::AttachAds(game::AdsManager& ads) {
+    ads.onAdReport.AddListener([this](const game::AdReport& report) {
+        if (!out) return;
+        out << AdLine(report) << '\n';
+        out.flush();
     });
 }
 

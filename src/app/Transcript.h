@@ -10,6 +10,9 @@
 //
 // Every change of the gold-kiss balance adds a line of type Currency, with the new balance as
 // speaker and "+N key" or "-N key" as text (thread and time empty).
+//
+// Every reported step of an advertisement adds a line of type Ad, with the format as speaker and
+// "placement / outcome / reward" as text (thread and time empty).
 #pragma once
 
 #include "game/story/DialogueEntryLogged.h"
@@ -29,6 +32,8 @@ class ArticyDatabase;
 class DialogueFragment;
 }  // namespace dialogue
 namespace game {
+class AdsManager;
+struct AdReport;
 class ConversationManagerArticy;
 class HardCurrencyManager;
 class NpcInfo;
@@ -66,6 +71,9 @@ public:
     // The line of an answered popup or page.
     static std::string ZodiridLine(const std::string& thread, game::MessageType type,
                                    const dialogue::DialogueFragment& shown, const std::string& answer);
+    // Writes an "Ad" line for every ad step the manager reports from now on.
+    void AttachAds(game::AdsManager& ads);
+    static std::string AdLine(const game::AdReport& report);
 
 private:
     void Write(const std::string& line);

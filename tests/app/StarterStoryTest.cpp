@@ -60,7 +60,7 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
         types.insert(f[2]);
         threads.insert(f[0]);
         if (f[2] == "Thought" || f[2] == "Zodirid" || f[2] == "ZodiridFS" || f[2] == "ZodiridPopup" ||
-            f[2] == "Currency") {
+            f[2] == "Currency" || f[2] == "Ad") {
             EXPECT_EQ(f[1], "") << "no time on " << f[4];
         } else {
             EXPECT_EQ(f[1].size(), 5u) << "HH:mm on " << f[4];
@@ -70,6 +70,7 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
             EXPECT_EQ(f[3], "You");
         }
     }
+    types.erase("Ad");  // the offered video's lines, when the bot watches it
     EXPECT_EQ(types, (std::set<std::string>{"Conversant", "Currency", "Player", "Thought", "Zodirid", "ZodiridFS",
                                             "ZodiridPopup"}));
     EXPECT_TRUE(threads.count("LakeCrew")) << "the group thread";

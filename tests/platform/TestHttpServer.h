@@ -1,6 +1,7 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests, on its own thread. Each path is given a behaviour:
 // an answer (status and body), an answer held back until Release(path), or a connection closed with no
-// answer at all. Unknown paths answer 404. Also a main-thread queue the tests pump while they wait for
+// answer at all. Unknown paths answer 404. An answer may carry an ETag: a request whose If-None-Match
+// names it gets 304 with no body. Every request is kept whole (method, headers, body). Also a main-thread queue the tests pump while they wait for
 // web callbacks, without sleeping.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -31,6 +33,24 @@ public:
         Mode mode = Mode::Answer;
         int status = 200;
         std::string body;
+        std::string etag = {};
+    };
+    struct Received {
+        std::string method;
+        std::string path;
+        std::string headers;  // the raw header lines
+        std::string body;
+        // The value of a header (case-insensitive name), empty when absent.
+        std::string Header(const std::string& name) const {
+            std::string lowerHeaders = Lower(headers), key = "\r\n" + Lower(name) + ":";
+            size_t at = lowerHeaders.find(key);
+            if (at == std::string::npos) return {};
+            at += key.size();
+            size_t end = headers.find("\r\n", at);
+            std::string value = headers.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+            return value;
+        }
     };
 
     TestHttpServer() {
@@ -66,6 +86,11 @@ public:
         std::lock_guard lock(mutex);
         routes[path] = {Mode::Answer, status, std::move(body)};
     }
+    // An answer with an ETag (and 304 to a request that already has it).
+    void AnswerWithEtag(const std::string& path, int status, std::string body, std::string etag) {
+        std::lock_guard lock(mutex);
+        routes[path] = {Mode::Answer, status, std::move(body), std::move(etag)};
+    }
     // The answer is sent only after Release(path).
     void Hold(const std::string& path, int status, std::string body) {
         std::lock_guard lock(mutex);
@@ -98,6 +123,11 @@ public:
         std::lock_guard lock(mutex);
         return requests;
     }
+    // Every request whole, in arrival order.
+    std::vector<Received> ReceivedRequests() const {
+        std::lock_guard lock(mutex);
+        return received;
+    }
     // Waits (without a time limit of its own beyond `seconds`) until `count` requests have arrived.
     bool WaitForRequests(size_t count, int seconds = 30) {
         std::unique_lock lock(mutex);
@@ -126,11 +156,33 @@ private:
         }
         const size_t start = request.find(' ') + 1;
         const std::string path = request.substr(start, request.find(' ', start) - start);
+        Received whole;
+        whole.method = request.substr(0, start - 1);
+        whole.path = path;
+        const size_t headerEnd = request.find("\r\n\r\n");
+        whole.headers = request.substr(0, headerEnd == std::string::npos ? request.size() : headerEnd + 2);
+        whole.body = headerEnd == std::string::npos ? std::string() : request.substr(headerEnd + 4);
+        const std::string length = whole.Header("Content-Length");
+        const size_t want = length.empty() ? 0 : static_cast<size_t>(std::stoul(length));
+        while (whole.body.size() < want) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            whole.body.append(buffer, static_cast<size_t>(n));
+        }
         Route route{Mode::Answer, 404, "not found"};
         {
             std::lock_guard lock(mutex);
             requests.push_back(path);
+            received.push_back(whole);
             if (auto it = routes.find(path); it != routes.end()) route = it->second;
+        }
+        std::string extraHeaders;
+        if (!route.etag.empty()) {
+            extraHeaders = "ETag: " + route.etag + "\r\n";
+            if (whole.Header("If-None-Match") == route.etag) {
+                route.status = 304;
+                route.body.clear();
+            }
         }
         changed.notify_all();
         if (route.mode == Mode::Hold || route.mode == Mode::Hang) {
@@ -140,7 +192,7 @@ private:
         if (route.mode == Mode::Answer || route.mode == Mode::Truncate || (route.mode == Mode::Hold && !stopping)) {
             const size_t promised = route.body.size() * (route.mode == Mode::Truncate ? 2 : 1);
             const std::string reply =
-                "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: text/plain\r\n" +
+                "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: text/plain\r\n" + extraHeaders +
                 "Content-Length: " + std::to_string(promised) + "\r\nConnection: close\r\n\r\n" + route.body;
             ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
         }
@@ -157,6 +209,11 @@ private:
     std::map<std::string, Route> routes;
     std::set<std::string> released;
     std::vector<std::string> requests;
+    std::vector<Received> received;
+    static std::string Lower(std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
 };
 
 // A main-thread queue that wakes the waiting test when something is posted.

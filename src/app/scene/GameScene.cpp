@@ -2,6 +2,8 @@
 #include "app/scene/GameScene.h"
 
 #include "app/scene/CloudScreens.h"
+#include "app/LiveOps.h"
+#include "app/scene/HouseAdScreen.h"
 #include "app/scene/LoaderScene.h"
 #include "app/scene/MainScreen.h"
 #include "app/scene/MenuScreens.h"
@@ -13,6 +15,7 @@
 #include "engine/Log.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeManager.h"
+#include "game/chapters/UTime.h"
 #include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/FirebaseManager.h"
@@ -143,14 +146,15 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     BuildConsentService(*hub.privacyManager, options);
     AddManager<game::FirebaseManager>(managers, "FirebaseManager");
     hub.hardCurrencyManager = s.hardCurrency = AddManager<game::HardCurrencyManager>(managers, "HardCurrencyManager");
-    hub.adsManager = AddManager<game::AdsManager>(managers, "AdsManager");
+    hub.adsManager = s.ads = AddManager<game::AdsManager>(managers, "AdsManager");
     hub.socialServicesManager = AddManager<game::SocialServicesManager>(managers, "SocialServicesManager");
     BuildGameServices(*hub.socialServicesManager, options);
     hub.localisationManager = AddManager<game::LocalisationManager>(managers, "LocalisationManager");
     SetLanguageIdentifiers(*hub.localisationManager, options);
     hub.notificationsManager = AddManager<game::NotificationsManager>(managers, "NotificationsManager");
     BuildNotificationServices(*hub.notificationsManager, options);
-    hub.remoteSettingsManager = AddManager<game::RemoteSettingsManager>(managers, "RemoteSettingsManager");
+    hub.remoteSettingsManager = s.remoteSettings =
+        AddManager<game::RemoteSettingsManager>(managers, "RemoteSettingsManager");
     hub.saveInCloudManager = AddManager<game::SaveInCloudManager>(managers, "SaveInCloudManager");
     hub.analyticsManager = s.analytics = AddManager<game::AnalyticsManager>(managers, "AnalyticsManager");
     hub.soundManager = AddManager<game::SoundManager>(managers, "SoundManager");
@@ -257,6 +261,25 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     BuildMenuScreens(s, mainScreen);
     BuildCloudScreens(s);
     BuildServicesScreens(s, options);
+
+    // The live services: remote settings, the two analytics services, the ads and their panels.
+    if (const LiveOpsServices* live = options.liveOps) {
+        s.remoteSettings->remoteConfig = live->remoteConfig;
+        s.analytics->cloudSink = live->cloudAnalytics;
+        s.analytics->engineSink = live->engineAnalytics;
+        s.ads->adService = live->ads;
+        s.ads->appKey = live->adsAppKey;
+        if (options.withVisuals)
+            s.houseAds =
+                BuildHouseAdScreen(s.root, std::dynamic_pointer_cast<platform::HouseAdService>(live->ads), &hub);
+    }
+    // The time service's first address may come from remote settings (only when the remote side
+    // names one: otherwise the configured list stays as it is).
+    game::UTime::SetRemoteTimeServerSource([] {
+        game::GameManager* h = game::GameManager::instance;
+        game::RemoteSettingsManager* r = h ? h->remoteSettingsManager : nullptr;
+        return r && r->HasRemoteKey("utcTimeServer") ? r->utcTimeServerToUse : std::string();
+    });
 
     // The start cover.
     if (options.withVisuals) {

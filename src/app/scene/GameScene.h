@@ -38,6 +38,8 @@ class AnalyticsManager;
 class HardCurrencyManager;
 class ZodiridFSManager;
 class ZodiridPopupManager;
+class AdsManager;
+class RemoteSettingsManager;
 }  // namespace game
 
 namespace app {
@@ -61,6 +63,10 @@ struct GameScene {
     // Opens the local sign-in sheet (null when the scene has none): `done` gets the account picked or
     // made, or nothing when the player closes it.
     std::function<void(std::function<void(std::optional<platform::LocalAccount>)> done)> openAccountSheet;
+    game::AdsManager* ads = nullptr;
+    game::RemoteSettingsManager* remoteSettings = nullptr;
+    // The house ad panels (null without visuals or without house ads).
+    class HouseAdView* houseAds = nullptr;
 
     game::NpcInfo* Conversant(std::string_view objectName) const;
 };
@@ -95,6 +101,8 @@ struct SceneOptions {
     std::function<bool(const std::string& text)> copyToClipboard;
     // A bot plays: the consent sheet is accepted by itself.
     bool autoplay = false;
+    // The live services (remote settings, analytics, ads); none: the managers run on their defaults.
+    const struct LiveOpsServices* liveOps = nullptr;
 };
 
 // Builds the main scene (inactive) under `parent`. The database must outlive the scene.

@@ -1,6 +1,7 @@
 #include "game/chapters/ChaptersManager.h"
 
 #include "engine/Log.h"
+#include "game/economy/AdsManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
@@ -31,6 +32,7 @@ void ChaptersManager::InterludeMessageReceived(dialogue::DialogueFragment* fragm
     interludesReached.push_back(fragment->TechnicalName);
     engine::Log::Info("[Chapters] Interlude reached: {0} (chapter {1})", fragment->TechnicalName, number);
     for (const auto& listener : interludeListeners) listener(*fragment, number);
+    if (hub && hub->adsManager) hub->adsManager->ShowAdChapterReached();
 }
 
 void ChaptersManager::CheckWaitingTimeChapter(bool) {}

@@ -21,6 +21,8 @@ public:
     virtual void PayingButtonSelected(const std::string& nameForAnalytics) { (void)nameForAnalytics; }
     // Whether the paid skip is on offer now (the priced group is shown): the QA bot asks.
     virtual bool IsPaidSkipOffered() const { return false; }
+    // The page is on screen showing a chapter (the banner rule asks).
+    virtual bool IsInterludeActive() const { return false; }
 
     bool canCheckChapterTime = false;
 };

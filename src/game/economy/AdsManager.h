@@ -1,34 +1,144 @@
-// AdsManager: rewarded, interstitial and banner advertisements.
-//
-// Interim form: nothing is ever shown; initialising and hiding the banner do nothing.
+// AdsManager: the single place that decides about advertisements, driving the ad service in three
+// formats:
+//   rewarded videos   the player chooses to watch; they pay hard currency (a story video the amount of
+//                     its own key; a menu video the left menu's amount, or the special offer's while
+//                     the times-two bonus is on, plus the remote extra). A reward is paid exactly once:
+//                     at once when the service reports it after the close, on the close otherwise.
+//   interstitials     when a chapter is reached and after every `frequencyAnswerAd` openings of the
+//                     response menu, never within `minSecondsBetweenInterstitials` of the last one's
+//                     close (such a request is dropped). Loads retry 10 s after a failure.
+//   the banner        only while the interlude is on screen and nothing covers the conversation.
+// The service only loads, shows and reports (its events are handled while the manager is enabled).
+// Nothing is requested before consent allows ads. Main thread only.
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "platform/ads/AdService.h"
 
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace engine {
+class TextLabel;
+class OpacityGroup;
+}  // namespace engine
 
 namespace game {
+
+// One reported step of an ad, for the QA transcript: format ("rewarded", "interstitial", "banner"),
+// placement (where it was offered), outcome ("shown", "rewarded", "closed", "failed", "unavailable",
+// "dropped") and the reward paid (0 when none).
+struct AdReport {
+    std::string format;
+    std::string placement;
+    std::string outcome;
+    int32_t reward = 0;
+};
 
 class AdsManager : public engine::Behaviour {
 public:
     virtual ~AdsManager() = default;
-    virtual void Init() {}
-    virtual void HideAdBanner() {}
-    // The conversation screen's calls: the banner rule when an overlay comes or goes, and the
-    // reply button's click (the advertisement work fills them in).
-    virtual void CheckIfShowOrHideAdBanner() {}
-    virtual void AnswerButtonClicked() {}
-    virtual bool IsRewardedVideoAvailable() const { return false; }
+
+    // ---- fields ----
+    int32_t rewardHC = 25;
+    bool hasTimesTwoBonusReward = false;
+    engine::Node* timeTwoIndicationShopOffer = nullptr;
+    engine::TextLabel* rewardLeftMenuVideoText = nullptr;
+    engine::TextLabel* rewardLeftMenuVideoSpecialOfferShopText = nullptr;
+    int32_t additionalRewardRemoteSettings = 0;
+    engine::TextLabel* additionalHCText = nullptr;
+    bool adRequestFromMenu = false;
+    int32_t totalAdsComplete = 0;
+    std::string contextOfOffer = "not set";
+    engine::OpacityGroup* videoButtonLMCanvas = nullptr;
+    static constexpr float alphaVideoButtonLMNA = 0.25f;
+    static constexpr float delayBetweenTryingToLoadNewAd = 10.0f;
+    bool isRequestingInterstitialDelayed = false;
+    bool isRequestingBannerDelayed = false;
+    bool isBannerLoaded = false;
+    int32_t frequencyAnswerAd = 0;
+    int32_t counterFrequencyAnswerAd = 0;
+    bool interstitialPostChapter = true;
+    bool canOfferRewardWhenRVClosed = false;
+    bool isRVOpened = false;
+    bool showInterstitialAfterLoading = false;
+    float timeElapsedToShowInterstitialAfterLoad = 0.0f;
+    static constexpr float timeCapToShowInterstitialAfterLoad = 3.0f;
+    float timeSinceLastInterstitialShown = std::numeric_limits<float>::max();
+    float minSecondsBetweenInterstitials = 30.0f;
+
+    // The ad service (set by the scene builder) and its application key (configuration).
+    std::shared_ptr<platform::IAdService> adService;
+    std::string appKey;
+
+    // ---- operations ----
+    // The hub's start-up call.
+    virtual void Init() { InitAdsManager(); }
+    void InitAdsManager();
     // Shows a rewarded video whose reward is the amount of that hard-currency key (the story's
     // PlayAdFromFlow, the menus' video buttons).
-    virtual void ShowRewardedAd(const std::string& specialHCRewardKey) { (void)specialHCRewardKey; }
+    virtual void ShowRewardedAd(const std::string& specialHCRewardKey);
     // Marks the next video as asked for from the menu (its button calls it right before ShowRewardedAd).
-    virtual void SetAdRequestFromMenu() { contextOfOffer = "menu ad"; }
+    virtual void SetAdRequestFromMenu();
+    void TryToApplySpecialBonusForAdFromMenu();
+    void RewardPlayerForAd();
     // Whether a rewarded video can be shown now (the menus dim their video buttons otherwise).
-    virtual bool IsRVLoaded() const { return IsRewardedVideoAvailable(); }
+    virtual bool IsRVLoaded() const;
+    // The same question for screens and the story (the left menu, the shop, "player.rvadavailable").
+    virtual bool IsRewardedVideoAvailable() const { return IsRVLoaded(); }
+    void EnableVideoAdLM();
+    void DisableVideoAdLM();
+    void SetHasTimesTwoBonusReward(bool has);
+    void SetLeftMenuRVRewardText();
+    void UpdateAdditionalRewardRemoteSettings();
+    bool AreInterstitialsOn() const;
+    void RequestAdsIFN();
+    void LoadInterstitial(bool delay, bool showAfterLoading);
+    void ShowInterstitialAd(bool loadToShowIFN);
+    void ShowAdChapterReached();
+    virtual void AnswerButtonClicked();
+    void ShowUnskippableVideoAd();
+    bool IsInterstitialReady() const;
+    virtual void CheckIfShowOrHideAdBanner();
+    void ShowAdBanner();
+    virtual void HideAdBanner();
+    void LoadBanner(bool delay);
+    void OnApplicationPause(bool paused);
 
-    // Where the current video was offered: "not set", "menu ad" or "zodirid ad".
-    std::string contextOfOffer = "not set";
+    // Every reported ad step (the QA transcript and autoplay listen).
+    engine::Event<const AdReport&> onAdReport;
+
+    // ---- service events ----
+    void ImpressionSuccessEvent(const platform::ImpressionData* impressionData);
+    void RewardedVideoAdOpenedEvent();
+    void RewardedVideoAdClosedEvent();
+    void RewardedVideoAvailableEvent();
+    void RewardedVideoUnavailableEvent();
+    void RewardedVideoAdRewardedEvent();
+    void RewardedVideoAdShowFailedEvent(const platform::AdError& error);
+    void InterstitialAdReadyEvent();
+    void InterstitialAdLoadFailedEvent(const platform::AdError& error);
+    void InterstitialAdShowFailedEvent(const platform::AdError& error);
+    void InterstitialAdClosedEvent();
+    void BannerAdLoadedEvent();
+    void BannerAdLoadFailedEvent(const platform::AdError& error);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void Report(std::string format, std::string placement, std::string outcome, int32_t reward = 0);
+    void Subscribe();
+    void Unsubscribe();
+    std::vector<std::function<void()>> unsubscribers;
+    std::string interstitialPlacement = "not set";
+    bool initStarted = false;
 };
 
 }  // namespace game

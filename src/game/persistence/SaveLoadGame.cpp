@@ -13,6 +13,7 @@
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "game/chapters/ChaptersManager.h"
+#include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/FirebaseAuthManager.h"
 #include "game/persistence/SaveInCloudManager.h"
@@ -90,6 +91,10 @@ void SaveLoad::Save(const std::string& saveName) {
         save.PaidChoicesTechNames = conversations->paidChoicesTechNames;
     }
     if (hub->hardCurrencyManager) save.HardCurrency = hub->hardCurrencyManager->currentHardCurrency;
+    if (hub->adsManager) {
+        save.TotalAdsComplete = hub->adsManager->totalAdsComplete;
+        save.HasTimesTwoBonusReward = hub->adsManager->hasTimesTwoBonusReward;
+    }
     if (chapters) save.DateChapterReachedForTimer = chapters->dateChapterBegun;
     if (SaveInCloudManager* cloud = hub->saveInCloudManager) {
         save.AuthFirebaseId = NullIfEmpty(cloud->authFirebaseIdIfSave);
@@ -202,6 +207,10 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     hub->hasAlreadyRated = save.HasAlreadyRated;
     if (hub->soundManager) hub->soundManager->SetMuteButtonState(save.MuteSound);
     hub->gameTimeFromSaveLoaded = save.TotalGameTime;
+    if (hub->adsManager) {
+        hub->adsManager->totalAdsComplete = save.TotalAdsComplete;
+        hub->adsManager->SetHasTimesTwoBonusReward(save.HasTimesTwoBonusReward);
+    }
     hub->sessionTimeToLoad = static_cast<float>(engine::Time::RealtimeSinceStartup());
     if (conversations) {
         conversations->currentChapterNumber = save.CurrentChapterNumber;

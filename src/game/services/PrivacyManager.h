@@ -42,6 +42,9 @@ public:
     // What analytics and ads ask.
     bool CanCollectAnalytics() const;
     bool CanShowPersonalisedAds() const;
+    // Whether ads may be requested at all (the advertisement manager waits for it); once the consent
+    // step has let the services start they may, personalised or not.
+    virtual bool CanRequestAds() const { return true; }
     platform::ConsentAnswer CurrentAnswer() const;
 
     // After every change of the answer (the settings row shows it).

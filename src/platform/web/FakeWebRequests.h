@@ -22,8 +22,14 @@ public:
     explicit FakeWebRequests(MainThreadPoster post = {}) : post(std::move(post)) {}
 
     void Get(const std::string& url, WebCallback done) override {
-        requested.push_back(url);
-        pending.push_back({url, std::move(done)});
+        WebRequest request;
+        request.url = url;
+        Send(request, std::move(done));
+    }
+    void Send(const WebRequest& request, WebCallback done) override {
+        requested.push_back(request.url);
+        sent.push_back(request);
+        pending.push_back({request.url, std::move(done)});
     }
 
     // Finishes the oldest waiting request with `response`; false when none waits.
@@ -46,8 +52,9 @@ public:
     }
 
     size_t Waiting() const { return pending.size(); }
-    // Every address asked for, in order.
+    // Every address asked for, in order, and every request whole (method, headers, body).
     std::vector<std::string> requested;
+    std::vector<WebRequest> sent;
 
 private:
     struct Pending {

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <map>
+#include <string_view>
 #include <cctype>
 #include <mutex>
 #include <thread>
@@ -33,6 +35,9 @@ struct Transfer {
     std::string body;
     bool tooLarge = false;
     size_t maxBody = 0;
+    std::string requestBody;
+    curl_slist* requestHeaders = nullptr;
+    std::map<std::string, std::string> responseHeaders;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -45,6 +50,31 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     }
     t->body.append(data, n);
     return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        if (line.starts_with("HTTP/")) t->responseHeaders.clear();  // a new response (after a redirect)
+        return n;
+    }
+    std::string name(line.substr(0, colon));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    t->responseHeaders[name] = std::string(value);
+    return n;
+}
+
+void Cleanup(Transfer& t) {
+    if (t.easy) curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+    if (t.requestHeaders) curl_slist_free_all(t.requestHeaders);
+    t.requestHeaders = nullptr;
 }
 
 }  // namespace
@@ -88,7 +118,7 @@ struct CurlWebRequests::Worker {
         }
         for (auto& t : running) {
             curl_multi_remove_handle(multi, t->easy);
-            curl_easy_cleanup(t->easy);
+            Cleanup(*t);
         }
     }
 
@@ -107,9 +137,9 @@ struct CurlWebRequests::Worker {
             response.ok = true;
         }
         response.body = std::move(t->body);
+        response.headers = std::move(t->responseHeaders);
         curl_multi_remove_handle(multi, t->easy);
-        curl_easy_cleanup(t->easy);
-        t->easy = nullptr;
+        Cleanup(*t);
         Deliver(std::move(t->done), std::move(response));
     }
 
@@ -132,11 +162,18 @@ CurlWebRequests::~CurlWebRequests() {
     worker->stopping = true;
     curl_multi_wakeup(worker->multi);
     worker->thread.join();
-    for (auto& t : worker->incoming) curl_easy_cleanup(t->easy);
+    for (auto& t : worker->incoming) Cleanup(*t);
     curl_multi_cleanup(worker->multi);
 }
 
 void CurlWebRequests::Get(const std::string& url, WebCallback done) {
+    WebRequest request;
+    request.url = url;
+    Send(request, std::move(done));
+}
+
+void CurlWebRequests::Send(const WebRequest& request, WebCallback done) {
+    const std::string& url = request.url;
     if (!IsWebAddress(url)) {
         WebResponse response;
         response.error = fmt::format("Not a web address: '{0}'", url);
@@ -156,7 +193,30 @@ void CurlWebRequests::Get(const std::string& url, WebCallback done) {
     }
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    if (request.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "POST") {
+        t->requestBody = request.body;
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->requestBody.c_str());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->requestBody.size()));
+    } else {
+        t->requestBody = request.body;
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (!t->requestBody.empty()) {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->requestBody.c_str());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->requestBody.size()));
+        }
+    }
+    for (const auto& [name, value] : request.headers) {
+        // a header with a line break would smuggle a second header into the request
+        if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+            continue;
+        t->requestHeaders = curl_slist_append(t->requestHeaders, (name + ": " + value).c_str());
+    }
+    if (t->requestHeaders) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->requestHeaders);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, worker->options.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, worker->options.totalTimeoutMs);

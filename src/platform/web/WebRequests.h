@@ -1,5 +1,5 @@
-// Web requests: a GET that yields either an error text or the response body, finished off the main
-// thread and delivered on it.
+// Web requests: a GET (or any request with its own method, headers and body) that yields either an
+// error text or the response, finished off the main thread and delivered on it.
 //
 // `IWebRequests` is what the game uses; `CurlWebRequests` is the implementation on libcurl: one worker
 // thread drives every transfer, and each completion is handed to the poster (the main-thread queue),
@@ -9,9 +9,21 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
+
+// A request with its own method, headers and body ("POST" with a JSON body, a GET with
+// "If-None-Match").
+struct WebRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
 
 struct WebResponse {
     // The request finished with a 2xx status.
@@ -21,6 +33,8 @@ struct WebResponse {
     std::string body;
     // Why it failed ("Couldn't connect to server: ...", "HTTP/1.1 503"); empty when ok.
     std::string error;
+    // Response headers by lower-case name (the last one of a repeated name).
+    std::map<std::string, std::string> headers = {};
 };
 
 using WebCallback = std::function<void(const WebResponse&)>;
@@ -33,6 +47,14 @@ public:
     // Starts a GET of `url`; `done` runs later, on the main thread, exactly once (unless the requests
     // object is destroyed first). Main thread.
     virtual void Get(const std::string& url, WebCallback done) = 0;
+    // Starts any request; same delivery as Get. Implementations that only speak GET answer a plain
+    // GET and fail anything else.
+    virtual void Send(const WebRequest& request, WebCallback done) {
+        if (request.method == "GET" && request.headers.empty() && request.body.empty()) return Get(request.url, std::move(done));
+        WebResponse response;
+        response.error = "Request kind not supported: " + request.method;
+        if (done) done(response);
+    }
 };
 
 struct WebRequestOptions {
@@ -55,6 +77,7 @@ public:
 
     // Only http and https addresses are fetched (redirects included); others fail at once.
     void Get(const std::string& url, WebCallback done) override;
+    void Send(const WebRequest& request, WebCallback done) override;
 
 private:
     struct Worker;
