@@ -125,6 +125,7 @@ void AdsManager::Update() {
 
 void AdsManager::ShowRewardedAd(const std::string& specialHCRewardKey) {
     rewardHC = HCFromKey(specialHCRewardKey);
+    rewardKey = specialHCRewardKey;
     if (adRequestFromMenu) TryToApplySpecialBonusForAdFromMenu();
     adRequestFromMenu = false;
     const bool available = IsRVLoaded();
@@ -141,7 +142,10 @@ void AdsManager::SetAdRequestFromMenu() {
 }
 
 void AdsManager::TryToApplySpecialBonusForAdFromMenu() {
-    if (hasTimesTwoBonusReward) rewardHC = HCFromKey("LeftMenuRVAdSpecialOfferReward");
+    if (hasTimesTwoBonusReward) {
+        rewardHC = HCFromKey("LeftMenuRVAdSpecialOfferReward");
+        rewardKey = "LeftMenuRVAdSpecialOfferReward";
+    }
     rewardHC += additionalRewardRemoteSettings;
 }
 
@@ -150,7 +154,7 @@ void AdsManager::RewardPlayerForAd() {
     totalAdsComplete += 1;
     SendEvent("ad_complete", {{"context_of_offer", contextOfOffer}, {"hc_reward", rewardHC}});
     GameManager* hub = Hub();
-    if (hub && hub->hardCurrencyManager) hub->hardCurrencyManager->AddToHC(rewardHC);
+    if (hub && hub->hardCurrencyManager) hub->hardCurrencyManager->AddToHC(rewardHC, rewardKey);
     SendEvent("hc_earned", {{"context_of_offer", std::string("ad")}, {"name", contextOfOffer}, {"amount", rewardHC}});
     Report("rewarded", contextOfOffer, "rewarded", rewardHC);
     if (hub) {

@@ -138,6 +138,8 @@ private:
     void Unsubscribe();
     std::vector<std::function<void()>> unsubscribers;
     std::string interstitialPlacement = "not set";
+    // The key the current video's reward was read from (labels the balance change).
+    std::string rewardKey;
     bool initStarted = false;
 };
 
