@@ -164,6 +164,10 @@ void AdsManager::RewardPlayerForAd() {
 }
 
 bool AdsManager::IsRVLoaded() const {
+    return IsRewardedVideoAvailable();
+}
+
+bool AdsManager::IsRewardedVideoAvailable() const {
     return adService && adService->IsRewardedVideoAvailable();
 }
 

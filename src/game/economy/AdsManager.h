@@ -88,8 +88,8 @@ public:
     void RewardPlayerForAd();
     // Whether a rewarded video can be shown now (the menus dim their video buttons otherwise).
     virtual bool IsRVLoaded() const;
-    // The same question for screens and the story (the left menu, the shop, "player.rvadavailable").
-    virtual bool IsRewardedVideoAvailable() const { return IsRVLoaded(); }
+    // The service's answer (IsRVLoaded asks it; stand-ins in tests override it).
+    virtual bool IsRewardedVideoAvailable() const;
     void EnableVideoAdLM();
     void DisableVideoAdLM();
     void SetHasTimesTwoBonusReward(bool has);
