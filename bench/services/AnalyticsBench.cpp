@@ -35,6 +35,7 @@ void EventToBothServices(benchmark::State& state) {
     hub->hasInitServices = true;
     auto* analytics = loop.Root()->AddChild("Analytics")->AddComponent<game::AnalyticsManager>();
     hub->analyticsManager = analytics;
+    engine::Log::SetEnabled(false);  // the hub turned it on when it woke
     analytics->cloudSink = std::make_shared<platform::JsonlAnalyticsSink>(platform::JsonlSinkOptions{dir, "cloud", 1ull << 40, 14});
     platform::HttpSinkOptions http;
     http.collectorUrl = "https://collector.invalid/batch";

@@ -96,8 +96,8 @@ HouseAdView* BuildHouseAdScreen(Node* parent, std::shared_ptr<platform::HouseAdS
 
     // The full-screen panel: a dark backdrop that takes every touch, the picture, the top bar.
     Node* full = Place(canvasNode->AddChild("HouseAdFullScreen"), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
-    Picture(full, "ui/white", engine::Color{0.05f, 0.05f, 0.09f, 0.96f});
-    Node* pictureNode = Place(full->AddChild("Picture"), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-60, -360}, {0, -20});
+    Picture(full, "ui/white", engine::Color{0.05f, 0.05f, 0.09f, 1.0f});
+    Node* pictureNode = Place(full->AddChild("Picture"), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-60, -440}, {0, 0});
     view->picture = Picture(pictureNode, "", engine::Color::White());
     view->picture->preserveAspect = true;
     view->picture->raycastTarget = false;
@@ -105,13 +105,14 @@ HouseAdView* BuildHouseAdScreen(Node* parent, std::shared_ptr<platform::HouseAdS
     view->countdown = Label(count, 44, engine::Color::White(), true, engine::TextAlignment::Left);
     Node* close = Place(full->AddChild("Close"), {1, 1}, {1, 1}, {1, 1}, {300, 110}, {-40, -40});
     auto* closeBg = Picture(close, "bubbles/pill", engine::Color{1, 1, 1, 0.92f});
+    closeBg->type = engine::Image::Type::Sliced;
     auto* button = close->AddComponent<engine::Button>();
     button->targetGraphic = closeBg;
     std::weak_ptr<platform::HouseAdService> weak = service;
     button->onClick.AddListener([weak] {
         if (auto s = weak.lock()) s->CloseShownAd();
     });
-    Node* closeText = Place(close->AddChild("Label"), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, -6});
+    Node* closeText = Place(close->AddChild("Label"), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 52});
     view->closeLabel = Label(closeText, 40, engine::Color{0.1f, 0.1f, 0.18f, 1}, true, engine::TextAlignment::Center);
     view->closeButton = close;
     Node* reward = Place(full->AddChild("RewardLine"), {0, 0}, {1, 0}, {0.5f, 0}, {-80, 120}, {0, 70});

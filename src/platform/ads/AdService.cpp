@@ -83,7 +83,9 @@ void HouseAdService::LoadInterstitial() {
 
 void HouseAdService::ShowInterstitial() {
     if (!interstitialReady || shown) {
-        After(0.0f, [this] { onInterstitialShowFailed.Invoke({kNotReady, "No interstitial ready"}); });
+        const AdError error = shown ? AdError{kNotReady, "Another ad is on screen"}
+                                    : AdError{kNotReady, "No interstitial ready"};
+        After(0.0f, [this, error] { onInterstitialShowFailed.Invoke(error); });
         return;
     }
     interstitialReady = false;

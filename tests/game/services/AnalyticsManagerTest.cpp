@@ -8,6 +8,8 @@
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/services/PrivacyManager.h"
+#include "platform/consent/ConsentService.h"
 #include "game/shell/GameManager.h"
 
 namespace game {
@@ -94,6 +96,19 @@ TEST(Analytics, SwitchesAndTheErrorSwitch) {
             EXPECT_EQ(rig.cloud->records[0].name, "error_encountered");
         }
     }
+}
+
+TEST(Analytics, ARefusedConsentKeepsEveryEventFromBothServices) {
+    AnalyticsRig rig;
+    auto* privacy = rig.hub->GetNode()->AddChild("Privacy")->AddComponent<PrivacyManager>();
+    platform::LocalConsentOptions options;
+    options.mode = platform::ConsentMode::Refuse;
+    privacy->SetConsentService(std::make_unique<platform::LocalConsentService>(options));
+    rig.hub->privacyManager = privacy;
+    rig.analytics->LogEventWithGlobalParameters("chapter_reached");
+    rig.analytics->SendErrorEvent("save nss too big", "1200000");
+    EXPECT_TRUE(rig.cloud->records.empty());
+    EXPECT_TRUE(rig.engineSide->records.empty()) << "not even the error reports";
 }
 
 TEST(Analytics, ValuesTheCloudCannotTakeBecomeTextsWithAWarning) {
