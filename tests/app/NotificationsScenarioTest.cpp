@@ -183,3 +183,34 @@ TEST(PushGifts, BadGiftsAddNothingAndSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NotificationTranscript, BackgroundAndForegroundTimesRecordTheSeriesAndItsCancel) {
+    apptest::FreshDataDir("notification_transcript");
+    const std::string transcript = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/notification_transcript.tsv";
+    app::SessionSettings settings = apptest::StarterSettings();
+    settings.backgroundLoad = false;
+    settings.transcriptFile = transcript;
+    settings.backgroundAt = 20.0;
+    settings.foregroundAt = 30.0;
+    {
+        app::GameSession session(settings);
+        ASSERT_TRUE(session.Begin());
+        session.RunFor(10);
+        ASSERT_NE(session.Scene(), nullptr);
+        session.Scene()->conversations->currentChapterNumber = 1;  // as if the first interlude were waiting
+        session.RunFor(25);
+    }
+    std::ifstream in(transcript);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Notification\t", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("Notification\t20.0\tScheduled\t100\tZidu & Doruri: Chapter 1 is ready", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("(in 86380 s)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[3].find("(in 604780 s)"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[4], "Notification\t30.0\tCancelled\t100\t");
+}
+
+}  // namespace
