@@ -18,6 +18,7 @@
 #include "game/persistence/FirebaseAuthManager.h"
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/persistence/SaveLoad.h"
+#include "game/persistence/SaveMigration.h"
 #include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
@@ -169,6 +170,10 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
         conversations->StopAlreadyLaunchedFlows();
         conversations->ReinitConversationsState();
     }
+    // A save made with an earlier version of the story: its names follow the story's renames, lines
+    // that are gone leave the threads, a position that is gone moves to the nearest that is left.
+    if (database) MigrateSaveToStory(save, *database);
+
     // 2. Language, position, chapter and its packages.
     if (database && save.LocLanguage) database->GetLocalization().SetLanguage(*save.LocLanguage);
     if (conversations) conversations->currentLastDialogueLogged = save.LastPositionInFlow.value_or("");

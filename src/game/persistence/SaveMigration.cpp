@@ -1,0 +1,107 @@
+#include "game/persistence/SaveMigration.h"
+
+#include "dialogue/Database.h"
+#include "engine/Log.h"
+
+#include <algorithm>
+
+namespace game {
+namespace {
+
+class Migrator {
+public:
+    Migrator(EntireSaveStructureNSS& s, const dialogue::ArticyDatabase& db) : save(s), database(db) {}
+
+    SaveMigration Run() {
+        Rename(save.LastPositionInFlow);
+        Rename(save.CurrentChapter);
+        for (std::string& p : save.LoadedChapters) Rename(p);
+        if (save.FlowsAlreadySeen)
+            for (std::string& f : *save.FlowsAlreadySeen) Rename(f);
+        if (save.PaidChoicesTechNames)
+            for (std::string& c : *save.PaidChoicesTechNames) Rename(c);
+        RenameKeys(save.CurrentConversationsInfo.CurrentArticyGlobalVariables);
+        if (save.ChaptersArray) {
+            for (ChapterSavedInfo& chapter : *save.ChaptersArray) {
+                Rename(chapter.ChapterTechName);
+                RenameKeys(chapter.ChapterArticyGlobalVariables);
+            }
+        }
+        for (auto& [conversant, thread] : save.CurrentConversationsInfo.Conversations) {
+            if (!thread.ChatLog) continue;
+            for (DialogueEntryLogged& e : *thread.ChatLog) Rename(e.EntryTechName);
+            const auto before = thread.ChatLog->size();
+            std::erase_if(*thread.ChatLog, [&](const DialogueEntryLogged& e) { return !Exists(e.EntryTechName); });
+            result.droppedEntries += static_cast<int>(before - thread.ChatLog->size());
+        }
+        MovePositionIfGone();
+        if (result.Changed())
+            engine::Log::Warning(
+                "[Save] The story changed since this save: {0} names followed to their new names, {1} chat-log "
+                "entries dropped (their lines are gone){2}",
+                result.renamed, result.droppedEntries,
+                result.movedFrom.empty() ? std::string()
+                : result.movedTo.empty()
+                    ? ", and the saved position '" + result.movedFrom + "' is gone with nothing to resume at"
+                    : ", and the game resumes at '" + result.movedTo + "' instead of '" + result.movedFrom + "'");
+        return result;
+    }
+
+private:
+    bool Exists(const std::string& name) const { return database.FindObject(name) != nullptr; }
+
+    void Rename(std::string& name) {
+        const std::string_view now = database.CurrentName(name);
+        if (now == name) return;
+        name = std::string(now);
+        ++result.renamed;
+    }
+    void Rename(NullableText& name) {
+        if (name) Rename(*name);
+    }
+    void RenameKeys(VariableSnapshot& snapshot) {
+        bool any = false;
+        for (const auto& [name, value] : snapshot) any = any || database.CurrentName(name) != name;
+        if (!any) return;
+        VariableSnapshot renamed;
+        for (const auto& [name, value] : snapshot) {
+            std::string key = name;
+            Rename(key);
+            renamed.Set(std::move(key), value);
+        }
+        snapshot = std::move(renamed);
+    }
+
+    void MovePositionIfGone() {
+        if (!save.LastPositionInFlow || save.LastPositionInFlow->empty() || Exists(*save.LastPositionInFlow)) return;
+        result.movedFrom = *save.LastPositionInFlow;
+        auto& threads = save.CurrentConversationsInfo.Conversations;
+        // The latest remaining entry of the thread that was receiving messages, else of any thread.
+        if (save.CurrentConversationsInfo.LastConversant)
+            if (const ConversationStructure* t = threads.Find(*save.CurrentConversationsInfo.LastConversant);
+                t && t->ChatLog && !t->ChatLog->empty())
+                result.movedTo = t->ChatLog->back().EntryTechName;
+        if (result.movedTo.empty()) {
+            for (const auto& [conversant, thread] : threads)
+                if (thread.ChatLog && !thread.ChatLog->empty()) result.movedTo = thread.ChatLog->back().EntryTechName;
+        }
+        // Else the start of the saved chapter.
+        if (result.movedTo.empty() && save.CurrentChapter && Exists(*save.CurrentChapter))
+            result.movedTo = *save.CurrentChapter;
+        if (!result.movedTo.empty()) save.LastPositionInFlow = result.movedTo;
+        // Resuming elsewhere: the instructions done after the old position are not those after the new.
+        save.InstructionsDoneAfterPosition.clear();
+    }
+
+    EntireSaveStructureNSS& save;
+    const dialogue::ArticyDatabase& database;
+    SaveMigration result;
+};
+
+}  // namespace
+
+SaveMigration MigrateSaveToStory(EntireSaveStructureNSS& save, const dialogue::ArticyDatabase& database) {
+    return Migrator(save, database).Run();
+}
+
+}  // namespace game
