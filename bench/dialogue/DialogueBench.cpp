@@ -127,6 +127,8 @@ void BM_LoadAndCompile50kFragments20kScripts(benchmark::State& state) {
     }
     state.counters["peak_MB"] = peakMb;
     state.counters["export_MB"] = json.size() / (1024.0 * 1024.0);
+    state.counters["goal_ms"] = 30;
+    state.counters["goal_peak_MB"] = 40;
 }
 BENCHMARK(BM_LoadAndCompile50kFragments20kScripts)->Unit(benchmark::kMillisecond)->Iterations(5);
 

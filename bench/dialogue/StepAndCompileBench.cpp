@@ -92,6 +92,7 @@ void BM_StorycBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(b.json.data());
     }
     state.counters["lines"] = static_cast<double>(state.range(0));
+    state.counters["goal_s_at_200k"] = 3;
 }
 BENCHMARK(BM_StorycBuild)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

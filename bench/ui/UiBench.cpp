@@ -175,6 +175,8 @@ void BM_ThreadFrame(benchmark::State& state) {
     state.counters["frames_drawn"] = static_cast<double>(f.renderer->FramesDrawn() - drawnBefore);
     // Share of one core at the loop's 30 frames per second (goal: at most 5 %).
     state.counters["core_pct_at_30fps"] = seconds / static_cast<double>(state.iterations()) * 30.0 * 100.0;
+    state.counters["goal_ms"] = 1.0;
+    state.counters["goal_core_pct"] = 5;
 }
 BENCHMARK(BM_ThreadFrame)->Unit(benchmark::kMillisecond);
 
@@ -188,6 +190,7 @@ void BM_ThreadScrolling(benchmark::State& state) {
         f.loop.Step();
     }
     state.counters["frames_drawn"] = static_cast<double>(f.renderer->FramesDrawn());
+    state.counters["goal_ms"] = 2.0;
 }
 BENCHMARK(BM_ThreadScrolling)->Unit(benchmark::kMillisecond);
 
@@ -199,7 +202,7 @@ void BM_AddBubble(benchmark::State& state) {
         f.culler->lastY = -1e9f;  // the new bubble moved the content: cull again
         f.loop.Step();
     }
-    state.SetLabel("includes the frame that lays it out and draws it");
+    state.SetLabel("includes the frame that lays it out and draws it; goal: BM_ThreadFrame + 0.5 ms");
 }
 BENCHMARK(BM_AddBubble)->Unit(benchmark::kMillisecond);
 
