@@ -29,7 +29,10 @@ public:
         }
         for (auto& [conversant, thread] : save.CurrentConversationsInfo.Conversations) {
             if (!thread.ChatLog) continue;
-            for (DialogueEntryLogged& e : *thread.ChatLog) Rename(e.EntryTechName);
+            for (DialogueEntryLogged& e : *thread.ChatLog) {
+                Rename(e.EntryTechName);
+                positionWasShown = positionWasShown || e.EntryTechName == save.LastPositionInFlow.value_or("");
+            }
             const auto before = thread.ChatLog->size();
             std::erase_if(*thread.ChatLog, [&](const DialogueEntryLogged& e) { return !Exists(e.EntryTechName); });
             result.droppedEntries += static_cast<int>(before - thread.ChatLog->size());
@@ -74,6 +77,9 @@ private:
 
     void MovePositionIfGone() {
         if (!save.LastPositionInFlow || save.LastPositionInFlow->empty() || Exists(*save.LastPositionInFlow)) return;
+        // Only a line the threads showed went with the update; a position naming nothing the save
+        // ever showed is a damaged save, for the restore's own fallback (a new game).
+        if (!positionWasShown) return;
         result.movedFrom = *save.LastPositionInFlow;
         auto& threads = save.CurrentConversationsInfo.Conversations;
         // The latest remaining entry of the thread that was receiving messages, else of any thread.
@@ -96,6 +102,7 @@ private:
     EntireSaveStructureNSS& save;
     const dialogue::ArticyDatabase& database;
     SaveMigration result;
+    bool positionWasShown = false;  // the saved position is one of the threads' entries
 };
 
 }  // namespace

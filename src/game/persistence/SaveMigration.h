@@ -25,9 +25,10 @@ struct SaveMigration {
 
 // Renames every story name of `save` the story renamed (position, chapter, packages, chat-log
 // entries, flows seen, paid choices, saved chapters, variable names), drops chat-log entries whose
-// fragment no longer exists, and when the saved position no longer exists resumes at the latest
-// remaining entry of the thread that was receiving messages (else of any thread), else at the start
-// of the saved chapter. Variables the story no longer declares are left for the restore, which ignores
+// fragment no longer exists, and when the saved position was a line of the threads that no longer
+// exists resumes at the latest remaining entry of the thread that was receiving messages (else of any
+// thread), else at the start of the saved chapter. (A position naming nothing the threads showed is
+// left to the restore, which starts a new game.) Variables the story no longer declares are left for the restore, which ignores
 // them; new ones keep their defaults. A save made with the story as it is comes out unchanged.
 SaveMigration MigrateSaveToStory(EntireSaveStructureNSS& save, const dialogue::ArticyDatabase& database);
 

@@ -77,9 +77,16 @@ TEST(SaveMigration, SavesOfAnEarlierStoryFollowRenamesAndLoseOnlyWhatIsGone) {
 
     // No entry left at all: the saved chapter's start.
     EntireSaveStructureNSS empty = SaveOfVersion1("Joke");
-    empty.CurrentConversationsInfo.Conversations["Leo"].ChatLog->clear();
+    auto& onlyJoke = *empty.CurrentConversationsInfo.Conversations["Leo"].ChatLog;
+    onlyJoke.erase(onlyJoke.begin());
+    onlyJoke.pop_back();
     MigrateSaveToStory(empty, *edited);
     EXPECT_EQ(empty.LastPositionInFlow.value_or(""), "Ch1");
+
+    // A position that names nothing the threads showed is a damaged save, not an update.
+    EntireSaveStructureNSS damaged = SaveOfVersion1("No_Such_Fragment");
+    EXPECT_TRUE(MigrateSaveToStory(damaged, *edited).movedFrom.empty());
+    EXPECT_EQ(damaged.LastPositionInFlow.value_or(""), "No_Such_Fragment") << "left to the new-game fallback";
 }
 
 }  // namespace
