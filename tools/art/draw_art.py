@@ -17,7 +17,7 @@ import math
 import os
 import random
 
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 SS = 4  # supersampling factor
 
@@ -379,10 +379,20 @@ def shine(n):
     for k in range(16):
         a0 = math.radians(k * 22.5 - 5)
         a1 = math.radians(k * 22.5 + 5)
-        r = c * 0.98
+        r = c * 0.8
         d.polygon([(c, c), (c + math.cos(a0) * r, c + math.sin(a0) * r), (c + math.cos(a1) * r, c + math.sin(a1) * r)],
-                  fill=(255, 214, 90, 120))
+                  fill=(255, 214, 90, 150))
     img = img.filter(ImageFilter.GaussianBlur(3 * SS))
+    # The rays fade out towards their tips: no hard edge where the picture ends.
+    n4 = 64
+    fade = Image.new("L", (n4, n4), 0)
+    fp = fade.load()
+    for y in range(n4):
+        for x in range(n4):
+            t = math.hypot(x + 0.5 - n4 / 2, y + 0.5 - n4 / 2) / (n4 / 2 * 0.85)
+            fp[x, y] = int(255 * max(0.0, 1.0 - t) ** 0.7)
+    fade = fade.resize(img.size, Image.BICUBIC)
+    img.putalpha(ImageChops.multiply(img.getchannel("A"), fade))
     glow = Image.new("RGBA", img.size, (0, 0, 0, 0))
     ImageDraw.Draw(glow).ellipse([c * 0.45, c * 0.45, c * 1.55, c * 1.55], fill=(255, 236, 160, 200))
     glow = glow.filter(ImageFilter.GaussianBlur(12 * SS))
