@@ -118,3 +118,21 @@ static void BM_PoolThreadSwitch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PoolThreadSwitch)->Arg(20000);
+
+// Despawning alone: the pool's own share of a thread switch (the tree's moves are not in it).
+static void BM_PoolDespawn(benchmark::State& state) {
+    engine::ManualLoop m;
+    engine::NodeTemplate line("Line", [](engine::Node* parent) { return parent->AddChild("Line"); });
+    engine::ObjectPool pool;
+    engine::Node* content = m.Root()->AddChild("content");
+    std::vector<engine::Node*> lines;
+    for (int64_t i = 0; i < state.range(0); ++i) lines.push_back(pool.Spawn(line, content));
+    for (auto _ : state) {
+        for (engine::Node* n : lines) pool.Despawn(n);
+        state.PauseTiming();
+        for (engine::Node*& n : lines) n = pool.Spawn(line, n->Parent());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PoolDespawn)->Arg(20000);

@@ -174,6 +174,7 @@ void GameManager::StartLoadedGameOrNewGame() {
     if (auto problem = savebridge::TakeSaveProblem()) {
         engine::Log::Warning("[Save] {0}", problem->text);
         if (saveProblemPanel) {
+            LaunchFadeOut();  // the start cover would hide the question
             engine::Handle<GameManager> self(this);
             saveProblemPanel->Ask(
                 problem->text, problem->goOn,
