@@ -1,9 +1,10 @@
-# zodirid_compile_story(TARGET name OUTPUT file.json SOURCES a.story b.story fr.loc ...)
+# zodirid_compile_story(TARGET name OUTPUT file.json SOURCES a.story b.story fr.loc ... [PHOTOS dir])
 # Compiles story sources with storyc at build time into OUTPUT (relative paths: sources from the
 # current source dir, the output in the current binary dir). A broken story fails the build with
-# storyc's "file:line: message" errors. TARGET is a custom target other targets can depend on.
+# storyc's "file:line: message" errors; with PHOTOS, so does a photo the story names that the folder
+# does not have. TARGET is a custom target other targets can depend on.
 function(zodirid_compile_story)
-  cmake_parse_arguments(STORY "" "TARGET;OUTPUT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(STORY "" "TARGET;OUTPUT;PHOTOS" "SOURCES" ${ARGN})
   if(NOT STORY_TARGET OR NOT STORY_OUTPUT OR NOT STORY_SOURCES)
     message(FATAL_ERROR "zodirid_compile_story needs TARGET, OUTPUT and SOURCES")
   endif()
@@ -14,11 +15,17 @@ function(zodirid_compile_story)
   endforeach()
   get_filename_component(out "${STORY_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   get_filename_component(out_dir "${out}" DIRECTORY)
+  set(photo_args "")
+  set(photo_files "")
+  if(STORY_PHOTOS)
+    set(photo_args --photos "${STORY_PHOTOS}")
+    file(GLOB photo_files CONFIGURE_DEPENDS "${STORY_PHOTOS}/*.png")
+  endif()
   add_custom_command(
     OUTPUT "${out}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
-    COMMAND storyc build ${sources} -o "${out}"
-    DEPENDS storyc ${sources}
+    COMMAND storyc build ${sources} -o "${out}" ${photo_args}
+    DEPENDS storyc ${sources} ${photo_files}
     COMMENT "Compiling story ${STORY_TARGET}"
     VERBATIM)
   add_custom_target(${STORY_TARGET} ALL DEPENDS "${out}")

@@ -25,6 +25,7 @@ flow Beginning
         Maya: Someone posted this an hour ago. | id=Maya_Photo picture=lake_photo seen
         Thought: That's our dock. Nobody's been there in years. | id=Thought_Dock
         Zodirid: Zodirid here. A photo can hide a lot: look at the window. | id=Zodirid_Window no_delay
+        Maya: I zoomed in. Tell me you see it too. | id=Maya_Zoom picture=window_closeup
         hub Maya_Checkin
         Maya: Still there? | id=Maya_StillThere skip=Maya_Back
         Me: Sorry, Leo is texting me too. | id=Me_LeoToo

@@ -19,6 +19,7 @@
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/InputValidation.h"
+#include "game/ui/MediaContentManager.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 #include "game/ui/SaveProblemPanel.h"
@@ -112,6 +113,24 @@ bool Autoplay::AnswerZodirid() {
     return true;
 }
 
+bool Autoplay::VisitGallery() {
+    game::GameManager* hub = game::GameManager::instance;
+    game::MediaContentManager* media = hub->mediaContentManager;
+    if (!media) return false;
+    if (media->IsGalleryOpen()) {
+        galleryTimer -= engine::Time::DeltaTime();
+        if (galleryTimer <= 0.0f) media->CloseGallery();
+        return true;
+    }
+    const int chapter = hub->conversationManager->currentChapterNumber;
+    if (chapter == galleryChapter) return false;
+    galleryChapter = chapter;
+    ++galleryVisits;
+    galleryTimer = galleryLookTime;
+    media->OpenGallery();
+    return true;
+}
+
 void Autoplay::Update() {
     game::GameManager* hub = game::GameManager::instance;
     // The save could not be read: the bot goes on, as a player who wants to play would (the files
@@ -152,6 +171,7 @@ void Autoplay::Update() {
     }
     ConsiderSkip();
     if (AnswerZodirid()) return;
+    if (VisitGallery()) return;
 
     std::vector<game::NpcInfo*> withResponses, waitingToBeSeen;
     for (game::NpcInfo* npc : conversations.npcsInfoArray) {

@@ -3,7 +3,8 @@
 // hold a message waiting to be seen, and answers every offered choice with a seeded random valid
 // response after a short, seeded reading pause. Holds are completed as a player's hold would. A
 // full-screen ad on screen is watched to its end and closed after a seeded pause (so an offered
-// rewarded video pays).
+// rewarded video pays). Once per chapter (the opening counts as one) it looks through the gallery
+// for a few seconds.
 #pragma once
 
 #include "dialogue/FlowPlayer.h"
@@ -37,6 +38,9 @@ public:
     // Times the bot chose between the local and the cloud save (it keeps the one with more play).
     int savesChosen = 0;
     int zodiridAnswers = 0;
+    int galleryVisits = 0;
+    // Seconds the gallery stays open on a visit.
+    float galleryLookTime = 3.0f;
     // Seconds the reply menu stays open before the picked response is confirmed.
     float menuReadingTime = 1.0f;
     // The chance that the bot pays, when it can, for a premium response on offer or for skipping an
@@ -62,11 +66,15 @@ private:
     // True while a full-screen ad is up (the bot does nothing else then).
     bool WatchShownAd(game::GameManager& hub);
     float adCloseTimer = -1.0f;
+    // Opens the gallery once per chapter and closes it again; true while it is open.
+    bool VisitGallery();
     float Uniform() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
     std::mt19937_64 random;
     float timer = -1.0f;
     float pendingTimer = 0.0f;
     float zodiridTimer = -1.0f;
+    int galleryChapter = -1;
+    float galleryTimer = 0.0f;
     game::NpcInfo* pendingThread = nullptr;
     dialogue::Branch pendingBranch;
     bool skipDecided = false;

@@ -88,7 +88,7 @@ void GameSession::PollMainSceneLoad() {
         if (settings.autoplaySeed)
             bot = scene->root->AddChild("Autoplay")->AddComponent<Autoplay>(*settings.autoplaySeed, settings.autoplaySpend);
         if (!settings.transcriptFile.empty()) {
-            transcript.Attach(*scene->conversations, *database);
+            transcript.Attach(*scene->conversations, *database, scene->hub->mediaContentManager, scene->screen);
             if (scene->hub->notificationsManager && scene->hub->notificationsManager->Service())
                 transcript.AttachNotifications(*scene->hub->notificationsManager->Service(),
                                                [this] { return GameTime(); },

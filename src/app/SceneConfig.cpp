@@ -4,6 +4,7 @@
 #include "dialogue/Database.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "game/ui/MediaContentManager.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -92,6 +93,52 @@ public:
         return v;
     }
 
+    // Portraits: a list of small sprites or of { "name", "little", "full" } objects.
+    void Portraits(const json& object, const std::string& path, const char* key, std::vector<std::string>& little,
+                   std::vector<std::string>& names, std::vector<std::string>& full) {
+        const json* v = Member(object, path, key, false);
+        if (!v) return;
+        if (!v->is_array()) return Fail(Join(path, key), "must be a list");
+        for (size_t i = 0; i < v->size() && !Failed(); ++i) {
+            const json& item = (*v)[i];
+            const std::string at = fmt::format("{}[{}]", Join(path, key), i);
+            std::string l, n, f;
+            if (item.is_string()) {
+                l = item.get<std::string>();
+                const std::string small = "_small";
+                if (l.size() > small.size() && l.compare(l.size() - small.size(), small.size(), small) == 0)
+                    f = l.substr(0, l.size() - small.size()) + "_large";
+            } else if (item.is_object()) {
+                String(item, at, "little", l, true);
+                String(item, at, "name", n, false);
+                String(item, at, "full", f, false);
+            } else {
+                return Fail(at, "must be a sprite name or an object");
+            }
+            little.push_back(l);
+            names.push_back(n);
+            full.push_back(f);
+        }
+    }
+
+    // Pictures of the catalogue: { "sprite", "gallery", "tag" } with a plain photo name.
+    void Pictures(const json& object, const std::string& path, const char* key, std::vector<PictureConfig>& out) {
+        const json* v = Member(object, path, key, false);
+        if (!v) return;
+        if (!v->is_array()) return Fail(Join(path, key), "must be a list");
+        for (size_t i = 0; i < v->size() && !Failed(); ++i) {
+            const std::string at = fmt::format("{}[{}]", Join(path, key), i);
+            if (!(*v)[i].is_object()) return Fail(at, "must be an object");
+            PictureConfig pc;
+            String((*v)[i], at, "sprite", pc.sprite, true);
+            Bool((*v)[i], at, "gallery", pc.gallery);
+            String((*v)[i], at, "tag", pc.tag, false);
+            if (!Failed() && !game::MediaContentManager::IsValidPictureName(pc.sprite))
+                return Fail(at + ".sprite", "\"" + pc.sprite + "\" is not a plain photo name (letters, digits, _ and -)");
+            out.push_back(std::move(pc));
+        }
+    }
+
     static std::string Join(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
 };
 
@@ -133,7 +180,8 @@ SceneConfigResult ParseSceneConfig(std::string_view text, std::string_view sourc
             r.Int(item, path, "buttonPosition", cc.buttonPosition);
             r.String(item, path, "messagePrefab", cc.messagePrefab, false);
             r.String(item, path, "threadBackground", cc.threadBackground, false);
-            r.Strings(item, path, "profilePictures", cc.profilePictures);
+            r.Portraits(item, path, "profilePictures", cc.profilePictures, cc.profilePictureNames,
+                        cc.profilePicturesFull);
             r.Int(item, path, "profilePictureAtStart", cc.profilePictureAtStart);
             if (const json* t = r.Object(item, path, "timing", false)) {
                 std::string tp = path + ".timing";
@@ -157,7 +205,8 @@ SceneConfigResult ParseSceneConfig(std::string_view text, std::string_view sourc
         r.Float(*p, "player", "writingTimeMin", c.playerWritingTimeMin);
         r.Float(*p, "player", "writingTimeAdd", c.playerWritingTimeAdd);
         r.String(*p, "player", "messagePrefab", c.playerMessagePrefab, false);
-        r.Strings(*p, "player", "profilePictures", c.playerProfilePictures);
+        r.Portraits(*p, "player", "profilePictures", c.playerProfilePictures, c.playerProfilePictureNames,
+                    c.playerProfilePicturesFull);
     }
     if (const json* t = r.Object(root, "", "thought", true)) {
         r.String(*t, "thought", "entity", c.thoughtEntity, true);
@@ -179,6 +228,8 @@ SceneConfigResult ParseSceneConfig(std::string_view text, std::string_view sourc
         r.String(*b, "beginning", "startingPoint", c.beginningStartingPoint, true);
         r.String(*b, "beginning", "package", c.beginningPackage, true);
         r.String(*b, "beginning", "conversation", c.beginningConversation, true);
+        r.String(*b, "beginning", "galleryTitle", c.beginningGalleryTitle, false);
+        r.Pictures(*b, "beginning", "images", c.beginningImages);
         std::string date;
         r.String(*b, "beginning", "date", date, false);
         if (!date.empty() && !r.Failed()) {
@@ -209,6 +260,7 @@ SceneConfigResult ParseSceneConfig(std::string_view text, std::string_view sourc
             r.String(item, path, "interlude", ch.interlude, true);
             r.String(item, path, "package", ch.package, true);
             r.Bool(item, path, "savedChapter", ch.savedChapter);
+            r.Pictures(item, path, "images", ch.images);
             c.chapters.push_back(std::move(ch));
         }
     }

@@ -12,6 +12,9 @@
 //                        "grouped": false, "buttonVisible": true, "buttonPosition": 0,   optional
 //                        "messagePrefab": "", "threadBackground": "",                     optional
 //                        "profilePictures": ["portraits/maya"], "profilePictureAtStart": 0, optional
+//                          (each portrait a small sprite, or { "name": "maya_lake", "little": SPRITE,
+//                          "full": SPRITE }; a plain sprite "portraits/x_small" has the full size
+//                          "portraits/x_large" and the name "x_small")
 //                        "timing": { "writingTimeMin": 0.1, "writingTimeAdd": 0.05,     optional, each
 //                                    "timeBeforeWritingMin": 0.5, "timeBeforeWritingAdd": 0.5,
 //                                    "readingTimeMin": 0.1, "readingTimeAdd": 0.05 } } ],
@@ -23,8 +26,12 @@
 //     "pcResponseToZodiridEntity": "MeToZodirid",
 //     "chaptersEntity": "Chapters",
 //     "beginning": { "startingPoint": "Beginning", "package": "Beginning",
-//                    "conversation": "Maya", "date": "2016-11-17T22:14:00" },
-//     "chapters":  [ { "interlude": "Interlude_01", "package": "Chapter_01", "savedChapter": true } ]
+//                    "conversation": "Maya", "date": "2016-11-17T22:14:00",
+//                    "galleryTitle": "Gallery.Beginning", "images": [PICTURE...] },        optional: the last two
+//     "chapters":  [ { "interlude": "Interlude_01", "package": "Chapter_01", "savedChapter": true,
+//                      "images": [PICTURE...] } ]                                          optional: images
+//   PICTURE: { "sprite": "lake_photo", "gallery": true, "tag": "" } (a photo name of
+//   content/sprites/photos/; gallery and tag optional)
 //   }
 // Entities and objects are story tech names; "conversation" names a conversant's objectName.
 #pragma once
@@ -48,6 +55,18 @@ struct ConversantTiming {
     float readingTimeMin = 0.1f, readingTimeAdd = 0.05f;
 };
 
+// A picture of the chapters' catalogue (the gallery).
+struct PictureConfig {
+    std::string sprite;
+    bool gallery = true;
+    std::string tag;
+};
+
+// Portraits: small sprites, with names and full-size sprites at the same index.
+struct PortraitsConfig {
+    std::vector<std::string> little, names, full;
+};
+
 struct ConversantConfig {
     std::string objectName;
     std::string entity;
@@ -57,6 +76,7 @@ struct ConversantConfig {
     std::string messagePrefab;
     std::string threadBackground;
     std::vector<std::string> profilePictures;
+    std::vector<std::string> profilePictureNames, profilePicturesFull;
     int profilePictureAtStart = 0;
     ConversantTiming timing;
 };
@@ -72,6 +92,7 @@ struct SceneConfig {
     float playerWritingTimeMin = 0.1f, playerWritingTimeAdd = 0.05f;
     std::string playerMessagePrefab;
     std::vector<std::string> playerProfilePictures;
+    std::vector<std::string> playerProfilePictureNames, playerProfilePicturesFull;
 
     std::string thoughtEntity;
     float thoughtDelayToAppear = 1.0f;
@@ -89,11 +110,14 @@ struct SceneConfig {
     std::string beginningPackage;
     std::string beginningConversation;
     engine::DateTime beginningDate{2016, 11, 17, 22, 14, 0};
+    std::string beginningGalleryTitle;
+    std::vector<PictureConfig> beginningImages;
 
     struct Chapter {
         std::string interlude;
         std::string package;
         bool savedChapter = true;
+        std::vector<PictureConfig> images;
     };
     std::vector<Chapter> chapters;
 };

@@ -7,6 +7,8 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/Utilities.h"
+#include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/MediaContentManager.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 #include "platform/notifications/LocalNotifications.h"
@@ -96,7 +98,8 @@ void Transcript::Write(const std::string& line) {
     out.flush();
 }
 
-void Transcript::Attach(game::ConversationManagerArticy& conversations, const dialogue::ArticyDatabase& database) {
+void Transcript::Attach(game::ConversationManagerArticy& conversations, const dialogue::ArticyDatabase& database,
+                        game::MediaContentManager* media, game::ConversationDisplayManager* screen) {
     conversations.entryLoggedListeners.push_back(
         [this, &database](game::NpcInfo& thread, const game::DialogueEntryLogged& entry) {
             Write(Line(thread, entry, database));
@@ -107,6 +110,12 @@ void Transcript::Attach(game::ConversationManagerArticy& conversations, const di
             [this, cm](dialogue::DialogueFragment* shown, const std::string& answer) {
                 if (shown) Write(ZodiridLine(ReceivingThread(*cm), game::MessageType::ZodiridPopup, *shown, answer));
             });
+    if (media)
+        media->onPhotoUnlocked.AddListener([this, screen](const std::string& name) {
+            // The photo shows in the thread on screen.
+            game::NpcInfo* shown = screen ? screen->currentConversationDisplayed : nullptr;
+            Write(OneLine(shown ? shown->GetNode()->Name() : std::string()) + "\t\tPhoto\t\t" + OneLine(name));
+        });
     if (conversations.zodiridFSManager)
         conversations.zodiridFSManager->onPageAnswered.AddListener(
             [this, cm](dialogue::DialogueFragment* shown, const std::string& answer) {

@@ -34,8 +34,10 @@ class DialogueFragment;
 namespace game {
 class AdsManager;
 struct AdReport;
+class ConversationDisplayManager;
 class ConversationManagerArticy;
 class HardCurrencyManager;
+class MediaContentManager;
 class NpcInfo;
 class SaveInCloudManager;
 }  // namespace game
@@ -53,8 +55,10 @@ public:
 
     // False (with `error` set) when the file cannot be written.
     bool Open(const std::string& path, std::string* error);
-    // Writes a line for every entry the manager logs from now on.
-    void Attach(game::ConversationManagerArticy& conversations, const dialogue::ArticyDatabase& database);
+    // Writes a line for every entry the manager logs from now on, every answered popup and page,
+    // and every photo `media` unlocks (the thread: the one `screen` shows).
+    void Attach(game::ConversationManagerArticy& conversations, const dialogue::ArticyDatabase& database,
+                game::MediaContentManager* media = nullptr, game::ConversationDisplayManager* screen = nullptr);
     // Writes a Currency line for every change of the balance from now on.
     void AttachCurrency(game::HardCurrencyManager& currency);
     // The Currency line for one change (without the line break).

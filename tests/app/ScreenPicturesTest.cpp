@@ -11,6 +11,7 @@
 #include "engine/Files.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Geometry.h"
 #include "engine/ui/UiSystem.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
@@ -22,12 +23,14 @@
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/InputValidation.h"
+#include "game/ui/MediaContentManager.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -72,15 +75,18 @@ struct Pictures {
                     Screen().ButtonConversantClicked(npc);
                     break;
                 }
+            // ... and read the Zodirid's popups on.
+            game::ZodiridPopupTemplate* popup = session->Scene()->zodiridPopups->popupScreen;
+            if (answerPopups && popup && popup->IsWaitingForPlayer() && popup->currentResponses.empty())
+                popup->defaultContinueButton->FillingComplete();
             session->Step();
         }
         return true;
     }
     // Plays the opening as a player would: the first answer on the welcome page, the name typed on
-    // the name page, the tip popup continued. False when one of them does not come.
+    // the name page. False when one of them does not come.
     bool Name(const std::string& name) {
         game::ZodiridFSManager& pages = *session->Scene()->zodiridPages;
-        game::ZodiridPopupTemplate& popup = *session->Scene()->zodiridPopups->popupScreen;
         auto page = [&] {
             game::ZodiridFSTemplate* p = pages.PageWaitingForPlayer();
             return p && p->IntroFinished() ? p : nullptr;
@@ -92,10 +98,11 @@ struct Pictures {
         page()->nameEntry->input->SetText(name);
         session->Step();
         page()->nameEntry->GetComponent<game::HoldingButton>()->FillingComplete();
-        if (!Until([&] { return popup.IsWaitingForPlayer(); }, 30)) return false;
-        popup.defaultContinueButton->FillingComplete();
+        // The popups that follow are read on by Until.
         return true;
     }
+    // Until continues the Zodirid's popups (off while a test looks at one).
+    bool answerPopups = true;
     // The thread that offers responses, or null.
     game::NpcInfo* Offering() {
         for (game::NpcInfo* npc : Conversations().npcsInfoArray)
@@ -128,7 +135,7 @@ TEST(ScreenPictures, PhoneThreadTypingAndResponses) {
     if (!dir) GTEST_SKIP() << "set ZODIRID_SCREENSHOT_DIR to draw the README's pictures";
     Pictures p(540, 960);
     ASSERT_TRUE(p.Boot()) << "the starter story starts";
-    ASSERT_TRUE(p.Name("Alex")) << "the welcome page, the name page and the tip popup";
+    ASSERT_TRUE(p.Name("Alex")) << "the welcome page and the name page";
     ASSERT_TRUE(p.Until([&] { return p.Offering() != nullptr; }, 120)) << "a first choice";
     p.AnswerFirst();
     // Answer until several messages are in the thread, then catch a character typing.
@@ -165,7 +172,7 @@ TEST(ScreenPictures, WideWindowShowsListAndThread) {
     if (!dir) GTEST_SKIP() << "set ZODIRID_SCREENSHOT_DIR to draw the README's pictures";
     Pictures p(1600, 900);
     ASSERT_TRUE(p.Boot()) << "the starter story starts";
-    ASSERT_TRUE(p.Name("Alex")) << "the welcome page, the name page and the tip popup";
+    ASSERT_TRUE(p.Name("Alex")) << "the welcome page and the name page";
     int answered = 0;
     ASSERT_TRUE(p.Until(
         [&] {
@@ -227,6 +234,87 @@ TEST(ScreenPictures, TheStartShowsTheBackdropFromItsFirstFrame) {
         if (HasFailure()) break;
     }
     EXPECT_TRUE(p.Hub() && p.Hub()->gameLoadedAndStarted) << "the game started after " << frame << " frames";
+}
+
+}  // namespace
+
+namespace {
+
+// The node's rectangle on screen: min and max corner.
+std::pair<engine::Vec2, engine::Vec2> ScreenRect(const engine::Node* n) {
+    auto c = engine::GetWorldCorners(n);
+    engine::Vec2 lo = c[0], hi = c[0];
+    for (const auto& v : c) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y)};
+    }
+    return {lo, hi};
+}
+
+bool Overlap(const std::pair<engine::Vec2, engine::Vec2>& a, const std::pair<engine::Vec2, engine::Vec2>& b) {
+    return a.first.x < b.second.x - 1 && b.first.x < a.second.x - 1 && a.first.y < b.second.y - 1 &&
+           b.first.y < a.second.y - 1;
+}
+
+// Drawn on every run (written only with ZODIRID_SCREENSHOT_DIR): the Zodirid's page, the name page
+// and the popup, a photo in its bubble, the gallery with its locked placeholders and the viewer.
+// Checks that the gallery's tiles lie on screen side by side, never on top of each other.
+TEST(ScreenPictures, ZodiridScreensPhotosGalleryAndViewer) {
+    const char* dir = std::getenv("ZODIRID_SCREENSHOT_DIR");
+    Pictures p(540, 960);
+    ASSERT_TRUE(p.Boot()) << "the starter story starts";
+    game::ZodiridFSManager& pages = *p.session->Scene()->zodiridPages;
+    game::ZodiridPopupTemplate& popup = *p.session->Scene()->zodiridPopups->popupScreen;
+    game::MediaContentManager& media = *p.Hub()->mediaContentManager;
+    auto page = [&] {
+        game::ZodiridFSTemplate* pg = pages.PageWaitingForPlayer();
+        return pg && pg->IntroFinished() ? pg : nullptr;
+    };
+    ASSERT_TRUE(p.Until([&] { return page() != nullptr; }, 30)) << "the welcome page";
+    p.session->RunFor(1.5);  // the start cover has faded
+    p.Save(dir, "zodirid-page.png");
+    ASSERT_FALSE(page()->currentResponses.empty()) << "the welcome page offers answers";
+    page()->currentResponses.front()->GetComponent<game::HoldingButton>()->FillingComplete();
+    ASSERT_TRUE(p.Until([&] { return page() != nullptr && page()->nameEntry != nullptr; }, 30)) << "the name page";
+    page()->nameEntry->input->SetText("Alex");
+    p.session->RunFor(0.6);
+    p.Save(dir, "zodirid-name-page.png");
+    page()->nameEntry->GetComponent<game::HoldingButton>()->FillingComplete();
+    p.answerPopups = false;
+    ASSERT_TRUE(p.Until([&] { return popup.IsWaitingForPlayer(); }, 30)) << "the tip popup";
+    p.Save(dir, "zodirid-popup.png");
+    p.answerPopups = true;
+
+    ASSERT_TRUE(p.Until(
+        [&] {
+            if (p.Offering()) p.AnswerFirst();
+            return !media.instantiatedPhotos.empty();
+        },
+        300))
+        << "a photo in a bubble";
+    p.session->RunFor(2.0);
+    p.Save(dir, "photo-bubble.png");
+
+    media.OpenGallery();
+    p.session->RunFor(1.0);
+    p.Save(dir, "gallery.png");
+    std::vector<engine::Node*> tiles = media.instantiatedGalleryPhotos;
+    tiles.insert(tiles.end(), media.instantiatedGalleryLockedPhotos.begin(), media.instantiatedGalleryLockedPhotos.end());
+    ASSERT_GE(media.instantiatedGalleryPhotos.size(), 1u) << "the photo seen";
+    ASSERT_GE(media.instantiatedGalleryLockedPhotos.size(), 1u) << "placeholders for the others";
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const auto r = ScreenRect(tiles[i]);
+        EXPECT_GT(r.second.x - r.first.x, 50.0f) << "tile " << i << " has a width";
+        EXPECT_NEAR(r.second.y - r.first.y, r.second.x - r.first.x, 1.0f) << "tile " << i << " is a square cell";
+        EXPECT_GE(r.first.x, 0.0f) << "tile " << i << " on screen";
+        EXPECT_LE(r.second.x, 540.0f) << "tile " << i << " on screen";
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(r, ScreenRect(tiles[j]))) << "tiles " << j << " and " << i;
+    }
+
+    media.instantiatedGalleryPhotos.front()->GetComponent<game::PhotoContainer>()->GoFullScreen();
+    p.session->RunFor(1.0);
+    EXPECT_TRUE(media.fullscreenImages->IsOpen());
+    p.Save(dir, "photo-viewer.png");
 }
 
 }  // namespace

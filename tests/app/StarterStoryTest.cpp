@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -60,7 +61,8 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
         types.insert(f[2]);
         threads.insert(f[0]);
         if (f[2] == "Thought" || f[2] == "Zodirid" || f[2] == "ZodiridFS" || f[2] == "ZodiridPopup" ||
-            f[2] == "Currency" || f[2] == "Ad") {
+            f[2] == "Currency" || f[2] == "Ad" ||
+            f[2] == "Photo") {
             EXPECT_EQ(f[1], "") << "no time on " << f[4];
         } else {
             EXPECT_EQ(f[1].size(), 5u) << "HH:mm on " << f[4];
@@ -72,7 +74,7 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
     }
     types.erase("Ad");  // the offered video's lines, when the bot watches it
     EXPECT_EQ(types, (std::set<std::string>{"Conversant", "Currency", "Player", "Thought", "Zodirid", "ZodiridFS",
-                                            "ZodiridPopup"}));
+                                            "ZodiridPopup", "Photo"}));
     EXPECT_TRUE(threads.count("LakeCrew")) << "the group thread";
     EXPECT_GE(threads.size(), 4u) << "Maya, Leo, Nora and the group";
     // The welcome page, the name page (answered with the typed name), the tip popup, then Maya.
@@ -87,6 +89,10 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
     const auto lastMessage = std::find_if(lines.rbegin(), lines.rend(), [](const auto& f) { return f[1] != ""; });
     ASSERT_NE(lastMessage, lines.rend());
     EXPECT_EQ((*lastMessage)[1].substr(0, 2), "08") << "the last messages are the next morning";
+    const auto photo = std::find_if(lines.begin(), lines.end(), [](const auto& f) { return f[2] == "Photo"; });
+    ASSERT_NE(photo, lines.end());
+    EXPECT_EQ((*photo)[4], "lake_photo") << "the first photo unlocks as its bubble shows";
+    EXPECT_EQ((*(photo - 1))[4], "Someone posted this an hour ago.") << "right after the message carrying it";
 
     auto again = Play(1, std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter_1b.tsv");
     EXPECT_EQ(again, lines) << "the same seed plays the same run";

@@ -38,3 +38,10 @@ set_tests_properties(storyc_coverage_reports_packages_and_misses PROPERTIES
 add_test(NAME storyc_coverage_fails_below_min
   COMMAND storyc coverage "${CMAKE_BINARY_DIR}/tests/dialogue/flow.json" "${coverage_input}" --min 50)
 set_tests_properties(storyc_coverage_fails_below_min PROPERTIES WILL_FAIL TRUE)
+
+# storyc --photos: a photo the folder does not have, or a name with a path in it, is an error at its line.
+set(photo_story "${CMAKE_CURRENT_SOURCE_DIR}/dialogue/broken/missing_photo.story")
+add_test(NAME storyc_check_reports_missing_photos
+  COMMAND storyc check "${photo_story}" --photos "${CMAKE_SOURCE_DIR}/content/sprites/photos")
+set_tests_properties(storyc_check_reports_missing_photos PROPERTIES
+  PASS_REGULAR_EXPRESSION "missing_photo.story:7: no photo \"not_drawn_yet\" in .*missing_photo.story:8: photo name \"\\.\\./secret\" is not a plain name.*storyc: 2 errors")

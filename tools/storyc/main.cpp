@@ -3,6 +3,8 @@
 //   storyc check SRC...                   the same checks plus warnings; writes nothing
 //   (build and check) --previous OLD.json list what saves made with OLD.json name and this version
 //                                         no longer has nor renames
+//        [--photos DIR]                   (both) every photo a line names (picture=NAME) must be a plain
+//                                         name (letters, digits, _ and -) with a file DIR/NAME.png
 //   storyc play story.json [--start TECHNAME] [--choices 2,1,1] [--lang ID]
 //                                         play in the terminal; choices from --choices, then stdin,
 //                                         numbered as the game shows them (top to bottom)
@@ -10,7 +12,9 @@
 //                                         the share of dialogue fragments the runs that wrote the
 //                                         coverage files (zodirid --coverage) reached, per package
 //                                         and in all, and the ones never reached; exit 1 below --min
+#include "dialogue/Features.h"
 #include "dialogue/FlowPlayer.h"
+#include "dialogue/Objects.h"
 #include "dialogue/Log.h"
 #include "dialogue/StorySource.h"
 
@@ -60,8 +64,58 @@ void ReportUpdate(const std::string& previousPath, const std::string& json, int&
     }
 }
 
+bool PlainPhotoName(const std::string& name) {
+    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+// The photos the story names, each checked against the photo folder. Errors name the line that
+// names the photo (found in the sources) or, failing that, the fragment.
+int CheckPhotos(const std::vector<SourceFile>& files, const ArticyDatabase& db, const std::string& photos) {
+    std::map<std::string, std::string> named;  // photo -> first fragment naming it
+    for (const auto& object : db.Objects())
+        if (auto* fragment = object->As<DialogueFragment>())
+            if (auto* media = fragment->GetFeature<Feature_Media_ContentFeature>())
+                if (!media->Picture_Name().empty()) named.emplace(media->Picture_Name(), fragment->TechnicalName);
+    std::map<std::string, std::pair<int, std::string>> where;  // photo -> (order, "file:line")
+    int order = 0;
+    for (const SourceFile& f : files) {
+        std::istringstream lines(f.text);
+        std::string line;
+        for (int n = 1; std::getline(lines, line); ++n) {
+            const size_t bar = line.find(" | ");
+            if (bar == std::string::npos) continue;
+            std::istringstream attributes(line.substr(bar + 3));
+            std::string token;
+            while (attributes >> token) {
+                for (const char* key : {"picture=", "Media_Content.Picture_Name=", "Feature_Media_Content.Picture_Name="}) {
+                    if (token.rfind(key, 0) != 0) continue;
+                    std::string value = token.substr(std::string(key).size());
+                    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+                    where.emplace(value, std::pair{order++, f.path + ":" + std::to_string(n)});
+                }
+            }
+        }
+    }
+    std::vector<std::pair<int, std::string>> errors;  // in the order of the sources
+    for (const auto& [name, fragment] : named) {
+        auto at = where.find(name);
+        const int rank = at != where.end() ? at->second.first : order;
+        const std::string place = at != where.end() ? at->second.second : "story: " + fragment;
+        if (!PlainPhotoName(name))
+            errors.emplace_back(rank, place + ": photo name \"" + name + "\" is not a plain name (letters, digits, _ and -)");
+        else if (!std::filesystem::is_regular_file(std::filesystem::path(photos) / (name + ".png")))
+            errors.emplace_back(rank, place + ": no photo \"" + name + "\" in " + photos);
+    }
+    std::stable_sort(errors.begin(), errors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& e : errors) std::cerr << e.second << "\n";
+    if (!errors.empty()) std::cerr << "storyc: " << errors.size() << " error" << (errors.size() == 1 ? "" : "s") << "\n";
+    return errors.empty() ? 0 : 1;
+}
+
 int Build(const std::vector<std::string>& paths, const std::string& output, bool check,
-          const std::string& previous = {}) {
+          const std::string& previous = {}, const std::string& photos = {}) {
     std::vector<SourceFile> files;
     for (const std::string& p : paths) {
         SourceFile f{p, {}};
@@ -88,6 +142,7 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
         return 1;
     }
     if (!previous.empty()) ReportUpdate(previous, b.json, warnings);
+    if (!photos.empty() && CheckPhotos(files, *r.database, photos) != 0) return 1;
     if (check) {
         std::cerr << "storyc: ok, " << warnings << " warning" << (warnings == 1 ? "" : "s") << "\n";
         return 0;
@@ -299,11 +354,13 @@ int main(int argc, char** argv) {
     auto* build = app.add_subcommand("build", "compile story sources into a story export");
     build->add_option("sources", sources, "*.story and *.loc files")->required();
     build->add_option("-o,--output", output, "the export to write")->required();
-    std::string previous;
+    std::string previous, photos;
     build->add_option("--previous", previous, "an earlier export: list what this version breaks for its saves");
+    build->add_option("--photos", photos, "folder of the photos the story names (checked)");
     auto* check = app.add_subcommand("check", "check story sources and warn about likely mistakes");
     check->add_option("sources", sources, "*.story and *.loc files")->required();
     check->add_option("--previous", previous, "an earlier export: list what this version breaks for its saves");
+    check->add_option("--photos", photos, "folder of the photos the story names (checked)");
     std::string story, start, choices, lang;
     auto* play = app.add_subcommand("play", "play a compiled story in the terminal");
     play->add_option("story", story, "the story export")->required();
@@ -318,8 +375,8 @@ int main(int argc, char** argv) {
     coverage->add_option("--min", minPercent, "fail below this share of fragments reached (percent)")
         ->check(CLI::Range(0.0, 100.0));
     CLI11_PARSE(app, argc, argv);
-    if (*build) return Build(sources, output, false, previous);
-    if (*check) return Build(sources, "", true, previous);
+    if (*build) return Build(sources, output, false, previous, photos);
+    if (*check) return Build(sources, "", true, previous, photos);
     if (*coverage) return Coverage(story, coverageFiles, minPercent);
     return Play(story, start, choices, lang);
 }

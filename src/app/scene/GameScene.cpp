@@ -4,6 +4,7 @@
 #include "app/scene/CloudScreens.h"
 #include "app/LiveOps.h"
 #include "app/scene/HouseAdScreen.h"
+#include "app/scene/GalleryScreens.h"
 #include "app/scene/LoaderScene.h"
 #include "app/scene/MainScreen.h"
 #include "app/scene/MenuScreens.h"
@@ -36,6 +37,7 @@
 #include "game/story/ThoughtInfo.h"
 #include "game/story/ZodiridNarrationInfo.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/MediaContentManager.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
@@ -169,8 +171,17 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     s.chapters->beginningStartingPoint.techName = config.beginningStartingPoint;
     s.chapters->beginningStartingPackage = config.beginningPackage;
     s.chapters->beginningDate = config.beginningDate;
+    auto pictures = [](const std::vector<PictureConfig>& images) {
+        std::vector<game::ImageElement> out;
+        for (const PictureConfig& p : images) out.push_back({p.sprite, p.gallery, p.tag});
+        return out;
+    };
     for (const auto& chapter : config.chapters)
-        s.chapters->chaptersInfos.push_back({{chapter.interlude}, chapter.package, chapter.savedChapter});
+        s.chapters->chaptersInfos.push_back(
+            {{chapter.interlude}, chapter.package, chapter.savedChapter, pictures(chapter.images)});
+    s.chapters->beginningImagesInChapter = pictures(config.beginningImages);
+    s.chapters->beginningChapterTitleKey = config.beginningGalleryTitle;
+    hub.mediaContentManager = AddManager<game::MediaContentManager>(managers, "MediaContentManager");
 
     // The conversation screen and the Zodirid pages.
     engine::Node* screenNode = s.root->AddChild("ConversationScreen");
@@ -217,6 +228,9 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
         npc->messagePrefab = cc.messagePrefab;
         npc->threadBackground = cc.threadBackground;
         npc->profilePictures.pictures = cc.profilePictures;
+        npc->profilePictures.names = cc.profilePictureNames;
+        npc->profilePictures.fullSizePictures = cc.profilePicturesFull;
+        npc->profilePictures.owner = cc.objectName;
         npc->profilePictures.beginningIndex = npc->profilePictures.currentIndex = cc.profilePictureAtStart;
         npc->writingTimeMin = cc.timing.writingTimeMin;
         npc->writingTimeAdd = cc.timing.writingTimeAdd;
@@ -239,6 +253,9 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     s.player->writingTimeAdd = config.playerWritingTimeAdd;
     s.player->messagePrefab = config.playerMessagePrefab;
     s.player->profilePictures.pictures = config.playerProfilePictures;
+    s.player->profilePictures.names = config.playerProfilePictureNames;
+    s.player->profilePictures.fullSizePictures = config.playerProfilePicturesFull;
+    s.player->profilePictures.owner = config.playerTag;
     conversations.playerInfo = s.player;
 
     s.thought = conversationsNode->AddChild("Thought")->AddComponent<game::ThoughtInfo>();
@@ -258,6 +275,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     // The conversation screen's views, the Zodirid's screens and the menus over them.
     MainScreen mainScreen = BuildMainScreen(s);
     BuildZodiridScreens(s);
+    BuildGalleryScreens(s);
     BuildMenuScreens(s, mainScreen);
     BuildCloudScreens(s);
     BuildServicesScreens(s, options);

@@ -35,6 +35,7 @@
 #include "game/ui/HoldingButton.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/NavigationManager.h"
+#include "game/ui/MediaContentManager.h"
 #include "game/ui/NotificationNewMessage.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/TextingLineTemplate.h"
@@ -452,6 +453,13 @@ Node* MessageBubble(Node* storage, bool player) {
     texting->additionalSpaceElement = space;
     texting->bubble = bubble;
     texting->BubbleAppearance = [](float t) { return engine::Evaluate(engine::Ease::OutBack, t); };
+    // The portrait opens the full-size picture.
+    auto* portraitButton = portraitNode->AddComponent<engine::Button>();
+    portraitButton->targetGraphic = portrait;
+    engine::Handle<game::TextingLineTemplate> textingHandle(texting);
+    portraitButton->onClick.AddListener([textingHandle] {
+        if (auto* t = textingHandle.Get()) t->OpenProfilePictureFS();
+    });
     return line;
 }
 
@@ -769,6 +777,15 @@ MainScreen BuildMainScreen(GameScene& scene) {
     activeConversant->conversantName = AddLocalized(headerName, headerNameText);
     activeConversant->conversantUserName = AddLocalized(headerSub, headerSubText);
     activeConversant->threadBg = threadBg;
+    // The header's portrait opens the full-size picture of the thread's character.
+    auto* headerPortraitButton = headerPortraitNode->AddComponent<engine::Button>();
+    headerPortraitButton->targetGraphic = headerPortrait;
+    headerPortraitButton->onClick.AddListener([display] {
+        game::GameManager* hub = game::GameManager::instance;
+        game::NpcInfo* shown = display ? display->currentConversationDisplayed : nullptr;
+        if (hub && hub->mediaContentManager && hub->mediaContentManager->fullscreenImages && shown)
+            hub->mediaContentManager->fullscreenImages->InitFullscreen(shown->profilePictures.CurrentFullSize());
+    });
 
     // the scrolling thread
     Node* threadView = Child(body, "ThreadScroll");

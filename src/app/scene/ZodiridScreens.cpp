@@ -5,6 +5,7 @@
 
 #include "app/scene/GameScene.h"
 #include "app/scene/MainScreen.h"
+#include "app/scene/SceneHelpers.h"
 
 #include "dialogue/Database.h"
 #include "engine/render/Color.h"
@@ -35,6 +36,7 @@ namespace app {
 
 namespace {
 
+using namespace scenehelpers;
 using engine::Color;
 using engine::ColorFromHex;
 using engine::Node;
@@ -46,76 +48,6 @@ const Color kZodirid = ColorFromHex(0x6D4FE0);
 const Color kZodiridSoft = ColorFromHex(0xEFEAFE);
 
 constexpr const char* kPopupResponseTemplate = "ZodiridPopupResponse";
-
-Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
-    auto& rt = n->Rect();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
-    rt.sizeDelta = {-(l + r), -(b + t)};
-    return n;
-}
-
-Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
-    auto& rt = n->Rect();
-    rt.anchorMin = anchor;
-    rt.anchorMax = anchor;
-    rt.pivot = anchor;
-    rt.sizeDelta = size;
-    rt.anchoredPosition = pos;
-    return n;
-}
-
-engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false) {
-    auto* img = n->AddComponent<engine::Image>();
-    if (!sprite.empty()) img->SetSprite(sprite);
-    img->color = color;
-    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
-    return img;
-}
-
-engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
-                           engine::TextAlignment align = engine::TextAlignment::Left) {
-    auto* t = n->AddComponent<engine::TextLabel>();
-    t->SetText(text);
-    t->style.fontSize = size;
-    t->style.bold = bold;
-    t->style.alignment = align;
-    t->color = color;
-    t->raycastTarget = false;
-    return t;
-}
-
-engine::LayoutElement* AddLayout(Node* n, float prefW = -1, float prefH = -1, float flexW = -1, float flexH = -1) {
-    auto* le = n->AddComponent<engine::LayoutElement>();
-    le->preferredWidth = prefW;
-    le->preferredHeight = prefH;
-    le->flexibleWidth = flexW;
-    le->flexibleHeight = flexH;
-    return le;
-}
-
-engine::VerticalLayoutGroup* AddColumn(Node* n, float spacing, engine::Padding padding) {
-    auto* g = n->AddComponent<engine::VerticalLayoutGroup>();
-    g->spacing = spacing;
-    g->padding = padding;
-    g->childControlWidth = true;
-    g->childControlHeight = true;
-    g->childForceExpandWidth = true;
-    g->childForceExpandHeight = false;
-    return g;
-}
-
-void FitHeight(Node* n) {
-    n->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-}
-
-game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label) {
-    auto* l = n->AddComponent<game::LocalizedText>();
-    l->target = label;
-    return l;
-}
 
 // A hold-to-confirm pill: the press fills the bar, a full bar fires the hold's onCompleteFilling.
 struct HoldPill {
@@ -286,6 +218,8 @@ Node* DefaultPage(Node* parent) {
     Node* card = PageFrame(parent, "ZodiridPage", page, text);
     Node* answers = card->AddChild("Answers");
     AddColumn(answers, 18, {0, 0, 10, 0});
+    // Shown with the answers (the buttons go after it).
+    AddText(answers->AddChild("Hint"), "Hold an answer to send it", 30, kMuted, false, engine::TextAlignment::Center);
     page->responseContainer = answers;
     page->responsePrefab = std::make_shared<engine::NodeTemplate>("ZodiridPageAnswer", [](Node* p) {
         return AnswerButton(p, false);

@@ -8,6 +8,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/DateTime.h"
+#include "game/chapters/ImageElement.h"
 #include "game/story/ArticyRef.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ struct ChapterInfo {
     ArticyRef interludeRef;
     std::string packageName;
     bool isSavedChapter = true;
+    // The chapter's pictures (gallery section titled by the interlude's menu text).
+    std::vector<ImageElement> imagesInChapter;
 };
 
 class ChaptersManager : public engine::Behaviour {
@@ -35,6 +38,9 @@ public:
     NpcInfo* beginningConversationToDisplay = nullptr;
     engine::DateTime beginningDate{2016, 11, 17, 22, 14, 0};
     std::vector<ChapterInfo> chaptersInfos;
+    // The opening's pictures and the title key of their gallery section.
+    std::vector<ImageElement> beginningImagesInChapter;
+    std::string beginningChapterTitleKey;
     std::string currentChapter;
     engine::DateTime dateChapterBegun;
 

@@ -26,6 +26,7 @@
 #include "game/story/PlayerInfo.h"
 #include "game/story/Utilities.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/MediaContentManager.h"
 
 namespace game {
 
@@ -91,6 +92,7 @@ void SaveLoad::Save(const std::string& saveName) {
         save.FlowsAlreadySeen = conversations->flowsAlreadySeen;
         save.PaidChoicesTechNames = conversations->paidChoicesTechNames;
     }
+    if (hub->mediaContentManager) save.ImagesUnlockedNames = hub->mediaContentManager->imagesUnlockedNames;
     if (hub->hardCurrencyManager) save.HardCurrency = hub->hardCurrencyManager->currentHardCurrency;
     if (hub->adsManager) {
         save.TotalAdsComplete = hub->adsManager->totalAdsComplete;
@@ -234,6 +236,7 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     if (!save.FlowsAlreadySeen) save.FlowsAlreadySeen = NewTextList();
     if (!save.PaidChoicesTechNames) save.PaidChoicesTechNames = NewTextList();
     if (!save.ImagesUnlockedNames) save.ImagesUnlockedNames = NewTextList();
+    if (hub->mediaContentManager) hub->mediaContentManager->imagesUnlockedNames = save.ImagesUnlockedNames;
     if (conversations) {
         conversations->flowsAlreadySeen = save.FlowsAlreadySeen;
         conversations->paidChoicesTechNames = save.PaidChoicesTechNames;

@@ -51,6 +51,7 @@ class InterludeManager;
 class HCRewardFeedback;
 class NavigationManager;
 class PanelTweener;
+class MediaContentManager;
 struct EntireSaveStructureNSS;
 
 // Addresses of the outside pages (from configuration; empty: the page is not available).
@@ -102,6 +103,8 @@ public:
     PanelTweener* settingsScreen = nullptr;
     PanelTweener* cloudSaveScreen = nullptr;
     PanelTweener* leftMenu = nullptr;
+    // Photos in bubbles, the gallery and the picture viewer.
+    MediaContentManager* mediaContentManager = nullptr;
 
     // Every screen scaler of the scene: each receives its width-or-height match.
     std::vector<std::function<void(float match)>> canvasScalers;

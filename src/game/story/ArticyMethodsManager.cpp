@@ -217,43 +217,16 @@ void ArticyMethodsManager::PlaySound(const std::string& name) {
     if (name == "reward1") Hub()->soundManager->reward1AS.Play();
 }
 
-namespace {
-
-// Makes the portrait named `pictureName` current: its sprite name, or the sprite's file name without
-// its folder ("leo_beach" for "portraits/leo_beach"). True when the current portrait changed.
-bool SetCurrentPicture(ProfilePictures& pictures, const std::string& pictureName) {
-    for (size_t i = 0; i < pictures.pictures.size(); ++i) {
-        const std::string& sprite = pictures.pictures[i];
-        const size_t slash = sprite.find_last_of('/');
-        const std::string stem = slash == std::string::npos ? sprite : sprite.substr(slash + 1);
-        if (sprite != pictureName && stem != pictureName) continue;
-        if (static_cast<int32_t>(i) == pictures.currentIndex) return false;
-        pictures.currentIndex = static_cast<int32_t>(i);
-        return true;
-    }
-    return false;
-}
-
-void ShowPicture(ProfilePictures& pictures, const std::string& character, const std::string& pictureName) {
-    if (!SetCurrentPicture(pictures, pictureName)) {
-        engine::Log::Warning("Profile picture tried to change but didn't for character: {0}", character);
-        return;
-    }
-    if (Hub() && Hub()->conversationDisplayManager) Hub()->conversationDisplayManager->UpdateDisplayedProfilePictures();
-}
-
-}  // namespace
-
 void ArticyMethodsManager::SetProfilePicture(const std::string& character, const std::string& pictureName) {
     ConversationManagerArticy* conversations = Hub() ? Hub()->conversationManager : nullptr;
     if (conversations)
         for (NpcInfo* npc : conversations->npcsInfoArray)
             if (npc && npc->GetNode()->Name() == character) {
-                ShowPicture(npc->profilePictures, character, pictureName);
+                npc->profilePictures.SetCurrentIndex(pictureName);
                 return;
             }
     if (Hub() && character == Hub()->playerTag && conversations && conversations->playerInfo) {
-        ShowPicture(conversations->playerInfo->profilePictures, character, pictureName);
+        conversations->playerInfo->profilePictures.SetCurrentIndex(pictureName);
         return;
     }
     engine::Log::Warning("Couldn't find a character named {0} to SetProfilePicture.", character);

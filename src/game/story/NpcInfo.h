@@ -10,6 +10,7 @@
 #include "engine/Behaviour.h"
 #include "game/story/ArticyRef.h"
 #include "game/story/DialogueEntryLogged.h"
+#include "game/ui/ProfilePictures.h"
 
 #include <cstdint>
 #include <string>
@@ -18,16 +19,6 @@
 namespace game {
 
 class ConversationManagerArticy;
-
-// The conversant's pictures (the gallery work fills in the rest).
-struct ProfilePictures {
-    std::vector<std::string> pictures;  // sprite names, small portraits
-    int32_t beginningIndex = 0;
-    int32_t currentIndex = 0;
-    std::string Current() const {
-        return currentIndex >= 0 && currentIndex < static_cast<int32_t>(pictures.size()) ? pictures[currentIndex] : "";
-    }
-};
 
 // What the conversation button shows; the screen draws it.
 struct ConversationButtonState {

@@ -3,6 +3,7 @@
 // Sections: start-up, opening a thread, appending a message, incoming messages, end seen, badges,
 // responses, scrolling, culling, obstructors, header and portraits.
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/MediaContentManager.h"
 
 #include <algorithm>
 #include <limits>
@@ -207,7 +208,8 @@ void ConversationDisplayManager::ButtonConversantClicked(NpcInfo* conversationCh
 void ConversationDisplayManager::CleanConversation() {
     if (beforeOptimizElement) beforeOptimizElement->minHeight = 0.0f;
     if (afterOptimizElement) afterOptimizElement->minHeight = 0.0f;
-    // (Photos attached to bubbles are removed here once bubbles carry photos.)
+    if (GameManager* hub = GameManager::instance; hub && hub->mediaContentManager)
+        hub->mediaContentManager->CleanAllPhotosAttached();
     for (engine::Node* line : instantiatedLines) {
         if (!line) continue;
         if (auto* optim = line->GetComponentInChildren<ScrollElementToOptim>(true))

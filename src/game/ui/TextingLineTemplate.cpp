@@ -13,6 +13,7 @@
 #include "game/story/PlayerInfo.h"
 #include "game/story/Utilities.h"
 #include "game/ui/LocalizedText.h"
+#include "game/ui/MediaContentManager.h"
 #include "game/ui/ThoughtThreadTemplate.h"
 #include "game/ui/UiTexts.h"
 
@@ -33,12 +34,18 @@ dialogue::DialogueFragment* FragmentOf(const DialogueEntryLogged& entry) {
     return db ? db->GetObject<dialogue::DialogueFragment>(entry.EntryTechName) : nullptr;
 }
 
-// Steps shared by both bubble kinds: text key, spacing, pop-in.
-void InitCommon(LocalizedText* subtitleLine, engine::Node* additionalSpaceElement, const DialogueEntryLogged& entry,
-                bool sameSpeaker) {
+// Steps shared by both bubble kinds: text key, photo, spacing, pop-in.
+void InitCommon(LocalizedText* subtitleLine, engine::Node* additionalSpaceElement, engine::Node* bubble,
+                const DialogueEntryLogged& entry, bool sameSpeaker) {
     dialogue::DialogueFragment* fragment = FragmentOf(entry);
     if (subtitleLine) subtitleLine->SetLocaKey(fragment ? fragment->LocaKey_Text() : std::string());
-    // A photo in the message (media-content feature) is attached by the gallery's manager once there is one.
+    // A pooled bubble may still hold the photo of the message it showed before.
+    MediaContentManager* media = GameManager::instance ? GameManager::instance->mediaContentManager : nullptr;
+    if (media && bubble) {
+        media->DetachPhotosFrom(bubble);
+        auto* content = fragment ? fragment->GetFeature<dialogue::Feature_Media_ContentFeature>() : nullptr;
+        if (content && !content->Picture_Name().empty()) media->PhotoToSpawn(content->Picture_Name(), bubble);
+    }
     if (additionalSpaceElement) additionalSpaceElement->SetActive(!sameSpeaker);
 }
 
@@ -91,7 +98,7 @@ void TextingLineTemplate::InitMessage(const DialogueEntryLogged& dialogue, bool 
     ShowDaySeparator(std::nullopt, engine::DateTime());
     if (subtitleTime) subtitleTime->SetText(dialogue.Time);
     SetProfileSprite();
-    InitCommon(subtitleLine, additionalSpaceElement, dialogue, sameSpeaker);
+    InitCommon(subtitleLine, additionalSpaceElement, bubble, dialogue, sameSpeaker);
     if (bubble) bubble->Rect().scale = {1.0f, 1.0f};
     if (portraitImage) portraitImage->GetNode()->Rect().scale = {1.0f, 1.0f};
     if (newIncoming) LaunchPopSequence();
@@ -126,7 +133,15 @@ void TextingLineTemplate::SetProfileSprite() {
 }
 
 void TextingLineTemplate::OpenProfilePictureFS() {
-    // The full-screen viewer comes with the gallery; until then the portrait's click does nothing.
+    GameManager* hub = GameManager::instance;
+    FullscreenImages* viewer = hub && hub->mediaContentManager ? hub->mediaContentManager->fullscreenImages : nullptr;
+    if (!viewer) return;
+    if (messageType == MessageType::Player) {
+        ConversationManagerArticy* cm = Manager();
+        if (cm && cm->playerInfo) viewer->InitFullscreen(cm->playerInfo->profilePictures.CurrentFullSize());
+    } else if (messageType == MessageType::Conversant && speakingConversant) {
+        viewer->InitFullscreen(speakingConversant->profilePictures.CurrentFullSize());
+    }
 }
 
 void TextingLineTemplate::LaunchPopSequence() {
@@ -162,7 +177,7 @@ void ThoughtThreadTemplate::AssignDialogueText(engine::TextLabel* aTargetCompone
 
 void ThoughtThreadTemplate::InitMessage(const DialogueEntryLogged& dialogue, bool newIncoming, bool sameSpeaker) {
     RegisterTextHandler();
-    InitCommon(subtitleLine, additionalSpaceElement, dialogue, sameSpeaker);
+    InitCommon(subtitleLine, additionalSpaceElement, bubble, dialogue, sameSpeaker);
     if (bubble) bubble->Rect().scale = {1.0f, 1.0f};
     if (newIncoming) LaunchPopSequence();
 }
