@@ -447,8 +447,17 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
 
     // sound
     list.AddSection("SettingsSectionGame");
-    list.AddRow("SettingsSound", &screen->soundValue, [refresh] {
-        if (Hub() && Hub()->soundManager) Hub()->soundManager->ToggleMuteButton();
+    // The list header's mute button shows the same state.
+    Node* muteIcon = scene.root;
+    for (const char* name : {"MainCanvas", "MainScreen", "ListScreen", "Header", "Mute", "Icon"})
+        muteIcon = muteIcon ? muteIcon->FindChild(name) : nullptr;
+    engine::Handle<Node> muteIconHandle(muteIcon);
+    list.AddRow("SettingsSound", &screen->soundValue, [refresh, muteIconHandle] {
+        if (Hub() && Hub()->soundManager) {
+            Hub()->soundManager->ToggleMuteButton();
+            if (Node* icon = muteIconHandle.Get())
+                if (auto* img = icon->GetComponent<engine::Image>()) img->SetSprite(Hub()->soundManager->currentMuteSprite);
+        }
         refresh();
     });
     // language: one button per language the story has
