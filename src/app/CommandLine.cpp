@@ -147,6 +147,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "Remote settings to hold before any remote answer (default: config/remote_defaults.json)")
         ->check(CLI::ExistingFile);
     cli.add_option("--analytics-dir", o.analyticsDir, "Folder of the analytics files (default: <data dir>/analytics)");
+    cli.add_option("--chat-speed", o.chatSpeed,
+                   "Chat speed for this run: relaxed, calm, normal, brisk, fast or instant (the stored setting "
+                   "is left as it is)")
+        ->check(CLI::IsMember({"relaxed", "calm", "normal", "brisk", "fast", "instant"}));
     try {
         cli.parse(argc, argv);
         if (cloud.rfind("webdav:", 0) == 0) o.cloudWebDavUrl = cloud.substr(7);

@@ -36,6 +36,7 @@ struct AppOptions {
     std::string language;                  // the story language ("fr"), over the device and the save
     std::string remoteConfigFile;          // the embedded remote settings (default: config/remote_defaults.json)
     std::string analyticsDir;              // where analytics files go (default: <data dir>/analytics)
+    std::string chatSpeed;                 // "relaxed" ... "instant" for this run (empty: the stored setting)
 };
 
 struct ParsedCommandLine {

@@ -62,6 +62,7 @@ int RunGame(const AppOptions& options) {
     settings.servicesFile = std::string(ZODIRID_CONFIG_DIR) + "/services.json";
     settings.pushInboxUrl = LoadServicesConfig(settings.servicesFile).pushInboxUrl;
     settings.language = options.language;
+    settings.chatSpeed = options.chatSpeed;
     // A window asks for consent on the first launch; headless runs only when asked to.
     settings.consentMode = options.consent == "accept"   ? platform::ConsentMode::Accept
                            : options.consent == "refuse" ? platform::ConsentMode::Refuse

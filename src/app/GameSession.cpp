@@ -78,6 +78,7 @@ void GameSession::PollMainSceneLoad() {
         options.consentMode = settings.consentMode;
         options.consentSheet = settings.consentSheet;
         options.language = settings.language;
+        options.chatSpeed = settings.chatSpeed;
         options.captureScreen = settings.captureScreen;
         options.copyToClipboard = settings.copyToClipboard;
         options.autoplay = settings.autoplaySeed.has_value();

@@ -61,6 +61,8 @@ struct SessionSettings {
     bool consentSheet = false;
     // A story language that wins over the device and the save (empty: none).
     std::string language;
+    // A chat speed for this run over the stored reading settings (empty: the stored one).
+    std::string chatSpeed;
     // The services' addresses (config/services.json; empty: none).
     std::string servicesFile;
     // A frame grabber for the share button (the window's renderer; empty: nothing to capture).

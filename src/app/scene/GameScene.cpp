@@ -25,6 +25,7 @@
 #include "game/services/LocalisationManager.h"
 #include "game/services/NotificationsManager.h"
 #include "game/services/PrivacyManager.h"
+#include "game/story/ReadingComfort.h"
 #include "game/services/RemoteSettingsManager.h"
 #include "game/services/SocialServicesManager.h"
 #include "game/services/SoundManager.h"
@@ -162,6 +163,9 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     hub.soundManager = AddManager<game::SoundManager>(managers, "SoundManager");
     if (!options.soundsFolder.empty()) hub.soundManager->Init(options.soundsFolder, true);
     hub.interludeManager = AddManager<game::InterludeManager>(managers, "InterludeManager");
+    hub.readingComfort = AddManager<game::ReadingComfort>(managers, "ReadingComfort");
+    hub.readingComfort->Load(engine::Files::Combine(engine::Files::PersistentDataPath(), "reading_comfort.json"));
+    if (auto speed = game::ChatSpeedFromName(options.chatSpeed)) hub.readingComfort->OverrideChatSpeed(*speed);
     s.scriptMethods = AddManager<game::ArticyMethodsManager>(managers, "ArticyMethodsManager");
 
     // Chapters.

@@ -93,6 +93,8 @@ struct SceneOptions {
     bool consentSheet = false;
     // A story language that wins over the device and the save (empty: none).
     std::string language;
+    // A chat speed for this run over the stored reading settings (empty: the stored one).
+    std::string chatSpeed;
     // The achievements table and language identifiers (scene data) and the services' addresses.
     ServicesConfig services;
     // The share button's frame grabber (empty: nothing to capture).

@@ -24,6 +24,7 @@
 #include "game/services/SocialServicesManager.h"
 #include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
+#include "game/story/ReadingComfort.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PanelTweener.h"
 
@@ -347,6 +348,7 @@ public:
     engine::TextLabel* signInValue = nullptr;
     std::vector<std::string> languages;
     std::function<void(size_t)> markLanguage;
+    engine::TextLabel* chatSpeedValue = nullptr;
     struct AchievementRow {
         std::string key;
         std::string consoleId;
@@ -367,6 +369,8 @@ public:
                 case platform::ConsentAnswer::Unknown: Set(privacyValue, "SettingsPrivacyNotAsked"); break;
             }
         }
+        if (chatSpeedValue && hub->readingComfort)
+            Set(chatSpeedValue, game::StepOf(hub->readingComfort->GetChatSpeed()).locaKey);
         if (markLanguage && hub->localisationManager) {
             const std::string current = hub->localisationManager->CurrentLanguage();
             for (size_t i = 0; i < languages.size(); ++i)
@@ -402,6 +406,29 @@ public:
     }
 
 };
+
+// The chat speed: its name between a slower and a faster button, each step applied and kept at once.
+void AddChatSpeedRow(SettingsList& list, engine::TextLabel*& value, std::function<void()> refresh) {
+    Node* n = list.AddRow("SettingsChatSpeed", nullptr, {});
+    Node* controls = Stretch(n->AddChild("Controls"), 420, 20, 40, 20);
+    auto* row = AddRowGroup(controls, 16, {0, 0, 0, 0});
+    row->childAlignment = engine::TextAnchor::MiddleRight;
+    auto step = [refresh](int by) {
+        game::GameManager* hub = Hub();
+        if (!hub || !hub->readingComfort) return;
+        int at = static_cast<int>(hub->readingComfort->GetChatSpeed()) + by;
+        if (at < 0 || at >= static_cast<int>(game::kChatSpeedSteps.size())) return;
+        hub->readingComfort->SetChatSpeed(game::kChatSpeedSteps[static_cast<size_t>(at)].speed);
+        refresh();
+    };
+    PillButton(controls, "Slower", "SettingsChatSpeedSlower", kSoftAccent, kAccent, 110, 84, [step] { step(-1); });
+    Node* v = controls->AddChild("Value");
+    AddLayout(v, 250, 84);
+    value = AddText(v, 36, kInk, true, engine::TextAlignment::Center);
+    value->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    value->style.wrap = false;
+    PillButton(controls, "Faster", "SettingsChatSpeedFaster", kSoftAccent, kAccent, 110, 84, [step] { step(1); });
+}
 
 game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, const SceneOptions& options,
                                         game::ShareManager* share) {
@@ -498,6 +525,9 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
                 SettingsScreen::Set(note, copied ? "SettingsShareSavedCopied" : "SettingsShareSaved", {path});
         });
     }
+    // reading comfort
+    list.AddSection("SettingsSectionReading");
+    AddChatSpeedRow(list, screen->chatSpeedValue, refresh);
     // achievements
     list.AddSection("SettingsSectionAchievements");
     list.AddRow("SettingsGameServices", &screen->signInValue, [refresh] {

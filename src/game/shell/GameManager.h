@@ -50,6 +50,7 @@ class ChaptersManager;
 class InterludeManager;
 class HCRewardFeedback;
 class NavigationManager;
+class ReadingComfort;
 class PanelTweener;
 class MediaContentManager;
 struct EntireSaveStructureNSS;
@@ -95,6 +96,8 @@ public:
     InterludeManager* interludeManager = nullptr;
     HCRewardFeedback* hcRewardFeedback = nullptr;
     NavigationManager* navigationManager = nullptr;
+    // The player's reading settings (chat speed); null: the story's own timing.
+    ReadingComfort* readingComfort = nullptr;
 
     // ---- screens other parts open and close (scene panels; null while a screen doesn't exist) ----
     PanelTweener* journalScreen = nullptr;

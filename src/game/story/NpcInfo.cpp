@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
+#include "game/story/ReadingComfort.h"
 #include "game/story/Utilities.h"
 #include "game/ui/ConversationDisplayManager.h"
 
@@ -79,7 +80,9 @@ engine::Routine NpcInfo::AddingRoutine(std::string techName, std::vector<float> 
         if (skipFirst && i == 0) continue;
         isWriting = i % 2 == 1;
         ShowWritingAttempts();
-        float timer = times[i];
+        // The chat speed shortens or lengthens what the player waits; the story clock above keeps
+        // the story's own times.
+        float timer = times[i] * ChatTimingFactor();
         while (timer >= 0.0f && !manager->skipCurrentWaitingTime) {
             co_await engine::NextFrame();
             timer -= engine::Time::DeltaTime();

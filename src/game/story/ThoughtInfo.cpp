@@ -4,6 +4,7 @@
 #include "engine/Time.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
+#include "game/story/ReadingComfort.h"
 
 namespace game {
 
@@ -12,7 +13,7 @@ engine::Routine DelayedLineRoutine(ConversationManagerArticy* manager, NpcInfo* 
     if (GameManager* hub = GameManager::instance; hub && hub->hasJustLoaded) hub->hasJustLoaded = false;
     if (!noDelay) {
         manager->SetWaitingTimeStatus(true);
-        float timer = delay;
+        float timer = delay * ChatTimingFactor();
         while (timer >= 0.0f && !manager->skipCurrentWaitingTime) {
             co_await engine::NextFrame();
             timer -= engine::Time::DeltaTime();
