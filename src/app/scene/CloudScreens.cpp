@@ -6,6 +6,7 @@
 
 #include "app/scene/GameScene.h"
 #include "app/scene/MenuScreens.h"
+#include "app/scene/SceneKit.h"
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -37,10 +38,8 @@ namespace app {
 
 namespace {
 
-using engine::Color;
+using namespace scene;
 using engine::ColorFromHex;
-using engine::Node;
-using engine::Vec2;
 
 const Color kInk = ColorFromHex(0x1F2937);
 const Color kMuted = ColorFromHex(0x6B7280);
@@ -50,64 +49,14 @@ const Color kSoft = ColorFromHex(0xE0F2FE);
 const Color kScreenBg = ColorFromHex(0xF3F4F8);
 const Color kField = ColorFromHex(0xF1F3F9);
 
-Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
-    auto& rt = n->Rect();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
-    rt.sizeDelta = {-(l + r), -(b + t)};
-    return n;
-}
 
-Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
-    auto& rt = n->Rect();
-    rt.anchorMin = anchor;
-    rt.anchorMax = anchor;
-    rt.pivot = anchor;
-    rt.sizeDelta = size;
-    rt.anchoredPosition = pos;
-    return n;
-}
 
-engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false) {
-    auto* img = n->AddComponent<engine::Image>();
-    if (!sprite.empty()) img->SetSprite(sprite);
-    img->color = color;
-    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
-    return img;
-}
 
-engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
-                           engine::TextAlignment align = engine::TextAlignment::Left) {
-    auto* t = n->AddComponent<engine::TextLabel>();
-    t->SetText(text);
-    t->style.fontSize = size;
-    t->style.bold = bold;
-    t->style.alignment = align;
-    t->color = color;
-    t->raycastTarget = false;
-    return t;
-}
 
-void AddLayout(Node* n, float prefW, float prefH) {
-    auto* le = n->AddComponent<engine::LayoutElement>();
-    le->preferredWidth = prefW;
-    le->preferredHeight = prefH;
-}
 
-engine::VerticalLayoutGroup* AddColumn(Node* n, float spacing, engine::Padding padding) {
-    auto* g = n->AddComponent<engine::VerticalLayoutGroup>();
-    g->spacing = spacing;
-    g->padding = padding;
-    g->childControlWidth = true;
-    g->childControlHeight = true;
-    g->childForceExpandWidth = true;
-    g->childForceExpandHeight = false;
-    return g;
-}
 
-engine::HorizontalLayoutGroup* AddRow(Node* n, float spacing) {
+// A row whose children share its width evenly.
+engine::HorizontalLayoutGroup* EvenRow(Node* n, float spacing) {
     auto* g = n->AddComponent<engine::HorizontalLayoutGroup>();
     g->spacing = spacing;
     g->childControlWidth = true;
@@ -117,10 +66,6 @@ engine::HorizontalLayoutGroup* AddRow(Node* n, float spacing) {
     return g;
 }
 
-// Only for a card that no layout group places: inside a column, the column sizes its children.
-void FitHeight(Node* n) {
-    n->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-}
 
 // A localised text whose label is the cloud-save manager's: the manager sets the key, this shows it.
 void Bind(dialogue::LocalizedLabel& label, Node* n, float size, Color color, bool bold = false,
@@ -287,7 +232,7 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     cloud.signedInContainer = account->AddChild("SignedIn");
     Node* buttons = cloud.signedInContainer;
     AddLayout(buttons, -1, 112);
-    AddRow(buttons, 20);
+    EvenRow(buttons, 20);
     engine::Handle<game::SaveInCloudManager> c(&cloud);
     PillButton(buttons, "SignOut", "Sign out", kSoft, kAccent, [c] {
         if (auto* x = c.Get()) x->SignOut();
@@ -334,7 +279,7 @@ game::PanelTweener* BuildChoice(Node* layer, game::SaveInCloudManager& cloud) {
     SummaryCard(card, "CloudCopy", "In the cloud", cloud.cloudPopup, 32);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
-    AddRow(row, 20);
+    EvenRow(row, 20);
     engine::Handle<game::SaveInCloudManager> c(&cloud);
     // Always there: without a save on this device it starts a new game.
     PillButton(row, "KeepLocal", "Keep this device's", kSoft, kAccent, [c] {
@@ -357,7 +302,7 @@ game::PanelTweener* BuildConfirmation(Node* layer, game::SaveInCloudManager& clo
               "The account and its save in the cloud are deleted for good. The save on this device stays.");
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
-    AddRow(row, 20);
+    EvenRow(row, 20);
     PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [panel] { panel->SetInactive(); });
     engine::Handle<game::SaveInCloudManager> c(&cloud);
     PillButton(row, "Delete", "Delete", kDanger, Color::White(), [c] {
@@ -467,7 +412,7 @@ AccountSheet* BuildAccountSheet(Node* layer, game::PanelTweener*& panel) {
     sheet->problem = AddText(problem, "", 30, kDanger);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
-    AddRow(row, 20);
+    EvenRow(row, 20);
     engine::Handle<AccountSheet> s(sheet);
     PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [s] {
         if (auto* x = s.Get()) x->panel->SetInactive();
@@ -551,7 +496,7 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
     form->problem = AddText(problem, "", 30, kDanger);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
-    AddRow(row, 20);
+    EvenRow(row, 20);
     engine::Handle<WebDavForm> f(form);
     PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [f] {
         if (auto* x = f.Get()) {

@@ -3,6 +3,8 @@
 // Sections: palette and node helpers, screen switching, bubble templates, response templates,
 // conversant list, thread, response bar, assembly.
 #include "app/scene/MainScreen.h"
+
+#include "app/scene/SceneKit.h"
 #include "app/scene/SaveProblemScreen.h"
 
 #include "app/scene/GameScene.h"
@@ -54,10 +56,8 @@ namespace app {
 
 namespace {
 
-using engine::Color;
+using namespace scene;
 using engine::ColorFromHex;
-using engine::Node;
-using engine::Vec2;
 
 const Color kInk = ColorFromHex(0x1F2937);
 const Color kMuted = ColorFromHex(0x6B7280);
@@ -67,120 +67,15 @@ const Color kListBg = ColorFromHex(0xFFFFFF);
 const Color kDivider = ColorFromHex(0xE5E7EB);
 const Color kGold = ColorFromHex(0xB7791F);
 
-Node* Child(Node* parent, const char* name) {
-    return parent->AddChild(name);
-}
 
-// Fills the parent with insets (left, bottom, right, top).
-Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
-    auto& rt = n->Rect();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
-    rt.sizeDelta = {-(l + r), -(b + t)};
-    return n;
-}
 
-// A strip along the top of the parent, `height` high.
-Node* TopStrip(Node* n, float height) {
-    auto& rt = n->Rect();
-    rt.anchorMin = {0, 1};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 1};
-    rt.anchoredPosition = {0, 0};
-    rt.sizeDelta = {0, height};
-    return n;
-}
 
-// A node of a fixed size anchored at `anchor` of the parent (pivot the same point), offset by `pos`.
-Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
-    auto& rt = n->Rect();
-    rt.anchorMin = anchor;
-    rt.anchorMax = anchor;
-    rt.pivot = anchor;
-    rt.sizeDelta = size;
-    rt.anchoredPosition = pos;
-    return n;
-}
 
-engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false) {
-    auto* img = n->AddComponent<engine::Image>();
-    if (!sprite.empty()) img->SetSprite(sprite);
-    img->color = color;
-    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
-    return img;
-}
 
-engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
-                           engine::TextAlignment align = engine::TextAlignment::Left) {
-    auto* t = n->AddComponent<engine::TextLabel>();
-    t->SetText(text);
-    t->style.fontSize = size;
-    t->style.bold = bold;
-    t->style.alignment = align;
-    t->color = color;
-    t->raycastTarget = false;
-    return t;
-}
 
-engine::LayoutElement* AddLayout(Node* n, float prefW = -1, float prefH = -1, float flexW = -1, float flexH = -1) {
-    auto* le = n->AddComponent<engine::LayoutElement>();
-    le->preferredWidth = prefW;
-    le->preferredHeight = prefH;
-    le->flexibleWidth = flexW;
-    le->flexibleHeight = flexH;
-    return le;
-}
 
-engine::VerticalLayoutGroup* AddColumn(Node* n, float spacing, engine::Padding padding, bool controlHeight = true) {
-    auto* g = n->AddComponent<engine::VerticalLayoutGroup>();
-    g->spacing = spacing;
-    g->padding = padding;
-    g->childControlWidth = true;
-    g->childControlHeight = controlHeight;
-    g->childForceExpandWidth = true;
-    g->childForceExpandHeight = false;
-    return g;
-}
 
-engine::HorizontalLayoutGroup* AddRow(Node* n, float spacing, engine::Padding padding, engine::TextAnchor align) {
-    auto* g = n->AddComponent<engine::HorizontalLayoutGroup>();
-    g->spacing = spacing;
-    g->padding = padding;
-    g->childAlignment = align;
-    g->childControlWidth = true;
-    g->childControlHeight = true;
-    g->childForceExpandWidth = false;
-    g->childForceExpandHeight = false;
-    return g;
-}
 
-engine::ContentSizeFitter* FitHeight(Node* n) {
-    auto* f = n->AddComponent<engine::ContentSizeFitter>();
-    f->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-    return f;
-}
-
-game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label) {
-    auto* l = n->AddComponent<game::LocalizedText>();
-    l->target = label;
-    return l;
-}
-
-engine::Button* AddButton(Node* n, engine::Graphic* target) {
-    auto* b = n->AddComponent<engine::Button>();
-    b->targetGraphic = target;
-    return b;
-}
-
-// A round icon button of `size` with a sprite on a coloured disc.
-engine::Button* IconButton(Node* n, const std::string& icon, Color disc, float size, float iconScale = 0.55f) {
-    auto* bg = AddImage(n, "icons/circle", disc);
-    Node* glyph = Anchored(Child(n, "Icon"), {0.5f, 0.5f}, {size * iconScale, size * iconScale});
-    AddImage(glyph, icon)->raycastTarget = false;
-    return AddButton(n, bg);
-}
 
 // Three dots that pop in turn (a WritingNotification), on a small bubble.
 Node* TypingDots(Node* parent, float dot, Color dotColor, const std::string& bubbleSprite, Color bubbleColor) {

@@ -3,6 +3,7 @@
 
 #include "app/scene/GameScene.h"
 #include "app/scene/MainScreen.h"
+#include "app/scene/SceneKit.h"
 
 #include "engine/render/Color.h"
 #include "engine/ui/Canvas.h"
@@ -29,10 +30,8 @@ namespace app {
 
 namespace {
 
-using engine::Color;
+using namespace scene;
 using engine::ColorFromHex;
-using engine::Node;
-using engine::Vec2;
 
 const Color kInk = ColorFromHex(0x1F2937);
 const Color kMuted = ColorFromHex(0x6B7280);
@@ -46,33 +45,8 @@ const Color kDivider = ColorFromHex(0xE5E7EB);
 constexpr float kUnavailableAlpha = 0.25f;
 constexpr float kDrawerWidth = 780.0f;
 
-Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
-    auto& rt = n->Rect();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
-    rt.sizeDelta = {-(l + r), -(b + t)};
-    return n;
-}
 
-Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
-    auto& rt = n->Rect();
-    rt.anchorMin = anchor;
-    rt.anchorMax = anchor;
-    rt.pivot = anchor;
-    rt.sizeDelta = size;
-    rt.anchoredPosition = pos;
-    return n;
-}
 
-engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false) {
-    auto* img = n->AddComponent<engine::Image>();
-    if (!sprite.empty()) img->SetSprite(sprite);
-    img->color = color;
-    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
-    return img;
-}
 
 engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
                            engine::TextAlignment align = engine::TextAlignment::Left) {
@@ -106,18 +80,7 @@ engine::LayoutElement* AddLayout(Node* n, float prefW, float prefH, float flexW 
     return le;
 }
 
-engine::Button* AddButton(Node* n, engine::Graphic* target) {
-    auto* b = n->AddComponent<engine::Button>();
-    b->targetGraphic = target;
-    return b;
-}
 
-engine::Button* IconButton(Node* n, const std::string& icon, Color disc, float size) {
-    auto* bg = AddImage(n, "icons/circle", disc);
-    Node* glyph = Anchored(n->AddChild("Icon"), {0.5f, 0.5f}, {size * 0.55f, size * 0.55f});
-    AddImage(glyph, icon)->raycastTarget = false;
-    return AddButton(n, bg);
-}
 
 // A panel that fades in while it moves by `move` (the node is built where it rests while hidden).
 game::PanelTweener* MakePanel(Node* n, Vec2 move, float time = 0.3f) {

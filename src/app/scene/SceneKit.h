@@ -1,0 +1,59 @@
+// The small building blocks every screen builder uses: rectangle placements, images, texts, layout
+// pieces and buttons, each added to a node with the house defaults. Builders keep their own
+// palettes and compose these.
+//
+//     Node* card = Anchored(parent->AddChild("Card"), {0.5f, 0.5f}, {920, 0});
+//     AddImage(card, "bubbles/panel", Color::White(), true);
+//     AddColumn(card, 24, {48, 48, 40, 40});
+//     FitHeight(card);
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/render/Color.h"
+#include "engine/ui/Geometry.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TextLabel.h"
+
+#include <string>
+
+namespace game {
+class LocalizedText;
+}
+
+namespace app::scene {
+
+using engine::Color;
+using engine::Node;
+using engine::Vec2;
+
+// A new child of `parent`.
+Node* Child(Node* parent, const char* name);
+// Fills the parent with insets (left, bottom, right, top).
+Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0);
+// A strip along the top of the parent, `height` high.
+Node* TopStrip(Node* n, float height);
+// A node of a fixed size anchored at `anchor` of the parent (pivot the same point), offset by `pos`.
+Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0});
+
+engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false);
+// A label that lets pointer presses through to what is behind it.
+engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
+                           engine::TextAlignment align = engine::TextAlignment::Left);
+// Sizes a layout group gives the node (-1: not set).
+engine::LayoutElement* AddLayout(Node* n, float prefW = -1, float prefH = -1, float flexW = -1, float flexH = -1);
+// A column whose children take its width and (with `controlHeight`) their preferred heights.
+engine::VerticalLayoutGroup* AddColumn(Node* n, float spacing, engine::Padding padding, bool controlHeight = true);
+// A row of children at their preferred sizes, aligned by `align`.
+engine::HorizontalLayoutGroup* AddRow(Node* n, float spacing, engine::Padding padding, engine::TextAnchor align);
+// The node's height follows its content (for a node no layout group places).
+engine::ContentSizeFitter* FitHeight(Node* n);
+// A localised text delivering into `label`.
+game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label);
+engine::Button* AddButton(Node* n, engine::Graphic* target);
+// A round icon button of `size` with a sprite on a coloured disc.
+engine::Button* IconButton(Node* n, const std::string& icon, Color disc, float size, float iconScale = 0.55f);
+
+}  // namespace app::scene
