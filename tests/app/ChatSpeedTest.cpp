@@ -3,7 +3,12 @@
 #include "ScenarioHarness.h"
 #include "ZodiridDriver.h"
 
+#include "engine/ui/Canvas.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Geometry.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+#include "game/services/LocalisationManager.h"
 #include "engine/ui/TextLabel.h"
 #include "game/story/ReadingComfort.h"
 #include "game/ui/PanelTweener.h"
@@ -95,6 +100,52 @@ TEST(ChatSpeed, AnOverrideLeavesTheFileAloneAndTheSettingsRowAppliesAndKeeps) {
     for (int i = 0; i < 8; ++i) press("Slower");
     EXPECT_EQ(comfort.GetChatSpeed(), game::ChatSpeed::Relaxed) << "the slowest step stays";
     EXPECT_NE(StoredFile().find("relaxed"), std::string::npos);
+}
+
+// The chat speed row drawn on a phone-shaped window in both languages: the step's name and the
+// row's title fit their places at every step.
+TEST(ChatSpeedPicture, TheRowsWordsFitAtEveryStepInEachLanguage) {
+    apptest::FreshDataDir("chat_speed_picture");
+    engine::Screen::SetSize(540, 960);
+    auto renderer = engine::Renderer::Offscreen(540, 960);
+    app::SessionSettings settings = apptest::StarterSettings();
+    settings.backgroundLoad = false;
+    settings.withVisuals = true;
+    settings.consentMode = platform::ConsentMode::Accept;
+    auto session = std::make_unique<app::GameSession>(settings);
+    auto ui = std::make_unique<engine::UiSystem>(session->Loop());
+    ASSERT_TRUE(session->Begin());
+    while (!(session->Scene() && session->Scene()->hub->gameLoadedAndStarted) && session->GameTime() < 30)
+        session->Step();
+    game::GameManager& hub = *session->Scene()->hub;
+    ASSERT_TRUE(hub.gameLoadedAndStarted);
+    hub.settingsScreen->SetActive();
+    session->RunFor(1);
+    engine::Node* row = session->Scene()->root->FindChild("ServicesCanvas");
+    for (const char* name : {"SettingsScreen", "Scroll", "Content", "Row_SettingsChatSpeed"})
+        row = row ? row->FindChild(name) : nullptr;
+    ASSERT_NE(row, nullptr);
+    engine::Node* valueNode = row->FindChild("Controls")->FindChild("Value");
+    engine::TextLabel* value = valueNode->GetComponentInChildren<engine::TextLabel>();
+    engine::TextLabel* title = row->FindChild("Title")->GetComponentInChildren<engine::TextLabel>();
+    for (const char* language : {"en", "fr"}) {
+        hub.localisationManager->SetLanguageFromMenu(language);
+        for (const game::ChatSpeedStep& step : game::kChatSpeedSteps) {
+            hub.readingComfort->SetChatSpeed(step.speed);
+            session->Step();
+            EXPECT_NE(value->Text(), step.locaKey) << language << ": the story has the step's text";
+            EXPECT_LE(value->PreferredWidth(1.0f), engine::SizeOf(valueNode).x + 0.5f) << language << " " << value->Text();
+            EXPECT_LE(title->PreferredHeight(engine::SizeOf(title->GetNode()).x, 1.0f),
+                      engine::SizeOf(row).y) << language << " " << title->Text();
+        }
+        ui->SetRenderer(renderer.get());
+        session->Step();
+        ui->SetRenderer(nullptr);
+        EXPECT_TRUE(renderer->SavePng(std::string(ZODIRID_TEST_BINARY_DIR) + "/app/settings_chat_speed_" + language +
+                                      ".png"));
+    }
+    ui.reset();
+    session.reset();
 }
 
 }  // namespace
