@@ -6,7 +6,7 @@
 
 #include "app/scene/GameScene.h"
 #include "app/scene/MainScreen.h"
-#include "app/scene/SceneHelpers.h"
+#include "app/scene/SceneKit.h"
 
 #include "engine/Time.h"
 #include "engine/render/Color.h"
@@ -27,7 +27,7 @@ namespace app {
 
 namespace {
 
-using namespace scenehelpers;
+using namespace scene;
 using engine::ColorFromHex;
 
 const Color kInk = ColorFromHex(0x1F2937);

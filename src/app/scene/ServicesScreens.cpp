@@ -5,6 +5,7 @@
 
 #include "app/scene/GameScene.h"
 #include "app/scene/MenuScreens.h"
+#include "app/scene/SceneKit.h"
 
 #include "dialogue/Database.h"
 #include "engine/Log.h"
@@ -38,10 +39,8 @@ namespace app {
 
 namespace {
 
-using engine::Color;
+using namespace scene;
 using engine::ColorFromHex;
-using engine::Node;
-using engine::Vec2;
 
 const Color kInk = ColorFromHex(0x1F2937);
 const Color kMuted = ColorFromHex(0x6B7280);
@@ -51,43 +50,9 @@ const Color kCard = ColorFromHex(0xFFFFFF);
 const Color kDivider = ColorFromHex(0xE5E7EB);
 const Color kSoftAccent = ColorFromHex(0xE8ECFE);
 
-Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
-    auto& rt = n->Rect();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
-    rt.sizeDelta = {-(l + r), -(b + t)};
-    return n;
-}
 
-Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
-    auto& rt = n->Rect();
-    rt.anchorMin = anchor;
-    rt.anchorMax = anchor;
-    rt.pivot = anchor;
-    rt.sizeDelta = size;
-    rt.anchoredPosition = pos;
-    return n;
-}
 
-Node* TopStrip(Node* n, float height) {
-    auto& rt = n->Rect();
-    rt.anchorMin = {0, 1};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 1};
-    rt.sizeDelta = {0, height};
-    rt.anchoredPosition = {0, 0};
-    return n;
-}
 
-engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color::White(), bool sliced = false) {
-    auto* img = n->AddComponent<engine::Image>();
-    if (!sprite.empty()) img->SetSprite(sprite);
-    img->color = color;
-    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
-    return img;
-}
 
 engine::TextLabel* AddText(Node* n, float size, Color color, bool bold = false,
                            engine::TextAlignment align = engine::TextAlignment::Left) {
@@ -100,25 +65,7 @@ engine::TextLabel* AddText(Node* n, float size, Color color, bool bold = false,
     return t;
 }
 
-engine::LayoutElement* AddLayout(Node* n, float prefW = -1, float prefH = -1, float flexW = -1, float flexH = -1) {
-    auto* le = n->AddComponent<engine::LayoutElement>();
-    le->preferredWidth = prefW;
-    le->preferredHeight = prefH;
-    le->flexibleWidth = flexW;
-    le->flexibleHeight = flexH;
-    return le;
-}
 
-engine::VerticalLayoutGroup* AddColumn(Node* n, float spacing, engine::Padding padding) {
-    auto* g = n->AddComponent<engine::VerticalLayoutGroup>();
-    g->spacing = spacing;
-    g->padding = padding;
-    g->childControlWidth = true;
-    g->childControlHeight = true;
-    g->childForceExpandWidth = true;
-    g->childForceExpandHeight = false;
-    return g;
-}
 
 engine::HorizontalLayoutGroup* AddRowGroup(Node* n, float spacing, engine::Padding padding) {
     auto* g = n->AddComponent<engine::HorizontalLayoutGroup>();
@@ -132,9 +79,6 @@ engine::HorizontalLayoutGroup* AddRowGroup(Node* n, float spacing, engine::Paddi
     return g;
 }
 
-void FitHeight(Node* n) {
-    n->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-}
 
 // A label whose text follows a localisation key (and the language).
 game::LocalizedText* Localized(engine::TextLabel* label, const std::string& key,

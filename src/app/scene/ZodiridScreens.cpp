@@ -5,7 +5,7 @@
 
 #include "app/scene/GameScene.h"
 #include "app/scene/MainScreen.h"
-#include "app/scene/SceneHelpers.h"
+#include "app/scene/SceneKit.h"
 
 #include "dialogue/Database.h"
 #include "engine/render/Color.h"
@@ -36,7 +36,7 @@ namespace app {
 
 namespace {
 
-using namespace scenehelpers;
+using namespace scene;
 using engine::Color;
 using engine::ColorFromHex;
 using engine::Node;
