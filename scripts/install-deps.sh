@@ -26,6 +26,8 @@ PACKAGES=(
   apache2 openssl
   # fonts: a readable sans-serif and a colour emoji source
   fonts-dejavu-core fonts-noto-color-emoji
+  # time-zone rules: local midnight of chapter waits, --time-zone and the zone tables of the tests
+  tzdata
 )
 
 missing=()

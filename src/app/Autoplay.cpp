@@ -10,6 +10,9 @@
 #include "engine/Time.h"
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/economy/AdsManager.h"
+#include "game/chapters/ChaptersManager.h"
+#include "game/chapters/InterludeTemplate.h"
+#include "game/economy/HardCurrencyManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
@@ -154,6 +157,9 @@ void Autoplay::Update() {
     if (!hub || !hub->gameLoadedAndStarted || !hub->conversationManager) return;
     game::ConversationManagerArticy& conversations = *hub->conversationManager;
     if (WatchShownAd(*hub)) return;
+    // On an interlude: the skip is bought with the spending draw, else the bot waits or starts the chapter.
+    ConsiderSkip();
+    if (HandleInterlude()) return;
     if (pendingThread) {
         // The reply menu is open: the bot reads the responses, then confirms the one it picked.
         pendingTimer -= engine::Time::DeltaTime();
@@ -169,7 +175,6 @@ void Autoplay::Update() {
             }
         return;
     }
-    ConsiderSkip();
     if (AnswerZodirid()) return;
     if (VisitGallery()) return;
 
@@ -282,6 +287,34 @@ bool Autoplay::WatchShownAd(game::GameManager& hub) {
     if (adCloseTimer > 0.0f) return true;
     adCloseTimer = -1.0f;
     house->CloseShownAd();
+    return true;
+}
+
+bool Autoplay::HandleInterlude() {
+    game::GameManager* hub = game::GameManager::instance;
+    game::InterludeTemplate* page = hub && hub->chaptersManager ? hub->chaptersManager->interludeScreen : nullptr;
+    if (!page || !page->IsInterludeActive()) {
+        interludeTimer = -1.0f;
+        return page && page->GetNode() && page->GetNode()->ActiveSelf();
+    }
+    using State = game::InterludeButtonState;
+    const State state = page->currentButtonState;
+    if (state == State::NoContent || state == State::PayingContent) return true;
+    if (interludeTimer < 0.0f) interludeTimer = thinkTimeMin + thinkTimeAdd * Uniform();
+    interludeTimer -= engine::Time::DeltaTime();
+    if (interludeTimer > 0.0f) return true;
+    interludeTimer = -1.0f;
+    if (state == State::FreeContent) {
+        page->FreeButtonSelected();
+        return true;
+    }
+    // Offline: no wait can end, so the bot pays when it can (and otherwise waits for the connection).
+    const int32_t price = hub->hardCurrencyManager ? hub->hardCurrencyManager->GetHCFromKey("ChapterSkipPrice") : 0;
+    if (Balance() >= price) {
+        ++skipsBought;
+        engine::Log::Info("[Autoplay] paying the interlude's skip offline ({0})", price);
+        page->PayingButtonSelected("autoplay offline");
+    }
     return true;
 }
 

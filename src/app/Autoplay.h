@@ -68,6 +68,9 @@ private:
     float adCloseTimer = -1.0f;
     // Opens the gallery once per chapter and closes it again; true while it is open.
     bool VisitGallery();
+    // True while an interlude page is up: the bot starts a free chapter, waits out a wait, and pays the
+    // skip when internet time is offline and the balance covers it (nothing else is done then).
+    bool HandleInterlude();
     float Uniform() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
     std::mt19937_64 random;
     float timer = -1.0f;
@@ -78,6 +81,7 @@ private:
     game::NpcInfo* pendingThread = nullptr;
     dialogue::Branch pendingBranch;
     bool skipDecided = false;
+    float interludeTimer = -1.0f;
 };
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/InternetTime.h"
+
 #include <CLI/CLI.hpp>
 
 #include "platform/auth/LocalAccounts.h"
@@ -151,6 +153,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "Chat speed for this run: relaxed, calm, normal, brisk, fast or instant (the stored setting "
                    "is left as it is)")
         ->check(CLI::IsMember({"relaxed", "calm", "normal", "brisk", "fast", "instant"}));
+    cli.add_option("--internet-time", o.internetTime,
+                   "Internet time: offline, real, or an ISO 8601 instant a simulated clock starts at "
+                   "(headless default: simulated from now)")
+        ->check([](const std::string& value) {
+            std::string error;
+            return ParseInternetTime(value, &error) ? std::string() : error;
+        });
+    cli.add_option("--time-zone", o.timeZone, "Device time zone for the run (Europe/Paris, or a POSIX TZ rule)")
+        ->check([](const std::string& value) {
+            return IsKnownTimeZone(value) ? std::string() : "--time-zone: unknown time zone \"" + value + "\"";
+        });
     try {
         cli.parse(argc, argv);
         if (cloud.rfind("webdav:", 0) == 0) o.cloudWebDavUrl = cloud.substr(7);

@@ -1,6 +1,7 @@
 // RunGame: the game itself, in the app runner's window (or, headless, on its offscreen surface with
 // frames of 1/30 s back to back on a simulated clock, so an hour of play takes seconds).
 #include "app/GameSession.h"
+#include "app/InternetTime.h"
 #include "app/Runners.h"
 #include "app/ServicesConfig.h"
 #include "engine/Files.h"
@@ -32,7 +33,15 @@ std::string DefaultCloudFolder() {
 int RunGame(const AppOptions& options) {
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
 
+    if (!options.timeZone.empty()) UseTimeZone(options.timeZone);
     SessionSettings settings;
+    if (!options.internetTime.empty()) {
+        std::string error;
+        if (auto parsed = ParseInternetTime(options.internetTime, &error)) settings.internetTime = *parsed;
+    }
+    // Headless runs never reach the network for the time: a simulated clock from now, unless asked.
+    if (options.headless && settings.internetTime.kind == InternetTimeSetting::Kind::Default)
+        settings.internetTime.kind = InternetTimeSetting::Kind::Simulated;
     settings.configFile = options.configFile.empty() ? DefaultConfigFile() : options.configFile;
     settings.storyFile = options.storyFile.empty() ? DefaultStoryFile() : options.storyFile;
     settings.pagesFile = std::string(ZODIRID_CONFIG_DIR) + "/pages.json";

@@ -7,6 +7,7 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "game/chapters/InterludeTemplate.h"
 #include "game/chapters/UTime.h"
 #include "game/persistence/FirebaseManager.h"
 #include "game/persistence/SaveInCloudManager.h"
@@ -97,6 +98,7 @@ void GameSession::PollMainSceneLoad() {
             if (scene->hardCurrency) transcript.AttachCurrency(*scene->hardCurrency);
             if (scene->hub->saveInCloudManager) transcript.AttachCloud(*scene->hub->saveInCloudManager);
             if (scene->ads) transcript.AttachAds(*scene->ads);
+            if (scene->chapters) transcript.AttachChapters(*scene->chapters);
         }
         if (!settings.coverageFile.empty()) {
             // Every pause, before the conversation manager routes it.
@@ -106,6 +108,9 @@ void GameSession::PollMainSceneLoad() {
                 if (route) route(object);
             };
         }
+        // On a simulated clock the machine never sleeps between frames: coming back is only what a
+        // test makes of it.
+        if (manual && scene->interlude) scene->interlude->wallClock = [] { return engine::Time::RealtimeSinceStartup(); };
         load->progress = 0.9f;
     }
     if (load->allowSceneActivation) {
@@ -141,6 +146,8 @@ GameSession::~GameSession() {
     game::UTime::Reset();
     // Ends the live services' web worker for the same reason.
     if (liveOps) liveOps->Shutdown();
+    if (internetClock) game::UTime::SetWebRequests(nullptr);
+    internetClock.reset();
     if (loop && pollHandler) loop->RemovePhaseHandler(pollHandler);
     if (loop && lifeCycleHandler) loop->RemovePhaseHandler(lifeCycleHandler);
     if (ownLoop) {
@@ -185,6 +192,7 @@ bool GameSession::Begin() {
     SetUpCloud();
     engine::Time::SetTimeScale(settings.timeScale);
     startTime = engine::Time::TimeSinceStart();
+    SetUpInternetTime();
 
     // The loader scene: its spinner and fading group; the main scene loads behind it.
     loader = loop->GetScene().Root()->AddChild("Loader");
@@ -301,6 +309,25 @@ void GameSession::SetUpCloud() {
         });
     };
     game::FirebaseManager::SetServices(std::move(services));
+}
+
+void GameSession::SetUpInternetTime() {
+    InternetTimeSetting time = settings.internetTime;
+    if (time.kind == InternetTimeSetting::Kind::Default)
+        time.kind = manual ? InternetTimeSetting::Kind::Simulated : InternetTimeSetting::Kind::Real;
+    game::UTime::Reset();
+    if (time.kind == InternetTimeSetting::Kind::Real) {
+        internetClock.reset();
+        game::UTime::SetWebRequests(nullptr);
+        return;
+    }
+    engine::FrameLoop* frameLoop = loop;
+    const engine::DateTime start = time.start == engine::DateTime::MinValue() ? engine::DateTime::UtcNow() : time.start;
+    internetClock = std::make_shared<SimulatedInternetClock>(
+        start, [frameLoop] { return frameLoop->GetTime().unscaledTime; },
+        [frameLoop](std::function<void()> action) { frameLoop->Queue().Post(std::move(action)); });
+    internetClock->offline = time.kind == InternetTimeSetting::Kind::Offline;
+    game::UTime::SetWebRequests(internetClock);
 }
 
 // ---- frames ----

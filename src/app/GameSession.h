@@ -10,6 +10,7 @@
 #include "app/Autoplay.h"
 #include "app/Coverage.h"
 #include "app/LiveOps.h"
+#include "app/InternetTime.h"
 #include "app/SceneConfig.h"
 #include "app/Transcript.h"
 #include "app/scene/GameScene.h"
@@ -83,6 +84,9 @@ struct SessionSettings {
     std::string liveOpsFile;
     std::string remoteConfigFile;
     std::string analyticsDir;
+    // Where internet time comes from; Default: a simulated clock starting now on the manual clock,
+    // the configured time services otherwise.
+    InternetTimeSetting internetTime;
 };
 
 class GameSession {
@@ -120,6 +124,8 @@ public:
     void SetCloudServices(std::shared_ptr<game::CloudServices> services) { givenCloud = std::move(services); }
     // The live services (made when the main scene is built).
     LiveOpsServices* LiveOps() { return liveOps ? &*liveOps : nullptr; }
+    // The simulated internet clock of this run (null with real internet time).
+    SimulatedInternetClock* InternetClock() { return internetClock.get(); }
 
     // The platform's life-cycle hooks (the window hidden or shown, the app closing), handed to the
     // hub once the main scene runs. Quit is handled once.
@@ -134,6 +140,7 @@ private:
     std::shared_ptr<game::CloudServices> givenCloud;
     void PollMainSceneLoad();
     void Fail(std::string message);
+    void SetUpInternetTime();
 
     SessionSettings settings;
     std::unique_ptr<engine::ManualClock> manual;
@@ -151,6 +158,7 @@ private:
     Autoplay* bot = nullptr;
     Transcript transcript;
     CoverageLog coverage;
+    std::shared_ptr<SimulatedInternetClock> internetClock;
     std::string error;
     double startTime = 0.0;
     engine::FrameLoop::PhaseHandlerId pollHandler = 0;

@@ -4,6 +4,7 @@
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/economy/AdsManager.h"
+#include "game/chapters/ChaptersManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/Utilities.h"
@@ -161,6 +162,28 @@ void Transcript::AttachAds(game::AdsManager& ads) {
     ads.onAdReport.AddListener([this](const game::AdReport& report) {
         if (!out) return;
         out << AdLine(report) << '\n';
+        out.flush();
+    });
+}
+
+std::string Transcript::ChapterLine(const game::ChapterEvent& event) {
+    const bool opened = event.kind == game::ChapterEvent::Kind::Opened;
+    std::string time;
+    if (!opened && event.internetTime != engine::DateTime::MinValue()) {
+        const engine::DateTime utc = event.internetTime.Kind() == engine::DateTimeKind::Utc
+                                         ? event.internetTime
+                                         : event.internetTime.ToUniversalTime();
+        time = utc.Format("yyyy-MM-dd'T'HH:mm:ss'Z'");
+    }
+    return OneLine(event.techName) + '\t' + time + '\t' + (opened ? "Chapter" : "Unlocked") + '\t' +
+           std::to_string(event.chapterNumber) + '\t' +
+           OneLine(opened ? game::Utilities::ReplaceTags(event.title) : event.how);
+}
+
+void Transcript::AttachChapters(game::ChaptersManager& chapters) {
+    chapters.chapterListeners.push_back([this](const game::ChapterEvent& event) {
+        if (!out) return;
+        out << ChapterLine(event) << '\n';
         out.flush();
     });
 }

@@ -13,6 +13,8 @@
 //
 // Every reported step of an advertisement adds a line of type Ad, with the format as speaker and
 // "placement / outcome / reward" as text (thread and time empty).
+// Each interlude adds a line of type Chapter when its page opens and one of type Unlocked when its
+// chapter is unlocked (see ChapterLine).
 #pragma once
 
 #include "game/story/DialogueEntryLogged.h"
@@ -38,8 +40,10 @@ class ConversationDisplayManager;
 class ConversationManagerArticy;
 class HardCurrencyManager;
 class MediaContentManager;
+class ChaptersManager;
 class NpcInfo;
 class SaveInCloudManager;
+struct ChapterEvent;
 }  // namespace game
 
 namespace app {
@@ -63,6 +67,8 @@ public:
     void AttachCurrency(game::HardCurrencyManager& currency);
     // The Currency line for one change (without the line break).
     static std::string CurrencyLine(int32_t newBalance, int64_t change, std::string_view reason);
+    // Writes a line when an interlude opens and when its chapter is unlocked.
+    void AttachChapters(game::ChaptersManager& chapters);
 
     // Writes a line for every cloud event from now on: "\t\tCloud\t<what>\t<detail>" (what: upload,
     // compare, choice, download, sign-in, delete).
@@ -78,6 +84,11 @@ public:
     // Writes an "Ad" line for every ad step the manager reports from now on.
     void AttachAds(game::AdsManager& ads);
     static std::string AdLine(const game::AdReport& report);
+    // The line of a chapter event:
+    //   interlude<TAB><TAB>Chapter<TAB>number<TAB>title                 when the page opens
+    //   interlude<TAB>2026-10-25T23:00:00Z<TAB>Unlocked<TAB>number<TAB>wait|paid|free
+    // (the time of an unlock is the internet time of that moment, UTC; empty when none was known).
+    static std::string ChapterLine(const game::ChapterEvent& event);
 
 private:
     void Write(const std::string& line);

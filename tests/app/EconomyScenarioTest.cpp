@@ -336,8 +336,9 @@ TEST(EconomyAutoplay, TheBotBuysAndTheCurrencyLinesAddUpToTheSavedBalance) {
         EXPECT_EQ(f[3], std::to_string(sum)) << "each line's speaker is the balance so far";
         texts.push_back(f[4]);
     }
+    // With every offer bought, the night's gift pays the first interlude's skip.
     EXPECT_EQ(texts, (std::vector<std::string>{"+100 PremiumChoice01Gift", "-100 PremiumChap08Price",
-                                               "+450 Chapter01EndGift"}));
+                                               "+450 Chapter01EndGift", "-450 ChapterSkipPrice"}));
     std::optional<game::EntireSaveStructureNSS> saved;
     ASSERT_TRUE(game::SaveLoad::TryLoadLocalSaveInStructureNSS(saved, "main"));
     EXPECT_EQ(saved->HardCurrency, sum) << "the lines add up to the saved balance";

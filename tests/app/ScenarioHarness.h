@@ -53,11 +53,15 @@ inline std::string CurrentTestName() {
     return std::string(info->test_suite_name()) + "_" + info->name();
 }
 
+// A Friday morning: no scenario reaches a local midnight unless it sets its own start.
+inline const engine::DateTime kInternetTimeStart{2024, 5, 10, 8, 0, 0, engine::DateTimeKind::Utc};
+
 class Scenario {
 public:
     // A new game on the flow `startingPoint`; `tweak` may change the configuration first.
+    // Internet time is a simulated clock starting at `kInternetTimeStart` unless `tweakSettings` changes it.
     explicit Scenario(const std::string& startingPoint, const std::function<void(nlohmann::json&)>& tweak = {},
-                      bool boot = true) {
+                      bool boot = true, const std::function<void(app::SessionSettings&)>& tweakSettings = {}) {
         nlohmann::json config = BaseConfig();
         config["beginning"]["startingPoint"] = startingPoint;
         if (tweak) tweak(config);
@@ -68,6 +72,9 @@ public:
         settings.configFile = WriteConfig(config, CurrentTestName());
         settings.storyFile = ScenarioStory();
         settings.backgroundLoad = false;
+        settings.internetTime.kind = app::InternetTimeSetting::Kind::Simulated;
+        settings.internetTime.start = kInternetTimeStart;
+        if (tweakSettings) tweakSettings(settings);
         session = std::make_unique<app::GameSession>(settings);
         if (boot) Boot();
     }

@@ -235,13 +235,21 @@ TEST(ScenarioHold, MustBeSeenHoldsTheFlowUntilTheEndIsSeen) {
     ASSERT_TRUE(s.WaitForEntries("AnaThread", 4));
 }
 
-TEST(ScenarioEnding, ChapterMarkerGoesToTheChaptersManagerAndTheFlowStays) {
+TEST(ScenarioEnding, ChapterMarkerOpensTheInterludeAndTheStoryWaitsForIt) {
+    engine::LogCapture log;
     Scenario s("Ending");
-    ASSERT_TRUE(s.RunUntil([&] { return !s.Scene().chapters->interludesReached.empty(); }, 60));
-    EXPECT_EQ(s.Scene().chapters->interludesReached, (std::vector<std::string>{"E_Interlude"}));
+    std::vector<std::string> opened;
+    s.Scene().chapters->chapterListeners.push_back([&](const game::ChapterEvent& e) {
+        if (e.kind == game::ChapterEvent::Kind::Opened) opened.push_back(e.techName);
+    });
+    ASSERT_TRUE(s.RunUntil([&] { return !opened.empty(); }, 60));
+    EXPECT_EQ(opened, (std::vector<std::string>{"E_Interlude"}));
     EXPECT_EQ(s.Conversations().currentChapterNumber, 1) << "the chapter number is truncated";
     s.RunFor(20);
     EXPECT_EQ(s.LoggedAt("E_After"), -1.0) << "the story waits for the interlude";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Couldn't find package to load for this interlude."))
+        << "the configuration names no chapters";
+    EXPECT_NE(s.session->Database()->GetObject("E_After"), nullptr) << "the story around it stays loaded";
 }
 
 TEST(ScenarioStart, SaveAndUploadAskedBeforeTheStartAreDoneAfterItAndReported) {

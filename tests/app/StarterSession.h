@@ -25,6 +25,9 @@ inline app::SessionSettings StarterSettings() {
     app::SessionSettings settings;
     settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
     settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+    // A fixed internet time, so a chapter wait never depends on when the test runs.
+    settings.internetTime.kind = app::InternetTimeSetting::Kind::Simulated;
+    settings.internetTime.start = engine::DateTime(2024, 5, 10, 8, 0, 0, engine::DateTimeKind::Utc);
     return settings;
 }
 

@@ -38,6 +38,8 @@ std::vector<std::vector<std::string>> Play(uint64_t seed, const std::string& tra
     apptest::FreshDataDir("data_starter");
     app::SessionSettings settings = apptest::StarterSettings();
     settings.autoplaySeed = seed;
+    // The story loads before the first frame: internet time at each moment of the run is the same each time.
+    settings.backgroundLoad = false;
     settings.timingSeed = seed;
     settings.runFor = 3600;
     settings.transcriptFile = transcript;
@@ -45,19 +47,26 @@ std::vector<std::vector<std::string>> Play(uint64_t seed, const std::string& tra
     EXPECT_TRUE(session.Begin()) << session.Error();
     while (!session.Finished()) session.Step();
     EXPECT_EQ(session.Error(), "");
-    if (interludes && session.Scene()) *interludes = session.Scene()->chapters->interludesReached;
-    return ReadTranscript(transcript);
+    auto lines = ReadTranscript(transcript);
+    if (interludes)
+        for (const auto& f : lines)
+            if (f.size() == 5 && f[2] == "Chapter") interludes->push_back(f[0]);
+    return lines;
 }
 
 TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
     std::string path = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter_1.tsv";
     std::vector<std::string> interludes;
     auto lines = Play(1, path, &interludes);
-    EXPECT_EQ(interludes, (std::vector<std::string>{"Interlude_01"})) << "the story plays to its interlude marker";
+    ASSERT_FALSE(interludes.empty());
+    EXPECT_EQ(interludes.front(), "Interlude_01") << "the story plays to its interlude marker";
     ASSERT_GT(lines.size(), 15u);
     std::set<std::string> types, threads;
+    std::vector<std::vector<std::string>> chat;
     for (const auto& f : lines) {
         ASSERT_EQ(f.size(), 5u) << "thread, time, type, speaker, text";
+        if (f[2] == "Chapter" || f[2] == "Unlocked") continue;
+        chat.push_back(f);
         types.insert(f[2]);
         threads.insert(f[0]);
         if (f[2] == "Thought" || f[2] == "Zodirid" || f[2] == "ZodiridFS" || f[2] == "ZodiridPopup" ||
@@ -86,7 +95,8 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
     EXPECT_EQ(lines[3][2], "ZodiridPopup");
     EXPECT_EQ(lines[4][2], "Currency");
     EXPECT_EQ(lines[5][4], "Hey " + typed + ", you still up?") << "the name is asked before it is used";
-    const auto lastMessage = std::find_if(lines.rbegin(), lines.rend(), [](const auto& f) { return f[1] != ""; });
+    const auto lastMessage = std::find_if(lines.rbegin(), lines.rend(),
+                                          [](const auto& f) { return f[1] != "" && f[2] != "Unlocked"; });
     ASSERT_NE(lastMessage, lines.rend());
     EXPECT_EQ((*lastMessage)[1].substr(0, 2), "08") << "the last messages are the next morning";
     const auto photo = std::find_if(lines.begin(), lines.end(), [](const auto& f) { return f[2] == "Photo"; });

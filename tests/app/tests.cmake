@@ -26,4 +26,16 @@ if(TARGET zodirid)
   set_tests_properties(zodirid_headless_autoplay_hour PROPERTIES
     PASS_REGULAR_EXPRESSION "\\[Chapters\\] Interlude reached: Interlude_01"
     FAIL_REGULAR_EXPRESSION "runtime error|AddressSanitizer|LeakSanitizer")
+  # Santiago skips midnight on 6 September 2026: the chapter begun the evening before opens at 01:00,
+  # the first instant of that day, and the bot goes on into it.
+  add_test(NAME zodirid_interlude_wait_fresh_data
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${CMAKE_BINARY_DIR}/tests/app/data_cli_santiago")
+  set_tests_properties(zodirid_interlude_wait_fresh_data PROPERTIES FIXTURES_SETUP santiago_data)
+  add_test(NAME zodirid_interlude_wait_ends_at_the_next_local_day
+    COMMAND zodirid --headless --autoplay 1 --run-for 16000 --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli_santiago"
+            --time-zone America/Santiago --internet-time 2026-09-05T20:00:00-04:00)
+  set_tests_properties(zodirid_interlude_wait_ends_at_the_next_local_day PROPERTIES
+    FIXTURES_REQUIRED santiago_data
+    PASS_REGULAR_EXPRESSION "Chapter unlocked: Interlude_01 \\(wait\\) at 2026-09-06T04:00:00Z.*Interlude reached: Interlude_02"
+    FAIL_REGULAR_EXPRESSION "runtime error|AddressSanitizer|LeakSanitizer")
 endif()

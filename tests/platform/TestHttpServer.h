@@ -34,6 +34,8 @@ public:
         int status = 200;
         std::string body;
         std::string etag = {};
+        // Extra header lines, each ending in "\r\n".
+        std::string headers = {};
     };
     struct Received {
         std::string method;
@@ -102,6 +104,11 @@ public:
         routes[path] = {Mode::Hang, 0, {}};
     }
     // The connection is closed without a word.
+    // An answer with extra header lines ("Date: ...\r\n").
+    void AnswerWithHeaders(const std::string& path, int status, std::string body, std::string headers) {
+        std::lock_guard lock(mutex);
+        routes[path] = {Mode::Answer, status, std::move(body), {}, std::move(headers)};
+    }
     void Close(const std::string& path) {
         std::lock_guard lock(mutex);
         routes[path] = {Mode::Close, 0, {}};
@@ -192,7 +199,7 @@ private:
         if (route.mode == Mode::Answer || route.mode == Mode::Truncate || (route.mode == Mode::Hold && !stopping)) {
             const size_t promised = route.body.size() * (route.mode == Mode::Truncate ? 2 : 1);
             const std::string reply =
-                "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: text/plain\r\n" + extraHeaders +
+                "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: text/plain\r\n" + extraHeaders + route.headers +
                 "Content-Length: " + std::to_string(promised) + "\r\nConnection: close\r\n\r\n" + route.body;
             ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
         }

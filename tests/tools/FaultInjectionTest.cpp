@@ -249,12 +249,14 @@ TEST(KillCycle, TheGameKilledAtRandomMomentsNeverLosesOrRepeatsAnEntry) {
     const int cycles = Soak() ? 1000 : 12;
     std::mt19937 random(20261224);
     std::map<std::string, std::vector<std::string>> previous;
+    std::optional<std::string> previousChapter;
     int unloadable = 0, lost = 0, repeated = 0, withSave = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         // Sometimes a fresh game, to kill it in its first saves too.
         if (cycle % 100 == 0) {
             std::filesystem::remove_all(data);
             previous.clear();
+            previousChapter.reset();
         }
         const int killAfter = std::uniform_int_distribution<int>(20, 400)(random);
         Exec({ZODIRID_GAME, "--headless", "--autoplay", std::to_string(7 + cycle % 3), "--run-for", "1000000",
@@ -278,6 +280,9 @@ TEST(KillCycle, TheGameKilledAtRandomMomentsNeverLosesOrRepeatsAnEntry) {
             ADD_FAILURE() << "cycle " << cycle << ": no loadable save";
             continue;
         }
+        // A new chapter begins with empty threads: the logs grow again from there.
+        if (loaded->CurrentChapter != previousChapter) previous.clear();
+        previousChapter = loaded->CurrentChapter;
         std::map<std::string, std::vector<std::string>> now;
         for (const auto& [name, thread] : loaded->CurrentConversationsInfo.Conversations) {
             auto& names = now[name];

@@ -5,6 +5,7 @@
 #include "app/LiveOps.h"
 #include "app/scene/HouseAdScreen.h"
 #include "app/scene/GalleryScreens.h"
+#include "app/scene/ChapterScreens.h"
 #include "app/scene/LoaderScene.h"
 #include "app/scene/MainScreen.h"
 #include "app/scene/MenuScreens.h"
@@ -17,6 +18,7 @@
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeManager.h"
 #include "game/chapters/UTime.h"
+#include "game/chapters/InterludeTemplate.h"
 #include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/FirebaseManager.h"
@@ -162,7 +164,6 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     hub.analyticsManager = s.analytics = AddManager<game::AnalyticsManager>(managers, "AnalyticsManager");
     hub.soundManager = AddManager<game::SoundManager>(managers, "SoundManager");
     if (!options.soundsFolder.empty()) hub.soundManager->Init(options.soundsFolder, true);
-    hub.interludeManager = AddManager<game::InterludeManager>(managers, "InterludeManager");
     hub.readingComfort = AddManager<game::ReadingComfort>(managers, "ReadingComfort");
     hub.readingComfort->Load(engine::Files::Combine(engine::Files::PersistentDataPath(), "reading_comfort.json"));
     if (auto speed = game::ChatSpeedFromName(options.chatSpeed)) hub.readingComfort->OverrideChatSpeed(*speed);
@@ -184,7 +185,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
         s.chapters->chaptersInfos.push_back(
             {{chapter.interlude}, chapter.package, chapter.savedChapter, pictures(chapter.images)});
     s.chapters->beginningImagesInChapter = pictures(config.beginningImages);
-    s.chapters->beginningChapterTitleKey = config.beginningGalleryTitle;
+    if (!config.beginningGalleryTitle.empty()) s.chapters->beginningChapterTitleKey = config.beginningGalleryTitle;
     hub.mediaContentManager = AddManager<game::MediaContentManager>(managers, "MediaContentManager");
 
     // The conversation screen and the Zodirid pages.
@@ -283,6 +284,8 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     BuildMenuScreens(s, mainScreen);
     BuildCloudScreens(s);
     BuildServicesScreens(s, options);
+    // The interlude page, the journal and their panels, above the main screen.
+    BuildChapterScreens(s);
 
     // The live services: remote settings, the two analytics services, the ads and their panels.
     if (const LiveOpsServices* live = options.liveOps) {

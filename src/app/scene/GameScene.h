@@ -33,6 +33,7 @@ class PlayerInfo;
 class ThoughtInfo;
 class ZodiridNarrationInfo;
 class ChaptersManager;
+class InterludeTemplate;
 class ArticyMethodsManager;
 class AnalyticsManager;
 class HardCurrencyManager;
@@ -54,6 +55,7 @@ struct GameScene {
     game::ThoughtInfo* thought = nullptr;
     game::ZodiridNarrationInfo* narration = nullptr;
     game::ChaptersManager* chapters = nullptr;
+    game::InterludeTemplate* interlude = nullptr;
     game::ArticyMethodsManager* scriptMethods = nullptr;
     game::AnalyticsManager* analytics = nullptr;
     game::HardCurrencyManager* hardCurrency = nullptr;

@@ -1,6 +1,5 @@
-// InterludeManager: the interlude screen with its real-time wait and paid skip.
-//
-// Interim form: the operations the start-up and the conversation manager call, doing nothing.
+// InterludeManager: what the start-up order and the conversation manager ask of the interlude page
+// (InterludeTemplate, which fills these in).
 #pragma once
 
 #include "engine/Behaviour.h"
@@ -11,20 +10,19 @@ namespace game {
 
 class InterludeManager : public engine::Behaviour {
 public:
-    // Resets the interlude screen.
+    ~InterludeManager() override = default;
+    // Hides and resets the page.
     virtual void ReinitInterlude() {}
-    // Refreshes the skip price labels.
+    // Shows the current skip price.
     virtual void UpdatePriceLabels() {}
-    // Allows the chapter-time checks to run.
-    virtual void AllowCheckChapterTime() { canCheckChapterTime = true; }
+    // Allows the chapter-time checks (start-up).
+    virtual void AllowCheckChapterTime() {}
+    // The page shows a chapter.
+    virtual bool IsInterludeActive() const { return false; }
     // Buys the skip of the wait with gold kisses (a priced group's hold button, the QA bot).
     virtual void PayingButtonSelected(const std::string& nameForAnalytics) { (void)nameForAnalytics; }
-    // Whether the paid skip is on offer now (the priced group is shown): the QA bot asks.
+    // Whether the paid skip is on offer now (the paying or the offline group is shown): the QA bot asks.
     virtual bool IsPaidSkipOffered() const { return false; }
-    // The page is on screen showing a chapter (the banner rule asks).
-    virtual bool IsInterludeActive() const { return false; }
-
-    bool canCheckChapterTime = false;
 };
 
 }  // namespace game

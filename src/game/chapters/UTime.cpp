@@ -132,7 +132,14 @@ void UTime::GetUtcTimeAsync(TimeCallback callback) {
             return;
         }
         std::string parseError;
-        const auto parsed = DateTime::Parse(response.body, &parseError);
+        auto parsed = DateTime::Parse(response.body, &parseError);
+        // A site whose body is no date still tells the time in its Date header (always UTC).
+        const auto dateHeader = response.headers.find("date");
+        if (!parsed && dateHeader != response.headers.end() && !dateHeader->second.empty()) {
+            std::string headerError;
+            parsed = DateTime::Parse(dateHeader->second, &headerError);
+            if (parsed && parsed->Kind() != engine::DateTimeKind::Utc) parsed.reset();
+        }
         if (!parsed) {
             IncreaseTimeServerIndex();
             if (callback) callback(false, parseError, DateTime::MinValue());

@@ -5,7 +5,8 @@
 // answers every request until it fails, then the next one is used, wrapping after the fifth. A remote
 // setting may replace the first address. The answer's whole body is read as a date and time (ISO 8601
 // with or without a designator or offset, or an HTTP date; no designator = device-local time) and
-// handed back in UTC.
+// handed back in UTC. A body that is no date still counts when the response carries the standard HTTP
+// Date header (RFC 9110), so any HTTPS site can serve (config/README.md lists the shipped services).
 //
 // Main thread only: requests run on the web layer's worker and their callbacks come back through the
 // main-thread queue.

@@ -1,6 +1,6 @@
 // SaveLoad's game side: gathering the save record from the managers and putting them back.
 //
-// Managers of later work that do not exist yet (saved-chapter stack, ads, cloud, gallery, sign-in)
+// Managers of later work that do not exist yet (ads, cloud, gallery, sign-in)
 // leave their record fields as they are: a loaded value survives the next save unchanged.
 #include <fmt/format.h>
 
@@ -83,11 +83,13 @@ void SaveLoad::Save(const std::string& saveName) {
         save.LocLanguage = NullIfEmpty(hub->database->GetLocalization().CurrentLanguage());
     }
     save.HasAlreadyRated = hub->hasAlreadyRated;
+    if (chapters) save.IsCurrentChapterFree = chapters->isCurrentChapterFree;
     if (hub->soundManager) save.MuteSound = hub->soundManager->muteSound;
     save.TotalGameTime = hub->gameTimeFromSaveLoaded + (engine::Time::RealtimeSinceStartup() - hub->sessionTimeToLoad);
     if (conversations) {
         save.CurrentChapterNumber = conversations->currentChapterNumber;
         save.HighestChapterReachedNumber = conversations->highestChapterReachedNumber;
+        if (chapters) save.TimesJournalUsed = chapters->timesJournalUsed;
         if (conversations->playerInfo) save.PlayerName = conversations->playerInfo->playerName;
         save.FlowsAlreadySeen = conversations->flowsAlreadySeen;
         save.PaidChoicesTechNames = conversations->paidChoicesTechNames;
@@ -104,6 +106,8 @@ void SaveLoad::Save(const std::string& saveName) {
         save.DateLastSaveUploadUTC = cloud->dateLastSaveUploadUTC;
     }
     if (FirebaseAuthManager::Instance) save.CloudAuthState = FirebaseAuthManager::Instance->GetCurrentState();
+    // The saved-chapter stack, most recent chapter first.
+    if (chapters) save.ChaptersArray = std::vector<ChapterSavedInfo>(chapters->chaptersStack.rbegin(), chapters->chaptersStack.rend());
 
     CurrentConversationsInfo& current = save.CurrentConversationsInfo;
     if (conversations) {
@@ -212,6 +216,7 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
 
     // 4. Scalars and the shared lists.
     hub->hasAlreadyRated = save.HasAlreadyRated;
+    if (chapters) chapters->isCurrentChapterFree = save.IsCurrentChapterFree;
     if (hub->soundManager) hub->soundManager->SetMuteButtonState(save.MuteSound);
     hub->gameTimeFromSaveLoaded = save.TotalGameTime;
     if (hub->adsManager) {
@@ -222,6 +227,7 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     if (conversations) {
         conversations->currentChapterNumber = save.CurrentChapterNumber;
         conversations->highestChapterReachedNumber = save.HighestChapterReachedNumber;
+        if (chapters) chapters->timesJournalUsed = save.TimesJournalUsed;
         if (conversations->playerInfo) conversations->playerInfo->playerName = save.PlayerName.value_or("");
     }
     // Through SetHC: the counters show it, a running reward feedback stops counting, and a damaged
@@ -233,6 +239,12 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
         cloud->dateLastSaveUploadUTC = save.DateLastSaveUploadUTC;
     }
     if (FirebaseAuthManager::Instance) FirebaseAuthManager::Instance->SetCurrentState(save.CloudAuthState);
+    // The stack comes back with the stored array's first element (the most recent chapter) on top.
+    if (chapters) {
+        chapters->chaptersStack.clear();
+        if (save.ChaptersArray)
+            chapters->chaptersStack.assign(save.ChaptersArray->rbegin(), save.ChaptersArray->rend());
+    }
     if (!save.FlowsAlreadySeen) save.FlowsAlreadySeen = NewTextList();
     if (!save.PaidChoicesTechNames) save.PaidChoicesTechNames = NewTextList();
     if (!save.ImagesUnlockedNames) save.ImagesUnlockedNames = NewTextList();

@@ -109,6 +109,12 @@ public:
     // Photos in bubbles, the gallery and the picture viewer.
     MediaContentManager* mediaContentManager = nullptr;
 
+    // ---- panels the chapters open and close (scene references) ----
+    // Shown while chapter packages load and unload.
+    PanelTweener* loadingPanel = nullptr;
+    // "Connect to the internet" notice, shown while an interlude cannot get internet time.
+    PanelTweener* activateInternetPanel = nullptr;
+
     // Every screen scaler of the scene: each receives its width-or-height match.
     std::vector<std::function<void(float match)>> canvasScalers;
     // The full-screen cover shown until the game has started (null once removed).

@@ -33,6 +33,7 @@ struct Transfer {
     std::string url;
     WebCallback done;
     std::string body;
+    std::string date;
     bool tooLarge = false;
     size_t maxBody = 0;
     std::string requestBody;
@@ -227,6 +228,8 @@ void CurlWebRequests::Send(const WebRequest& request, WebCallback done) {
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Zodirid/" ZODIRID_VERSION);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     {
         std::lock_guard lock(worker->mutex);

@@ -91,6 +91,22 @@ TEST_F(UTimeTest, TextWithoutDesignatorIsDeviceLocal) {
     }
 }
 
+TEST_F(UTimeTest, AnHttpsSiteServesThroughItsDateHeaderWhenItsBodyIsNoDate) {
+    TestTimeZone zone(TestTimeZone::Tokyo);
+    server.AnswerWithHeaders("/s0", 200, "<html>welcome</html>", "Date: Sun, 25 Oct 2026 23:00:00 GMT\r\n");
+    const Answer a = Ask();
+    ASSERT_TRUE(a.success) << a.error;
+    EXPECT_EQ(a.time.ToIso8601(), "2026-10-25T23:00:00.000Z");
+    EXPECT_EQ(UTime::timeServerIndex, 0);
+
+    // A body that is a date wins over the header; a header that is no date is a failure.
+    server.AnswerWithHeaders("/s0", 200, "2024-03-01T23:30:00Z", "Date: Sun, 25 Oct 2026 23:00:00 GMT\r\n");
+    EXPECT_EQ(Ask().time.ToIso8601(), "2024-03-01T23:30:00.000Z");
+    server.AnswerWithHeaders("/s0", 200, "<html>welcome</html>", "Date: yesterday\r\n");
+    EXPECT_FALSE(Ask().success);
+    EXPECT_EQ(UTime::timeServerIndex, 1);
+}
+
 TEST_F(UTimeTest, EveryFailureMovesToTheNextServiceAndWraps) {
     server.Answer("/s0", 503, "busy");
     server.Answer("/s1", 200, "<html>not a date</html>");

@@ -1,0 +1,434 @@
+// The chapter screens' builder; see ChapterScreens.h.
+//
+// Sections: node helpers, hold button, interlude page, internet notice and loading panel, journal,
+// assembly.
+#include "app/scene/ChapterScreens.h"
+
+#include "app/scene/GameScene.h"
+
+#include "engine/render/Color.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TextLabel.h"
+#include "game/chapters/ChaptersManager.h"
+#include "game/chapters/InterludeTemplate.h"
+#include "game/shell/GameManager.h"
+#include "game/ui/HoldingButton.h"
+#include "game/ui/LocalizedText.h"
+#include "game/ui/PanelTweener.h"
+
+#include <memory>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+using engine::Color;
+using engine::ColorFromHex;
+using engine::Node;
+using engine::Vec2;
+
+const Color kNight = ColorFromHex(0x141A33);
+const Color kNightText = ColorFromHex(0xF5F3FF);
+const Color kNightMuted = ColorFromHex(0xB8B5D6);
+const Color kAccent = ColorFromHex(0x4F6DF5);
+const Color kGold = ColorFromHex(0xE0A93B);
+const Color kInk = ColorFromHex(0x1F2937);
+const Color kMuted = ColorFromHex(0x6B7280);
+const Color kCard = ColorFromHex(0xFFFFFF);
+const Color kPage = ColorFromHex(0xF3F4F8);
+
+// ---- node helpers ----
+
+Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
+    auto& rt = n->Rect();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
+    rt.sizeDelta = {-(l + r), -(b + t)};
+    return n;
+}
+
+// A band across the parent at `y` from the bottom (anchor at `anchorY` of the height), `height` high,
+// inset `side` on both sides.
+Node* Band(Node* n, float anchorY, float y, float height, float side = 0) {
+    auto& rt = n->Rect();
+    rt.anchorMin = {0, anchorY};
+    rt.anchorMax = {1, anchorY};
+    rt.pivot = {0.5f, 0.5f};
+    rt.anchoredPosition = {0, y};
+    rt.sizeDelta = {-2 * side, height};
+    return n;
+}
+
+Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
+    auto& rt = n->Rect();
+    rt.anchorMin = anchor;
+    rt.anchorMax = anchor;
+    rt.pivot = anchor;
+    rt.sizeDelta = size;
+    rt.anchoredPosition = pos;
+    return n;
+}
+
+engine::Image* AddImage(Node* n, const std::string& sprite, Color color, bool sliced = false) {
+    auto* img = n->AddComponent<engine::Image>();
+    if (!sprite.empty()) img->SetSprite(sprite);
+    img->color = color;
+    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
+    return img;
+}
+
+engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
+                           engine::TextAlignment align = engine::TextAlignment::Center) {
+    auto* t = n->AddComponent<engine::TextLabel>();
+    t->SetText(text);
+    t->style.fontSize = size;
+    t->style.bold = bold;
+    t->style.alignment = align;
+    t->color = color;
+    t->raycastTarget = false;
+    t->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
+    return t;
+}
+
+game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label) {
+    auto* l = n->AddComponent<game::LocalizedText>();
+    l->target = label;
+    return l;
+}
+
+game::PanelTweener* FadingPanel(Node* n, float time = 0.25f) {
+    n->AddComponent<engine::OpacityGroup>()->alpha = 0;
+    auto* panel = n->AddComponent<game::PanelTweener>();
+    panel->changeFade = true;
+    panel->endFade = 1;
+    panel->tweenTime = time;
+    return panel;
+}
+
+engine::Button* TextButton(Node* n, const std::string& text, Color face, Color ink) {
+    auto* bg = AddImage(n, "bubbles/pill", face, true);
+    Node* label = Stretch(n->AddChild("Label"));
+    AddText(label, text, 38, ink, true);
+    auto* button = n->AddComponent<engine::Button>();
+    button->targetGraphic = bg;
+    return button;
+}
+
+// ---- hold button ----
+
+// A pill that fills from the left while held and confirms when full. Returns the hold component;
+// `label` receives the label so the caller can add the price.
+game::HoldingButton* HoldPill(Node* n, const std::string& text, Color face, engine::TextLabel** label = nullptr) {
+    auto* bg = AddImage(n, "bubbles/pill", face, true);
+    Node* fill = n->AddChild("Fill");
+    fill->Rect().anchorMin = {0, 0};
+    fill->Rect().anchorMax = {1, 1};
+    fill->Rect().pivot = {0, 0.5f};
+    fill->Rect().sizeDelta = {-10, -10};
+    fill->Rect().anchoredPosition = {5, 0};
+    fill->Rect().scale = {0, 1};
+    AddImage(fill, "bubbles/hold_fill", engine::WithAlpha(Color::White(), 0.35f), true)->raycastTarget = false;
+    Node* textNode = Stretch(n->AddChild("Label"), 30, 0, 30, 0);
+    auto* t = AddText(textNode, text, 40, Color::White(), true);
+    if (label) *label = t;
+    auto* trigger = n->AddComponent<engine::PointerTrigger>();
+    auto* selectable = n->AddComponent<engine::Selectable>();
+    selectable->targetGraphic = bg;
+    auto* hold = n->AddComponent<game::HoldingButton>();
+    hold->fillingBackground = fill;
+    hold->endAnimation = engine::WithAlpha(Color::White(), 0.6f);
+    engine::Handle<game::HoldingButton> h(hold);
+    trigger->onPointerDown.AddListener([h] {
+        if (auto* b = h.Get()) b->BeginFilling();
+    });
+    trigger->onPointerUp.AddListener([h] {
+        if (auto* b = h.Get()) b->StopFilling();
+    });
+    return hold;
+}
+
+// ---- interlude page ----
+
+// One button group: a line of text above a hold button, at the bottom of the page.
+engine::OpacityGroup* Group(Node* contentNode, const char* name, const std::string& caption) {
+    Node* g = Band(contentNode->AddChild(name), 0, 330, 420, 90);
+    auto* group = g->AddComponent<engine::OpacityGroup>();
+    Node* captionNode = Band(g->AddChild("Caption"), 1, -70, 140);
+    auto* text = AddText(captionNode, caption, 38, kNightMuted);
+    text->style.wrap = true;
+    return group;
+}
+
+void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTemplate* page) {
+    Node* n = page->GetNode();
+    Stretch(n);
+    auto* bg = AddImage(n, "ui/white", kNight);  // also catches the pointer: nothing below is touched
+    page->backgroundImage = bg;
+
+    Node* contentNode = Stretch(n->AddChild("Content"));
+    page->content = contentNode->AddComponent<engine::OpacityGroup>();
+
+    Node* moon = Anchored(contentNode->AddChild("Moon"), {0.5f, 1}, {220, 220}, {0, -330});
+    AddImage(moon, "icons/circle", engine::WithAlpha(kGold, 0.9f))->raycastTarget = false;
+    Node* shade = Anchored(moon->AddChild("Shade"), {0.5f, 0.5f}, {200, 200}, {60, 40});
+    AddImage(shade, "icons/circle", kNight)->raycastTarget = false;
+
+    Node* titleNode = Band(contentNode->AddChild("Title"), 0.55f, 90, 220, 80);
+    auto* title = AddText(titleNode, "", 84, kNightText, true);
+    title->style.wrap = true;
+    page->chapterName = AddLocalized(titleNode, title);
+    Node* subtitleNode = Band(contentNode->AddChild("Subtitle"), 0.55f, -90, 160, 110);
+    auto* subtitle = AddText(subtitleNode, "", 44, kNightMuted);
+    subtitle->style.wrap = true;
+    page->chapterSubtitle = AddLocalized(subtitleNode, subtitle);
+
+    // free: start now
+    page->freeContent = Group(contentNode, "FreeContent", "The next chapter is ready.");
+    Node* freeButton = Band(page->freeContent->GetNode()->AddChild("Start"), 0, 120, 150);
+    page->freeButton = HoldPill(freeButton, "Hold to start the chapter", kAccent);
+
+    // paying: the countdown, and the skip
+    page->payingContent = Group(contentNode, "PayingContent", "The next chapter opens at midnight.");
+    Node* countdown = Band(page->payingContent->GetNode()->AddChild("Countdown"), 1, -170, 80);
+    page->countdownLabel = AddText(countdown, "", 46, kNightText, true);
+    Node* payButton = Band(page->payingContent->GetNode()->AddChild("Skip"), 0, 120, 150);
+    engine::TextLabel* payText = nullptr;
+    page->payingButton = HoldPill(payButton, "Hold to open it now", ColorFromHex(0xB7791F), &payText);
+    Node* payPrice = Anchored(payButton->AddChild("Price"), {1, 0.5f}, {220, 80}, {-40, 0});
+    page->priceLabelPremium = AddText(payPrice, "", 40, Color::White(), true, engine::TextAlignment::Right);
+    payText->style.alignment = engine::TextAlignment::Left;
+
+    // offline: no internet time, the skip still for sale
+    page->offlineContent =
+        Group(contentNode, "OfflineContent", "No connection: the wait can't be checked right now. Retrying…");
+    Node* offButton = Band(page->offlineContent->GetNode()->AddChild("Skip"), 0, 120, 150);
+    engine::TextLabel* offText = nullptr;
+    page->offlineButton = HoldPill(offButton, "Hold to open it now", ColorFromHex(0xB7791F), &offText);
+    Node* offPrice = Anchored(offButton->AddChild("Price"), {1, 0.5f}, {220, 80}, {-40, 0});
+    page->priceLabelOffline = AddText(offPrice, "", 40, Color::White(), true, engine::TextAlignment::Right);
+    offText->style.alignment = engine::TextAlignment::Left;
+
+    engine::Handle<game::InterludeTemplate> h(page);
+    page->freeButton->onCompleteFilling.AddListener([h] {
+        if (auto* p = h.Get()) p->FreeButtonSelected();
+    });
+    page->payingButton->onCompleteFilling.AddListener([h] {
+        if (auto* p = h.Get()) p->PayingButtonSelected("skip interlude paying");
+    });
+    page->offlineButton->onCompleteFilling.AddListener([h] {
+        if (auto* p = h.Get()) p->PayingButtonSelected("skip interlude offline");
+    });
+    (void)scene;
+    (void)canvasNode;
+    n->SetActive(false);
+}
+
+// ---- internet notice and loading panel ----
+
+game::PanelTweener* BuildInternetNotice(Node* canvasNode) {
+    Node* n = canvasNode->AddChild("ActivateInternetPanel");
+    auto& rt = n->Rect();
+    rt.anchorMin = {0, 1};
+    rt.anchorMax = {1, 1};
+    rt.pivot = {0.5f, 1};
+    rt.sizeDelta = {-80, 130};
+    rt.anchoredPosition = {0, -60};
+    AddImage(n, "bubbles/pill", ColorFromHex(0xFDE68A), true)->raycastTarget = false;
+    Node* text = Stretch(n->AddChild("Text"), 40, 0, 40, 0);
+    AddText(text, "Connect to the internet to check the time", 36, kInk, true);
+    auto* panel = FadingPanel(n);
+    n->SetActive(false);
+    return panel;
+}
+
+game::PanelTweener* BuildLoadingPanel(Node* canvasNode) {
+    Node* n = Stretch(canvasNode->AddChild("LoadingPanel"));
+    AddImage(n, "ui/white", engine::WithAlpha(kNight, 0.4f));
+    auto* panel = FadingPanel(n, 0.15f);
+    n->SetActive(false);
+    return panel;
+}
+
+// ---- journal ----
+
+// One entry: a card with the chapter's title and subtitle; a locked one is greyed with a lock.
+Node* JournalEntry(Node* storage, bool unlocked) {
+    Node* n = storage->AddChild(unlocked ? "JournalEntry" : "JournalEntryLocked");
+    n->SetActive(false);
+    auto* layout = n->AddComponent<engine::LayoutElement>();
+    layout->preferredHeight = 190;
+    auto* bg = AddImage(n, "bubbles/panel", unlocked ? kCard : ColorFromHex(0xE5E7EB), true);
+    Node* titleNode = n->AddChild("Title");
+    titleNode->Rect().anchorMin = {0, 0.5f};
+    titleNode->Rect().anchorMax = {1, 0.5f};
+    titleNode->Rect().pivot = {0, 0};
+    titleNode->Rect().sizeDelta = {-200, 70};
+    titleNode->Rect().anchoredPosition = {50, 0};
+    auto* title = AddText(titleNode, "", 46, unlocked ? kInk : kMuted, true, engine::TextAlignment::Left);
+    title->style.wrap = false;
+    Node* subtitleNode = n->AddChild("Subtitle");
+    subtitleNode->Rect().anchorMin = {0, 0.5f};
+    subtitleNode->Rect().anchorMax = {1, 0.5f};
+    subtitleNode->Rect().pivot = {0, 1};
+    subtitleNode->Rect().sizeDelta = {-200, 60};
+    subtitleNode->Rect().anchoredPosition = {50, -6};
+    auto* subtitle = AddText(subtitleNode, "", 34, kMuted, false, engine::TextAlignment::Left);
+    subtitle->style.wrap = false;
+    Node* icon = Anchored(n->AddChild("Icon"), {1, 0.5f}, {70, 70}, {-50, 0});
+    AddImage(icon, unlocked ? "icons/forward" : "icons/lock", unlocked ? kAccent : kMuted)->raycastTarget = false;
+    auto* element = n->AddComponent<game::ChapterJournalElement>();
+    element->chapterTitle = AddLocalized(titleNode, title);
+    element->chapterSubtitle = AddLocalized(subtitleNode, subtitle);
+    if (unlocked) {
+        auto* button = n->AddComponent<engine::Button>();
+        button->targetGraphic = bg;
+        engine::Handle<game::ChapterJournalElement> h(element);
+        button->onClick.AddListener([h] {
+            if (auto* e = h.Get()) e->SetChosenChapter();
+        });
+    }
+    return n;
+}
+
+void BuildJournal(GameScene& scene, Node* canvasNode) {
+    game::ChaptersManager* chapters = scene.chapters;
+    Node* screen = Stretch(canvasNode->AddChild("JournalScreen"));
+    AddImage(screen, "ui/white", kPage);
+    auto* panel = FadingPanel(screen);
+
+    Node* header = screen->AddChild("Header");
+    header->Rect().anchorMin = {0, 1};
+    header->Rect().anchorMax = {1, 1};
+    header->Rect().pivot = {0.5f, 1};
+    header->Rect().sizeDelta = {0, 200};
+    AddImage(header, "ui/white", kCard)->raycastTarget = false;
+    Node* title = Stretch(header->AddChild("Title"), 160, 30, 160, 60);
+    AddText(title, "<b>Journal</b>", 64, kInk);
+    Node* close = Anchored(header->AddChild("Close"), {0, 0.5f}, {96, 96}, {30, -12});
+    auto* closeBg = AddImage(close, "icons/circle", kAccent);
+    Node* closeIcon = Anchored(close->AddChild("Icon"), {0.5f, 0.5f}, {52, 52});
+    AddImage(closeIcon, "icons/back", Color::White())->raycastTarget = false;
+    auto* closeButton = close->AddComponent<engine::Button>();
+    closeButton->targetGraphic = closeBg;
+
+    Node* view = Stretch(screen->AddChild("Chapters"), 0, 0, 0, 200);
+    view->AddComponent<engine::RectMask>();
+    AddImage(view, "ui/white", Color::Clear());
+    Node* list = view->AddChild("Content");
+    list->Rect().anchorMin = {0, 1};
+    list->Rect().anchorMax = {1, 1};
+    list->Rect().pivot = {0.5f, 1};
+    auto* column = list->AddComponent<engine::VerticalLayoutGroup>();
+    column->spacing = 24;
+    column->padding = {40, 40, 40, 60};
+    column->childControlWidth = true;
+    column->childControlHeight = true;
+    column->childForceExpandWidth = true;
+    column->childForceExpandHeight = false;
+    list->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    scroll->content = list;
+    scroll->viewport = view;
+
+    // The beginning stays first in the list; the chapters follow it.
+    Node* beginning = JournalEntry(list, true);
+    beginning->SetActive(true);
+    chapters->beginningChapterElement = beginning->GetComponent<game::ChapterJournalElement>();
+
+    Node* storage = screen->AddChild("Pool");
+    storage->SetActive(false);
+    struct Pools {
+        std::vector<Node*> unlocked, locked;
+    };
+    auto pools = std::make_shared<Pools>();
+    chapters->chaptersContainer = list;
+    chapters->spawnJournalElement = [pools, storage](bool unlocked) -> game::ChapterJournalElement* {
+        auto& free = unlocked ? pools->unlocked : pools->locked;
+        Node* n = nullptr;
+        if (!free.empty()) {
+            n = free.back();
+            free.pop_back();
+        } else {
+            n = JournalEntry(storage, unlocked);
+        }
+        return n->GetComponent<game::ChapterJournalElement>();
+    };
+    chapters->despawnJournalElement = [pools, storage](game::ChapterJournalElement* element) {
+        if (!element || !element->GetNode()) return;
+        Node* n = element->GetNode();
+        n->SetActive(false);
+        n->SetParent(storage);
+        (element->chapterSavedInfo ? pools->unlocked : pools->locked).push_back(n);
+    };
+
+    // the confirmation popup
+    Node* popup = Stretch(canvasNode->AddChild("ReplayConfirmation"));
+    AddImage(popup, "ui/white", engine::WithAlpha(kNight, 0.55f));
+    auto* popupPanel = FadingPanel(popup, 0.2f);
+    Node* card = Band(popup->AddChild("Card"), 0.5f, 0, 560, 70);
+    AddImage(card, "bubbles/panel", kCard, true);
+    Node* question = Band(card->AddChild("Question"), 1, -150, 200, 50);
+    auto* questionText =
+        AddText(question, "Replay this chapter? What you did after it is forgotten.", 42, kInk, true);
+    questionText->style.wrap = true;
+    Node* confirm = Anchored(card->AddChild("Replay"), {1, 0}, {380, 130}, {-50, 60});
+    auto* confirmButton = TextButton(confirm, "Replay", kAccent, Color::White());
+    Node* cancel = Anchored(card->AddChild("Cancel"), {0, 0}, {380, 130}, {50, 60});
+    auto* cancelButton = TextButton(cancel, "Cancel", ColorFromHex(0xE5E7EB), kInk);
+    chapters->tweenerPopupConfirmation = popupPanel;
+
+    engine::Handle<game::ChaptersManager> manager(chapters);
+    engine::Handle<game::PanelTweener> panelHandle(panel), popupHandle(popupPanel);
+    panel->StartIntroEvent.AddListener([manager] {
+        if (auto* m = manager.Get()) m->InitAllChaptersElement();
+    });
+    closeButton->onClick.AddListener([panelHandle] {
+        if (auto* p = panelHandle.Get()) p->SetInactive();
+    });
+    confirmButton->onClick.AddListener([manager, popupHandle] {
+        if (auto* p = popupHandle.Get()) p->SetInactive();
+        if (auto* m = manager.Get()) m->PlaySavedChapter();
+    });
+    cancelButton->onClick.AddListener([manager, popupHandle] {
+        if (auto* p = popupHandle.Get()) p->SetInactive();
+        if (auto* m = manager.Get()) m->ReinitChapterElement();
+    });
+    screen->SetActive(false);
+    popup->SetActive(false);
+    if (scene.hub) scene.hub->journalScreen = panel;
+}
+
+}  // namespace
+
+// ---- assembly ----
+
+void BuildChapterScreens(GameScene& scene) {
+    if (!scene.chapters) return;
+    Node* canvasNode = scene.root->AddChild("ChaptersCanvas");
+    auto* canvas = canvasNode->AddComponent<engine::Canvas>();
+    canvas->sortOrder = 10;
+    if (scene.hub) scene.hub->canvasScalers.push_back([canvas](float match) { canvas->matchWidthOrHeight = match; });
+
+    BuildJournal(scene, canvasNode);
+
+    auto* page = canvasNode->AddChild("Interlude")->AddComponent<game::InterludeTemplate>();
+    page->chaptersManager = scene.chapters;
+    scene.chapters->interludeScreen = page;
+    BuildInterludePage(scene, canvasNode, page);
+    if (scene.hub) {
+        scene.hub->interludeManager = page;
+        scene.hub->activateInternetPanel = BuildInternetNotice(canvasNode);
+        scene.hub->loadingPanel = BuildLoadingPanel(canvasNode);
+    }
+    scene.interlude = page;
+}
+
+}  // namespace app
