@@ -157,6 +157,9 @@ void Autoplay::Update() {
     if (!hub || !hub->gameLoadedAndStarted || !hub->conversationManager) return;
     game::ConversationManagerArticy& conversations = *hub->conversationManager;
     if (WatchShownAd(*hub)) return;
+    // A gallery the bot opened is looked at and closed before anything else (an interlude reached
+    // meanwhile would otherwise stay hidden under it).
+    if (hub->mediaContentManager && hub->mediaContentManager->IsGalleryOpen() && VisitGallery()) return;
     // On an interlude: the skip is bought with the spending draw, else the bot waits or starts the chapter.
     ConsiderSkip();
     if (HandleInterlude()) return;
