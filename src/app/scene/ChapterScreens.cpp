@@ -417,7 +417,14 @@ void BuildChapterScreens(GameScene& scene) {
     canvas->sortOrder = 10;
     if (scene.hub) scene.hub->canvasScalers.push_back([canvas](float match) { canvas->matchWidthOrHeight = match; });
 
-    BuildJournal(scene, canvasNode);
+    // The journal opens from the left menu: its canvas goes over the menus (the interlude page stays
+    // under them, so the menu can be opened during a wait).
+    Node* journalCanvasNode = scene.root->AddChild("JournalCanvas");
+    auto* journalCanvas = journalCanvasNode->AddComponent<engine::Canvas>();
+    journalCanvas->sortOrder = 30;
+    if (scene.hub)
+        scene.hub->canvasScalers.push_back([journalCanvas](float match) { journalCanvas->matchWidthOrHeight = match; });
+    BuildJournal(scene, journalCanvasNode);
 
     auto* page = canvasNode->AddChild("Interlude")->AddComponent<game::InterludeTemplate>();
     page->chaptersManager = scene.chapters;
