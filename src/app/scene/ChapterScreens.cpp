@@ -17,6 +17,7 @@
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeTemplate.h"
 #include "game/shell/GameManager.h"
+#include "app/scene/SceneKit.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PanelTweener.h"
@@ -28,10 +29,8 @@ namespace app {
 
 namespace {
 
-using engine::Color;
+using namespace scene;
 using engine::ColorFromHex;
-using engine::Node;
-using engine::Vec2;
 
 const Color kNight = ColorFromHex(0x141A33);
 const Color kNightText = ColorFromHex(0xF5F3FF);
@@ -45,15 +44,6 @@ const Color kPage = ColorFromHex(0xF3F4F8);
 
 // ---- node helpers ----
 
-Node* Stretch(Node* n, float l = 0, float b = 0, float r = 0, float t = 0) {
-    auto& rt = n->Rect();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = {(l - r) / 2, (b - t) / 2};
-    rt.sizeDelta = {-(l + r), -(b + t)};
-    return n;
-}
 
 // A band across the parent at `y` from the bottom (anchor at `anchorY` of the height), `height` high,
 // inset `side` on both sides.
@@ -67,23 +57,7 @@ Node* Band(Node* n, float anchorY, float y, float height, float side = 0) {
     return n;
 }
 
-Node* Anchored(Node* n, Vec2 anchor, Vec2 size, Vec2 pos = {0, 0}) {
-    auto& rt = n->Rect();
-    rt.anchorMin = anchor;
-    rt.anchorMax = anchor;
-    rt.pivot = anchor;
-    rt.sizeDelta = size;
-    rt.anchoredPosition = pos;
-    return n;
-}
 
-engine::Image* AddImage(Node* n, const std::string& sprite, Color color, bool sliced = false) {
-    auto* img = n->AddComponent<engine::Image>();
-    if (!sprite.empty()) img->SetSprite(sprite);
-    img->color = color;
-    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
-    return img;
-}
 
 engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
                            engine::TextAlignment align = engine::TextAlignment::Center) {
@@ -98,11 +72,6 @@ engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color c
     return t;
 }
 
-game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label) {
-    auto* l = n->AddComponent<game::LocalizedText>();
-    l->target = label;
-    return l;
-}
 
 game::PanelTweener* FadingPanel(Node* n, float time = 0.25f) {
     n->AddComponent<engine::OpacityGroup>()->alpha = 0;
