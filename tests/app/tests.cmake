@@ -20,10 +20,15 @@ if(TARGET zodirid)
             --config "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/wrong_entity_config.json")
   set_tests_properties(zodirid_rejects_a_wrong_configuration_entry PROPERTIES
     PASS_REGULAR_EXPRESSION "wrong_entity_config.json: conversants\\[1\\]\\.entity: no entity \"Leoo\" in the story")
+  # A new game every run: a save left by an earlier run would resume past the interlude.
+  add_test(NAME zodirid_headless_autoplay_fresh_data
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${CMAKE_BINARY_DIR}/tests/app/data_cli_hour")
+  set_tests_properties(zodirid_headless_autoplay_fresh_data PROPERTIES FIXTURES_SETUP hour_data)
   add_test(NAME zodirid_headless_autoplay_hour
-    COMMAND zodirid --headless --autoplay 1 --run-for 3600 --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli"
+    COMMAND zodirid --headless --autoplay 1 --run-for 3600 --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli_hour"
             --transcript "${CMAKE_BINARY_DIR}/tests/app/cli_transcript.tsv")
   set_tests_properties(zodirid_headless_autoplay_hour PROPERTIES
+    FIXTURES_REQUIRED hour_data
     PASS_REGULAR_EXPRESSION "\\[Chapters\\] Interlude reached: Interlude_01"
     FAIL_REGULAR_EXPRESSION "runtime error|AddressSanitizer|LeakSanitizer")
   # Santiago skips midnight on 6 September 2026: the chapter begun the evening before opens at 01:00,
