@@ -17,6 +17,7 @@
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeTemplate.h"
 #include "game/shell/GameManager.h"
+#include "app/scene/MenuScreens.h"
 #include "app/scene/SceneKit.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/LocalizedText.h"
@@ -373,6 +374,7 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
     screen->SetActive(false);
     popup->SetActive(false);
     if (scene.hub) scene.hub->journalScreen = panel;
+    RegisterWithNavigation(panel);  // the back key closes it, as the other screens of the left menu
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/scene/GameScene.h"
 #include "app/scene/MainScreen.h"
+#include "app/scene/MenuScreens.h"
 #include "app/scene/SceneKit.h"
 
 #include "engine/Time.h"
@@ -280,15 +281,6 @@ game::PanelTweener* BuildGallery(Node* canvasNode, game::MediaContentManager* me
     return panel;
 }
 
-// ---- navigation ----
-
-// The panel joins the navigation stack when it shows, so the back key closes it (the viewer first).
-void RegisterWithNavigation(game::PanelTweener* panel) {
-    panel->StartIntroEvent.AddListener([panel] {
-        if (game::GameManager* hub = game::GameManager::instance; hub && hub->navigationManager)
-            hub->navigationManager->RegisterNewMenu(panel);
-    });
-}
 
 }  // namespace
 
