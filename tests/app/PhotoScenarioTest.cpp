@@ -46,17 +46,6 @@ std::vector<std::string> Unlocked(Scenario& s) {
     return *Media(s).imagesUnlockedNames;
 }
 
-void Reopen(Scenario& s) {
-    app::SessionSettings settings;
-    settings.configFile = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/config_" + CurrentTestName() + ".json";
-    settings.storyFile = ScenarioStory();
-    settings.backgroundLoad = false;
-    s.session.reset();
-    s.session = std::make_unique<app::GameSession>(settings);
-    s.recorderAttached = false;
-    s.logged.clear();
-    s.Boot();
-}
 
 TEST(Photos, APhotoUnlocksOnceWhenItsBubbleShowsAndStaysUnlockedAfterAReload) {
     engine::LogCapture log;
@@ -80,7 +69,7 @@ TEST(Photos, APhotoUnlocksOnceWhenItsBubbleShowsAndStaysUnlockedAfterAReload) {
     ASSERT_TRUE(game::SaveLoad::TryLoadDataFromJSON(game::SaveLoad::SaveFilePath("main"), saved));
     EXPECT_EQ(*saved->ImagesUnlockedNames, (std::vector<std::string>{"lake_photo"})) << "the save holds it";
 
-    Reopen(s);
+    s.Reopen();
     std::vector<std::string> after;
     Media(s).onPhotoUnlocked.AddListener([&](const std::string& name) { after.push_back(name); });
     s.Scene().screen->DisplayConversation(&s.Thread("AnaThread"));
@@ -179,7 +168,7 @@ TEST(Portraits, AChangeReachesTheButtonTheHeaderAndTheBubblesAndIsSaved) {
               2);
 
     ASSERT_TRUE(s.WaitForEntries("AnaThread", 2)) << "the next entry saves the game";
-    Reopen(s);
+    s.Reopen();
     EXPECT_EQ(s.Thread("AnaThread").profilePictures.currentIndex, 1) << "restored from the save";
     s.Scene().screen->DisplayConversation(&s.Thread("AnaThread"));
     s.RunFor(1.0);

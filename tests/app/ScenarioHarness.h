@@ -68,7 +68,6 @@ public:
         // Device id and saves go to the build tree, never to the user's data directory; a new game starts
         // without the save of an earlier run.
         FreshDataDir("data_" + CurrentTestName());
-        app::SessionSettings settings;
         settings.configFile = WriteConfig(config, CurrentTestName());
         settings.storyFile = ScenarioStory();
         settings.backgroundLoad = false;
@@ -77,6 +76,15 @@ public:
         if (tweakSettings) tweakSettings(settings);
         session = std::make_unique<app::GameSession>(settings);
         if (boot) Boot();
+    }
+
+    // A new session on the same data folder and settings (the app was closed and opened again).
+    void Reopen() {
+        session.reset();
+        session = std::make_unique<app::GameSession>(settings);
+        recorderAttached = false;
+        logged.clear();
+        Boot();
     }
 
     // Runs the loader and the start-up until the story has started.
@@ -168,6 +176,7 @@ public:
     double startedAt = 0.0;
     bool recorderAttached = false;
     std::vector<Logged> logged;
+    app::SessionSettings settings;  // the session's, kept for Reopen
 };
 
 }  // namespace apptest

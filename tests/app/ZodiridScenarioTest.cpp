@@ -27,18 +27,6 @@ std::string Variable(Scenario& s, const std::string& name) {
     return value ? value->AsString() : "<missing>";
 }
 
-// A new session on the same data folder and configuration (the app was closed and opened again).
-void Reopen(Scenario& s) {
-    app::SessionSettings settings;
-    settings.configFile = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/config_" + CurrentTestName() + ".json";
-    settings.storyFile = ScenarioStory();
-    settings.backgroundLoad = false;
-    s.session.reset();
-    s.session = std::make_unique<app::GameSession>(settings);
-    s.recorderAttached = false;
-    s.logged.clear();
-    s.Boot();
-}
 
 TEST(ZodiridPopup, WaitsForTheAnswerAndResumesOnTheChosenBranch) {
     Scenario s("PopupTwo", ZodiridScenes);
@@ -137,7 +125,7 @@ TEST(ZodiridReload, APopupOrPageOpenWhenTheAppClosedIsShownAgain) {
     {
         Scenario s("Reload", ZodiridScenes);
         ASSERT_TRUE(WaitForPopup(s));
-        Reopen(s);
+        s.Reopen();
         ASSERT_TRUE(WaitForPopup(s)) << "the popup comes back after the reload";
         EXPECT_EQ(Popup(s).shownFragment->TechnicalName, "Z_Tip");
         ASSERT_TRUE(AnswerPopup(s));
@@ -147,7 +135,7 @@ TEST(ZodiridReload, APopupOrPageOpenWhenTheAppClosedIsShownAgain) {
     {
         Scenario s("Pages", ZodiridScenes);
         ASSERT_TRUE(WaitForPage(s));
-        Reopen(s);
+        s.Reopen();
         ASSERT_TRUE(WaitForPage(s)) << "the first page of a new game is saved and comes back";
         EXPECT_EQ(OpenPage(s)->fragment->TechnicalName, "Z_Page1");
     }

@@ -92,21 +92,6 @@ engine::Button* PillButton(Node* parent, const char* name, const std::string& te
     return button;
 }
 
-// A panel that fades in (and moves by `move`); registered with the back key's navigation.
-game::PanelTweener* MakePanel(Node* n, Vec2 move, float time = 0.25f) {
-    n->AddComponent<engine::OpacityGroup>()->alpha = 0;
-    auto* panel = n->AddComponent<game::PanelTweener>();
-    panel->changeFade = true;
-    panel->endFade = 1;
-    panel->tweenTime = time;
-    if (move.x != 0 || move.y != 0) {
-        panel->changePosition = true;
-        panel->endRelativePosition = move;
-    }
-    n->SetActive(false);
-    RegisterWithNavigation(panel);
-    return panel;
-}
 
 // A modal card in the middle of the screen over a veil; returns the card's column.
 Node* ModalCard(Node* layer, const char* name, game::PanelTweener*& panel, float width = 920) {
@@ -117,7 +102,7 @@ Node* ModalCard(Node* layer, const char* name, game::PanelTweener*& panel, float
     AddImage(card, "bubbles/panel", Color::White(), true);
     AddColumn(card, 26, {52, 52, 52, 52});
     FitHeight(card);
-    panel = MakePanel(root, {0, 0});
+    panel = MakePanel(root, {0, 0}, 0.25f);
     return card;
 }
 
@@ -185,7 +170,7 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     Node* screen = Stretch(canvasRoot->AddChild("CloudSaveScreen"));
     AddImage(screen, "ui/white", kScreenBg);  // takes the pointer: nothing below is reachable
     screen->Rect().anchoredPosition = {0, -60};
-    game::PanelTweener* panel = MakePanel(screen, {0, 60});
+    game::PanelTweener* panel = MakePanel(screen, {0, 60}, 0.25f);
 
     Node* header = screen->AddChild("Header");
     header->Rect().anchorMin = {0, 1};

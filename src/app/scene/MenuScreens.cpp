@@ -82,21 +82,6 @@ engine::LayoutElement* AddLayout(Node* n, float prefW, float prefH, float flexW 
 
 
 
-// A panel that fades in while it moves by `move` (the node is built where it rests while hidden).
-game::PanelTweener* MakePanel(Node* n, Vec2 move, float time = 0.3f) {
-    n->AddComponent<engine::OpacityGroup>()->alpha = 0;
-    auto* panel = n->AddComponent<game::PanelTweener>();
-    panel->changeFade = true;
-    panel->endFade = 1;
-    panel->tweenTime = time;
-    if (move.x != 0 || move.y != 0) {
-        panel->changePosition = true;
-        panel->endRelativePosition = move;
-    }
-    n->SetActive(false);
-    RegisterWithNavigation(panel);
-    return panel;
-}
 
 // A horizontal row of the menus: a coloured disc with an icon, a title (and a caption), room.
 struct MenuRow {
@@ -240,6 +225,21 @@ void RegisterWithNavigation(game::PanelTweener* panel) {
         if (game::GameManager* hub = game::GameManager::instance; hub && hub->navigationManager)
             hub->navigationManager->RegisterNewMenu(panel);
     });
+}
+
+game::PanelTweener* MakePanel(engine::Node* n, engine::Vec2 move, float time) {
+    n->AddComponent<engine::OpacityGroup>()->alpha = 0;
+    auto* panel = n->AddComponent<game::PanelTweener>();
+    panel->changeFade = true;
+    panel->endFade = 1;
+    panel->tweenTime = time;
+    if (move.x != 0 || move.y != 0) {
+        panel->changePosition = true;
+        panel->endRelativePosition = move;
+    }
+    n->SetActive(false);
+    RegisterWithNavigation(panel);
+    return panel;
 }
 
 // ---- left menu ----

@@ -10,6 +10,8 @@
 // set its hub panel and do the same (RegisterWithNavigation) for its left-menu entry to open it.
 #pragma once
 
+#include "engine/Math.h"
+
 namespace engine {
 class Node;
 }
@@ -42,5 +44,9 @@ MenuScreens BuildMenuScreens(GameScene& scene, MainScreen& main);
 
 // Makes `panel` push itself on the hub's navigation stack whenever it starts showing.
 void RegisterWithNavigation(game::PanelTweener* panel);
+
+// A hidden panel on `n` that fades in over `time` seconds while it moves by `move` (the node is built
+// where it rests), registered with the navigation stack.
+game::PanelTweener* MakePanel(engine::Node* n, engine::Vec2 move, float time = 0.3f);
 
 }  // namespace app
