@@ -1,4 +1,5 @@
-// Test sessions on the game's own content (content/game.json and the compiled starter story), each
+// Test sessions on the starter story (frozen in tests/app/fixtures/starter/ with its scene configuration,
+// drawn with the game's own sprites and interface texts), each
 // in a data folder of its own under the build tree, emptied first so a new game never finds an
 // earlier run's save.
 #pragma once
@@ -23,8 +24,8 @@ inline std::string FreshDataDir(const std::string& name) {
 // Settings of a session on the game's scene configuration and starter story.
 inline app::SessionSettings StarterSettings() {
     app::SessionSettings settings;
-    settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
-    settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+    settings.configFile = std::string(ZODIRID_TEST_DIR) + "/app/fixtures/starter/game.json";
+    settings.storyFile = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter/story.json";
     // A fixed internet time, so a chapter wait never depends on when the test runs.
     settings.internetTime.kind = app::InternetTimeSetting::Kind::Simulated;
     settings.internetTime.start = engine::DateTime(2024, 5, 10, 8, 0, 0, engine::DateTimeKind::Utc);

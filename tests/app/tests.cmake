@@ -4,8 +4,20 @@ if(COMMAND zodirid_compile_story)
   list(SORT app_fixture_sources)
   zodirid_compile_story(TARGET app_fixture_scenario
     OUTPUT "${CMAKE_BINARY_DIR}/tests/app/scenario.json" SOURCES ${app_fixture_sources})
+  # The starter story as it shipped (one evening to its first interlude, two short chapters after it),
+  # frozen here so the game's own story can grow without moving the tests that play it. It compiles
+  # with the game's interface texts (every content .loc file except the story's own translations).
+  file(GLOB starter_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/*.story"
+       "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/*.loc")
+  file(GLOB interface_texts CONFIGURE_DEPENDS "${ZODIRID_CONTENT_DIR}/story/*.loc")
+  list(FILTER interface_texts EXCLUDE REGEX "/(story|chapter)[^/]*\\.loc$")
+  list(APPEND starter_sources ${interface_texts})
+  list(SORT starter_sources)
+  zodirid_compile_story(TARGET app_fixture_starter
+    OUTPUT "${CMAKE_BINARY_DIR}/tests/app/starter/story.json" SOURCES ${starter_sources}
+    PHOTOS "${ZODIRID_CONTENT_DIR}/sprites/photos")
   if(TARGET app_tests)
-    add_dependencies(app_tests app_fixture_scenario)
+    add_dependencies(app_tests app_fixture_scenario app_fixture_starter)
     if(TARGET story_content)
       add_dependencies(app_tests story_content)
     endif()
@@ -25,7 +37,8 @@ if(TARGET zodirid)
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${CMAKE_BINARY_DIR}/tests/app/data_cli_hour")
   set_tests_properties(zodirid_headless_autoplay_fresh_data PROPERTIES FIXTURES_SETUP hour_data)
   add_test(NAME zodirid_headless_autoplay_hour
-    COMMAND zodirid --headless --autoplay 1 --run-for 3600 --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli_hour"
+    COMMAND zodirid --headless --autoplay 1 --run-for 3600 --config "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/game.json" --story "${CMAKE_BINARY_DIR}/tests/app/starter/story.json"
+            --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli_hour"
             --transcript "${CMAKE_BINARY_DIR}/tests/app/cli_transcript.tsv")
   set_tests_properties(zodirid_headless_autoplay_hour PROPERTIES
     FIXTURES_REQUIRED hour_data
@@ -37,7 +50,8 @@ if(TARGET zodirid)
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${CMAKE_BINARY_DIR}/tests/app/data_cli_santiago")
   set_tests_properties(zodirid_interlude_wait_fresh_data PROPERTIES FIXTURES_SETUP santiago_data)
   add_test(NAME zodirid_interlude_wait_ends_at_the_next_local_day
-    COMMAND zodirid --headless --autoplay 1 --run-for 16000 --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli_santiago"
+    COMMAND zodirid --headless --autoplay 1 --run-for 16000 --config "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/game.json" --story "${CMAKE_BINARY_DIR}/tests/app/starter/story.json"
+            --data-dir "${CMAKE_BINARY_DIR}/tests/app/data_cli_santiago"
             --time-zone America/Santiago --internet-time 2026-09-05T20:00:00-04:00)
   set_tests_properties(zodirid_interlude_wait_ends_at_the_next_local_day PROPERTIES
     FIXTURES_REQUIRED santiago_data
