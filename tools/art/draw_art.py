@@ -32,6 +32,10 @@ CAST = [
     ("friends", "F", (167, 139, 250), (110, 90, 230), None, None, "group", "confetti"),
     ("player", "P", (148, 163, 184), (90, 105, 130), (236, 200, 170), (70, 50, 40), "short", "dots"),
     ("zodirid", "Z", (192, 132, 252), (79, 70, 229), None, None, "bot", "circuit"),
+    # Ada's son: older, grey hair and a short beard, on the slate blue of the lake before dawn.
+    ("tomas", "T", (120, 150, 170), (46, 66, 92), (226, 186, 156), (176, 174, 170), "older", "lanterns"),
+    # the second group chat: Nora, Sam and Leo without Maya.
+    ("notmaya", "N", (94, 200, 200), (40, 110, 150), None, None, "group_crew", "moons"),
 ]
 
 
@@ -71,7 +75,7 @@ def disc_mask(n):
     return m
 
 
-def draw_person(d, n, skin, hair, style, shift=(0, 0), scale=1.0, shirt=(255, 255, 255, 235)):
+def draw_person(d, n, skin, hair, style, shift=(0, 0), scale=1.0, shirt=(255, 255, 255, 235), mood="smile"):
     """A stylised bust: shoulders, neck, head and hair, on a canvas of n*SS pixels."""
     s = n * SS * scale
     ox = n * SS / 2 + shift[0] * SS * n
@@ -104,8 +108,33 @@ def draw_person(d, n, skin, hair, style, shift=(0, 0), scale=1.0, shirt=(255, 25
     elif style == "bun":
         d.ellipse(box(0, -0.33, 0.1, 0.09), fill=hair_c)
         d.chord(box(0, -0.1, 0.205, 0.2), 180, 360, fill=hair_c)
-    # eyes and smile, kept minimal
+    elif style == "older":
+        # short grey hair, grey temples, a trimmed beard along the jaw
+        d.chord(box(0, -0.13, 0.205, 0.17), 180, 360, fill=hair_c)
+        d.ellipse(box(-0.185, -0.08, 0.03, 0.07), fill=hair_c)
+        d.ellipse(box(0.185, -0.08, 0.03, 0.07), fill=hair_c)
+        d.chord(box(0, -0.06, 0.19, 0.22), 38, 142, fill=hair_c)
+    lw = max(1, int(0.018 * s))
     eye = (60, 45, 40, 255)
+    if style == "older":
+        # soft brows, a little raised: kind rather than stern
+        brow = lerp(hair, (40, 40, 40), 0.35) + (255,)
+        d.arc(box(-0.07, -0.08, 0.04, 0.02), 200, 340, fill=brow, width=lw * 2)
+        d.arc(box(0.07, -0.08, 0.04, 0.02), 200, 340, fill=brow, width=lw * 2)
+        d.ellipse(box(-0.07, -0.04, 0.022, 0.026), fill=eye)
+        d.ellipse(box(0.07, -0.04, 0.022, 0.026), fill=eye)
+        d.arc(box(0, 0.045, 0.05, 0.035), 20, 160, fill=(150, 80, 75, 255), width=lw)
+        return
+    if mood == "worried":
+        # brows raised towards the middle, eyes wide, a small uneven mouth
+        brow = hair_c
+        d.line([ox - 0.11 * s, oy - 0.085 * s, ox - 0.035 * s, oy - 0.115 * s], fill=brow, width=lw * 2)
+        d.line([ox + 0.035 * s, oy - 0.115 * s, ox + 0.11 * s, oy - 0.085 * s], fill=brow, width=lw * 2)
+        d.ellipse(box(-0.07, -0.04, 0.026, 0.032), fill=eye)
+        d.ellipse(box(0.07, -0.04, 0.026, 0.032), fill=eye)
+        d.arc(box(0, 0.085, 0.05, 0.03), 200, 340, fill=(170, 80, 80, 255), width=lw)
+        return
+    # eyes and smile, kept minimal
     d.ellipse(box(-0.07, -0.04, 0.022, 0.026), fill=eye)
     d.ellipse(box(0.07, -0.04, 0.022, 0.026), fill=eye)
     d.arc(box(0, 0.02, 0.07, 0.055), 20, 160, fill=(170, 80, 80, 255), width=max(1, int(0.018 * s)))
@@ -139,7 +168,7 @@ def draw_bot(d, n):
     d.chord(b(-0.3, 0.26, 0.3, 0.7), 180, 360, fill=white)
 
 
-def portrait(entry, n):
+def portrait(entry, n, mood="smile"):
     pid, initials, c1, c2, skin, hair, style, _ = entry
     big = gradient((n * SS, n * SS), c1, c2)
     d = ImageDraw.Draw(big)
@@ -155,9 +184,14 @@ def portrait(entry, n):
         draw_person(d, n, (240, 200, 170), (60, 40, 30), "short", shift=(-0.2, 0.08), scale=0.7, shirt=(59, 100, 220, 255))
         draw_person(d, n, (205, 150, 110), (30, 25, 20), "curly", shift=(0.2, 0.08), scale=0.7, shirt=(16, 150, 130, 255))
         draw_person(d, n, (250, 220, 196), (190, 100, 45), "long", shift=(0, 0.12), scale=0.8, shirt=(245, 128, 40, 255))
+    elif style == "group_crew":
+        # Leo and Sam behind, Nora (who made the group) in front; nobody in Maya's pink
+        draw_person(d, n, (232, 188, 150), (40, 33, 30), "short", shift=(-0.2, 0.08), scale=0.7, shirt=(59, 100, 220, 255))
+        draw_person(d, n, (198, 142, 105), (28, 24, 22), "curly", shift=(0.2, 0.08), scale=0.7, shirt=(16, 150, 130, 255))
+        draw_person(d, n, (250, 220, 196), (200, 110, 50), "bun", shift=(0, 0.14), scale=0.76, shirt=(245, 128, 40, 255))
     else:
         # a shirt in a deeper shade of the disc, so the portrait reads on white too
-        draw_person(d, n, skin, hair, style, shirt=lerp(c2, (25, 25, 45), 0.45) + (255,))
+        draw_person(d, n, skin, hair, style, shirt=lerp(c2, (25, 25, 45), 0.45) + (255,), mood=mood)
     out = Image.new("RGBA", big.size, (0, 0, 0, 0))
     out.paste(big, (0, 0), disc_mask(n))
     # thin light ring
@@ -201,6 +235,15 @@ def pattern_background(entry, size=(432, 768)):
                 a = rnd.uniform(0, math.pi)
                 dx, dy = math.cos(a) * r, math.sin(a) * r
                 d.line([x - dx, y - dy, x + dx, y + dy], fill=ink, width=8)
+            elif pattern == "lanterns":
+                # a small hanging lantern: a handle, a glass body and a base
+                d.arc([x - r * 0.5, y - r * 1.5, x + r * 0.5, y - r * 0.6], 180, 360, fill=ink, width=3)
+                d.rounded_rectangle([x - r * 0.55, y - r, x + r * 0.55, y + r * 0.7], radius=4, outline=ink, width=4)
+                d.ellipse([x - r * 0.22, y - r * 0.4, x + r * 0.22, y + r * 0.2], fill=ink)
+                d.rectangle([x - r * 0.7, y + r * 0.7, x + r * 0.7, y + r * 0.95], fill=ink)
+            elif pattern == "moons":
+                d.ellipse([x - r, y - r, x + r, y + r], fill=ink)
+                d.ellipse([x - r * 0.4, y - r * 1.1, x + r * 1.4, y + r * 0.7], fill=(0, 0, 0, 0))
             elif pattern == "circuit":
                 d.line([x - r * 2, y, x, y, x + r, y - r], fill=ink, width=4)
                 d.ellipse([x + r - 5, y - r - 5, x + r + 5, y - r + 5], outline=ink, width=3)
