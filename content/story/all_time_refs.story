@@ -6,6 +6,8 @@ entity Leo "Leo" lines=NPC template=supporting
 entity Nora "Nora" lines=NPC template=supporting
 entity Sam "Sam" lines=NPC template=supporting
 entity Friends "Lake Crew" lines=NPC
+entity Tomas "Tomas" lines=NPC template=supporting
+entity NotMaya "Not Maya" lines=NPC
 entity Me "You" lines=PC template=main
 entity Thought "Thought" lines=Thought
 entity Zodirid "Zodirid" lines=Thought
@@ -22,3 +24,7 @@ variables player
     int trust = 2
     string name = ""
     string old_name = ""
+    bool knows_tomas
+    bool told_maya
+    bool has_letter
+    int suspicion = 0

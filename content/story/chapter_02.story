@@ -7,4 +7,4 @@ flow Chapter_02
         Nora: Who left the boathouse open? | id=Ch2_Nora_Open date=h23m40
         Sam: Not me. I was asleep by ten. | id=Ch2_Sam ai=1-2
         Maya: Leo? | id=Ch2_Maya_Leo
-        end
+        -> Interlude_03
