@@ -2,6 +2,7 @@
 // a restart with a queued batch, the queue bound) and the JSONL sink (a file a day, the size bound,
 // old days pruned), both without credentials.
 #include "platform/analytics/AnalyticsSink.h"
+#include "platform/auth/WebDavAccount.h"
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,22 @@ TEST(JsonlAnalyticsSink, AFileADayBoundedInSizeWithoutCredentials) {
                                                         {{"cloud_id", std::string("id")}, {"password", std::string("p")}},
                                                         "", engine::DateTime(2026, 1, 1, 0, 0, 0, engine::DateTimeKind::Utc));
     EXPECT_EQ(line.dump(), R"({"service":"cloud","event":"upload_save","time":"2026-01-01T00:00:00.000Z","params":{"cloud_id":"id"}})");
+}
+
+// A WebDAV account's password never reaches a report, whether it came from the stored account file,
+// the environment, or the sign-in form that stores it.
+TEST(AnalyticsPrivacy, AWebDavPasswordIsMaskedOnceTheAccountIsKnown) {
+    const auto report = [] {
+        return platform::AnalyticsPrivacy::EventObject("cloud", "sign_in", {{"detail", std::string("pw=hunter-22")}},
+                                                       "", engine::DateTime(2026, 1, 1, 0, 0, 0, engine::DateTimeKind::Utc))
+            ["params"]["detail"];
+    };
+    TestDirectory dir;
+    platform::AnalyticsPrivacy::ClearSecrets();
+    EXPECT_EQ(report(), "pw=hunter-22");
+    ASSERT_TRUE(platform::WebDavAccount::Save({"http://127.0.0.1:1/dav/", "ana", "hunter-22"}, dir.Path()));
+    platform::AnalyticsPrivacy::ClearSecrets();  // a new launch: only the file knows the password
+    ASSERT_TRUE(platform::WebDavAccount::Load(dir.Path()).has_value());
+    EXPECT_EQ(report(), "[removed]");
+    platform::AnalyticsPrivacy::ClearSecrets();
 }

@@ -2,6 +2,7 @@
 #include "platform/auth/WebDavAccount.h"
 
 #include "engine/Files.h"
+#include "platform/analytics/AnalyticsSink.h"
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,8 @@ std::optional<WebDavAccount> WebDavAccount::Load(const std::string& dataDirector
         if (error) *error = "The stored WebDAV account is not complete";
         return std::nullopt;
     }
+    // Whatever reports leave the game, this password is cut out of them.
+    AnalyticsPrivacy::RegisterSecret(account.password);
     return account;
 }
 
@@ -41,6 +44,7 @@ bool WebDavAccount::Save(const WebDavAccount& account, const std::string& dataDi
         if (error) *error = std::move(why);
         return false;
     };
+    AnalyticsPrivacy::RegisterSecret(account.password);
     if (!engine::Files::CreateDirectories(dataDirectory)) return fail("The data folder cannot be made");
     const std::string path = FilePath(dataDirectory);
     const std::string temp = path + ".tmp";
@@ -68,6 +72,7 @@ std::optional<WebDavAccount> WebDavAccount::FromEnvironment(const std::string& u
     const char* user = std::getenv("ZODIRID_WEBDAV_USER");
     const char* password = std::getenv("ZODIRID_WEBDAV_PASSWORD");
     if (!user || !password || !*user || !*password || url.empty()) return std::nullopt;
+    AnalyticsPrivacy::RegisterSecret(password);
     return WebDavAccount{url, user, password};
 }
 
