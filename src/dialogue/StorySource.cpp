@@ -1209,7 +1209,19 @@ private:
             for (const auto& [key, text] : table)
                 CheckTokens(text, key, lang, declared, translationOrigin[lang][key], warn);
         }
-        // Translations.
+        // Translations. Keys that only translation files hold (the interface's texts) are defined by
+        // the files in a language the story is written in, and the other languages translate them.
+        std::set<std::string> storyLanguages;
+        for (const auto& [l, keys] : texts) {
+            if (!keys.empty()) storyLanguages.insert(l);
+        }
+        if (storyLanguages.empty() && !languages.empty()) storyLanguages.insert(languages.front());
+        std::map<std::string, std::string> fileKeys;  // key -> the story language whose file defines it
+        for (const std::string& l : storyLanguages) {
+            for (const auto& [key, text] : translations[l]) {
+                if (!keyOrigin.count(key)) fileKeys.emplace(key, l);
+            }
+        }
         for (const std::string& lang : languages) {
             const auto& table = translations[lang];
             const auto& own = texts[lang];
@@ -1222,8 +1234,14 @@ private:
                     }
                 }
             }
+            for (const auto& [key, from] : fileKeys) {
+                if (from != lang && !table.count(key) && !own.count(key)) {
+                    const auto& [file, line] = translationOrigin[from][key];
+                    warn(file, line, "missing '" + lang + "' translation of '" + key + "'");
+                }
+            }
             for (const auto& [key, text] : table) {
-                if (!keyOrigin.count(key)) {
+                if (!keyOrigin.count(key) && !fileKeys.count(key)) {
                     const auto& [file, line] = translationOrigin[lang][key];
                     warn(file, line, "translation of unknown key '" + key + "'");
                 }

@@ -46,8 +46,10 @@ TEST(StorySource, ErrorsNameFileAndLine) {
 }
 
 TEST(StorySource, CheckWarnsAboutUnreachableLinesAndTranslations) {
+    // ui.loc holds interface keys no story line uses: English defines them, French must translate them.
     StoryBuild b = CompileStory({{"s.story", kHeader + "flow F\n    Leo: a\n    -> F\n    Leo: lost\n"},
-                                 {"fr.loc", "language fr\nF_001.Text = un\nGhost.Text = boo\n"}},
+                                 {"ui.loc", "language en\nUiHello = Hello\nUiBye = Bye\n"},
+                                 {"fr.loc", "language fr\nF_001.Text = un\nGhost.Text = boo\nUiHello = Salut\n"}},
                                 true);
     ASSERT_TRUE(b.ok);
     std::vector<std::string> warnings;
@@ -59,6 +61,7 @@ TEST(StorySource, CheckWarnsAboutUnreachableLinesAndTranslations) {
                             "s.story:3: warning: missing 'fr' translation of 'Me.DisplayName'",
                             "s.story:9: warning: unreachable fragment 'F_002': the flow never gets there",
                             "s.story:9: warning: missing 'fr' translation of 'F_002.Text'",
+                            "ui.loc:3: warning: missing 'fr' translation of 'UiBye'",
                             "fr.loc:3: warning: translation of unknown key 'Ghost.Text'",
                         }));
 }
