@@ -22,6 +22,7 @@
 #include "game/ui/HoldingButton.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/ScreenTexts.h"
 
 #include <memory>
 #include <vector>
@@ -83,10 +84,10 @@ game::PanelTweener* FadingPanel(Node* n, float time = 0.25f) {
     return panel;
 }
 
-engine::Button* TextButton(Node* n, const std::string& text, Color face, Color ink) {
+engine::Button* TextButton(Node* n, const game::UiTextKey& text, Color face, Color ink) {
     auto* bg = AddImage(n, "bubbles/pill", face, true);
     Node* label = Stretch(n->AddChild("Label"));
-    AddText(label, text, 38, ink, true);
+    UseText(AddText(label, "", 38, ink, true), text);
     auto* button = n->AddComponent<engine::Button>();
     button->targetGraphic = bg;
     return button;
@@ -96,7 +97,7 @@ engine::Button* TextButton(Node* n, const std::string& text, Color face, Color i
 
 // A pill that fills from the left while held and confirms when full. Returns the hold component;
 // `label` receives the label so the caller can add the price.
-game::HoldingButton* HoldPill(Node* n, const std::string& text, Color face, engine::TextLabel** label = nullptr) {
+game::HoldingButton* HoldPill(Node* n, const game::UiTextKey& text, Color face, engine::TextLabel** label = nullptr) {
     auto* bg = AddImage(n, "bubbles/pill", face, true);
     Node* fill = n->AddChild("Fill");
     fill->Rect().anchorMin = {0, 0};
@@ -107,7 +108,7 @@ game::HoldingButton* HoldPill(Node* n, const std::string& text, Color face, engi
     fill->Rect().scale = {0, 1};
     AddImage(fill, "bubbles/hold_fill", engine::WithAlpha(Color::White(), 0.35f), true)->raycastTarget = false;
     Node* textNode = Stretch(n->AddChild("Label"), 30, 0, 30, 0);
-    auto* t = AddText(textNode, text, 40, Color::White(), true);
+    auto* t = UseText(AddText(textNode, "", 40, Color::White(), true), text);
     if (label) *label = t;
     auto* trigger = n->AddComponent<engine::PointerTrigger>();
     auto* selectable = n->AddComponent<engine::Selectable>();
@@ -128,11 +129,11 @@ game::HoldingButton* HoldPill(Node* n, const std::string& text, Color face, engi
 // ---- interlude page ----
 
 // One button group: a line of text above a hold button, at the bottom of the page.
-engine::OpacityGroup* Group(Node* contentNode, const char* name, const std::string& caption) {
+engine::OpacityGroup* Group(Node* contentNode, const char* name, const game::UiTextKey& caption) {
     Node* g = Band(contentNode->AddChild(name), 0, 330, 420, 90);
     auto* group = g->AddComponent<engine::OpacityGroup>();
     Node* captionNode = Band(g->AddChild("Caption"), 1, -70, 140);
-    auto* text = AddText(captionNode, caption, 38, kNightMuted);
+    auto* text = UseText(AddText(captionNode, "", 38, kNightMuted), caption);
     text->style.wrap = true;
     return group;
 }
@@ -161,27 +162,27 @@ void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTempl
     page->chapterSubtitle = AddLocalized(subtitleNode, subtitle);
 
     // free: start now
-    page->freeContent = Group(contentNode, "FreeContent", "The next chapter is ready.");
+    page->freeContent = Group(contentNode, "FreeContent", game::ui::kInterludeReady);
     Node* freeButton = Band(page->freeContent->GetNode()->AddChild("Start"), 0, 120, 150);
-    page->freeButton = HoldPill(freeButton, "Hold to start the chapter", kAccent);
+    page->freeButton = HoldPill(freeButton, game::ui::kInterludeHoldToStart, kAccent);
 
     // paying: the countdown, and the skip
-    page->payingContent = Group(contentNode, "PayingContent", "The next chapter opens at midnight.");
+    page->payingContent = Group(contentNode, "PayingContent", game::ui::kInterludeOpensAtMidnight);
     Node* countdown = Band(page->payingContent->GetNode()->AddChild("Countdown"), 1, -170, 80);
     page->countdownLabel = AddText(countdown, "", 46, kNightText, true);
     Node* payButton = Band(page->payingContent->GetNode()->AddChild("Skip"), 0, 120, 150);
     engine::TextLabel* payText = nullptr;
-    page->payingButton = HoldPill(payButton, "Hold to open it now", ColorFromHex(0xB7791F), &payText);
+    page->payingButton = HoldPill(payButton, game::ui::kInterludeHoldToOpen, ColorFromHex(0xB7791F), &payText);
     Node* payPrice = Anchored(payButton->AddChild("Price"), {1, 0.5f}, {220, 80}, {-40, 0});
     page->priceLabelPremium = AddText(payPrice, "", 40, Color::White(), true, engine::TextAlignment::Right);
     payText->style.alignment = engine::TextAlignment::Left;
 
     // offline: no internet time, the skip still for sale
     page->offlineContent =
-        Group(contentNode, "OfflineContent", "No connection: the wait can't be checked right now. Retrying…");
+        Group(contentNode, "OfflineContent", game::ui::kInterludeOffline);
     Node* offButton = Band(page->offlineContent->GetNode()->AddChild("Skip"), 0, 120, 150);
     engine::TextLabel* offText = nullptr;
-    page->offlineButton = HoldPill(offButton, "Hold to open it now", ColorFromHex(0xB7791F), &offText);
+    page->offlineButton = HoldPill(offButton, game::ui::kInterludeHoldToOpen, ColorFromHex(0xB7791F), &offText);
     Node* offPrice = Anchored(offButton->AddChild("Price"), {1, 0.5f}, {220, 80}, {-40, 0});
     page->priceLabelOffline = AddText(offPrice, "", 40, Color::White(), true, engine::TextAlignment::Right);
     offText->style.alignment = engine::TextAlignment::Left;
@@ -213,7 +214,7 @@ game::PanelTweener* BuildInternetNotice(Node* canvasNode) {
     rt.anchoredPosition = {0, -60};
     AddImage(n, "bubbles/pill", ColorFromHex(0xFDE68A), true)->raycastTarget = false;
     Node* text = Stretch(n->AddChild("Text"), 40, 0, 40, 0);
-    AddText(text, "Connect to the internet to check the time", 36, kInk, true);
+    UseText(AddText(text, "", 36, kInk, true), game::ui::kConnectToCheckTime);
     auto* panel = FadingPanel(n);
     n->SetActive(false);
     return panel;
@@ -281,7 +282,7 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
     header->Rect().sizeDelta = {0, 200};
     AddImage(header, "ui/white", kCard)->raycastTarget = false;
     Node* title = Stretch(header->AddChild("Title"), 160, 30, 160, 60);
-    AddText(title, "<b>Journal</b>", 64, kInk);
+    UseText(AddText(title, "", 64, kInk), game::ui::kJournalTitle);
     Node* close = Anchored(header->AddChild("Close"), {0, 0.5f}, {96, 96}, {30, -12});
     auto* closeBg = AddImage(close, "icons/circle", kAccent);
     Node* closeIcon = Anchored(close->AddChild("Icon"), {0.5f, 0.5f}, {52, 52});
@@ -346,13 +347,12 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
     Node* card = Band(popup->AddChild("Card"), 0.5f, 0, 560, 70);
     AddImage(card, "bubbles/panel", kCard, true);
     Node* question = Band(card->AddChild("Question"), 1, -150, 200, 50);
-    auto* questionText =
-        AddText(question, "Replay this chapter? What you did after it is forgotten.", 42, kInk, true);
+    auto* questionText = UseText(AddText(question, "", 42, kInk, true), game::ui::kJournalReplayQuestion);
     questionText->style.wrap = true;
     Node* confirm = Anchored(card->AddChild("Replay"), {1, 0}, {380, 130}, {-50, 60});
-    auto* confirmButton = TextButton(confirm, "Replay", kAccent, Color::White());
+    auto* confirmButton = TextButton(confirm, game::ui::kJournalReplay, kAccent, Color::White());
     Node* cancel = Anchored(card->AddChild("Cancel"), {0, 0}, {380, 130}, {50, 60});
-    auto* cancelButton = TextButton(cancel, "Cancel", ColorFromHex(0xE5E7EB), kInk);
+    auto* cancelButton = TextButton(cancel, game::ui::kCancel, ColorFromHex(0xE5E7EB), kInk);
     chapters->tweenerPopupConfirmation = popupPanel;
 
     engine::Handle<game::ChaptersManager> manager(chapters);

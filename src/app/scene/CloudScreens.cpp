@@ -23,6 +23,7 @@
 #include "game/shell/GameManager.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/ScreenTexts.h"
 #include "platform/auth/LocalAccounts.h"
 #include "platform/auth/WebDavAccount.h"
 #include "platform/cloud/WebDavStorage.h"
@@ -92,6 +93,14 @@ engine::Button* PillButton(Node* parent, const char* name, const std::string& te
     return button;
 }
 
+// A pill button labelled with one of the interface's texts.
+engine::Button* PillButton(Node* parent, const char* name, const game::UiTextKey& text, Color face, Color ink,
+                           std::function<void()> onClick, float height = 112) {
+    engine::Button* button = PillButton(parent, name, std::string(), face, ink, std::move(onClick), height);
+    if (Node* label = button->GetNode()->FindChild("Label")) UseText(label->GetComponent<engine::TextLabel>(), text);
+    return button;
+}
+
 
 // A modal card in the middle of the screen over a veil; returns the card's column.
 Node* ModalCard(Node* layer, const char* name, game::PanelTweener*& panel, float width = 920) {
@@ -106,16 +115,16 @@ Node* ModalCard(Node* layer, const char* name, game::PanelTweener*& panel, float
     return card;
 }
 
-Node* Title(Node* parent, const std::string& text, float size = 50) {
+Node* Title(Node* parent, const game::UiTextKey& text, float size = 50) {
     Node* n = parent->AddChild("Title");
-    AddText(n, "<b>" + text + "</b>", size, kInk);
+    UseText(AddText(n, "", size, kInk), text);
     AddLayout(n, -1, size * 1.5f);
     return n;
 }
 
-Node* Paragraph(Node* parent, const char* name, const std::string& text, float size = 36, Color color = kMuted) {
+Node* Paragraph(Node* parent, const char* name, const game::UiTextKey& text, float size = 36, Color color = kMuted) {
     Node* n = parent->AddChild(name);
-    auto* label = AddText(n, text, size, color);
+    auto* label = UseText(AddText(n, "", size, color), text);
     label->style.wrap = true;
     label->style.lineSpacing = 1.12f;
     return n;
@@ -124,13 +133,13 @@ Node* Paragraph(Node* parent, const char* name, const std::string& text, float s
 // ---- summaries ----
 
 // One save's summary: a heading, the state text (when nothing is shown) and the four values.
-Node* SummaryCard(Node* parent, const char* name, const std::string& heading, game::SaveInCloudManager::Summary& s,
+Node* SummaryCard(Node* parent, const char* name, const game::UiTextKey& heading, game::SaveInCloudManager::Summary& s,
                   float fontSize = 34) {
     Node* card = parent->AddChild(name);
     AddImage(card, "bubbles/panel", ColorFromHex(0xF8FAFC), true)->raycastTarget = false;
     AddColumn(card, 10, {32, 32, 26, 26});
     Node* head = card->AddChild("Heading");
-    AddText(head, "<b>" + heading + "</b>", fontSize + 4, kInk);
+    UseText(AddText(head, "", fontSize + 4, kInk), heading);
     AddLayout(head, -1, fontSize * 1.6f);
 
     s.retrievedStateParent = card->AddChild("State");
@@ -141,11 +150,12 @@ Node* SummaryCard(Node* parent, const char* name, const std::string& heading, ga
     AddColumn(s.infosContainer, 6, {0, 0, 0, 0});
     const struct {
         const char* caption;
+        const game::UiTextKey& text;
         dialogue::LocalizedLabel* label;
-    } rows[] = {{"Name", &s.playerNameText},
-                {"Chapter", &s.chapterText},
-                {"Photos", &s.photosText},
-                {"Gold kisses", &s.coinsText}};
+    } rows[] = {{"Name", game::ui::kCloudRowName, &s.playerNameText},
+                {"Chapter", game::ui::kCloudRowChapter, &s.chapterText},
+                {"Photos", game::ui::kCloudRowPhotos, &s.photosText},
+                {"Gold kisses", game::ui::kCloudRowKisses, &s.coinsText}};
     for (const auto& r : rows) {
         Node* row = s.infosContainer->AddChild(r.caption);
         AddLayout(row, -1, fontSize * 1.45f);
@@ -153,7 +163,7 @@ Node* SummaryCard(Node* parent, const char* name, const std::string& heading, ga
         caption->Rect().anchorMin = {0, 0};
         caption->Rect().anchorMax = {0.42f, 1};
         caption->Rect().sizeDelta = {0, 0};
-        auto* c = AddText(caption, r.caption, fontSize, kMuted);
+        auto* c = UseText(AddText(caption, "", fontSize, kMuted), r.text);
         c->style.wrap = false;
         Node* value = row->AddChild("Value");
         value->Rect().anchorMin = {0.42f, 0};
@@ -186,7 +196,7 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     backButton->targetGraphic = backDisc;
     backButton->onClick.AddListener([panel] { panel->SetInactive(); });
     Node* titleNode = Stretch(header->AddChild("Title"), 150, 30, 40, 60);
-    AddText(titleNode, "<b>Cloud save</b>", 60, kInk);
+    UseText(AddText(titleNode, "", 60, kInk), game::ui::kCloudTitle);
 
     Node* body = Stretch(screen->AddChild("Body"), 40, 40, 40, 230);
     AddColumn(body, 24, {0, 0, 0, 0});
@@ -204,13 +214,12 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
 
     cloud.buttonsProvidersContainer = account->AddChild("Providers");
     AddColumn(cloud.buttonsProvidersContainer, 16, {0, 0, 6, 0});
-    Paragraph(cloud.buttonsProvidersContainer, "Why",
-              "Sign in to keep your story in the cloud and go on with it on another device.", 32);
-    PillButton(cloud.buttonsProvidersContainer, "LocalAccount", "Sign in with an account", kAccent, Color::White(), [] {
+    Paragraph(cloud.buttonsProvidersContainer, "Why", game::ui::kCloudWhy, 32);
+    PillButton(cloud.buttonsProvidersContainer, "LocalAccount", game::ui::kCloudSignInAccount, kAccent, Color::White(), [] {
         if (game::FirebaseManager::instance) game::FirebaseManager::instance->LoginGoogle();
     });
     engine::Handle<game::SaveInCloudManager> manager(&cloud);
-    PillButton(cloud.buttonsProvidersContainer, "WebDav", "Sign in with WebDAV", kSoft, kAccent, [manager] {
+    PillButton(cloud.buttonsProvidersContainer, "WebDav", game::ui::kCloudSignInWebDav, kSoft, kAccent, [manager] {
         if (auto* x = manager.Get()) x->SignInWithWebDav();
     });
 
@@ -219,10 +228,10 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     AddLayout(buttons, -1, 112);
     EvenRow(buttons, 20);
     engine::Handle<game::SaveInCloudManager> c(&cloud);
-    PillButton(buttons, "SignOut", "Sign out", kSoft, kAccent, [c] {
+    PillButton(buttons, "SignOut", game::ui::kCloudSignOut, kSoft, kAccent, [c] {
         if (auto* x = c.Get()) x->SignOut();
     });
-    PillButton(buttons, "Delete", "Delete account", ColorFromHex(0xFEE2E2), kDanger, [c] {
+    PillButton(buttons, "Delete", game::ui::kCloudDeleteAccount, ColorFromHex(0xFEE2E2), kDanger, [c] {
         if (auto* x = c.Get()) x->DeleteAccountConfirmation();
     });
     Node* operation = account->AddChild("Operation");
@@ -230,13 +239,13 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     Bind(cloud.accountOperationText, operation, 28, kMuted);
 
     // The two saves.
-    SummaryCard(body, "LocalSave", "This device", cloud.local);
+    SummaryCard(body, "LocalSave", game::ui::kCloudThisDevice, cloud.local);
     cloud.local.retrievedStateText.SetLocaKey("LocalSaveStateNone");
-    SummaryCard(body, "CloudCopy", "In the cloud", cloud.cloud);
+    SummaryCard(body, "CloudCopy", game::ui::kCloudInTheCloud, cloud.cloud);
     Node* load = body->AddChild("LoadRow");
     AddLayout(load, -1, 112);
     AddColumn(load, 0, {0, 0, 0, 0});
-    cloud.LoadButton = PillButton(load, "Load", "Continue from the cloud save", kAccent, Color::White(), [c] {
+    cloud.LoadButton = PillButton(load, "Load", game::ui::kCloudContinueFromCloud, kAccent, Color::White(), [c] {
         if (auto* x = c.Get()) x->LoadCloudSave();
     })->GetNode();
     cloud.bottomSpaceCloudUI = body->AddChild("BottomSpace");
@@ -257,20 +266,20 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
 game::PanelTweener* BuildChoice(Node* layer, game::SaveInCloudManager& cloud) {
     game::PanelTweener* panel = nullptr;
     Node* card = ModalCard(layer, "SaveChoicePanel", panel, 960);
-    Title(card, "Two saves");
-    Paragraph(card, "Text", "This device and the cloud each have a save. Which one do you want to play?");
-    SummaryCard(card, "LocalSave", "This device", cloud.localPopup, 32);
+    Title(card, game::ui::kCloudTwoSaves);
+    Paragraph(card, "Text", game::ui::kCloudTwoSavesText);
+    SummaryCard(card, "LocalSave", game::ui::kCloudThisDevice, cloud.localPopup, 32);
     cloud.localPopup.retrievedStateText.SetLocaKey("LocalSaveStateNone");
-    SummaryCard(card, "CloudCopy", "In the cloud", cloud.cloudPopup, 32);
+    SummaryCard(card, "CloudCopy", game::ui::kCloudInTheCloud, cloud.cloudPopup, 32);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
     EvenRow(row, 20);
     engine::Handle<game::SaveInCloudManager> c(&cloud);
     // Always there: without a save on this device it starts a new game.
-    PillButton(row, "KeepLocal", "Keep this device's", kSoft, kAccent, [c] {
+    PillButton(row, "KeepLocal", game::ui::kCloudKeepLocal, kSoft, kAccent, [c] {
         if (auto* x = c.Get()) x->ChooseLocalSave();
     });
-    PillButton(row, "LoadCloud", "Play the cloud save", kAccent, Color::White(), [c] {
+    PillButton(row, "LoadCloud", game::ui::kCloudPlayCloud, kAccent, Color::White(), [c] {
         if (auto* x = c.Get()) x->LoadCloudSave();
     });
     // The choice is the player's: the back key does not close it.
@@ -282,15 +291,14 @@ game::PanelTweener* BuildChoice(Node* layer, game::SaveInCloudManager& cloud) {
 game::PanelTweener* BuildConfirmation(Node* layer, game::SaveInCloudManager& cloud) {
     game::PanelTweener* panel = nullptr;
     Node* card = ModalCard(layer, "DeleteCloudConfirmation", panel);
-    Title(card, "Delete the account?");
-    Paragraph(card, "Text",
-              "The account and its save in the cloud are deleted for good. The save on this device stays.");
+    Title(card, game::ui::kCloudDeleteQuestion);
+    Paragraph(card, "Text", game::ui::kCloudDeleteText);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
     EvenRow(row, 20);
-    PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [panel] { panel->SetInactive(); });
+    PillButton(row, "Cancel", game::ui::kCancel, kSoft, kAccent, [panel] { panel->SetInactive(); });
     engine::Handle<game::SaveInCloudManager> c(&cloud);
-    PillButton(row, "Delete", "Delete", kDanger, Color::White(), [c] {
+    PillButton(row, "Delete", game::ui::kCloudDelete, kDanger, Color::White(), [c] {
         if (auto* x = c.Get()) x->DeleteAccount();
     });
     return panel;
@@ -329,12 +337,12 @@ public:
         const std::string typed = name ? name->Text() : std::string();
         const std::string id = platform::LocalAccounts::IdFromName(typed);
         if (!services || !services->accounts || id.empty()) {
-            if (problem) problem->SetText("Type a name with letters or digits.");
+            if (problem) problem->SetText(game::UiText(game::ui::kCloudNameNeeded));
             return;
         }
         auto account = services->accounts->FindOrCreate(id, typed);
         if (!account) {
-            if (problem) problem->SetText("The account could not be made.");
+            if (problem) problem->SetText(game::UiText(game::ui::kCloudAccountNotMade));
             return;
         }
         Pick(*account);
@@ -361,7 +369,8 @@ private:
     }
 };
 
-engine::InputField* Field(Node* parent, const char* name, const std::string& hint, engine::TextLabel** shown = nullptr) {
+engine::InputField* Field(Node* parent, const char* name, const game::UiTextKey& hint,
+                          engine::TextLabel** shown = nullptr) {
     Node* fieldNode = parent->AddChild(name);
     fieldNode->SetActive(false);
     AddLayout(fieldNode, -1, 104);
@@ -371,7 +380,7 @@ engine::InputField* Field(Node* parent, const char* name, const std::string& hin
     label->style.wrap = false;
     label->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
     Node* placeholder = Stretch(fieldNode->AddChild("Placeholder"), 44, 16, 44, 16);
-    AddText(placeholder, hint, 36, ColorFromHex(0xB0B5C6))->verticalAlignment =
+    UseText(AddText(placeholder, "", 36, ColorFromHex(0xB0B5C6)), hint)->verticalAlignment =
         engine::TextLabel::VerticalAlignment::Middle;
     auto* field = fieldNode->AddComponent<engine::InputField>();
     field->textComponent = label;
@@ -387,11 +396,11 @@ AccountSheet* BuildAccountSheet(Node* layer, game::PanelTweener*& panel) {
     Node* card = ModalCard(layer, "SignInSheet", panel);
     auto* sheet = panel->GetNode()->AddComponent<AccountSheet>();
     sheet->panel = panel;
-    Title(card, "Sign in");
-    Paragraph(card, "Text", "Pick your account, or make one with your name.");
+    Title(card, game::ui::kCloudSignInTitle);
+    Paragraph(card, "Text", game::ui::kCloudPickAccount);
     sheet->list = card->AddChild("Accounts");
     AddColumn(sheet->list, 14, {0, 0, 0, 0});
-    sheet->name = Field(card, "Name", "Your name");
+    sheet->name = Field(card, "Name", game::ui::kYourName);
     Node* problem = card->AddChild("Problem");
     AddLayout(problem, -1, 44);
     sheet->problem = AddText(problem, "", 30, kDanger);
@@ -399,10 +408,10 @@ AccountSheet* BuildAccountSheet(Node* layer, game::PanelTweener*& panel) {
     AddLayout(row, -1, 112);
     EvenRow(row, 20);
     engine::Handle<AccountSheet> s(sheet);
-    PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [s] {
+    PillButton(row, "Cancel", game::ui::kCancel, kSoft, kAccent, [s] {
         if (auto* x = s.Get()) x->panel->SetInactive();
     });
-    PillButton(row, "Create", "Make account", kAccent, Color::White(), [s] {
+    PillButton(row, "Create", game::ui::kCloudMakeAccount, kAccent, Color::White(), [s] {
         if (auto* x = s.Get()) x->Create();
     });
     sheet->name->onSubmit.AddListener([s](const std::string&) {
@@ -438,12 +447,12 @@ public:
             account.password.empty() && known && known->url == account.url && known->user == account.user)
             account.password = known->password;
         if (!platform::IsAcceptableWebDavAddress(account.url))
-            return problem->SetText("The address must start with https://");
-        if (account.user.empty() || account.password.empty()) return problem->SetText("Fill in the user and the password.");
+            return problem->SetText(game::UiText(game::ui::kWebDavNeedsHttps));
+        if (account.user.empty() || account.password.empty()) return problem->SetText(game::UiText(game::ui::kWebDavFillIn));
         game::CloudServices* services = game::FirebaseManager::Services();
         std::string error;
         if (!services || !platform::WebDavAccount::Save(account, services->dataDirectory, &error))
-            return problem->SetText("The account could not be kept on this device.");
+            return problem->SetText(game::UiText(game::ui::kWebDavNotKept));
         services->webDavAccount.reset();  // the stored one from now on
         password->SetText("");
         panel->SetInactive();
@@ -456,16 +465,13 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
     Node* card = ModalCard(layer, "WebDavForm", panel);
     form = panel->GetNode()->AddComponent<WebDavForm>();
     form->panel = panel;
-    Title(card, "Your WebDAV server");
-    Paragraph(card, "Text",
-              "The save goes into a folder of your own server (Nextcloud: "
-              "https://<server>/remote.php/dav/files/<user>/Zodirid/). Use an app password.",
-              32);
-    form->url = Field(card, "Url", "https://…");
-    form->user = Field(card, "User", "User");
+    Title(card, game::ui::kWebDavTitle);
+    Paragraph(card, "Text", game::ui::kWebDavText, 32);
+    form->url = Field(card, "Url", game::ui::kWebDavUrl);
+    form->user = Field(card, "User", game::ui::kWebDavUser);
     // The password is typed into a hidden label; the field shows one dot per character.
     engine::TextLabel* typed = nullptr;
-    form->password = Field(card, "Password", "App password (empty: the one kept)", &typed);
+    form->password = Field(card, "Password", game::ui::kWebDavPassword, &typed);
     typed->color = Color::Clear();
     Node* dotsNode = Stretch(form->password->GetNode()->AddChild("Dots"), 44, 16, 44, 16);
     auto* dots = AddText(dotsNode, "", 36, kInk);
@@ -483,13 +489,13 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
     AddLayout(row, -1, 112);
     EvenRow(row, 20);
     engine::Handle<WebDavForm> f(form);
-    PillButton(row, "Cancel", "Cancel", kSoft, kAccent, [f] {
+    PillButton(row, "Cancel", game::ui::kCancel, kSoft, kAccent, [f] {
         if (auto* x = f.Get()) {
             x->password->SetText("");
             x->panel->SetInactive();
         }
     });
-    PillButton(row, "SignIn", "Sign in", kAccent, Color::White(), [f] {
+    PillButton(row, "SignIn", game::ui::kCloudSignIn, kAccent, Color::White(), [f] {
         if (auto* x = f.Get()) x->Submit();
     });
     return panel;

@@ -19,6 +19,7 @@
 #include "game/ui/MediaContentManager.h"
 #include "game/ui/NavigationManager.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/ScreenTexts.h"
 
 #include <cmath>
 #include <memory>
@@ -108,7 +109,7 @@ Node* GalleryLocked(Node* storage) {
     AddImage(lock, "icons/lock", ColorFromHex(0x9CA3AF))->raycastTarget = false;
     Node* text = Anchored(n->AddChild("Text"), {0.5f, 0}, {kCell - 30, 60}, {0, 36});
     text->Rect().pivot = {0.5f, 0};
-    AddText(text, "Not seen yet", 28, ColorFromHex(0x9CA3AF), false, engine::TextAlignment::Center);
+    UseText(AddText(text, "", 28, ColorFromHex(0x9CA3AF), false, engine::TextAlignment::Center), game::ui::kGalleryNotSeen);
     return n;
 }
 
@@ -185,8 +186,8 @@ game::FullscreenImages* BuildViewer(Node* canvasNode, engine::Canvas* canvas) {
     });
     Node* hint = Anchored(root->AddChild("Hint"), {0.5f, 0}, {900, 60}, {0, 40});
     hint->Rect().pivot = {0.5f, 0};
-    AddText(hint, "Scroll or double-tap to zoom, drag to look around", 30, Color(1, 1, 1, 0.6f), false,
-            engine::TextAlignment::Center);
+    UseText(AddText(hint, "", 30, Color(1, 1, 1, 0.6f), false, engine::TextAlignment::Center),
+            game::ui::kGalleryViewerHint);
     root->SetActive(false);
     return viewer;
 }
@@ -205,7 +206,7 @@ protected:
         if (!label || !media) return;
         const size_t unlocked = media->instantiatedGalleryPhotos.size();
         const size_t total = unlocked + media->instantiatedGalleryLockedPhotos.size();
-        label->SetText(std::to_string(unlocked) + " of " + std::to_string(total) + " photos");
+        label->SetText(game::UiText(game::ui::kGalleryCount, {std::to_string(unlocked), std::to_string(total)}));
     }
 };
 
@@ -250,7 +251,7 @@ game::PanelTweener* BuildGallery(Node* canvasNode, game::MediaContentManager* me
     title->Rect().pivot = {0, 0};
     title->Rect().sizeDelta = {-160, 70};
     title->Rect().anchoredPosition = {140, -12};
-    AddText(title, "<b>Gallery</b>", 56, kInk);
+    UseText(AddText(title, "", 56, kInk), game::ui::kGalleryTitle);
     Node* count = header->AddChild("Count");
     count->Rect().anchorMin = {0, 0.5f};
     count->Rect().anchorMax = {1, 0.5f};

@@ -1,8 +1,6 @@
 // The house ad panels (see HouseAdScreen.h).
 #include "app/scene/HouseAdScreen.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 
 #include "engine/ui/Canvas.h"
@@ -12,6 +10,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/economy/AdsManager.h"
 #include "game/shell/GameManager.h"
+#include "game/ui/ScreenTexts.h"
 
 namespace app {
 
@@ -59,21 +58,23 @@ void HouseAdView::Update() {
         const int seconds = static_cast<int>(std::ceil(shown->remaining));
         if (countdown) {
             if (rewarded)
-                countdown->SetText(shown->canClose ? std::string("Reward earned") : fmt::format("Reward in {0} s", seconds));
+                countdown->SetText(shown->canClose ? game::UiText(game::ui::kAdRewardEarned)
+                                                   : game::UiText(game::ui::kAdRewardIn, {std::to_string(seconds)}));
             else
-                countdown->SetText(shown->canClose ? std::string("Ad") : fmt::format("Ad · close in {0} s", seconds));
+                countdown->SetText(shown->canClose ? game::UiText(game::ui::kAdLabel)
+                                                   : game::UiText(game::ui::kAdCloseIn, {std::to_string(seconds)}));
         }
         if (rewardLine) {
             const game::GameManager* hub = game::GameManager::instance;
             const int reward = hub && hub->adsManager ? hub->adsManager->rewardHC : 0;
             rewardLine->GetNode()->SetActive(rewarded);
             if (rewarded)
-                rewardLine->SetText(shown->canClose
-                                        ? fmt::format("Close to collect {0} <sprite name=gold_kisses>", reward)
-                                        : fmt::format("Watch to the end for {0} <sprite name=gold_kisses>", reward));
+                rewardLine->SetText(game::UiText(shown->canClose ? game::ui::kAdCloseToCollect : game::ui::kAdWatchToTheEnd,
+                                                 {std::to_string(reward)}));
         }
         if (closeButton) closeButton->SetActive(rewarded || shown->canClose);
-        if (closeLabel) closeLabel->SetText(rewarded && !shown->canClose ? "Skip" : "Close  X");
+        if (closeLabel)
+            closeLabel->SetText(game::UiText(rewarded && !shown->canClose ? game::ui::kAdSkip : game::ui::kAdClose));
     }
     const std::string& bannerSprite = service->BannerShown();
     if (banner && banner->ActiveSelf() != !bannerSprite.empty()) banner->SetActive(!bannerSprite.empty());

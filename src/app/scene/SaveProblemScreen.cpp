@@ -8,6 +8,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/SaveProblemPanel.h"
+#include "game/ui/ScreenTexts.h"
 
 namespace app {
 
@@ -73,10 +74,9 @@ game::SaveProblemPanel* BuildSaveProblemPanel(Node* canvasNode) {
     auto* component = root->AddComponent<game::SaveProblemPanel>();
     component->panel = panel;
     component->message = message;
-    engine::TextLabel* quitLabel = nullptr;
-    auto* goOn = Pill(card, "GoOn", 165, engine::ColorFromHex(0x4F6DF5), component->goOnLabel, "Start anew",
+    auto* goOn = Pill(card, "GoOn", 165, engine::ColorFromHex(0x4F6DF5), component->goOnLabel, game::UiText(game::ui::kSaveStartAnew),
                       Color::White());
-    auto* quit = Pill(card, "Quit", -165, engine::ColorFromHex(0xEEF0F4), quitLabel, "Quit",
+    auto* quit = Pill(card, "Quit", -165, engine::ColorFromHex(0xEEF0F4), component->quitLabel, game::UiText(game::ui::kSaveQuit),
                       engine::ColorFromHex(0x1F2937));
     engine::Handle<game::SaveProblemPanel> handle(component);
     goOn->onClick.AddListener([handle] {

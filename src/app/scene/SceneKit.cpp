@@ -1,6 +1,7 @@
 #include "app/scene/SceneKit.h"
 
 #include "game/ui/LocalizedText.h"
+#include "game/ui/UiTexts.h"
 
 namespace app::scene {
 
@@ -100,6 +101,12 @@ game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label) {
     auto* l = n->AddComponent<game::LocalizedText>();
     l->target = label;
     return l;
+}
+
+engine::TextLabel* UseText(engine::TextLabel* label, const game::UiTextKey& text) {
+    if (!label || !label->GetNode()) return label;
+    game::UseUiText(AddLocalized(label->GetNode(), label), text);
+    return label;
 }
 
 engine::Button* AddButton(Node* n, engine::Graphic* target) {

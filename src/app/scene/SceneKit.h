@@ -21,6 +21,7 @@
 
 namespace game {
 class LocalizedText;
+struct UiTextKey;
 }
 
 namespace app::scene {
@@ -52,6 +53,9 @@ engine::HorizontalLayoutGroup* AddRow(Node* n, float spacing, engine::Padding pa
 engine::ContentSizeFitter* FitHeight(Node* n);
 // A localised text delivering into `label`.
 game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label);
+// Binds `label` to one of the interface's own texts: it shows the key's text in the story's language
+// (the English text when the story lacks the key) and follows language changes. Returns `label`.
+engine::TextLabel* UseText(engine::TextLabel* label, const game::UiTextKey& text);
 engine::Button* AddButton(Node* n, engine::Graphic* target);
 // A round icon button of `size` with a sprite on a coloured disc.
 engine::Button* IconButton(Node* n, const std::string& icon, Color disc, float size, float iconScale = 0.55f);

@@ -24,6 +24,7 @@
 #include "game/ui/HoldingButton.h"
 #include "game/ui/InputValidation.h"
 #include "game/ui/LocalizedText.h"
+#include "game/ui/ScreenTexts.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
@@ -162,7 +163,8 @@ void BuildPopup(Node* layer, game::ZodiridPopupManager* manager, const std::shar
     AddColumn(answers, 18, {0, 0, 6, 0});
     auto* handler = answers->AddComponent<game::HandlingResponses>();
     answers->AddComponent<engine::OpacityGroup>();
-    HoldPill next = MakeHoldPill(content, "Continue", "Hold to continue", kZodirid, Color::White(), 110);
+    HoldPill next = MakeHoldPill(content, "Continue", "", kZodirid, Color::White(), 110);
+    UseText(next.label, game::ui::kHoldToContinue);
     next.node->SetActive(false);
     engine::Handle<game::ZodiridPopupTemplate> p(popup);
     next.hold->onCompleteFilling.AddListener([p] {
@@ -219,12 +221,14 @@ Node* DefaultPage(Node* parent) {
     Node* answers = card->AddChild("Answers");
     AddColumn(answers, 18, {0, 0, 10, 0});
     // Shown with the answers (the buttons go after it).
-    AddText(answers->AddChild("Hint"), "Hold an answer to send it", 30, kMuted, false, engine::TextAlignment::Center);
+    UseText(AddText(answers->AddChild("Hint"), "", 30, kMuted, false, engine::TextAlignment::Center),
+            game::ui::kHoldAnAnswer);
     page->responseContainer = answers;
     page->responsePrefab = std::make_shared<engine::NodeTemplate>("ZodiridPageAnswer", [](Node* p) {
         return AnswerButton(p, false);
     });
-    HoldPill next = MakeHoldPill(card, "Continue", "Hold to continue", kZodirid, Color::White(), 110);
+    HoldPill next = MakeHoldPill(card, "Continue", "", kZodirid, Color::White(), 110);
+    UseText(next.label, game::ui::kHoldToContinue);
     page->continueButton = next.hold;
     engine::Handle<game::ZodiridFSTemplate> h(page);
     next.hold->onCompleteFilling.AddListener([h] {
@@ -249,7 +253,7 @@ Node* NamePage(Node* parent) {
     fieldLabel->style.wrap = false;
     fieldLabel->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
     Node* placeholder = Stretch(fieldNode->AddChild("Placeholder"), 50, 20, 50, 20);
-    auto* placeholderLabel = AddText(placeholder, "Your name", 44, ColorFromHex(0xB0B5C6));
+    auto* placeholderLabel = UseText(AddText(placeholder, "", 44, ColorFromHex(0xB0B5C6)), game::ui::kYourName);
     placeholderLabel->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
     auto* field = fieldNode->AddComponent<engine::InputField>();
     field->textComponent = fieldLabel;
@@ -262,7 +266,8 @@ Node* NamePage(Node* parent) {
     Node* row = card->AddChild("SubmitRow");
     AddLayout(row, -1, 110);
     AddColumn(row, 0, {0, 0, 0, 0});
-    HoldPill submit = MakeHoldPill(row, "Submit", "Hold to confirm", kZodirid, Color::White(), 110);
+    HoldPill submit = MakeHoldPill(row, "Submit", "", kZodirid, Color::White(), 110);
+    UseText(submit.label, game::ui::kHoldToConfirm);
     auto* validation = submit.node->AddComponent<game::InputValidation>();
     validation->input = field;
     validation->story.getText = [](const std::string& variable) {

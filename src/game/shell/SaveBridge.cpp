@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "game/persistence/SaveLoad.h"
 #include "game/shell/GameManager.h"
+#include "game/ui/ScreenTexts.h"
 
 namespace game::savebridge {
 
@@ -27,17 +28,14 @@ std::optional<SaveProblem> TakeSaveProblem() {
     if (problemTold) return std::nullopt;
     problemTold = true;
     const SaveLoadOutcome& outcome = SaveLoad::lastLoadOutcome;
-    std::string kept = outcome.keptAside.empty() ? std::string(" It has been kept aside, untouched.")
-                                                 : std::string(" The file has been kept aside, untouched.");
-    if (SaveLoad::writingHeld) kept = " It could not be moved aside, so the game will not save this time.";
+    std::string kept = " " + UiText(outcome.keptAside.empty() ? ui::kSaveKeptAside : ui::kSaveFileKeptAside);
+    if (SaveLoad::writingHeld) kept = " " + UiText(ui::kSaveNotMoved);
     switch (outcome.kind) {
         case SaveLoadOutcome::Kind::Unreadable:
-            return SaveProblem{"Your saved game could not be read." + kept +
-                                   "\n\nStart a new game, or quit and try again later.",
-                               "Start anew"};
+            return SaveProblem{UiText(ui::kSaveUnreadable) + kept + "\n\n" + UiText(ui::kSaveStartOrQuit),
+                               UiText(ui::kSaveStartAnew)};
         case SaveLoadOutcome::Kind::Recovered:
-            return SaveProblem{"Part of your saved game was damaged. What could be read has been restored." + kept,
-                               "Continue"};
+            return SaveProblem{UiText(ui::kSaveRecovered) + kept, UiText(ui::kSaveContinue)};
         default:
             return std::nullopt;
     }

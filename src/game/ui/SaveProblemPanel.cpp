@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/ui/TextLabel.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/ScreenTexts.h"
 
 namespace game {
 
@@ -10,6 +11,8 @@ void SaveProblemPanel::Ask(const std::string& text, const std::string& goOn, std
                            std::function<void()> onQuit) {
     if (message) message->SetText(text);
     if (goOnLabel) goOnLabel->SetText("<b>" + goOn + "</b>");
+    // in the story's language, known by now (the panel's nodes were made before it was)
+    if (quitLabel) quitLabel->SetText("<b>" + UiText(ui::kSaveQuit) + "</b>");
     goOnAction = std::move(onGoOn);
     quitAction = std::move(onQuit);
     asking = true;

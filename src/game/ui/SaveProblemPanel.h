@@ -21,10 +21,11 @@ class PanelTweener;
 
 class SaveProblemPanel : public engine::Behaviour {
 public:
-    // Scene: the panel that shows and hides, the message and the label of the go-on button.
+    // Scene: the panel that shows and hides, the message and the labels of the two buttons.
     PanelTweener* panel = nullptr;
     engine::TextLabel* message = nullptr;
     engine::TextLabel* goOnLabel = nullptr;
+    engine::TextLabel* quitLabel = nullptr;
 
     // Shows `text` with a go-on button labelled `goOn` and a quit button; exactly one of the two
     // callbacks runs, once, when the player chooses.

@@ -1,0 +1,110 @@
+// ScreenTexts: the words of the interlude page, the journal, the gallery, the cloud-save screens,
+// the Zodirid's pages, the saved-game problem panel and the house ads, as localisation keys of the
+// story with their English texts (see UiTexts.h: a story without a key shows the English text).
+// The French texts are in content/story/interface_fr.loc; AllInterfaceTexts() lists every key of
+// the interface (for the test that each one has its French text).
+#pragma once
+
+#include "game/ui/UiTexts.h"
+
+#include <vector>
+
+namespace game::ui {
+
+// ---- the interlude page and the journal ----
+inline constexpr UiTextKey kInterludeReady{"UiInterludeReady", "The next chapter is ready."};
+inline constexpr UiTextKey kInterludeHoldToStart{"UiInterludeHoldToStart", "Hold to start the chapter"};
+inline constexpr UiTextKey kInterludeOpensAtMidnight{"UiInterludeOpensAtMidnight", "The next chapter opens at midnight."};
+inline constexpr UiTextKey kInterludeHoldToOpen{"UiInterludeHoldToOpen", "Hold to open it now"};
+inline constexpr UiTextKey kInterludeOffline{"UiInterludeOffline",
+                                             "No connection: the wait can't be checked right now. Retrying\u2026"};
+inline constexpr UiTextKey kConnectToCheckTime{"UiConnectToCheckTime", "Connect to the internet to check the time"};
+inline constexpr UiTextKey kJournalTitle{"UiJournalTitle", "<b>Journal</b>"};
+inline constexpr UiTextKey kJournalReplayQuestion{"UiJournalReplayQuestion",
+                                                  "Replay this chapter? What you did after it is forgotten."};
+inline constexpr UiTextKey kJournalReplay{"UiJournalReplay", "Replay"};
+inline constexpr UiTextKey kCancel{"UiCancel", "Cancel"};
+
+// ---- the gallery ----
+inline constexpr UiTextKey kGalleryTitle{"UiGalleryTitle", "<b>Gallery</b>"};
+// {0} photos seen, {1} photos in all.
+inline constexpr UiTextKey kGalleryCount{"UiGalleryCount", "{0} of {1} photos"};
+inline constexpr UiTextKey kGalleryNotSeen{"UiGalleryNotSeen", "Not seen yet"};
+inline constexpr UiTextKey kGalleryViewerHint{"UiGalleryViewerHint", "Scroll or double-tap to zoom, drag to look around"};
+
+// ---- the Zodirid's popups and pages, the name page ----
+inline constexpr UiTextKey kHoldToContinue{"UiHoldToContinue", "Hold to continue"};
+inline constexpr UiTextKey kHoldAnAnswer{"UiHoldAnAnswer", "Hold an answer to send it"};
+inline constexpr UiTextKey kYourName{"UiYourName", "Your name"};
+inline constexpr UiTextKey kHoldToConfirm{"UiHoldToConfirm", "Hold to confirm"};
+
+// ---- the cloud-save screen, the save choice, the sign-in sheet and the WebDAV form ----
+inline constexpr UiTextKey kCloudTitle{"UiCloudTitle", "<b>Cloud save</b>"};
+inline constexpr UiTextKey kCloudWhy{"UiCloudWhy",
+                                     "Sign in to keep your story in the cloud and go on with it on another device."};
+inline constexpr UiTextKey kCloudSignInAccount{"UiCloudSignInAccount", "Sign in with an account"};
+inline constexpr UiTextKey kCloudSignInWebDav{"UiCloudSignInWebDav", "Sign in with WebDAV"};
+inline constexpr UiTextKey kCloudSignOut{"UiCloudSignOut", "Sign out"};
+inline constexpr UiTextKey kCloudDeleteAccount{"UiCloudDeleteAccount", "Delete account"};
+inline constexpr UiTextKey kCloudThisDevice{"UiCloudThisDevice", "<b>This device</b>"};
+inline constexpr UiTextKey kCloudInTheCloud{"UiCloudInTheCloud", "<b>In the cloud</b>"};
+inline constexpr UiTextKey kCloudContinueFromCloud{"UiCloudContinueFromCloud", "Continue from the cloud save"};
+inline constexpr UiTextKey kCloudRowName{"UiCloudRowName", "Name"};
+inline constexpr UiTextKey kCloudRowChapter{"UiCloudRowChapter", "Chapter"};
+inline constexpr UiTextKey kCloudRowPhotos{"UiCloudRowPhotos", "Photos"};
+inline constexpr UiTextKey kCloudRowKisses{"UiCloudRowKisses", "Gold kisses"};
+inline constexpr UiTextKey kCloudTwoSaves{"UiCloudTwoSaves", "<b>Two saves</b>"};
+inline constexpr UiTextKey kCloudTwoSavesText{"UiCloudTwoSavesText",
+                                              "This device and the cloud each have a save. Which one do you want to play?"};
+inline constexpr UiTextKey kCloudKeepLocal{"UiCloudKeepLocal", "Keep this device's"};
+inline constexpr UiTextKey kCloudPlayCloud{"UiCloudPlayCloud", "Play the cloud save"};
+inline constexpr UiTextKey kCloudDeleteQuestion{"UiCloudDeleteQuestion", "<b>Delete the account?</b>"};
+inline constexpr UiTextKey kCloudDeleteText{
+    "UiCloudDeleteText", "The account and its save in the cloud are deleted for good. The save on this device stays."};
+inline constexpr UiTextKey kCloudDelete{"UiCloudDelete", "Delete"};
+inline constexpr UiTextKey kCloudSignIn{"UiCloudSignIn", "Sign in"};
+inline constexpr UiTextKey kCloudSignInTitle{"UiCloudSignInTitle", "<b>Sign in</b>"};
+inline constexpr UiTextKey kCloudPickAccount{"UiCloudPickAccount", "Pick your account, or make one with your name."};
+inline constexpr UiTextKey kCloudMakeAccount{"UiCloudMakeAccount", "Make account"};
+inline constexpr UiTextKey kCloudNameNeeded{"UiCloudNameNeeded", "Type a name with letters or digits."};
+inline constexpr UiTextKey kCloudAccountNotMade{"UiCloudAccountNotMade", "The account could not be made."};
+inline constexpr UiTextKey kWebDavTitle{"UiWebDavTitle", "<b>Your WebDAV server</b>"};
+inline constexpr UiTextKey kWebDavText{"UiWebDavText",
+                                       "The save goes into a folder of your own server (Nextcloud: "
+                                       "https://<server>/remote.php/dav/files/<user>/Zodirid/). Use an app password."};
+inline constexpr UiTextKey kWebDavUrl{"UiWebDavUrl", "https://\u2026"};
+inline constexpr UiTextKey kWebDavUser{"UiWebDavUser", "User"};
+inline constexpr UiTextKey kWebDavPassword{"UiWebDavPassword", "App password (empty: the one kept)"};
+inline constexpr UiTextKey kWebDavNeedsHttps{"UiWebDavNeedsHttps", "The address must start with https://"};
+inline constexpr UiTextKey kWebDavFillIn{"UiWebDavFillIn", "Fill in the user and the password."};
+inline constexpr UiTextKey kWebDavNotKept{"UiWebDavNotKept", "The account could not be kept on this device."};
+
+// ---- the saved-game problem panel ----
+inline constexpr UiTextKey kSaveUnreadable{"UiSaveUnreadable", "Your saved game could not be read."};
+inline constexpr UiTextKey kSaveRecovered{"UiSaveRecovered",
+                                          "Part of your saved game was damaged. What could be read has been restored."};
+inline constexpr UiTextKey kSaveKeptAside{"UiSaveKeptAside", "It has been kept aside, untouched."};
+inline constexpr UiTextKey kSaveFileKeptAside{"UiSaveFileKeptAside", "The file has been kept aside, untouched."};
+inline constexpr UiTextKey kSaveNotMoved{"UiSaveNotMoved",
+                                         "It could not be moved aside, so the game will not save this time."};
+inline constexpr UiTextKey kSaveStartOrQuit{"UiSaveStartOrQuit", "Start a new game, or quit and try again later."};
+inline constexpr UiTextKey kSaveStartAnew{"UiSaveStartAnew", "Start anew"};
+inline constexpr UiTextKey kSaveContinue{"UiSaveContinue", "Continue"};
+inline constexpr UiTextKey kSaveQuit{"UiSaveQuit", "Quit"};
+
+// ---- the house ads ----
+inline constexpr UiTextKey kAdRewardEarned{"UiAdRewardEarned", "Reward earned"};
+// {0} seconds left.
+inline constexpr UiTextKey kAdRewardIn{"UiAdRewardIn", "Reward in {0} s"};
+inline constexpr UiTextKey kAdLabel{"UiAdLabel", "Ad"};
+inline constexpr UiTextKey kAdCloseIn{"UiAdCloseIn", "Ad \u00b7 close in {0} s"};
+// {0} the reward in gold kisses.
+inline constexpr UiTextKey kAdCloseToCollect{"UiAdCloseToCollect", "Close to collect {0} <sprite name=gold_kisses>"};
+inline constexpr UiTextKey kAdWatchToTheEnd{"UiAdWatchToTheEnd", "Watch to the end for {0} <sprite name=gold_kisses>"};
+inline constexpr UiTextKey kAdSkip{"UiAdSkip", "Skip"};
+inline constexpr UiTextKey kAdClose{"UiAdClose", "Close  X"};
+
+// Every key of the interface's own words (UiTexts.h, MenuTexts.h and this file).
+std::vector<UiTextKey> AllInterfaceTexts();
+
+}  // namespace game::ui
