@@ -22,6 +22,7 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/LocalizedText.h"
+#include "game/ui/ScreenTexts.h"
 #include "game/ui/PanelTweener.h"
 
 #include <fmt/format.h>
@@ -539,9 +540,11 @@ void InterludeTemplate::RefreshCountdown() {
     if (left < 0)
         countdownLabel->SetText("");
     else if (left >= 3600)
-        countdownLabel->SetText(fmt::format("Opens in {0} h {1:02} min", left / 3600, (left % 3600 + 59) / 60 % 60));
+        countdownLabel->SetText(UiText(ui::kInterludeOpensInHours,
+                                       {std::to_string(left / 3600), fmt::format("{:02}", (left % 3600 + 59) / 60 % 60)}));
     else
-        countdownLabel->SetText(fmt::format("Opens in {0:02}:{1:02}", left / 60, left % 60));
+        countdownLabel->SetText(
+            UiText(ui::kInterludeOpensInMinutes, {fmt::format("{:02}", left / 60), fmt::format("{:02}", left % 60)}));
 }
 
 void InterludeTemplate::Update() {

@@ -45,6 +45,8 @@ std::vector<UiTextKey> AllInterfaceTexts() {
     all.push_back(kInterludeReady);
     all.push_back(kInterludeHoldToStart);
     all.push_back(kInterludeOpensAtMidnight);
+    all.push_back(kInterludeOpensInHours);
+    all.push_back(kInterludeOpensInMinutes);
     all.push_back(kInterludeHoldToOpen);
     all.push_back(kInterludeOffline);
     all.push_back(kConnectToCheckTime);

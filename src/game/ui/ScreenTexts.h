@@ -15,6 +15,9 @@ namespace game::ui {
 inline constexpr UiTextKey kInterludeReady{"UiInterludeReady", "The next chapter is ready."};
 inline constexpr UiTextKey kInterludeHoldToStart{"UiInterludeHoldToStart", "Hold to start the chapter"};
 inline constexpr UiTextKey kInterludeOpensAtMidnight{"UiInterludeOpensAtMidnight", "The next chapter opens at midnight."};
+// {0} hours, {1} minutes (two digits) / {0} minutes, {1} seconds (two digits each).
+inline constexpr UiTextKey kInterludeOpensInHours{"UiInterludeOpensInHours", "Opens in {0} h {1} min"};
+inline constexpr UiTextKey kInterludeOpensInMinutes{"UiInterludeOpensInMinutes", "Opens in {0}:{1}"};
 inline constexpr UiTextKey kInterludeHoldToOpen{"UiInterludeHoldToOpen", "Hold to open it now"};
 inline constexpr UiTextKey kInterludeOffline{"UiInterludeOffline",
                                              "No connection: the wait can't be checked right now. Retrying\u2026"};
