@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* f = player.CurrentObject() ? player.CurrentObject()->As<dialogue::DialogueFragment>() : nullptr) {
             (void)f->Text();
             (void)f->MenuText();
-            if (auto* t = f->GetTemplate()) {
-                for (dialogue::Feature* feature : t->Features()) {
+            if (const dialogue::TemplateRecord t = f->GetTemplate()) {
+                for (dialogue::FeatureKind kind : t.Features()) {
+                    const dialogue::Feature* feature = t.FindFeature(kind);
                     for (const auto& prop : feature->Schema().Properties()) (void)feature->getProp(prop.name);
                 }
             }

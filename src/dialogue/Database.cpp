@@ -5,12 +5,13 @@
 
 #include "dialogue/Log.h"
 
+#include "dialogue/internal/Arena.h"
 #include "dialogue/internal/Json.h"
 
 #include <algorithm>
 
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace dialogue {
 
@@ -213,85 +214,81 @@ private:
         }
     }
 
-    static std::unique_ptr<ArticyObject> Make(ObjectKind kind, std::string_view templ, std::string_view& templName) {
-        templName = {};
+public:
+    // A new object of `kind` and template (by name; empty for none) in the database's storage, or
+    // null for a template the kind does not have.
+    static ObjectPtr Make(internal::Arena& arena, ObjectKind kind, std::string_view templ) {
+        const auto make = [&]<class T>() { return ObjectPtr(new (arena.Allocate(sizeof(T), alignof(T))) T); };
         if (kind == ObjectKind::DialogueFragment) {
-            static const std::pair<std::string_view, std::unique_ptr<ArticyObject> (*)()> kTemplates[] = {
-                {"Template_NPC", [] { return std::unique_ptr<ArticyObject>(new Template_NPC); }},
-                {"Template_PC", [] { return std::unique_ptr<ArticyObject>(new Template_PC); }},
-                {"Template_Thought", [] { return std::unique_ptr<ArticyObject>(new Template_Thought); }},
-                {"Template_Player_Action", [] { return std::unique_ptr<ArticyObject>(new Template_Player_Action); }},
-                {"Template_Zodirid", [] { return std::unique_ptr<ArticyObject>(new Template_Zodirid); }},
-                {"Template_Interlude", [] { return std::unique_ptr<ArticyObject>(new Template_Interlude); }},
-            };
-            if (templ.empty()) return std::make_unique<dialogue::DialogueFragment>();
-            for (const auto& [name, make] : kTemplates) {
-                if (name == templ) {
-                    templName = name;
-                    return make();
-                }
-            }
+            if (templ.empty()) return make.operator()<dialogue::DialogueFragment>();
+            if (templ == "Template_NPC") return make.operator()<Template_NPC>();
+            if (templ == "Template_PC") return make.operator()<Template_PC>();
+            if (templ == "Template_Thought") return make.operator()<Template_Thought>();
+            if (templ == "Template_Player_Action") return make.operator()<Template_Player_Action>();
+            if (templ == "Template_Zodirid") return make.operator()<Template_Zodirid>();
+            if (templ == "Template_Interlude") return make.operator()<Template_Interlude>();
             return nullptr;
         }
         if (kind == ObjectKind::Entity) {
-            if (templ.empty()) return std::make_unique<dialogue::Entity>();
-            if (templ == "DefaultMainCharacterTemplate") {
-                templName = "DefaultMainCharacterTemplate";
-                return std::make_unique<dialogue::DefaultMainCharacterTemplate>();
-            }
-            if (templ == "DefaultSupportingCharacterTemplate") {
-                templName = "DefaultSupportingCharacterTemplate";
-                return std::make_unique<dialogue::DefaultSupportingCharacterTemplate>();
-            }
+            if (templ.empty()) return make.operator()<dialogue::Entity>();
+            if (templ == "DefaultMainCharacterTemplate") return make.operator()<DefaultMainCharacterTemplate>();
+            if (templ == "DefaultSupportingCharacterTemplate")
+                return make.operator()<DefaultSupportingCharacterTemplate>();
             return nullptr;
         }
         if (!templ.empty()) return nullptr;
         switch (kind) {
             case ObjectKind::FlowFragment:
-                return std::make_unique<dialogue::FlowFragment>();
+                return make.operator()<dialogue::FlowFragment>();
             case ObjectKind::Dialogue:
-                return std::make_unique<dialogue::Dialogue>();
+                return make.operator()<dialogue::Dialogue>();
             case ObjectKind::Hub:
-                return std::make_unique<dialogue::Hub>();
+                return make.operator()<dialogue::Hub>();
             case ObjectKind::Jump:
-                return std::make_unique<dialogue::Jump>();
+                return make.operator()<dialogue::Jump>();
             case ObjectKind::Condition:
-                return std::make_unique<dialogue::Condition>();
+                return make.operator()<dialogue::Condition>();
             case ObjectKind::Instruction:
-                return std::make_unique<dialogue::Instruction>();
+                return make.operator()<dialogue::Instruction>();
             case ObjectKind::Comment:
-                return std::make_unique<dialogue::Comment>();
+                return make.operator()<dialogue::Comment>();
             case ObjectKind::Document:
-                return std::make_unique<dialogue::Document>();
+                return make.operator()<dialogue::Document>();
             case ObjectKind::TextObject:
-                return std::make_unique<dialogue::TextObject>();
+                return make.operator()<dialogue::TextObject>();
             case ObjectKind::UserFolder:
-                return std::make_unique<dialogue::UserFolder>();
+                return make.operator()<dialogue::UserFolder>();
             case ObjectKind::Asset:
-                return std::make_unique<dialogue::Asset>();
+                return make.operator()<dialogue::Asset>();
             case ObjectKind::Location:
-                return std::make_unique<dialogue::Location>();
+                return make.operator()<dialogue::Location>();
             case ObjectKind::Spot:
-                return std::make_unique<dialogue::Spot>();
+                return make.operator()<dialogue::Spot>();
             case ObjectKind::Zone:
-                return std::make_unique<dialogue::Zone>();
+                return make.operator()<dialogue::Zone>();
             case ObjectKind::Path:
-                return std::make_unique<dialogue::Path>();
+                return make.operator()<dialogue::Path>();
             case ObjectKind::Link:
-                return std::make_unique<dialogue::Link>();
+                return make.operator()<dialogue::Link>();
             case ObjectKind::LocationText:
-                return std::make_unique<dialogue::LocationText>();
+                return make.operator()<dialogue::LocationText>();
             case ObjectKind::LocationImage:
-                return std::make_unique<dialogue::LocationImage>();
+                return make.operator()<dialogue::LocationImage>();
             default:
                 return nullptr;
         }
     }
 
-    LocalizableText LocText(JValue o, std::string_view key, const std::string& where) {
-        LocalizableText t;
-        t.LocaKey = String(o, key, where);
-        return t;
+private:
+
+    std::string_view KeptString(JValue o, std::string_view key, const std::string& where) {
+        JValue f = Find(o, key);
+        if (!f) return {};
+        if (!f.is_string()) Fail(where + ": '" + std::string(key) + "' must be a string");
+        return db.arena->Copy(f.str());
+    }
+    void LocText(LocalizableText& t, JValue o, std::string_view key, const std::string& where) {
+        t.LocaKey = KeptString(o, key, where);
     }
 
     struct PendingRef {
@@ -314,25 +311,29 @@ private:
                 pin.HasScript = true;
                 pin.ScriptHash = Hash(s, where);
             }
-            for (JValue c : Array(p, "Connections", where)) {
+            JValue cs = Array(p, "Connections", where);
+            const std::size_t n = cs ? cs.size() : 0;
+            auto* conns = db.arena->AllocateArray<OutgoingConnection>(n);
+            std::size_t k = 0;
+            for (JValue c : cs) {
                 if (!c.is_object()) Fail(where + ": connections must be objects");
-                OutgoingConnection oc;
+                OutgoingConnection& oc = *new (conns + k++) OutgoingConnection;
                 oc.TargetId = Id(c, "Target", where, true);
                 oc.TargetPinId = Id(c, "Pin", where, false);
-                pin.Connections.push_back(oc);
             }
+            pin.Connections = {conns, n};
         };
-        if (input) {
-            obj.InputPins.resize(arr.size());
+        const std::size_t n = arr ? arr.size() : 0;
+        auto place = [&]<class P>(std::span<P>& span) {
+            P* at = db.arena->AllocateArray<P>(n);
+            for (std::size_t i = 0; i < n; ++i) new (at + i) P;
+            span = {at, n};
             int i = 0;
-            for (JValue p : arr) fill(obj.InputPins[i], p, i), ++i;
-            for (Pin& p : obj.InputPins) pins.push_back(&p);
-        } else {
-            obj.OutputPins.resize(arr.size());
-            int i = 0;
-            for (JValue p : arr) fill(obj.OutputPins[i], p, i), ++i;
-            for (Pin& p : obj.OutputPins) pins.push_back(&p);
-        }
+            for (JValue p : arr) fill(span[i], p, i), ++i;
+            for (Pin& p : span) pins.push_back(&p);
+        };
+        if (input) place(obj.InputPins);
+        else place(obj.OutputPins);
     }
 
     static std::string Describe(const ArticyObject& o) {
@@ -342,9 +343,9 @@ private:
     void LoadObjects(JValue root) {
         JValue arr = Array(root, "Objects", "'Objects'");
         db.objects.reserve(arr.size());
-        db.byId.reserve(arr.size() * 2);
-        db.byTechName.reserve(arr.size());
-        pinsById.reserve(arr.size() * 2);
+        db.byId.Reserve(arr.size());
+        db.byTechName.Reserve(arr.size());
+        pinsById.Reserve(arr.size() * 2);
         std::size_t n = 0;
         for (JValue o : arr) {
             ++n;
@@ -358,8 +359,7 @@ private:
             const auto kind = ObjectKindFromName(kindName);
             if (!kind) Fail(where + ": unknown kind '" + kindName + "'");
             const std::string templ = String(o, "Template", where);
-            std::string_view templName;
-            std::unique_ptr<ArticyObject> obj = Make(*kind, templ, templName);
+            ObjectPtr obj = Make(*db.arena, *kind, templ);
             if (!obj) Fail(where + ": unknown template '" + templ + "' for a " + kindName);
             obj->Id = Id(o, "Id", where, true);
             if (obj->Id == 0) Fail(where + ": 'Id' must not be 0");
@@ -368,8 +368,8 @@ private:
             const std::string package = String(o, "Package", where, true);
             auto pk = packageIndex.find(package);
             if (pk == packageIndex.end()) Fail(where + ": unknown package '" + package + "'");
-            obj->Attach(&db, pk->second, templName);
-            obj->ExternalId = String(o, "ExternalId", where);
+            obj->Attach(&db, pk->second);
+            obj->ExternalId = KeptString(o, "ExternalId", where);
             if (JValue s = Find(o, "ShortId")) {
                 if (!s.is_number_unsigned() || s.get_uint64() > 0xffffffffULL)
                     Fail(where + ": 'ShortId' must be a 32-bit unsigned integer");
@@ -380,36 +380,37 @@ private:
             if (auto p = Numbers(o, "Color", where, 4); !p.empty()) obj->Color = {p[0], p[1], p[2], p[3]};
             obj->ZIndex = Number(o, "ZIndex", where);
 
-            if (!db.byId.emplace(obj->Id, obj.get()).second) Fail(where + ": id is used twice");
-            if (!db.byTechName.emplace(techName, obj.get()).second) Fail(where + ": tech name is used twice");
+            if (!db.byId.Insert(obj->Id, obj.get())) Fail(where + ": id is used twice");
+            if (!db.byTechName.Insert(obj.get()))
+                Fail(where + ": tech name is used twice");
 
             if (auto* flow = obj->As<FlowObject>()) {
                 std::vector<Pin*> pins;
                 LoadPins(o, "InputPins", *flow, pins, where, true);
                 LoadPins(o, "OutputPins", *flow, pins, where, false);
                 for (Pin* p : pins) {
-                    if (db.byId.count(p->Id) || !pinsById.emplace(p->Id, p).second)
+                    if (db.byId.Contains(p->Id) || !pinsById.Insert(p->Id, p))
                         Fail(where + ": pin id " + std::to_string(p->Id) + " is used twice");
                 }
             } else if (Find(o, "InputPins") || Find(o, "OutputPins")) {
                 Fail(where + ": a " + kindName + " has no pins");
             }
-            if (pinsById.count(obj->Id)) Fail(where + ": id is already a pin's id");
+            if (pinsById.Contains(obj->Id)) Fail(where + ": id is already a pin's id");
 
             switch (*kind) {
                 case ObjectKind::DialogueFragment: {
                     auto& f = static_cast<DialogueFragment&>(*obj);
                     f.SpeakerRef.id = Id(o, "Speaker", where, false);
                     if (f.SpeakerRef.id) refs.push_back({&f, f.SpeakerRef.id, "its speaker"});
-                    f.text = LocText(o, "Text", where);
-                    f.menuText = LocText(o, "MenuText", where);
-                    f.stageDirections = LocText(o, "StageDirections", where);
+                    LocText(f.text, o, "Text", where);
+                    LocText(f.menuText, o, "MenuText", where);
+                    LocText(f.stageDirections, o, "StageDirections", where);
                     break;
                 }
                 case ObjectKind::Entity: {
                     auto& e = static_cast<Entity&>(*obj);
-                    e.displayName = LocText(o, "DisplayName", where);
-                    e.text = LocText(o, "Text", where);
+                    LocText(e.displayName, o, "DisplayName", where);
+                    LocText(e.text, o, "Text", where);
                     e.PreviewImage.id = Id(o, "PreviewImage", where, false);
                     if (e.PreviewImage.id) refs.push_back({&e, e.PreviewImage.id, "its preview image"});
                     for (JValue a : Array(o, "Attachments", where)) {
@@ -438,18 +439,18 @@ private:
                 }
                 case ObjectKind::FlowFragment: {
                     auto& c = static_cast<FlowFragment&>(*obj);
-                    c.DisplayName = LocText(o, "DisplayName", where);
-                    c.Text = LocText(o, "Text", where);
+                    LocText(c.DisplayName, o, "DisplayName", where);
+                    LocText(c.Text, o, "Text", where);
                     break;
                 }
                 case ObjectKind::Dialogue: {
                     auto& c = static_cast<Dialogue&>(*obj);
-                    c.DisplayName = LocText(o, "DisplayName", where);
-                    c.Text = LocText(o, "Text", where);
+                    LocText(c.DisplayName, o, "DisplayName", where);
+                    LocText(c.Text, o, "Text", where);
                     break;
                 }
                 case ObjectKind::Hub:
-                    static_cast<Hub&>(*obj).DisplayName = LocText(o, "DisplayName", where);
+                    LocText(static_cast<Hub&>(*obj).DisplayName, o, "DisplayName", where);
                     break;
                 default:
                     break;
@@ -460,25 +461,34 @@ private:
     }
 
     void LoadFeatures(JValue o, ArticyObject& obj, const std::string& where) {
-        TemplateRecord* t = obj.GetTemplate();
-        if (t) {
-            t->OwnerId = obj.Id;
-            for (Feature* f : t->Features()) {
-                f->OwnerId = obj.Id;
-                f->Bind(&db);
-            }
-        }
+        const TemplateInfo* t = obj.GetTemplateInfo();
         JValue fs = Find(o, "Features");
         if (!fs) return;
         if (!fs.is_object()) Fail(where + ": 'Features' must be an object");
         if (!t && fs.size() != 0) Fail(where + ": has features but no template");
+        // Only the features the export sets are kept: one block sized for them.
+        FeatureKind kinds[static_cast<std::size_t>(FeatureKind::Count)];
+        std::size_t count = 0;
         for (JValue props : fs) {
             const std::string name(props.key());
             const FeatureSchema* schema = FindFeatureSchema(name);
-            Feature* f = schema ? t->FindFeature(schema->kind) : nullptr;
             if (!schema) Fail(where + ": unknown feature '" + name + "'");
-            if (!f) Fail(where + ": template " + std::string(obj.TemplateName()) + " has no feature '" + name + "'");
+            if (!t->Has(schema->kind))
+                Fail(where + ": template " + std::string(obj.TemplateName()) + " has no feature '" + name + "'");
             if (!props.is_object()) Fail(where + ": feature '" + name + "' must be an object");
+            if (std::find(kinds, kinds + count, schema->kind) == kinds + count) kinds[count++] = schema->kind;
+        }
+        obj.features = db.AllocateFeatures(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Feature* f = Feature::ConstructAt(obj.features + i * sizeof(Feature), kinds[i]);
+            f->OwnerId = obj.Id;
+            f->Bind(&db);
+        }
+        obj.featureCount = static_cast<std::uint8_t>(count);
+        for (JValue props : fs) {
+            const std::string name(props.key());
+            const FeatureSchema* schema = FindFeatureSchema(name);
+            Feature* f = obj.EditFeature(schema->kind);
             for (JValue v : props) {
                 const std::string prop(v.key());
                 const PropertyInfo* info = nullptr;
@@ -516,7 +526,7 @@ private:
 
     void Link() {
         for (const PendingRef& r : refs) {
-            if (!db.byId.count(r.id))
+            if (!db.byId.Contains(r.id))
                 Fail(Describe(*r.owner) + ": " + r.what + " refers to id " + std::to_string(r.id) +
                      ", which is no object");
         }
@@ -526,24 +536,24 @@ private:
             auto linkPins = [&](auto& pins) {
                 for (Pin& pin : pins) {
                     for (OutgoingConnection& c : pin.Connections) {
-                        auto t = db.byId.find(c.TargetId);
-                        const std::string where = Describe(*obj) + ": pin " + std::to_string(pin.Id);
-                        if (t == db.byId.end())
-                            Fail(where + " connects to id " + std::to_string(c.TargetId) + ", which is no object");
-                        c.Target = t->second->As<FlowObject>();
+                        ArticyObject* t = db.byId.Find(c.TargetId);
+                        const auto where = [&] { return Describe(*obj) + ": pin " + std::to_string(pin.Id); };
+                        if (!t)
+                            Fail(where() + " connects to id " + std::to_string(c.TargetId) + ", which is no object");
+                        c.Target = t->As<FlowObject>();
                         if (!c.Target)
-                            Fail(where + " connects to " + Describe(*t->second) + ", which is not a flow object");
+                            Fail(where() + " connects to " + Describe(*t) + ", which is not a flow object");
                         if (c.TargetPinId) {
-                            auto p = pinsById.find(c.TargetPinId);
-                            if (p == pinsById.end() || p->second->Owner != c.Target)
-                                Fail(where + " connects to pin " + std::to_string(c.TargetPinId) +
+                            Pin* p = pinsById.Find(c.TargetPinId);
+                            if (!p || p->Owner != c.Target)
+                                Fail(where() + " connects to pin " + std::to_string(c.TargetPinId) +
                                      ", which is no pin of " + Describe(*c.Target));
-                            c.TargetPin = p->second;
+                            c.TargetPin = p;
                             if (c.TargetPin->Kind == PinKind::Output && c.Target->Kind() != ObjectKind::FlowFragment &&
                                 c.Target->Kind() != ObjectKind::Dialogue)
-                                Fail(where + " connects to an output pin of " + Describe(*c.Target) +
+                                Fail(where() + " connects to an output pin of " + Describe(*c.Target) +
                                      " (only containers take connections on output pins)");
-                            c.TargetPin->Incoming.push_back({flow, &pin});
+                            incoming.push_back({c.TargetPin, {flow, &pin}});
                         }
                     }
                 }
@@ -551,16 +561,29 @@ private:
             linkPins(flow->InputPins);
             linkPins(flow->OutputPins);
         }
+        // Each pin's arriving connections, in the order of the objects they leave.
+        std::stable_sort(incoming.begin(), incoming.end(),
+                         [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+        auto* all = db.arena->AllocateArray<IncomingConnection>(incoming.size());
+        for (std::size_t i = 0; i < incoming.size();) {
+            std::size_t j = i;
+            while (j < incoming.size() && incoming[j].first == incoming[i].first) {
+                new (all + j) IncomingConnection(incoming[j].second);
+                ++j;
+            }
+            incoming[i].first->Incoming = {all + i, j - i};
+            i = j;
+        }
         for (Jump* j : jumps) {
             if (!j->Target.id) continue;
-            auto t = db.byId.find(j->Target.id);
-            if (t == db.byId.end())
+            ArticyObject* t = db.byId.Find(j->Target.id);
+            if (!t)
                 Fail(Describe(*j) + ": jumps to id " + std::to_string(j->Target.id) + ", which is no object");
             if (j->TargetPin) {
-                auto p = pinsById.find(j->TargetPin);
-                if (p == pinsById.end() || p->second->Owner != t->second)
+                Pin* p = pinsById.Find(j->TargetPin);
+                if (!p || p->Owner != t)
                     Fail(Describe(*j) + ": jumps to pin " + std::to_string(j->TargetPin) + ", which is no pin of " +
-                         Describe(*t->second));
+                         Describe(*t));
             }
         }
     }
@@ -577,9 +600,9 @@ private:
             if (!table.is_object()) Fail("'Localization." + lang + "' must be an object of texts");
             db.localization.Reserve(lang, table.size());
             for (JValue text : table) {
-                const std::string key(text.key());
-                if (!text.is_string()) Fail("'Localization." + lang + "': the text of '" + key + "' must be a string");
-                db.localization.AddText(lang, key, text.get_string());
+                if (!text.is_string())
+                    Fail("'Localization." + lang + "': the text of '" + std::string(text.key()) + "' must be a string");
+                db.localization.AddText(lang, text.key(), text.str());
             }
         }
     }
@@ -587,12 +610,13 @@ private:
     ArticyDatabase& db;
     std::string_view source;
     std::unordered_map<std::string, int> packageIndex;
-    std::unordered_map<ObjectId, Pin*> pinsById;
+    internal::IdIndex<Pin*> pinsById;
     std::vector<PendingRef> refs;
     std::vector<Jump*> jumps;
+    std::vector<std::pair<Pin*, IncomingConnection>> incoming;
 };
 
-ArticyDatabase::ArticyDatabase() = default;
+ArticyDatabase::ArticyDatabase() : arena(std::make_unique<internal::Arena>()) {}
 ArticyDatabase::~ArticyDatabase() = default;
 
 LoadResult ArticyDatabase::LoadFromString(std::string_view text, std::string_view sourceName) {
@@ -605,6 +629,7 @@ LoadResult ArticyDatabase::LoadFromString(std::string_view text, std::string_vie
     }
     const JValue root = doc.Root();
     auto db = std::make_unique<dialogue::ArticyDatabase>();
+    db->arena->Reserve(text.size() / 2);
     try {
         DatabaseLoader(*db, sourceName).Load(root);
     } catch (const LoadFailure& f) {
@@ -621,15 +646,39 @@ LoadResult ArticyDatabase::LoadFromString(std::string_view text, std::string_vie
 }
 
 LoadResult ArticyDatabase::LoadFromFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        LoadResult r;
+    // One copy of the file: read whole into a buffer of its size, parsed in place.
+    LoadResult r;
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    bool ok = f != nullptr;
+    if (ok && std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+        if (ok) {
+            text.resize(static_cast<std::size_t>(size));
+            ok = std::fread(text.data(), 1, text.size(), f) == text.size();
+        }
+    } else {
+        ok = false;
+    }
+    if (f) std::fclose(f);
+    if (!ok) {
         r.error = path.string() + ": cannot be read";
         return r;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return LoadFromString(ss.str(), path.string());
+    return LoadFromString(text, path.string());
+}
+
+std::string_view ArticyDatabase::KeepString(std::string_view text) const {
+    return arena->Copy(text);
+}
+
+unsigned char* ArticyDatabase::AllocateFeatures(std::size_t n) {
+    return n ? static_cast<unsigned char*>(arena->Allocate(n * sizeof(Feature), alignof(Feature))) : nullptr;
+}
+
+std::size_t ArticyDatabase::StorageBytes() const {
+    return arena->BytesUsed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,13 +727,11 @@ bool ArticyDatabase::IsInLoadedPackage(const ArticyObject* object) const {
 }
 
 ArticyObject* ArticyDatabase::FindObject(std::string_view techName) const {
-    auto it = byTechName.find(techName);
-    return it == byTechName.end() ? nullptr : it->second;
+    return byTechName.Find(techName);
 }
 
 ArticyObject* ArticyDatabase::FindObjectById(ObjectId id) const {
-    auto it = byId.find(id);
-    return it == byId.end() ? nullptr : it->second;
+    return byId.Find(id);
 }
 
 std::string_view ArticyDatabase::CurrentName(std::string_view savedName) const {

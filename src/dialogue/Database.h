@@ -16,6 +16,7 @@
 #include "dialogue/Objects.h"
 #include "dialogue/Script.h"
 #include "dialogue/Variables.h"
+#include "dialogue/internal/FlatIndex.h"
 
 #include <filesystem>
 #include <memory>
@@ -27,6 +28,15 @@
 namespace dialogue {
 
 class ArticyDatabase;
+namespace internal {
+class Arena;
+}
+
+// Objects live in their database's storage: destroying one runs its destructor only.
+struct ObjectDestroy {
+    void operator()(ArticyObject* object) const { object->~ArticyObject(); }
+};
+using ObjectPtr = std::unique_ptr<ArticyObject, ObjectDestroy>;
 
 struct LoadResult {
     std::unique_ptr<ArticyDatabase> database;
@@ -71,7 +81,7 @@ public:
     // Any object, loaded or not (the flow player and references use these).
     ArticyObject* FindObject(std::string_view techName) const;
     ArticyObject* FindObjectById(ObjectId id) const;
-    const std::vector<std::unique_ptr<ArticyObject>>& Objects() const { return objects; }
+    const std::vector<ObjectPtr>& Objects() const { return objects; }
 
     ArticyGlobalVariables& GetGlobalVariables() { return variables; }
     const ArticyGlobalVariables& GetGlobalVariables() const { return variables; }
@@ -92,11 +102,21 @@ public:
         return variables.ResolveTokensView(text, scratch);
     }
 
+    // A copy of `text` kept as long as the database (strings set on its objects at run time).
+    std::string_view KeepString(std::string_view text) const;
+    // Storage for `n` feature records (sizeof(Feature) each), kept as long as the database.
+    unsigned char* AllocateFeatures(std::size_t n);
+    // Bytes of the database's own storage (objects, pins, connections, features, strings).
+    std::size_t StorageBytes() const;
+
 private:
     friend class DatabaseLoader;
-    std::vector<std::unique_ptr<ArticyObject>> objects;
-    std::unordered_map<std::string, ArticyObject*, StringHash, std::equal_to<>> byTechName;
-    std::unordered_map<ObjectId, ArticyObject*> byId;
+    friend class CompactStory;
+    std::unique_ptr<internal::Arena> arena;  // first: it outlives everything that lives in it
+    std::vector<ObjectPtr> objects;
+    static std::string_view NameOf(const ArticyObject& o) { return o.TechnicalName; }
+    internal::NameIndex<ArticyObject, &ArticyDatabase::NameOf> byTechName;
+    internal::IdIndex<ArticyObject*> byId;
     std::vector<Package> packages;
     ArticyGlobalVariables variables;
     ArticyScriptFragments scripts;

@@ -3,6 +3,10 @@
 
 #include "dialogue/Database.h"
 
+#include <deque>
+#include <mutex>
+#include <new>
+
 namespace dialogue {
 namespace {
 
@@ -33,20 +37,6 @@ const FeatureSchema kSchemas[] = {
     {FeatureKind::Tuto, "Tuto", "Feature_TutoFeature", {{{"Tuto_Step", PT::String}}}, 1},
 };
 static_assert(std::size(kSchemas) == static_cast<std::size_t>(FeatureKind::Count));
-
-Value DefaultOf(PropertyType t) {
-    switch (t) {
-        case PT::Bool:
-            return Value(false);
-        case PT::Float:
-            return Value(0.0f);
-        case PT::String:
-            return Value(std::string());
-        case PT::Reference:
-            return Value(ObjectRef{});
-    }
-    return {};
-}
 
 bool Matches(PropertyType t, const Value& v) {
     switch (t) {
@@ -83,71 +73,139 @@ const FeatureSchema* FindFeatureSchema(std::string_view name) {
     return nullptr;
 }
 
-#define DIALOGUE_FEATURE_INIT(Feat)                                                           \
-    void Feature_##Feat##Feature::Init() {                                                    \
-        const FeatureSchema& s = SchemaOf(kKind);                                             \
-        for (int i = 0; i < s.propertyCount; ++i) slots[i] = DefaultOf(s.properties[i].type); \
+Feature* Feature::ConstructAt(void* where, FeatureKind kind) {
+    switch (kind) {
+#define DIALOGUE_FEATURE_CASE(Feat) \
+    case FeatureKind::Feat:         \
+        return new (where) Feature_##Feat##Feature;
+        DIALOGUE_FEATURE_CASE(AI)
+        DIALOGUE_FEATURE_CASE(Chapter_Reached)
+        DIALOGUE_FEATURE_CASE(Choices)
+        DIALOGUE_FEATURE_CASE(Conversant)
+        DIALOGUE_FEATURE_CASE(Date)
+        DIALOGUE_FEATURE_CASE(Media_Content)
+        DIALOGUE_FEATURE_CASE(No_Delay)
+        DIALOGUE_FEATURE_CASE(Seen)
+        DIALOGUE_FEATURE_CASE(Sent)
+        DIALOGUE_FEATURE_CASE(Skip)
+        DIALOGUE_FEATURE_CASE(Tuto)
+#undef DIALOGUE_FEATURE_CASE
+        case FeatureKind::Count:
+            break;
     }
-DIALOGUE_FEATURE_INIT(AI)
-DIALOGUE_FEATURE_INIT(Chapter_Reached)
-DIALOGUE_FEATURE_INIT(Choices)
-DIALOGUE_FEATURE_INIT(Conversant)
-DIALOGUE_FEATURE_INIT(Date)
-DIALOGUE_FEATURE_INIT(Media_Content)
-DIALOGUE_FEATURE_INIT(No_Delay)
-DIALOGUE_FEATURE_INIT(Seen)
-DIALOGUE_FEATURE_INIT(Sent)
-DIALOGUE_FEATURE_INIT(Skip)
-DIALOGUE_FEATURE_INIT(Tuto)
-#undef DIALOGUE_FEATURE_INIT
+    return nullptr;
+}
+
+const Feature& Feature::Defaults(FeatureKind kind) {
+    // Every feature class has Feature's layout, so one array of records serves every kind.
+    alignas(Feature) static unsigned char storage[static_cast<std::size_t>(FeatureKind::Count)][sizeof(Feature)];
+    static const bool made = [] {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(FeatureKind::Count); ++i)
+            ConstructAt(storage[i], static_cast<FeatureKind>(i));
+        return true;
+    }();
+    (void)made;
+    return *std::launder(reinterpret_cast<const Feature*>(storage[static_cast<std::size_t>(kind)]));
+}
 
 Value Feature::getProp(std::string_view property) const {
     const int slot = SlotOf(Schema(), property);
-    return slot < 0 ? Value() : slots[slot];
+    if (slot < 0) return Value();
+    const FeatureSlot& v = slots[slot];
+    switch (Schema().properties[slot].type) {
+        case PT::Bool:
+            return Value(v.b);
+        case PT::Float:
+            return Value(v.f);
+        case PT::String:
+            return Value(std::string(v.View()));
+        case PT::Reference:
+            return Value(ObjectRef{v.id});
+    }
+    return Value();
 }
 
 bool Feature::setProp(std::string_view property, const Value& value) {
     const int slot = SlotOf(Schema(), property);
     if (slot < 0 || !Matches(Schema().properties[slot].type, value)) return false;
-    slots[slot] = value;
+    FeatureSlot& v = slots[slot];
+    switch (Schema().properties[slot].type) {
+        case PT::Bool:
+            v.b = value.AsBool();
+            break;
+        case PT::Float:
+            v.f = value.AsFloat();
+            break;
+        case PT::String:
+            StoreString(slot, value.AsString());
+            break;
+        case PT::Reference:
+            v.id = value.AsRef().id;
+            break;
+    }
     return true;
 }
 
+void Feature::StoreString(int slot, std::string_view text) {
+    const std::string_view kept = database ? database->KeepString(text) : KeepLooseString(text);
+    slots[slot].str = kept.data();
+    slots[slot].length = static_cast<std::uint32_t>(kept.size());
+}
+
 std::string Feature::ResolvedString(int slot) const {
-    const std::string& raw = slots[slot].AsString();
-    return database ? database->ResolveText(raw) : raw;
+    const std::string_view raw = slots[slot].View();
+    return database ? database->ResolveText(raw) : std::string(raw);
 }
 
 ArticyObject* Feature::ResolveRef(int slot) const {
-    const ObjectRef ref = slots[slot].AsRef();
-    return database && ref.IsSet() ? database->FindObjectById(ref.id) : nullptr;
+    const ObjectId id = slots[slot].id;
+    return database && id ? database->FindObjectById(id) : nullptr;
 }
 
-TemplateRecord::TemplateRecord(std::string_view name, std::initializer_list<Feature*> list) : className(name) {
-    for (Feature* f : list) features[count++] = f;
+std::string_view KeepLooseString(std::string_view text) {
+    // Strings set on features of objects outside any database (hand-made objects): kept for the
+    // life of the process, which such objects do not outlive in practice.
+    static std::mutex lock;
+    static std::deque<std::string> kept;
+    if (text.empty()) return {};
+    std::lock_guard<std::mutex> hold(lock);
+    return kept.emplace_back(text);
 }
 
-Feature* TemplateRecord::FindFeature(FeatureKind kind) const {
+bool TemplateInfo::Has(FeatureKind kind) const {
     for (int i = 0; i < count; ++i) {
-        if (features[i]->Kind() == kind) return features[i];
+        if (features[i] == kind) return true;
     }
-    return nullptr;
+    return false;
+}
+
+ObjectId TemplateRecord::OwnerId() const {
+    return owner ? owner->Id : 0;
+}
+
+const Feature* TemplateRecord::FindFeature(FeatureKind kind) const {
+    return owner && info ? owner->FindFeature(kind) : nullptr;
 }
 
 Value TemplateRecord::getProp(std::string_view path) const {
     const std::size_t dot = path.find('.');
     if (dot == std::string_view::npos) return Value();
     const FeatureSchema* s = FindFeatureSchema(path.substr(0, dot));
-    Feature* f = s ? FindFeature(s->kind) : nullptr;
+    const Feature* f = s ? FindFeature(s->kind) : nullptr;
     return f ? f->getProp(path.substr(dot + 1)) : Value();
 }
 
 bool TemplateRecord::setProp(std::string_view path, const Value& value) {
     const std::size_t dot = path.find('.');
-    if (dot == std::string_view::npos) return false;
+    if (dot == std::string_view::npos || !owner || !info) return false;
     const FeatureSchema* s = FindFeatureSchema(path.substr(0, dot));
-    Feature* f = s ? FindFeature(s->kind) : nullptr;
-    return f && f->setProp(path.substr(dot + 1), value);
+    if (!s || !info->Has(s->kind)) return false;
+    // Refuse before keeping a record: a failed set leaves the object as it was.
+    const std::string_view prop = path.substr(dot + 1);
+    const int slot = SlotOf(*s, prop);
+    if (slot < 0 || !Matches(s->properties[slot].type, value)) return false;
+    Feature* f = owner->EditFeature(s->kind);
+    return f && f->setProp(prop, value);
 }
 
 }  // namespace dialogue

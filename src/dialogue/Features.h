@@ -72,11 +72,29 @@ struct FeatureSchema {
 const FeatureSchema& SchemaOf(FeatureKind kind);
 const FeatureSchema* FindFeatureSchema(std::string_view name);
 
+// Keeps a copy of `text` for the life of the process (strings set on objects outside a database).
+std::string_view KeepLooseString(std::string_view text);
+
+// A feature's stored value. The schema gives each slot its type, so the slot needs no tag;
+// strings are views of text the database keeps.
+struct FeatureSlot {
+    union {
+        bool b;
+        float f;
+        ObjectId id;
+        const char* str;
+    };
+    std::uint32_t length = 0;
+    FeatureSlot() : id(0) {}
+    std::string_view View() const { return length ? std::string_view(str, length) : std::string_view(); }
+};
+
+// A feature record. An object keeps only the features its story sets; reading one it does not
+// keep gives the feature's shared record of defaults.
 class Feature {
 public:
     Feature(const Feature&) = delete;
     Feature& operator=(const Feature&) = delete;
-    virtual ~Feature() = default;
 
     ObjectId OwnerId = 0;
     std::uint32_t OwnerInstanceId = 0;
@@ -89,62 +107,74 @@ public:
     // Sets a property; false (nothing changed) for an unknown name or a value of another type.
     bool setProp(std::string_view property, const Value& value);
 
-    // Set by the loader: the database used to resolve text tokens and references.
+    // Set by the loader: the database used to resolve text tokens and references, and to keep
+    // strings set later.
     void Bind(const ArticyDatabase* db) { database = db; }
+    const ArticyDatabase* Database() const { return database; }
+
+    // Places a feature of `kind` (its own class) at `where` (sizeof(Feature) bytes, aligned).
+    static Feature* ConstructAt(void* where, FeatureKind kind);
+    // Copies the owner, the database and the values of `other` (a feature of the same kind).
+    void CopyFrom(const Feature& other) {
+        OwnerId = other.OwnerId;
+        OwnerInstanceId = other.OwnerInstanceId;
+        database = other.database;
+        slots = other.slots;
+    }
+    // The shared record of defaults of a kind (never written).
+    static const Feature& Defaults(FeatureKind kind);
 
 protected:
     explicit Feature(FeatureKind k) : kind(k) {}
+    ~Feature() = default;
     std::string ResolvedString(int slot) const;
+    std::string_view StoredString(int slot) const { return slots[slot].View(); }
+    void StoreString(int slot, std::string_view text);
     ArticyObject* ResolveRef(int slot) const;
 
     const ArticyDatabase* database = nullptr;
-    std::array<Value, 2> slots;
+    std::array<FeatureSlot, 2> slots{};
     FeatureKind kind;
 };
 
-#define DIALOGUE_STRING_PROP(i, Name)              \
-    std::string Name() const {                     \
-        return ResolvedString(i);                  \
-    }                                              \
-    const std::string& Unresolved_##Name() const { \
-        return slots[i].AsString();                \
-    }                                              \
-    void Set##Name(std::string v) {                \
-        slots[i] = std::move(v);                   \
+#define DIALOGUE_STRING_PROP(i, Name)            \
+    std::string Name() const {                   \
+        return ResolvedString(i);                \
+    }                                            \
+    std::string_view Unresolved_##Name() const { \
+        return StoredString(i);                  \
+    }                                            \
+    void Set##Name(std::string_view v) {         \
+        StoreString(i, v);                       \
     }
 #define DIALOGUE_BOOL_PROP(i, Name) \
     bool Name() const {             \
-        return slots[i].AsBool();   \
+        return slots[i].b;          \
     }                               \
     void Set##Name(bool v) {        \
-        slots[i] = v;               \
+        slots[i].b = v;             \
     }
 #define DIALOGUE_FLOAT_PROP(i, Name) \
     float Name() const {             \
-        return slots[i].AsFloat();   \
+        return slots[i].f;           \
     }                                \
     void Set##Name(float v) {        \
-        slots[i] = v;                \
+        slots[i].f = v;              \
     }
 #define DIALOGUE_REF_PROP(i, Name) \
     ArticyObject* Name() const {   \
         return ResolveRef(i);      \
     }                              \
     ObjectRef Name##Ref() const {  \
-        return slots[i].AsRef();   \
+        return {slots[i].id};      \
     }                              \
     void Set##Name(ObjectRef v) {  \
-        slots[i] = v;              \
+        slots[i].id = v.id;        \
     }
 #define DIALOGUE_FEATURE_CLASS(Feat)                        \
 public:                                                     \
     static constexpr FeatureKind kKind = FeatureKind::Feat; \
-    Feature_##Feat##Feature() : Feature(kKind) {            \
-        Init();                                             \
-    }                                                       \
-                                                            \
-private:                                                    \
-    void Init();                                            \
+    Feature_##Feat##Feature() : Feature(kKind) {}           \
                                                             \
 public:
 
@@ -199,7 +229,7 @@ class Feature_TutoFeature final : public Feature {
     class IObjectWithFeatureFeature_##Feat {                             \
     public:                                                              \
         virtual ~IObjectWithFeatureFeature_##Feat() = default;           \
-        virtual Feature_##Feat##Feature* GetFeatureFeature_##Feat() = 0; \
+        virtual const Feature_##Feat##Feature* GetFeatureFeature_##Feat() = 0; \
     };
 DIALOGUE_FEATURE_INTERFACE(AI)
 DIALOGUE_FEATURE_INTERFACE(Chapter_Reached)
@@ -213,31 +243,36 @@ DIALOGUE_FEATURE_INTERFACE(Sent)
 DIALOGUE_FEATURE_INTERFACE(Skip)
 DIALOGUE_FEATURE_INTERFACE(Tuto)
 
-// A template record: its features in declaration order, plus the owner.
+// What a template is: its class names and its features in declaration order.
+struct TemplateInfo {
+    std::string_view templateName;  // "Template_NPC"
+    std::string_view className;     // "Template_NPCTemplate"
+    std::array<FeatureKind, 6> features;
+    int count;
+    std::span<const FeatureKind> Features() const { return {features.data(), static_cast<std::size_t>(count)}; }
+    bool Has(FeatureKind kind) const;
+};
+
+// A template record: a view of an object's features through its template. Reading a feature the
+// object does not keep gives its defaults; setProp stores the feature on the object first.
 class TemplateRecord {
 public:
-    TemplateRecord(const TemplateRecord&) = delete;
-    TemplateRecord& operator=(const TemplateRecord&) = delete;
-    virtual ~TemplateRecord() = default;
+    TemplateRecord(ArticyObject* owner, const TemplateInfo* info) : owner(owner), info(info) {}
 
-    ObjectId OwnerId = 0;
-    std::uint32_t OwnerInstanceId = 0;
-
-    std::string_view ClassName() const { return className; }  // "Template_NPCTemplate"
-    std::span<Feature* const> Features() const { return {features.data(), static_cast<std::size_t>(count)}; }
-    Feature* FindFeature(FeatureKind kind) const;
+    explicit operator bool() const { return info != nullptr; }
+    ObjectId OwnerId() const;
+    std::string_view ClassName() const { return info ? info->className : std::string_view(); }
+    std::span<const FeatureKind> Features() const { return info ? info->Features() : std::span<const FeatureKind>(); }
+    // The feature (kept or defaults), or null when the template has no such feature.
+    const Feature* FindFeature(FeatureKind kind) const;
 
     // "Feature_AI.Writing_AI" reaches a feature's property (the "Feature_" prefix may be left out).
     Value getProp(std::string_view path) const;
     bool setProp(std::string_view path, const Value& value);
 
 protected:
-    TemplateRecord(std::string_view name, std::initializer_list<Feature*> list);
-
-private:
-    std::string_view className;
-    std::array<Feature*, 6> features{};
-    int count = 0;
+    ArticyObject* owner;
+    const TemplateInfo* info;
 };
 
 }  // namespace dialogue

@@ -3,6 +3,10 @@
 
 #include "dialogue/Log.h"
 
+#include "dialogue/internal/Arena.h"
+
+#include <algorithm>
+
 namespace dialogue {
 namespace {
 Localization*& DefaultSlot() {
@@ -14,6 +18,8 @@ Localization::TextAssignmentHook& Hook() {
     return hook;
 }
 }  // namespace
+
+Localization::Localization() : arena(std::make_unique<internal::Arena>()) {}
 
 Localization::~Localization() {
     if (DefaultSlot() == this) DefaultSlot() = nullptr;
@@ -56,29 +62,86 @@ void Localization::AddLanguage(std::string language) {
     tables.emplace_back();
 }
 
-void Localization::AddText(std::string_view language, std::string key, std::string text) {
+int Localization::LanguageIndex(std::string_view language) const {
     for (std::size_t i = 0; i < languages.size(); ++i) {
-        if (languages[i] == language) {
-            tables[i].insert_or_assign(std::move(key), std::move(text));
-            return;
-        }
+        if (languages[i] == language) return static_cast<int>(i);
     }
+    return -1;
+}
+
+const Localization::Table::Entry* Localization::Table::Find(std::string_view key) const {
+    if (slots.empty()) return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = KeyHash{}(key) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots[i];
+        if (s == 0) return nullptr;
+        if (entries[s - 1].key == key) return &entries[s - 1];
+    }
+}
+
+void Localization::Table::Rehash(std::size_t capacity) {
+    std::size_t size = 16;
+    while (size < capacity * 2) size *= 2;  // at most half full
+    slots.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        std::size_t i = KeyHash{}(entries[e].key) & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = static_cast<std::uint32_t>(e + 1);
+    }
+}
+
+void Localization::Table::Put(std::string_view key, std::string_view text) {
+    if (const Entry* e = Find(key)) {
+        const_cast<Entry*>(e)->text = text;
+        return;
+    }
+    entries.push_back({key, text});
+    if (entries.size() * 2 > slots.size()) {
+        Rehash(std::max<std::size_t>(entries.size() * 2, 16));
+        return;
+    }
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = KeyHash{}(key) & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = static_cast<std::uint32_t>(entries.size());
+}
+
+void Localization::AddText(std::string_view language, std::string_view key, std::string_view text) {
+    const int i = LanguageIndex(language);
+    if (i < 0) return;
+    const Table::Entry* old = tables[i].Find(key);
+    tables[i].Put(old ? old->key : arena->Copy(key), arena->Copy(text));
+}
+
+void Localization::AddKeptText(std::string_view language, std::string_view key, std::string_view text) {
+    const int i = LanguageIndex(language);
+    if (i >= 0) tables[i].Put(key, text);
 }
 
 void Localization::Reserve(std::string_view language, std::size_t count) {
-    for (std::size_t i = 0; i < languages.size(); ++i) {
-        if (languages[i] == language) tables[i].reserve(count);
-    }
+    const int i = LanguageIndex(language);
+    if (i < 0) return;
+    tables[i].entries.reserve(count);
+    if (tables[i].slots.size() < count * 2) tables[i].Rehash(count);
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> Localization::Texts(std::string_view language) const {
+    std::vector<std::pair<std::string_view, std::string_view>> out;
+    const int i = LanguageIndex(language);
+    if (i < 0) return out;
+    out.reserve(tables[i].entries.size());
+    for (const Table::Entry& e : tables[i].entries) out.emplace_back(e.key, e.text);
+    return out;
 }
 
 bool Localization::HasKey(std::string_view key) const {
-    return current < tables.size() && tables[current].find(key) != tables[current].end();
+    return current < tables.size() && tables[current].Find(key) != nullptr;
 }
 
 std::string_view Localization::LocalizeView(std::string_view key) const {
     if (current < tables.size()) {
-        auto it = tables[current].find(key);
-        if (it != tables[current].end()) return it->second;
+        if (const Table::Entry* e = tables[current].Find(key)) return e->text;
     }
     if (warned.find(key) == warned.end()) {
         warned.emplace(key);

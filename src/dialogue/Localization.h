@@ -11,7 +11,9 @@
 //     label.SetLocaKey("Menu.Title");   // refreshes: the hook receives the localised text
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +23,9 @@
 namespace dialogue {
 
 class LocalizedLabel;
+namespace internal {
+class Arena;
+}
 
 class Localization {
 public:
@@ -40,10 +45,14 @@ public:
     std::string_view LocalizeView(std::string_view key) const;
     bool HasKey(std::string_view key) const;
 
-    // Loader side.
+    // Loader side. A later text of a key replaces the earlier one.
     void AddLanguage(std::string language);
-    void AddText(std::string_view language, std::string key, std::string text);
+    void AddText(std::string_view language, std::string_view key, std::string_view text);
+    // The same for a key and text the caller keeps alive as long as this localisation.
+    void AddKeptText(std::string_view language, std::string_view key, std::string_view text);
     void Reserve(std::string_view language, std::size_t count);
+    // The texts of a language in the order they were first added (empty for an unknown one).
+    std::vector<std::pair<std::string_view, std::string_view>> Texts(std::string_view language) const;
 
     // The hook every localised label hands its text to (installed once by the game).
     static void SetTextAssignmentHook(TextAssignmentHook hook);
@@ -52,16 +61,31 @@ public:
     // The localisation of the most recently loaded database (null when none is alive).
     static Localization* Default();
     static void SetDefault(Localization* localization);
+    Localization();
     ~Localization();
+    Localization(const Localization&) = delete;
+    Localization& operator=(const Localization&) = delete;
 
 private:
-    // Keys are looked up by view, without building a std::string first.
     struct KeyHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
     };
-    using Table = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
+    // One language's texts: entries in insertion order and an open-addressed index of them
+    // (slot = entry index + 1, 0 = free), looked up by view without building a std::string.
+    struct Table {
+        struct Entry {
+            std::string_view key, text;
+        };
+        std::vector<Entry> entries;
+        std::vector<std::uint32_t> slots;
+        const Entry* Find(std::string_view key) const;
+        void Put(std::string_view key, std::string_view text);
+        void Rehash(std::size_t capacity);
+    };
+    int LanguageIndex(std::string_view language) const;
 
+    std::unique_ptr<internal::Arena> arena;  // keys and texts added by copy
     std::vector<std::string> languages;
     std::vector<Table> tables;  // per language
     std::size_t current = 0;

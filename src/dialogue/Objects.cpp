@@ -4,6 +4,7 @@
 #include "dialogue/Database.h"
 
 #include <array>
+#include <new>
 
 namespace dialogue {
 namespace {
@@ -48,6 +49,81 @@ std::optional<ObjectKind> ObjectKindFromName(std::string_view name) {
 
 bool IsFlowKind(ObjectKind kind) {
     return kind <= ObjectKind::Instruction;
+}
+
+namespace {
+using FK = FeatureKind;
+// By TemplateKind; the first (None) has no template.
+const TemplateInfo kTemplates[] = {
+    {{}, {}, {}, 0},
+    {"Template_NPC",
+     "Template_NPCTemplate",
+     {FK::Media_Content, FK::Skip, FK::Date, FK::Seen, FK::Sent, FK::AI},
+     6},
+    {"Template_PC",
+     "Template_PCTemplate",
+     {FK::Media_Content, FK::Skip, FK::Date, FK::Conversant, FK::Choices, FK::Sent},
+     6},
+    {"Template_Thought",
+     "Template_ThoughtTemplate",
+     {FK::No_Delay, FK::Media_Content, FK::Skip, FK::Seen, FK::Conversant},
+     5},
+    {"Template_Player_Action", "Template_Player_ActionTemplate", {FK::Skip}, 1},
+    {"Template_Zodirid", "Template_ZodiridTemplate", {FK::Chapter_Reached, FK::Skip, FK::Tuto}, 3},
+    {"Template_Interlude", "Template_InterludeTemplate", {FK::Chapter_Reached}, 1},
+    {"DefaultMainCharacterTemplate", "DefaultMainCharacterTemplateTemplate", {}, 0},
+    {"DefaultSupportingCharacterTemplate", "DefaultSupportingCharacterTemplateTemplate", {}, 0},
+};
+}  // namespace
+
+ArticyObject::~ArticyObject() {
+    if (ownsFeatures) ::operator delete(features, std::align_val_t(alignof(Feature)));
+}
+
+const TemplateInfo* ArticyObject::GetTemplateInfo() const {
+    return templateKind == TemplateKind::None ? nullptr : &kTemplates[static_cast<std::size_t>(templateKind)];
+}
+
+std::string_view ArticyObject::TemplateName() const {
+    const TemplateInfo* t = GetTemplateInfo();
+    return t ? t->templateName : std::string_view();
+}
+
+std::span<const Feature> ArticyObject::KeptFeatures() const {
+    return {std::launder(reinterpret_cast<const Feature*>(features)), featureCount};
+}
+
+const Feature* ArticyObject::FindFeature(FeatureKind kind) const {
+    for (const Feature& f : KeptFeatures()) {
+        if (f.Kind() == kind) return &f;
+    }
+    const TemplateInfo* t = GetTemplateInfo();
+    return t && t->Has(kind) ? &Feature::Defaults(kind) : nullptr;
+}
+
+Feature* ArticyObject::EditFeature(FeatureKind kind) {
+    for (const Feature& f : KeptFeatures()) {
+        if (f.Kind() == kind) return const_cast<Feature*>(&f);
+    }
+    const TemplateInfo* t = GetTemplateInfo();
+    if (!t || !t->Has(kind)) return nullptr;
+    // A new record: the kept ones move to a block one larger (feature records are plain data).
+    const std::size_t n = featureCount + 1u;
+    unsigned char* block = database ? database->AllocateFeatures(n)
+                                    : static_cast<unsigned char*>(
+                                          ::operator new(n * sizeof(Feature), std::align_val_t(alignof(Feature))));
+    for (std::size_t i = 0; i < featureCount; ++i) {
+        const Feature& old = KeptFeatures()[i];
+        Feature::ConstructAt(block + i * sizeof(Feature), old.Kind())->CopyFrom(old);
+    }
+    Feature* added = Feature::ConstructAt(block + featureCount * sizeof(Feature), kind);
+    added->OwnerId = Id;
+    added->Bind(database);
+    if (ownsFeatures) ::operator delete(features, std::align_val_t(alignof(Feature)));
+    features = block;
+    ownsFeatures = database == nullptr;
+    featureCount = static_cast<std::uint8_t>(n);
+    return added;
 }
 
 ArticyObject* DialogueFragment::Speaker() const {

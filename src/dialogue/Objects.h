@@ -4,20 +4,24 @@
 //     ArticyObject* obj = database.GetObject("Leo_Chat_001");
 //     if (auto* fragment = obj->As<DialogueFragment>()) {
 //         std::string text = fragment->Text();            // localised, tokens resolved
-//         const std::string& key = fragment->LocaKey_Text();
+//         std::string_view key = fragment->LocaKey_Text();
 //         Entity* speaker = fragment->SpeakerEntity();
 //     }
-//     if (auto* npc = obj->As<Template_NPC>()) npc->Template.Feature_AI.Writing_AI();
+//     if (auto* npc = obj->As<Template_NPC>()) npc->Template().Feature_AI().Writing_AI();
 //     if (auto* skip = obj->GetFeature<Feature_SkipFeature>()) ...   // any template with the feature
 //
 // Objects are owned by their ArticyDatabase and live as long as it does; pointers stay valid.
+// Feature records are kept only for the features the story sets on an object; reading any other
+// feature of its template gives that feature's defaults.
 #pragma once
 
 #include "dialogue/Features.h"
 #include "dialogue/Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,6 +30,8 @@
 namespace dialogue {
 
 class ArticyDatabase;
+class DatabaseLoader;
+class CompactStory;
 class FlowObject;
 class Entity;
 
@@ -67,10 +73,14 @@ struct ColorRGBA {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-// A localisable text: its localisation key, and a value that overwrites the localised text when set.
+// A localisable text: its localisation key (a view of text the database keeps), and a value that
+// overwrites the localised text when set (rare, so kept apart).
 struct LocalizableText {
-    std::string LocaKey;
-    std::optional<std::string> Overwritten;
+    std::string_view LocaKey;
+    std::unique_ptr<std::string> Overwritten;
+    void Overwrite(std::optional<std::string> v) {
+        Overwritten = v ? std::make_unique<std::string>(std::move(*v)) : nullptr;
+    }
 };
 
 // The game's templates, as a tag on the object (As<Template_NPC>() reads it instead of asking RTTI).
@@ -104,7 +114,7 @@ struct IncomingConnection {
 
 enum class PinKind : std::uint8_t { Input, Output };
 
-// A pin of a flow object. An input pin may carry a condition (the branch through it is valid only
+// A pin of a flow object (pins and connections live in their database's storage). An input pin may carry a condition (the branch through it is valid only
 // when it holds); an output pin may carry an instruction (run when the flow leaves through it).
 // A container's input pin connects to its first inner objects; inner objects connect to the
 // container's output pins, whose connections lead on.
@@ -116,8 +126,8 @@ public:
     int Index = 0;
     bool HasScript = false;
     std::int32_t ScriptHash = 0;  // key into ArticyScriptFragments::Conditions / Instructions
-    std::vector<OutgoingConnection> Connections;
-    std::vector<IncomingConnection> Incoming;
+    std::span<OutgoingConnection> Connections;
+    std::span<IncomingConnection> Incoming;
 };
 class InputPin : public Pin {};
 class OutputPin : public Pin {};
@@ -126,11 +136,11 @@ class ArticyObject {
 public:
     ArticyObject(const ArticyObject&) = delete;
     ArticyObject& operator=(const ArticyObject&) = delete;
-    virtual ~ArticyObject() = default;
+    virtual ~ArticyObject();
 
     ObjectId Id = 0;
     std::string TechnicalName;
-    std::string ExternalId;
+    std::string_view ExternalId;  // a view of text the database keeps
     std::uint32_t ShortId = 0;
     Vector2 Position;
     float ZIndex = 0;
@@ -139,7 +149,7 @@ public:
 
     ObjectKind Kind() const { return kind; }
     // The template's name ("Template_NPC"), or empty for an object without template.
-    std::string_view TemplateName() const { return templateName; }
+    std::string_view TemplateName() const;
     int PackageIndex() const { return packageIndex; }
     ArticyDatabase* Database() const { return database; }
 
@@ -157,35 +167,50 @@ public:
     }
     TemplateKind GetTemplateKind() const { return templateKind; }
 
-    // The template record, or null for an object without template.
-    virtual TemplateRecord* GetTemplate() { return nullptr; }
+    // What the object's template is, or null for an object without template.
+    const TemplateInfo* GetTemplateInfo() const;
+    // The template record (false when the object has no template).
+    TemplateRecord GetTemplate() const { return {const_cast<ArticyObject*>(this), GetTemplateInfo()}; }
     // A feature of the object's template by type, or null when its template has no such feature.
+    // An object keeps only the features its story sets: the others read as their defaults.
     template <class T>
-    T* GetFeature() {
-        TemplateRecord* t = GetTemplate();
-        return t ? static_cast<T*>(t->FindFeature(T::kKind)) : nullptr;
+    const T* GetFeature() const {
+        return static_cast<const T*>(FindFeature(T::kKind));
     }
+    const Feature* FindFeature(FeatureKind kind) const;
+    // The object's own record of a feature, made (from the defaults) when it keeps none yet; null
+    // when its template has no such feature.
+    template <class T>
+    T* EditFeature() {
+        return static_cast<T*>(EditFeature(T::kKind));
+    }
+    Feature* EditFeature(FeatureKind kind);
+    // The features the object keeps (those its story sets), in the order they were set.
+    std::span<const Feature> KeptFeatures() const;
 
     // Set by the loader.
-    void Attach(ArticyDatabase* db, int package, std::string_view templ) {
+    void Attach(ArticyDatabase* db, int package) {
         database = db;
         packageIndex = package;
-        templateName = templ;
     }
 
 protected:
     explicit ArticyObject(ObjectKind k, TemplateKind t = TemplateKind::None) : kind(k), templateKind(t) {}
 
 private:
+    friend class DatabaseLoader;
+    friend class CompactStory;
     // A class's own kind test only: a subclass that declares none must not inherit its base's.
     template <class T>
     static constexpr bool HasKindTest = requires { requires std::is_same_v<typename T::KindTestOf, T>; };
 
     ArticyDatabase* database = nullptr;
-    std::string_view templateName;
+    unsigned char* features = nullptr;  // featureCount records of sizeof(Feature) bytes
     int packageIndex = -1;
     ObjectKind kind;
     TemplateKind templateKind;
+    std::uint8_t featureCount = 0;
+    bool ownsFeatures = false;  // the records are on the heap, not in the database's storage
 };
 
 // Declares the class's kind test for As<>().
@@ -199,8 +224,8 @@ public:                                                \
 // A flow object: something the flow player passes, with input and output pins.
 class FlowObject : public ArticyObject {
     DIALOGUE_KIND_TEST(FlowObject, IsFlowKind(object.Kind()))
-    std::vector<InputPin> InputPins;
-    std::vector<OutputPin> OutputPins;
+    std::span<InputPin> InputPins;
+    std::span<OutputPin> OutputPins;
 
 protected:
     using ArticyObject::ArticyObject;
@@ -275,13 +300,13 @@ public:
     std::string Unresolved_Text() const;
     std::string Unresolved_MenuText() const;
     std::string Unresolved_StageDirections() const;
-    const std::string& LocaKey_Text() const { return text.LocaKey; }
-    const std::string& LocaKey_MenuText() const { return menuText.LocaKey; }
-    const std::string& LocaKey_StageDirections() const { return stageDirections.LocaKey; }
+    std::string_view LocaKey_Text() const { return text.LocaKey; }
+    std::string_view LocaKey_MenuText() const { return menuText.LocaKey; }
+    std::string_view LocaKey_StageDirections() const { return stageDirections.LocaKey; }
     // Overwrite the shown value (std::nullopt removes the overwrite).
-    void SetText(std::optional<std::string> v) { text.Overwritten = std::move(v); }
-    void SetMenuText(std::optional<std::string> v) { menuText.Overwritten = std::move(v); }
-    void SetStageDirections(std::optional<std::string> v) { stageDirections.Overwritten = std::move(v); }
+    void SetText(std::optional<std::string> v) { text.Overwrite(std::move(v)); }
+    void SetMenuText(std::optional<std::string> v) { menuText.Overwrite(std::move(v)); }
+    void SetStageDirections(std::optional<std::string> v) { stageDirections.Overwrite(std::move(v)); }
 
     LocalizableText text, menuText, stageDirections;  // filled by the loader
 };
@@ -296,9 +321,9 @@ protected:
 public:
 
     std::string DisplayName() const;  // localised, tokens resolved
-    const std::string& LocaKey_DisplayName() const { return displayName.LocaKey; }
+    std::string_view LocaKey_DisplayName() const { return displayName.LocaKey; }
     std::string Text() const;
-    const std::string& LocaKey_Text() const { return text.LocaKey; }
+    std::string_view LocaKey_Text() const { return text.LocaKey; }
     ObjectRef PreviewImage;
     std::vector<ObjectRef> Attachments;
 
@@ -330,71 +355,38 @@ DIALOGUE_PLAIN_KIND(LocationImage)
 // ---------------------------------------------------------------------------------------------
 // The game's templates.
 
-class Template_NPCTemplate final : public TemplateRecord {
-public:
-    Template_NPCTemplate()
-        : TemplateRecord("Template_NPCTemplate", {&Feature_Media_Content, &Feature_Skip, &Feature_Date, &Feature_Seen,
-                                                  &Feature_Sent, &Feature_AI}) {}
-    Feature_Media_ContentFeature Feature_Media_Content;
-    Feature_SkipFeature Feature_Skip;
-    Feature_DateFeature Feature_Date;
-    Feature_SeenFeature Feature_Seen;
-    Feature_SentFeature Feature_Sent;
-    Feature_AIFeature Feature_AI;
-};
-class Template_PCTemplate final : public TemplateRecord {
-public:
-    Template_PCTemplate()
-        : TemplateRecord("Template_PCTemplate", {&Feature_Media_Content, &Feature_Skip, &Feature_Date,
-                                                 &Feature_Conversant, &Feature_Choices, &Feature_Sent}) {}
-    Feature_Media_ContentFeature Feature_Media_Content;
-    Feature_SkipFeature Feature_Skip;
-    Feature_DateFeature Feature_Date;
-    Feature_ConversantFeature Feature_Conversant;
-    Feature_ChoicesFeature Feature_Choices;
-    Feature_SentFeature Feature_Sent;
-};
-class Template_ThoughtTemplate final : public TemplateRecord {
-public:
-    Template_ThoughtTemplate()
-        : TemplateRecord("Template_ThoughtTemplate", {&Feature_No_Delay, &Feature_Media_Content, &Feature_Skip,
-                                                      &Feature_Seen, &Feature_Conversant}) {}
-    Feature_No_DelayFeature Feature_No_Delay;
-    Feature_Media_ContentFeature Feature_Media_Content;
-    Feature_SkipFeature Feature_Skip;
-    Feature_SeenFeature Feature_Seen;
-    Feature_ConversantFeature Feature_Conversant;
-};
-class Template_Player_ActionTemplate final : public TemplateRecord {
-public:
-    Template_Player_ActionTemplate() : TemplateRecord("Template_Player_ActionTemplate", {&Feature_Skip}) {}
-    Feature_SkipFeature Feature_Skip;
-};
-class Template_ZodiridTemplate final : public TemplateRecord {
-public:
-    Template_ZodiridTemplate()
-        : TemplateRecord("Template_ZodiridTemplate", {&Feature_Chapter_Reached, &Feature_Skip, &Feature_Tuto}) {}
-    Feature_Chapter_ReachedFeature Feature_Chapter_Reached;
-    Feature_SkipFeature Feature_Skip;
-    Feature_TutoFeature Feature_Tuto;
-};
-class Template_InterludeTemplate final : public TemplateRecord {
-public:
-    Template_InterludeTemplate() : TemplateRecord("Template_InterludeTemplate", {&Feature_Chapter_Reached}) {}
-    Feature_Chapter_ReachedFeature Feature_Chapter_Reached;
-};
-class DefaultMainCharacterTemplateTemplate final : public TemplateRecord {
-public:
-    DefaultMainCharacterTemplateTemplate() : TemplateRecord("DefaultMainCharacterTemplateTemplate", {}) {}
-};
-class DefaultSupportingCharacterTemplateTemplate final : public TemplateRecord {
-public:
-    DefaultSupportingCharacterTemplateTemplate() : TemplateRecord("DefaultSupportingCharacterTemplateTemplate", {}) {}
-};
+#define DIALOGUE_TEMPLATE_FEATURE(Feat)                                                  \
+    const Feature_##Feat##Feature& Feature_##Feat() const {                              \
+        return static_cast<const Feature_##Feat##Feature&>(*FindFeature(FeatureKind::Feat)); \
+    }
+#define DIALOGUE_TEMPLATE_RECORD(Name, ...)        \
+    class Name final : public TemplateRecord {     \
+    public:                                        \
+        using TemplateRecord::TemplateRecord;      \
+        Name(const TemplateRecord& r) : TemplateRecord(r) {} \
+        __VA_ARGS__                                \
+    };
+DIALOGUE_TEMPLATE_RECORD(Template_NPCTemplate, DIALOGUE_TEMPLATE_FEATURE(Media_Content) DIALOGUE_TEMPLATE_FEATURE(Skip)
+                             DIALOGUE_TEMPLATE_FEATURE(Date) DIALOGUE_TEMPLATE_FEATURE(Seen)
+                                 DIALOGUE_TEMPLATE_FEATURE(Sent) DIALOGUE_TEMPLATE_FEATURE(AI))
+DIALOGUE_TEMPLATE_RECORD(Template_PCTemplate, DIALOGUE_TEMPLATE_FEATURE(Media_Content) DIALOGUE_TEMPLATE_FEATURE(Skip)
+                             DIALOGUE_TEMPLATE_FEATURE(Date) DIALOGUE_TEMPLATE_FEATURE(Conversant)
+                                 DIALOGUE_TEMPLATE_FEATURE(Choices) DIALOGUE_TEMPLATE_FEATURE(Sent))
+DIALOGUE_TEMPLATE_RECORD(Template_ThoughtTemplate, DIALOGUE_TEMPLATE_FEATURE(No_Delay)
+                             DIALOGUE_TEMPLATE_FEATURE(Media_Content) DIALOGUE_TEMPLATE_FEATURE(Skip)
+                                 DIALOGUE_TEMPLATE_FEATURE(Seen) DIALOGUE_TEMPLATE_FEATURE(Conversant))
+DIALOGUE_TEMPLATE_RECORD(Template_Player_ActionTemplate, DIALOGUE_TEMPLATE_FEATURE(Skip))
+DIALOGUE_TEMPLATE_RECORD(Template_ZodiridTemplate, DIALOGUE_TEMPLATE_FEATURE(Chapter_Reached)
+                             DIALOGUE_TEMPLATE_FEATURE(Skip) DIALOGUE_TEMPLATE_FEATURE(Tuto))
+DIALOGUE_TEMPLATE_RECORD(Template_InterludeTemplate, DIALOGUE_TEMPLATE_FEATURE(Chapter_Reached))
+DIALOGUE_TEMPLATE_RECORD(DefaultMainCharacterTemplateTemplate)
+DIALOGUE_TEMPLATE_RECORD(DefaultSupportingCharacterTemplateTemplate)
+#undef DIALOGUE_TEMPLATE_RECORD
+#undef DIALOGUE_TEMPLATE_FEATURE
 
-#define DIALOGUE_FEATURE_GETTER(Feat)                              \
-    Feature_##Feat##Feature* GetFeatureFeature_##Feat() override { \
-        return &Template.Feature_##Feat;                           \
+#define DIALOGUE_FEATURE_GETTER(Feat)                                    \
+    const Feature_##Feat##Feature* GetFeatureFeature_##Feat() override { \
+        return GetFeature<Feature_##Feat##Feature>();                    \
     }
 
 class Template_NPC final : public DialogueFragment,
@@ -406,8 +398,7 @@ class Template_NPC final : public DialogueFragment,
                            public IObjectWithFeatureFeature_AI {
     DIALOGUE_KIND_TEST(Template_NPC, object.GetTemplateKind() == TemplateKind::NPC)
     Template_NPC() : DialogueFragment(TemplateKind::NPC) {}
-    Template_NPCTemplate Template;
-    TemplateRecord* GetTemplate() override { return &Template; }
+    Template_NPCTemplate Template() const { return GetTemplate(); }
     DIALOGUE_FEATURE_GETTER(Media_Content)
     DIALOGUE_FEATURE_GETTER(Skip)
     DIALOGUE_FEATURE_GETTER(Date)
@@ -424,8 +415,7 @@ class Template_PC final : public DialogueFragment,
                           public IObjectWithFeatureFeature_Sent {
     DIALOGUE_KIND_TEST(Template_PC, object.GetTemplateKind() == TemplateKind::PC)
     Template_PC() : DialogueFragment(TemplateKind::PC) {}
-    Template_PCTemplate Template;
-    TemplateRecord* GetTemplate() override { return &Template; }
+    Template_PCTemplate Template() const { return GetTemplate(); }
     DIALOGUE_FEATURE_GETTER(Media_Content)
     DIALOGUE_FEATURE_GETTER(Skip)
     DIALOGUE_FEATURE_GETTER(Date)
@@ -441,8 +431,7 @@ class Template_Thought final : public DialogueFragment,
                                public IObjectWithFeatureFeature_Conversant {
     DIALOGUE_KIND_TEST(Template_Thought, object.GetTemplateKind() == TemplateKind::Thought)
     Template_Thought() : DialogueFragment(TemplateKind::Thought) {}
-    Template_ThoughtTemplate Template;
-    TemplateRecord* GetTemplate() override { return &Template; }
+    Template_ThoughtTemplate Template() const { return GetTemplate(); }
     DIALOGUE_FEATURE_GETTER(No_Delay)
     DIALOGUE_FEATURE_GETTER(Media_Content)
     DIALOGUE_FEATURE_GETTER(Skip)
@@ -452,8 +441,7 @@ class Template_Thought final : public DialogueFragment,
 class Template_Player_Action final : public DialogueFragment, public IObjectWithFeatureFeature_Skip {
     DIALOGUE_KIND_TEST(Template_Player_Action, object.GetTemplateKind() == TemplateKind::Player_Action)
     Template_Player_Action() : DialogueFragment(TemplateKind::Player_Action) {}
-    Template_Player_ActionTemplate Template;
-    TemplateRecord* GetTemplate() override { return &Template; }
+    Template_Player_ActionTemplate Template() const { return GetTemplate(); }
     DIALOGUE_FEATURE_GETTER(Skip)
 };
 class Template_Zodirid final : public DialogueFragment,
@@ -462,8 +450,7 @@ class Template_Zodirid final : public DialogueFragment,
                                public IObjectWithFeatureFeature_Tuto {
     DIALOGUE_KIND_TEST(Template_Zodirid, object.GetTemplateKind() == TemplateKind::Zodirid)
     Template_Zodirid() : DialogueFragment(TemplateKind::Zodirid) {}
-    Template_ZodiridTemplate Template;
-    TemplateRecord* GetTemplate() override { return &Template; }
+    Template_ZodiridTemplate Template() const { return GetTemplate(); }
     DIALOGUE_FEATURE_GETTER(Chapter_Reached)
     DIALOGUE_FEATURE_GETTER(Skip)
     DIALOGUE_FEATURE_GETTER(Tuto)
@@ -471,21 +458,18 @@ class Template_Zodirid final : public DialogueFragment,
 class Template_Interlude final : public DialogueFragment, public IObjectWithFeatureFeature_Chapter_Reached {
     DIALOGUE_KIND_TEST(Template_Interlude, object.GetTemplateKind() == TemplateKind::Interlude)
     Template_Interlude() : DialogueFragment(TemplateKind::Interlude) {}
-    Template_InterludeTemplate Template;
-    TemplateRecord* GetTemplate() override { return &Template; }
+    Template_InterludeTemplate Template() const { return GetTemplate(); }
     DIALOGUE_FEATURE_GETTER(Chapter_Reached)
 };
 class DefaultMainCharacterTemplate final : public Entity {
     DIALOGUE_KIND_TEST(DefaultMainCharacterTemplate, object.GetTemplateKind() == TemplateKind::DefaultMainCharacter)
     DefaultMainCharacterTemplate() : Entity(TemplateKind::DefaultMainCharacter) {}
-    DefaultMainCharacterTemplateTemplate Template;
-    TemplateRecord* GetTemplate() override { return &Template; }
+    DefaultMainCharacterTemplateTemplate Template() const { return GetTemplate(); }
 };
 class DefaultSupportingCharacterTemplate final : public Entity {
     DIALOGUE_KIND_TEST(DefaultSupportingCharacterTemplate, object.GetTemplateKind() == TemplateKind::DefaultSupportingCharacter)
     DefaultSupportingCharacterTemplate() : Entity(TemplateKind::DefaultSupportingCharacter) {}
-    DefaultSupportingCharacterTemplateTemplate Template;
-    TemplateRecord* GetTemplate() override { return &Template; }
+    DefaultSupportingCharacterTemplateTemplate Template() const { return GetTemplate(); }
 };
 #undef DIALOGUE_FEATURE_GETTER
 #undef DIALOGUE_KIND_TEST

@@ -111,13 +111,13 @@ TEST_F(FlowFixture, FeaturesOfTemplatesAndTheirDefaults) {
     auto* greeting = db->GetObject<Template_NPC>("Greeting");
     ASSERT_NE(greeting, nullptr);
     EXPECT_EQ(greeting->Text(), "Hi Sam!") << "text tokens resolve";
-    EXPECT_EQ(greeting->Template.Feature_AI.Writing_AI(), "2-3");
-    EXPECT_TRUE(greeting->Template.Feature_Seen.Must_Be_Seen());
-    EXPECT_FALSE(greeting->Template.Feature_Sent.Never_Sent()) << "unset properties keep defaults";
-    EXPECT_EQ(greeting->Template.getProp("Feature_Date.Date_From_Last_Message").AsString(), "d1h8");
-    EXPECT_TRUE(greeting->Template.setProp("Feature_AI.Writing_AI", Value("5")));
-    EXPECT_FALSE(greeting->Template.setProp("Feature_AI.Writing_AI", Value(5))) << "wrong type is refused";
-    EXPECT_FALSE(greeting->Template.setProp("Feature_AI.Nope", Value("5")));
+    EXPECT_EQ(greeting->Template().Feature_AI().Writing_AI(), "2-3");
+    EXPECT_TRUE(greeting->Template().Feature_Seen().Must_Be_Seen());
+    EXPECT_FALSE(greeting->Template().Feature_Sent().Never_Sent()) << "unset properties keep defaults";
+    EXPECT_EQ(greeting->Template().getProp("Feature_Date.Date_From_Last_Message").AsString(), "d1h8");
+    EXPECT_TRUE(greeting->Template().setProp("Feature_AI.Writing_AI", Value("5")));
+    EXPECT_FALSE(greeting->Template().setProp("Feature_AI.Writing_AI", Value(5))) << "wrong type is refused";
+    EXPECT_FALSE(greeting->Template().setProp("Feature_AI.Nope", Value("5")));
     EXPECT_EQ(greeting->GetFeatureFeature_AI()->Writing_AI(), "5");
     EXPECT_EQ(greeting->SpeakerEntity()->TechnicalName, "Leo");
     EXPECT_EQ(greeting->SpeakerEntity()->TemplateName(), "DefaultMainCharacterTemplate");
@@ -140,7 +140,7 @@ TEST_F(FlowFixture, FeaturesOfTemplatesAndTheirDefaults) {
     EXPECT_EQ(db->GetObject("ThinkingAgain")->GetFeature<Feature_SkipFeature>()->Jump_To_If_Already_Seen(), nullptr)
         << "an empty skip target is no object";
     EXPECT_FLOAT_EQ(
-        db->GetObject<Template_Interlude>("ChapterTwo")->Template.Feature_Chapter_Reached.Number_Chapter_Reached(),
+        db->GetObject<Template_Interlude>("ChapterTwo")->Template().Feature_Chapter_Reached().Number_Chapter_Reached(),
         2.7f);
     EXPECT_EQ(db->GetObject("Great")->As<Template_PC>(), nullptr) << "Leo's lines are NPC lines";
 }

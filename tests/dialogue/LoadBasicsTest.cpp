@@ -39,7 +39,7 @@ TEST(LoadBasics, TinyStoryLoadsPlaysAndHidesUnloadedPackages) {
     EXPECT_EQ(intro->Text(), "Hi 2") << "text tokens resolve against variables";
     EXPECT_EQ(intro->Unresolved_Text(), "Hi {player.count}");
     EXPECT_EQ(intro->GetFeature<Feature_AIFeature>()->Writing_AI(), "2-2");
-    EXPECT_EQ(intro->Template.getProp("Feature_AI.Writing_AI").AsString(), "2-{player.count}");
+    EXPECT_EQ(intro->Template().getProp("Feature_AI.Writing_AI").AsString(), "2-{player.count}");
     EXPECT_EQ(intro->SpeakerEntity()->DisplayName(), "Leo");
 
     ArticyFlowPlayer player(db);
@@ -64,4 +64,28 @@ TEST(LoadBasics, TinyStoryLoadsPlaysAndHidesUnloadedPackages) {
     EXPECT_EQ(introById.GetObject(db), nullptr) << "references see only loaded packages";
     EXPECT_EQ(db.GetObject("Intro"), nullptr) << "unloading hides the package's objects";
     EXPECT_FALSE(db.IsInLoadedPackage(intro));
+}
+
+TEST(LoadBasics, AnObjectKeepsOnlyTheFeaturesItsStorySets) {
+    LoadResult r = ArticyDatabase::LoadFromString(kTinyStory, "tiny.json");
+    ASSERT_TRUE(r) << r.error;
+    auto* intro = r.database->FindObject("Intro")->As<Template_NPC>();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->KeptFeatures().size(), 1u) << "only AI is set in the export";
+    EXPECT_EQ(intro->KeptFeatures()[0].Kind(), FeatureKind::AI);
+    EXPECT_FALSE(intro->Template().Feature_Seen().Must_Be_Seen()) << "a feature not kept reads as its defaults";
+    EXPECT_EQ(intro->Template().Feature_Skip().Jump_To_If_Already_Seen(), nullptr);
+    EXPECT_EQ(intro->GetFeature<Feature_ChoicesFeature>(), nullptr) << "an NPC line has no Choices feature";
+
+    EXPECT_FALSE(intro->Template().setProp("Feature_Seen.Must_Be_Seen", Value(3))) << "wrong type";
+    EXPECT_EQ(intro->KeptFeatures().size(), 1u) << "a refused set keeps nothing";
+    EXPECT_TRUE(intro->Template().setProp("Feature_Seen.Must_Be_Seen", Value(true)));
+    EXPECT_TRUE(intro->Template().Feature_Seen().Must_Be_Seen());
+    EXPECT_EQ(intro->Template().Feature_AI().Unresolved_Writing_AI(), "2-{player.count}") << "kept ones survive the move";
+    EXPECT_EQ(intro->KeptFeatures().size(), 2u);
+
+    Template_NPC other;  // outside any database, a set is kept on the object's own storage
+    EXPECT_TRUE(other.Template().setProp("Feature_AI.Writing_AI", Value("4-5")));
+    EXPECT_EQ(other.Template().Feature_AI().Writing_AI(), "4-5");
+    EXPECT_EQ(Feature::Defaults(FeatureKind::AI).getProp("Writing_AI").AsString(), "") << "defaults stay untouched";
 }

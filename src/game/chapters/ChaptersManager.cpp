@@ -105,7 +105,7 @@ void ChaptersManager::Report(const ChapterEvent& event) {
 int ChaptersManager::ChapterNumberOf(const dialogue::ArticyObject* object) {
     auto* interlude = object ? const_cast<dialogue::ArticyObject*>(object)->As<dialogue::Template_Interlude>() : nullptr;
     if (!interlude) return 0;
-    const float number = interlude->Template.Feature_Chapter_Reached.Number_Chapter_Reached();
+    const float number = interlude->Template().Feature_Chapter_Reached().Number_Chapter_Reached();
     if (!std::isfinite(number) || std::fabs(number) > 2.0e9f) return 0;
     return static_cast<int>(std::trunc(number));
 }
@@ -366,7 +366,7 @@ std::string ChaptersManager::GetCurrentChapterTitleLocaKey(const std::string& te
     if (techName == beginningCurrentChapterName) return beginningChapterTitleKey;
     dialogue::ArticyDatabase* db = Db();
     auto* fragment = db ? db->GetObject<dialogue::DialogueFragment>(techName) : nullptr;
-    return fragment ? fragment->LocaKey_MenuText() : std::string();
+    return fragment ? std::string(fragment->LocaKey_MenuText()) : std::string();
 }
 
 // ---- story packages ----
@@ -498,7 +498,7 @@ void ChaptersManager::InitAllChaptersElement() {
             }
         ChapterJournalElement* element = spawnJournalElement(saved != nullptr);
         if (!element) continue;
-        element->InitElement(fragment->LocaKey_MenuText(), fragment->LocaKey_Text(),
+        element->InitElement(std::string(fragment->LocaKey_MenuText()), std::string(fragment->LocaKey_Text()),
                              saved ? std::optional<ChapterSavedInfo>(*saved) : std::nullopt);
         if (engine::Node* node = element->GetNode()) {
             node->SetActive(true);

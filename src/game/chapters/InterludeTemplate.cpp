@@ -189,8 +189,8 @@ void InterludeTemplate::PopContentRewinded() {
         deadlineUtc = DateTime::MinValue();
         auto* fragment = newContent->As<dialogue::DialogueFragment>();
         const std::string techName = newContent->TechnicalName;
-        if (chapterName) chapterName->SetLocaKey(fragment ? fragment->LocaKey_MenuText() : std::string());
-        if (chapterSubtitle) chapterSubtitle->SetLocaKey(fragment ? fragment->LocaKey_Text() : std::string());
+        if (chapterName) chapterName->SetLocaKey(std::string(fragment ? fragment->LocaKey_MenuText() : ""));
+        if (chapterSubtitle) chapterSubtitle->SetLocaKey(std::string(fragment ? fragment->LocaKey_Text() : ""));
         if (chaptersManager) chaptersManager->SetInfoCurrentChapter(techName);
         UpdatePriceLabels();
         InstantSetButtonState(InterludeButtonState::NoContent);

@@ -27,10 +27,10 @@ void NpcInfo::NPCMessageReceived(dialogue::DialogueFragment* fragment, NpcInfo* 
     bool mustBeSeen = false;
     if (auto* npc = fragment->As<dialogue::Template_NPC>()) {
         manager->currentStoryDate =
-            Utilities::NewTimeForStory(manager->currentStoryDate, npc->Template.Feature_Date.Date_From_Last_Message());
-        times = Utilities::GetWaitingAndWritingTimes(npc->Template.Feature_AI.Writing_AI());
-        neverSent = npc->Template.Feature_Sent.Never_Sent();
-        mustBeSeen = npc->Template.Feature_Seen.Must_Be_Seen();
+            Utilities::NewTimeForStory(manager->currentStoryDate, npc->Template().Feature_Date().Date_From_Last_Message());
+        times = Utilities::GetWaitingAndWritingTimes(npc->Template().Feature_AI().Writing_AI());
+        neverSent = npc->Template().Feature_Sent().Never_Sent();
+        mustBeSeen = npc->Template().Feature_Seen().Must_Be_Seen();
     }
 
     if (times.empty()) {

@@ -15,8 +15,8 @@ void PlayerInfo::PCMessageReceived(NpcInfo* conversant, dialogue::DialogueFragme
     if (!fragment || !manager) return;
     if (auto* pc = fragment->As<dialogue::Template_PC>()) {
         manager->currentStoryDate =
-            Utilities::NewTimeForStory(manager->currentStoryDate, pc->Template.Feature_Date.Date_From_Last_Message());
-        if (pc->Template.Feature_Sent.Never_Sent()) {
+            Utilities::NewTimeForStory(manager->currentStoryDate, pc->Template().Feature_Date().Date_From_Last_Message());
+        if (pc->Template().Feature_Sent().Never_Sent()) {
             manager->TryToGoToNextMessageOrResponse();
             return;
         }

@@ -43,9 +43,9 @@ void ResponseButtonTemplate::InitResponse(const dialogue::Branch& branch, engine
     dialogue::DialogueFragment* fragment = TargetFragment();
     // A response without a menu text of its own shows its message text.
     if (label)
-        label->SetLocaKey(!fragment                       ? std::string()
-                          : !fragment->MenuText().empty() ? fragment->LocaKey_MenuText()
-                                                          : fragment->LocaKey_Text());
+        label->SetLocaKey(std::string(!fragment                       ? std::string_view()
+                                      : !fragment->MenuText().empty() ? fragment->LocaKey_MenuText()
+                                                                      : fragment->LocaKey_Text()));
 
     ResponseChoiceInfo info;
     if (fragment) {

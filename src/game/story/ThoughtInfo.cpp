@@ -33,8 +33,8 @@ struct LineFlags {
 LineFlags ReadThoughtFlags(dialogue::DialogueFragment* fragment) {
     LineFlags flags;
     if (auto* thought = fragment->As<dialogue::Template_Thought>()) {
-        flags.mustBeSeen = thought->Template.Feature_Seen.Must_Be_Seen();
-        flags.noDelay = thought->Template.Feature_No_Delay.No_Delay();
+        flags.mustBeSeen = thought->Template().Feature_Seen().Must_Be_Seen();
+        flags.noDelay = thought->Template().Feature_No_Delay().No_Delay();
     }
     return flags;
 }

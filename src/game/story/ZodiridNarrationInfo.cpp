@@ -14,8 +14,8 @@ void ZodiridNarrationInfo::ZodiridNarrationMessageReceived(NpcInfo* conversant, 
     if (!fragment || !manager) return;
     bool mustBeSeen = false, noDelay = false;
     if (auto* line = fragment->As<dialogue::Template_Thought>()) {
-        mustBeSeen = line->Template.Feature_Seen.Must_Be_Seen();
-        noDelay = line->Template.Feature_No_Delay.No_Delay();
+        mustBeSeen = line->Template().Feature_Seen().Must_Be_Seen();
+        noDelay = line->Template().Feature_No_Delay().No_Delay();
     }
     engine::RoutineHandle handle =
         StartRoutine(DelayedLineRoutine(manager, conversant, fragment->TechnicalName, MessageType::Zodirid, mustBeSeen,

@@ -38,7 +38,7 @@ dialogue::DialogueFragment* FragmentOf(const DialogueEntryLogged& entry) {
 void InitCommon(LocalizedText* subtitleLine, engine::Node* additionalSpaceElement, engine::Node* bubble,
                 const DialogueEntryLogged& entry, bool sameSpeaker) {
     dialogue::DialogueFragment* fragment = FragmentOf(entry);
-    if (subtitleLine) subtitleLine->SetLocaKey(fragment ? fragment->LocaKey_Text() : std::string());
+    if (subtitleLine) subtitleLine->SetLocaKey(std::string(fragment ? fragment->LocaKey_Text() : ""));
     // A pooled bubble may still hold the photo of the message it showed before.
     MediaContentManager* media = GameManager::instance ? GameManager::instance->mediaContentManager : nullptr;
     if (media && bubble) {

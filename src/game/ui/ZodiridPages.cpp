@@ -147,7 +147,7 @@ void ZodiridFSTemplate::Awake() {
 
 void ZodiridFSTemplate::InitContent(dialogue::DialogueFragment* obj) {
     fragment = obj;
-    if (mainText) mainText->SetLocaKey(obj ? obj->LocaKey_Text() : std::string());
+    if (mainText) mainText->SetLocaKey(std::string(obj ? obj->LocaKey_Text() : ""));
     if (responseContainer && responsePrefab) InitResponses();
     PlayIntro();
 }

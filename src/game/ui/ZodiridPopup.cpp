@@ -157,7 +157,7 @@ bool ZodiridPopupTemplate::IsWaitingForPlayer() const {
 
 void ZodiridPopupTemplate::PopContentRewinded() {
     if (newContent) {
-        if (mainText) mainText->SetLocaKey(newContent->LocaKey_Text());
+        if (mainText) mainText->SetLocaKey(std::string(newContent->LocaKey_Text()));
         if (responsesHandler) responsesHandler->Reinit();
         CleanResponses();
         InitResponses();
