@@ -7,11 +7,18 @@
 //   EncodeOnly      the BSON bytes in memory
 //   LoadFromFile    TryLoadDataFromJSON: read, validate, decode
 //   DecodeOnly      the record from bytes in memory
+//   SaveFrame       what the frame that logs an entry pays: one entry added, the capture handed to the
+//                   save worker (the worker's write is waited for outside the timing)
+//   SaveThroughput  back-to-back saves through the worker, each with a new entry and each written
+//                   (no coalescing), against the floor of the same bytes with the same flushes
+//   SaveCoalescing  saves asked for faster than the disk: how many reach it
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/Files.h"
@@ -171,6 +178,97 @@ void DecodeOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
 }
 
+// The floor of one write of `bytes`: the file flushed, renamed, the folder flushed.
+void FloorOnce(const std::string& dir, const std::vector<uint8_t>& bytes) {
+    const std::string temp = dir + "/floor_temp", target = dir + "/floor.save";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    ::fsync(fd);
+    ::close(fd);
+    std::rename(temp.c_str(), target.c_str());
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dirFd);
+    ::close(dirFd);
+}
+
+void AddEntry(EntireSaveStructureNSS& record, int n) {
+    ConversationStructure* lea = record.CurrentConversationsInfo.Conversations.Find("Lea");
+    lea->ChatLog->push_back({"Dlg_Chapter36_Lea_new_" + std::to_string(n), MessageType::Conversant, "21:15"});
+    record.LastPositionInFlow = lea->ChatLog->back().EntryTechName;
+}
+
+// The capture the frame makes and hands over; the worker is idle each time (as between two lines
+// of the story), so its write is not waited for here.
+void SaveFrame(benchmark::State& state) {
+    EntireSaveStructureNSS record = LateGameRecord();
+    SaveCapturer capturer;
+    int n = 0;
+    for (auto _ : state) {
+        AddEntry(record, n++);
+        benchmark::DoNotOptimize(capturer.Capture(record, "unused"));
+    }
+    state.counters["goal_ms"] = 0.2;
+}
+
+// What the worker spends on encoding one save of a capture with one new entry (the saved-chapter
+// array unchanged): the EncodeOnly of the worker's path.
+void EncodeCapture(benchmark::State& state) {
+    EntireSaveStructureNSS record = LateGameRecord();
+    SaveCapturer capturer;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AddEntry(record, n++);
+        auto capture = capturer.Capture(record, "unused");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EncodeSaveCapture(*capture, nullptr));
+    }
+}
+
+void SaveThroughput(benchmark::State& state) {
+    Setup& s = Shared();
+    EntireSaveStructureNSS record = LateGameRecord();
+    const std::string path = s.dir + "/Saves/burst_player_nss.save";
+    // The floor, measured beside it on the same disk with bytes of the same size.
+    const auto bytes = *SaveLoad::SaveDataToJSONBytes(record);
+    constexpr int floorRuns = 60;
+    const auto floorStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < floorRuns; ++i) FloorOnce(s.dir, bytes);
+    const double floorMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - floorStart).count() / floorRuns;
+    int n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        AddEntry(record, n++);
+        SaveLoad::SaveDataToJSONOnWorker(record, path);
+        SaveLoad::Flush();
+    }
+    const double perSave =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorMs;
+    state.counters["x_floor"] = perSave / floorMs;
+    state.counters["goal_x_floor"] = 1.5;
+}
+
+void SaveCoalescing(benchmark::State& state) {
+    Setup& s = Shared();
+    EntireSaveStructureNSS record = LateGameRecord();
+    const std::string path = s.dir + "/Saves/many_player_nss.save";
+    int n = 0;
+    const auto before = SaveLoad::WorkerCounts();
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            AddEntry(record, n++);
+            SaveLoad::SaveDataToJSONOnWorker(record, path);
+        }
+        SaveLoad::Flush();
+    }
+    const auto after = SaveLoad::WorkerCounts();
+    state.counters["asked"] = static_cast<double>(after.submitted - before.submitted);
+    state.counters["written"] = static_cast<double>(after.written - before.written);
+}
+
 }  // namespace
 
 BENCHMARK(SaveToFile)->Unit(benchmark::kMillisecond);
@@ -179,3 +277,7 @@ BENCHMARK(FloorWithBackup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeCapture)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveThroughput)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveCoalescing)->Unit(benchmark::kMillisecond);

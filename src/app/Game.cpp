@@ -9,6 +9,7 @@
 #include "engine/render/AppRunner.h"
 #include "engine/Clipboard.h"
 #include "engine/render/Renderer.h"
+#include "game/persistence/SaveLoad.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,12 @@ std::string DefaultCloudFolder() {
 
 int RunGame(const AppOptions& options) {
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
+    // Saves are encoded and written on their worker thread; whatever way the run ends, the last one
+    // asked for is on disk before the program returns.
+    game::SaveLoad::SetWriteOnWorker(true);
+    struct SavesWritten {
+        ~SavesWritten() { game::SaveLoad::StopWorker(); }
+    } savesWritten;
 
     if (!options.timeZone.empty()) UseTimeZone(options.timeZone);
     SessionSettings settings;

@@ -188,17 +188,28 @@ void Conversation(Writer& w, const std::string& key, const ConversationStructure
 }  // namespace
 
 uint32_t SaveCrc32(std::span<const uint8_t> bytes) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
+    // Eight bytes a step (slicing by eight): table k gives the CRC of a byte followed by k zero bytes.
+    static const auto tables = [] {
+        std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
     uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t lo = crc ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+        const uint32_t hi = uint32_t{p[4]} | uint32_t{p[5]} << 8 | uint32_t{p[6]} << 16 | uint32_t{p[7]} << 24;
+        crc = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF] ^ tables[4][lo >> 24] ^
+              tables[3][hi & 0xFF] ^ tables[2][(hi >> 8) & 0xFF] ^ tables[1][(hi >> 16) & 0xFF] ^ tables[0][hi >> 24];
+    }
+    for (; n > 0; ++p, --n) crc = tables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -239,7 +250,37 @@ std::optional<bool> ChecksumMatches(std::span<const uint8_t> doc) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& s, std::string* error) {
+namespace {
+
+// The saved-chapter array changes only when a chapter is reached: a capture's shared, immutable
+// array is encoded once and its bytes reused while the next captures share it.
+struct EncodedChapters {
+    std::weak_ptr<const std::vector<ChapterSavedInfo>> array;
+    std::vector<uint8_t> bytes;
+};
+
+void Chapters(Writer& w, const std::vector<ChapterSavedInfo>& chapters) {
+    w.BeginArray("ChaptersArray");
+    for (const ChapterSavedInfo& c : chapters) Chapter(w, c);
+    w.EndArray();
+}
+
+void SharedChapters(Writer& w, const std::shared_ptr<const std::vector<ChapterSavedInfo>>& chapters) {
+    static thread_local EncodedChapters cache;
+    if (cache.array.lock() != chapters || cache.bytes.empty()) {
+        cache = {};
+        auto array = Writer::ContinueArray({}, 0);
+        for (const ChapterSavedInfo& c : *chapters) Chapter(*array, c);
+        auto bytes = array->Finish();
+        if (!bytes) return Chapters(w, *chapters);  // fails the same way in the document
+        cache = {chapters, std::move(*bytes)};
+    }
+    w.ArrayBytes("ChaptersArray", cache.bytes);
+}
+
+std::optional<std::vector<uint8_t>> EncodeRecord(const EntireSaveStructureNSS& s,
+                                                 const std::shared_ptr<const std::vector<ChapterSavedInfo>>* shared,
+                                                 std::string* error) {
     // Saves grow slowly: start with room for the last one plus a little.
     static thread_local size_t lastSize = 0;
     Writer w(lastSize + lastSize / 8);
@@ -264,10 +305,13 @@ std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS&
     List(w, "FlowsAlreadySeen", s.FlowsAlreadySeen);
     List(w, "ImagesUnlockedNames", s.ImagesUnlockedNames);
     List(w, "PaidChoicesTechNames", s.PaidChoicesTechNames);
-    if (s.ChaptersArray) {
-        w.BeginArray("ChaptersArray");
-        for (const ChapterSavedInfo& c : *s.ChaptersArray) Chapter(w, c);
-        w.EndArray();
+    if (shared) {
+        if (*shared)
+            SharedChapters(w, *shared);
+        else
+            w.Null("ChaptersArray");
+    } else if (s.ChaptersArray) {
+        Chapters(w, *s.ChaptersArray);
     } else {
         w.Null("ChaptersArray");
     }
@@ -298,6 +342,18 @@ std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS&
         lastSize = bytes->size();
     }
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& save, std::string* error) {
+    return EncodeRecord(save, nullptr, error);
+}
+
+std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& save,
+                                                   const std::shared_ptr<const std::vector<ChapterSavedInfo>>& chapters,
+                                                   std::string* error) {
+    return EncodeRecord(save, &chapters, error);
 }
 
 // ---- reading -------------------------------------------------------------------------------------------

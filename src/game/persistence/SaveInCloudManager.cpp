@@ -400,6 +400,8 @@ void SaveInCloudManager::UploadSaveNSS() {
         Log::Warning("[CloudSave] Trying to upload but currentEntireSaveNSS is null.");
         return UploadFailed();
     }
+    // The cloud gets what the local file holds: the save on its way is written first.
+    SaveLoad::Flush();
     Log::Info("[CloudSave] before SaveDataToJSONBytes in UploadSave");
     std::string error;
     auto bytes = SaveLoad::SaveDataToJSONBytes(*hub->currentEntireSaveNSS, &error);
@@ -459,6 +461,7 @@ void SaveInCloudManager::UploadSaveNSS() {
 void SaveInCloudManager::PutSave(std::shared_ptr<platform::ICloudStorage> storage, std::string path,
                                  std::string userId) {
     GameManager* hub = GameManager::instance;
+    SaveLoad::Flush();
     std::string error;
     auto bytes = hub && hub->currentEntireSaveNSS ? SaveLoad::SaveDataToJSONBytes(*hub->currentEntireSaveNSS, &error)
                                                   : std::nullopt;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <mutex>
 
 #include "engine/DateTime.h"
 #include "game/services/AnalyticsManager.h"
@@ -22,6 +23,19 @@ std::function<void(engine::SafeWriteStep)> writeStepHook;
 std::string soundPath;
 std::optional<engine::FileIdentity> soundIdentity;
 bool heldReported = false;
+// Guards the state above and the file steps of a write: the save worker writes under it.
+std::recursive_mutex fileMutex;
+
+// ---- the save worker's side ----
+bool writeOnWorker = false;
+thread_local bool onSaveWorker = false;
+std::mutex workerReportsMutex;
+std::vector<std::pair<std::string, std::string>> workerReports;
+
+SaveCapturer& Capturer() {
+    static SaveCapturer capturer;
+    return capturer;
+}
 
 // A read that fails is tried again this many times in all: an I/O error may pass.
 constexpr int readAttempts = 3;
@@ -37,15 +51,89 @@ void SaveLoad::SetErrorReporter(ErrorReporter reporter) {
 }
 
 void SaveLoad::SetWriteStepHook(std::function<void(engine::SafeWriteStep)> hook) {
+    std::lock_guard lock(fileMutex);
     writeStepHook = std::move(hook);
 }
 
 void SaveLoad::Report(const std::string& name, const std::string& description) {
+    if (onSaveWorker) {
+        // Reports reach the game on the main thread: the next save or Flush hands them over.
+        std::lock_guard lock(workerReportsMutex);
+        workerReports.emplace_back(name, description);
+        return;
+    }
     if (errorReporter) {
         errorReporter(name, description);
     } else if (GameManager::instance && GameManager::instance->analyticsManager) {
         GameManager::instance->analyticsManager->SendErrorEvent(name, description);
     }
+}
+
+// ---- saves off the frame ----
+
+namespace {
+
+SaveWorker& Worker() {
+    static SaveWorker worker([](const SaveCapture& capture) {
+        onSaveWorker = true;
+        std::string error;
+        const auto bytes = EncodeSaveCapture(capture, &error);
+        if (bytes) {
+            SaveLoad::WriteEncoded(*bytes, capture.path);
+        } else {
+            SaveLoad::lastWriteDone = false;
+            Log::Error("Error SaveDataToJSON: " + error);
+            SaveLoad::Report("Error in SaveDataToJSON", error);
+        }
+    });
+    return worker;
+}
+
+void DeliverWorkerReports() {
+    std::vector<std::pair<std::string, std::string>> reports;
+    {
+        std::lock_guard lock(workerReportsMutex);
+        reports.swap(workerReports);
+    }
+    for (const auto& [name, description] : reports) SaveLoad::Report(name, description);
+}
+
+}  // namespace
+
+void SaveLoad::SetWriteOnWorker(bool onWorker) {
+    if (!onWorker) Flush();
+    writeOnWorker = onWorker;
+}
+
+bool SaveLoad::WritesOnWorker() {
+    return writeOnWorker;
+}
+
+void SaveLoad::SaveDataToJSONOnWorker(const EntireSaveStructureNSS& data, const std::string& path) {
+    DeliverWorkerReports();
+    Worker().Submit(Capturer().Capture(data, path));
+}
+
+void SaveLoad::Flush() {
+    Worker().Flush();
+    DeliverWorkerReports();
+}
+
+void SaveLoad::StopWorker() {
+    Worker().Stop();
+    DeliverWorkerReports();
+}
+
+SaveWorker::Counts SaveLoad::WorkerCounts() {
+    return Worker().GetCounts();
+}
+
+void SaveLoad::ForgetCapturedLists() {
+    Capturer().Forget();
+}
+
+void SaveLoad::WriteEncoded(std::span<const uint8_t> bytes, const std::string& path) {
+    WriteBytes(bytes, path);
 }
 
 std::string SaveLoad::SaveFilePath(const std::string& saveName) {
@@ -58,10 +146,12 @@ std::string SaveLoad::GetBackupFile(const std::string& path) {
 }
 
 bool SaveLoad::KnownSound(const std::string& path) {
+    std::lock_guard lock(fileMutex);
     return !soundPath.empty() && soundPath == path && soundIdentity && Files::Identify(path) == soundIdentity;
 }
 
 void SaveLoad::RememberSound(const std::string& path) {
+    std::lock_guard lock(fileMutex);
     soundPath = path;
     soundIdentity = Files::Identify(path);
 }
@@ -135,6 +225,7 @@ SaveLoad::FileCondition SaveLoad::ReadSaveFile(const std::string& path, std::opt
 
 bool SaveLoad::TryLoadLocalSaveInStructureNSS(std::optional<EntireSaveStructureNSS>& record,
                                               const std::string& saveName) {
+    Flush();
     const std::string path = SaveFilePath(saveName);
     std::optional<EntireSaveStructureNSS> fromSave, fromBackup;
     const FileCondition save = ReadSaveFile(path, fromSave);
@@ -173,6 +264,8 @@ std::string AsideName(const std::string& path, const std::string& label) {
 }  // namespace
 
 std::string SaveLoad::KeepCopyAside(const std::string& path, const std::string& label) {
+    Flush();
+    std::lock_guard lock(fileMutex);
     if (!Files::FileExists(path)) return {};
     const std::string aside = AsideName(path, label);
     std::string error;
@@ -188,6 +281,7 @@ std::string SaveLoad::KeepCopyAside(const std::string& path, const std::string& 
 }
 
 std::string SaveLoad::KeepAside(const std::string& path, FileCondition condition) {
+    std::lock_guard lock(fileMutex);
     const std::string kind = condition == FileCondition::Unreadable ? "unreadable" : "damaged";
     const std::string aside = AsideName(path, kind);
     engine::FileResult moved = Files::Move(path, aside);
@@ -213,6 +307,8 @@ std::string SaveLoad::KeepAside(const std::string& path, FileCondition condition
 }
 
 bool SaveLoad::ReadLocalSaveForStart(std::optional<EntireSaveStructureNSS>& record, const std::string& saveName) {
+    Flush();
+    std::lock_guard lock(fileMutex);
     const std::string path = SaveFilePath(saveName), backupPath = GetBackupFile(path);
     LoadOutcome outcome;
     std::optional<EntireSaveStructureNSS> fromSave, fromBackup;
@@ -261,6 +357,7 @@ bool SaveLoad::ReadLocalSaveForStart(std::optional<EntireSaveStructureNSS>& reco
 }
 
 void SaveLoad::WriteBytes(std::span<const uint8_t> bytes, const std::string& path) {
+    std::lock_guard lock(fileMutex);
     lastWriteDone = false;
     Log::Info("Save byte size: {0}", bytes.size());
     if (bytes.size() > bigSaveBytes) {

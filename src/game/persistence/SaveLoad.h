@@ -12,10 +12,12 @@
 //   main_player_nss.damaged-<date>.save  or  main_player_nss.unreadable-<date>.save
 // and, if even that fails, writing is held for the rest of the run.
 //
-// Static members, main thread only. Nothing throws: failures are logged and reported as
+// Static members, main thread only (the writes WriteSaveToDisk hands to the save worker run on its
+// thread, under a lock that also guards what the file operations here remember). Nothing throws: failures are logged and reported as
 // "error_encountered" through the error reporter (the analytics manager once the hub has one).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "engine/Log.h"
 #include "game/persistence/SaveBson.h"
 #include "game/persistence/SaveRecords.h"
+#include "game/persistence/SaveWorker.h"
 #include "game/persistence/VariableSnapshots.h"
 
 namespace game {
@@ -75,15 +78,39 @@ public:
     // never overwritten.
     static inline bool writingHeld = false;
     // Whether the last write put the record on disk with every flush done (false after a failed,
-    // held or partly done write): a save counts as done only then.
-    static inline bool lastWriteDone = false;
+    // held or partly done write): a save counts as done only then. With writes on the worker, the
+    // last write finished; Flush first to know about the last save asked for.
+    static inline std::atomic<bool> lastWriteDone = false;
 
     // ---- the game's operations (through the hub, GameManager::instance) ----
     // Gathers the record from every manager into the hub's record and writes it. Before the game has
     // started only `tryToSaveWhenGameLoaded` is set.
     static void Save(const std::string& saveName);
-    // Writes the hub's record to the save file.
+    // Writes the hub's record to the save file: on the save worker when writes go there (the frame
+    // pays for a capture of what changed), else at once.
     static void WriteSaveToDisk(const std::string& saveName);
+
+    // ---- saves off the frame ----
+    // Whether WriteSaveToDisk hands its writes to the worker thread (the game does) or writes at
+    // once (the default: tests that read the file right after a save).
+    static void SetWriteOnWorker(bool onWorker);
+    static bool WritesOnWorker();
+    // Waits for the last save asked for to be on disk (or failed); at once when none is on its way.
+    // Quitting, going to the background and the cloud upload call it. Main thread. Also delivers
+    // the reports of the worker's writes.
+    static void Flush();
+    // Flushes and ends the worker thread (the end of the program); a later save starts it again.
+    static void StopWorker();
+    // The worker's counts (submitted, written, coalesced), for tests and benchmarks.
+    static SaveWorker::Counts WorkerCounts();
+    // Captures `data` (sharing what did not change since the last capture) and hands it to the
+    // worker, which encodes it and writes it as SaveDataToJSON does. Main thread.
+    static void SaveDataToJSONOnWorker(const EntireSaveStructureNSS& data, const std::string& path);
+    // After logged entries were changed in place (a loaded save brought up to the story): the next
+    // capture copies the lists anew instead of taking only what was added.
+    static void ForgetCapturedLists();
+    // The crash-safe write of bytes already encoded (the worker's second half).
+    static void WriteEncoded(std::span<const uint8_t> bytes, const std::string& path);
     // Reads the save (or its backup) into the hub's record, then restores from it; true only if both work.
     static bool Load(const std::string& saveName);
     // Restores every manager from the hub's record (restart point, scalars, lists, threads, story

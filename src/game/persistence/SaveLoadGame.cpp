@@ -106,8 +106,14 @@ void SaveLoad::Save(const std::string& saveName) {
         save.DateLastSaveUploadUTC = cloud->dateLastSaveUploadUTC;
     }
     if (FirebaseAuthManager::Instance) save.CloudAuthState = FirebaseAuthManager::Instance->GetCurrentState();
-    // The saved-chapter stack, most recent chapter first.
-    if (chapters) save.ChaptersArray = std::vector<ChapterSavedInfo>(chapters->chaptersStack.rbegin(), chapters->chaptersStack.rend());
+    // The saved-chapter stack, most recent chapter first. It changes only when a chapter is reached
+    // or replayed: a copy of its snapshots is made only then, not on every line.
+    if (chapters) {
+        const auto& stack = chapters->chaptersStack;
+        const bool same = save.ChaptersArray && save.ChaptersArray->size() == stack.size() &&
+                          std::equal(save.ChaptersArray->begin(), save.ChaptersArray->end(), stack.rbegin());
+        if (!same) save.ChaptersArray = std::vector<ChapterSavedInfo>(stack.rbegin(), stack.rend());
+    }
 
     CurrentConversationsInfo& current = save.CurrentConversationsInfo;
     if (conversations) {
@@ -145,7 +151,10 @@ void SaveLoad::WriteSaveToDisk(const std::string& saveName) {
         Report("writing save error", "EntireSaveStructureNSS null");
         return;
     }
-    SaveDataToJSON(*hub->currentEntireSaveNSS, SaveFilePath(saveName));
+    if (WritesOnWorker())
+        SaveDataToJSONOnWorker(*hub->currentEntireSaveNSS, SaveFilePath(saveName));
+    else
+        SaveDataToJSON(*hub->currentEntireSaveNSS, SaveFilePath(saveName));
 }
 
 bool SaveLoad::Load(const std::string& saveName) {
@@ -179,6 +188,8 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     // A save made with an earlier version of the story: its names follow the story's renames, lines
     // that are gone leave the threads, a position that is gone moves to the nearest that is left.
     if (database) MigrateSaveToStory(save, *database);
+    // The migration may rename or drop logged entries in place: the next save takes the lists whole.
+    ForgetCapturedLists();
 
     // 2. Language, position, chapter and its packages.
     if (database && save.LocLanguage) database->GetLocalization().SetLanguage(*save.LocLanguage);

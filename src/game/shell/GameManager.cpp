@@ -157,12 +157,15 @@ void GameManager::WriteDevideId() {
 
 void GameManager::OnApplicationPause(bool paused) {
     if (instance != this) return;
+    // A phone may end an app in the background without a word: the last save is on disk first.
+    if (paused) savebridge::FlushSaves();
     if (notificationsManager) notificationsManager->OnApplicationPause(paused);
     if (paused && saveInCloudManager) saveInCloudManager->UploadBeforeLeaving();
 }
 
 void GameManager::OnApplicationQuit() {
     if (instance != this) return;
+    savebridge::FlushSaves();
     if (notificationsManager) notificationsManager->OnApplicationQuit();
     if (saveInCloudManager) saveInCloudManager->UploadBeforeLeaving();
 }

@@ -19,6 +19,10 @@ void Save(std::string_view saveName) {
     game::SaveLoad::Save(std::string(saveName));
 }
 
+void FlushSaves() {
+    game::SaveLoad::Flush();
+}
+
 bool Load(std::string_view saveName) {
     problemTold = false;
     return game::SaveLoad::Load(std::string(saveName));

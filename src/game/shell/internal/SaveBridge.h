@@ -12,6 +12,8 @@ void Save(std::string_view saveName);
 // Reads the save back into the managers; false when there is none or it cannot be read.
 bool Load(std::string_view saveName);
 bool& TryToSaveWhenGameLoaded();
+// Waits until the last save asked for is on disk (saves are written off the frame).
+void FlushSaves();
 
 // What the player must be told about the last Load before the story starts: a save that exists but
 // could not be read (a new game or quitting), or one restored only in part. Given once per Load;
