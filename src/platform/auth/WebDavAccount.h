@@ -1,6 +1,8 @@
-// The player's WebDAV account: server address, user and app password. Kept in the data directory in
-// "cloud_account.json", readable by the owner only (mode 0600, written through a temporary file made
-// with that mode); the password is never logged or shown. `--cloud webdav:URL` with the
+// The player's WebDAV account: server address, user and app password. The address and user are kept in
+// the data directory in "cloud_account.json", the password in the desktop's keyring (see Keyring.h);
+// only on a desktop without a keyring does the file hold the password too. The file is readable by the
+// owner only (mode 0600, written through a temporary file made with that mode); the password is never
+// logged or shown. A file from before the keyring moves its password there when it is next read. `--cloud webdav:URL` with the
 // ZODIRID_WEBDAV_USER / ZODIRID_WEBDAV_PASSWORD environment variables gives one for a run without
 // storing it.
 #pragma once
