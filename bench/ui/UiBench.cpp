@@ -5,7 +5,8 @@
 //   BM_ThreadScrolling  one frame while the thread scrolls a little every frame
 //   BM_AddBubble        adding one bubble at the end and the frame that lays it out and draws it
 //                       (the bubble's own cost is this minus BM_ThreadFrame)
-//   BM_CullPass         one culling pass over the 20,000 rows (runs after the content moved 45 units)
+//   BM_CullPass         one culling pass over the 20,000 rows (runs after the content moved 45 units);
+//                       lines_looked_at says how many rows it had to look at
 #include "engine/FrameLoop.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ui/ConversationCulling.h"
 #include "game/ui/Widgets.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +45,8 @@ const char* const kLines[] = {
     "<color=#e0457b>Friday</color> works ✨ <size=80%>(but you pick the wine)</size>",
 };
 
-// Deactivates rows far outside the viewport and keeps their heights in two spacers.
+// Deactivates rows far outside the viewport and keeps their heights in two spacers, with the
+// conversation screen's culling (the shown rows found by their places, not a pass over every row).
 class Culler : public Behaviour {
 public:
     ScrollRect* scroll = nullptr;
@@ -51,7 +54,7 @@ public:
     LayoutElement* before = nullptr;
     LayoutElement* after = nullptr;
     std::vector<Node*> rows;
-    std::vector<game::ScrollElementToOptim*> flags;
+    game::ThreadCulling culling;
 
     float lastY = -1e9f;
 
@@ -65,26 +68,9 @@ public:
         if (std::fabs(y - lastY) < 45) return;
         lastY = y;
         const RectF view = WorldRect(viewport);
-        const float margin = 50;
-        float above = 0, below = 0;
-        SiblingGeometry geometries;  // as the screen does: the content's geometry once per pass
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (!flags[i]->activeForOptimization) continue;
-            const auto c = geometries.Of(rows[i]).Corners();
-            const float top = std::max(c[0].y, c[1].y), bottom = std::min(c[0].y, c[1].y);
-            const float height = rows[i]->Rect().sizeDelta.y;
-            if (top < view.y - margin) {
-                below += height + 12;
-                rows[i]->SetActive(false);
-            } else if (bottom > view.YMax() + margin) {
-                above += height + 12;
-                rows[i]->SetActive(false);
-            } else {
-                rows[i]->SetActive(true);
-            }
-        }
-        before->minHeight = above;
-        after->minHeight = below;
+        const auto heights = culling.Cull(rows, view.y, view.YMax(), 50, 12);
+        before->minHeight = heights.above;
+        after->minHeight = heights.below;
     }
 };
 
@@ -143,7 +129,7 @@ struct ThreadFixture {
         if (culler->after) row->SetSiblingIndex(static_cast<int>(content->ChildCount()) - 2);
         auto* rowGroup = row->AddComponent<HorizontalLayoutGroup>();
         rowGroup->childAlignment = i % 2 ? TextAnchor::UpperRight : TextAnchor::UpperLeft;
-        culler->flags.push_back(row->AddComponent<game::ScrollElementToOptim>());
+        row->AddComponent<game::ScrollElementToOptim>();
         culler->rows.push_back(row);
         Node* bubble = row->AddChild("Bubble");
         auto* image = bubble->AddComponent<Image>();
@@ -212,6 +198,7 @@ void BM_CullPass(benchmark::State& state) {
         f.culler->lastY = -1e9f;
         f.culler->Cull();
     }
+    state.counters["lines_looked_at"] = static_cast<double>(f.culler->culling.LinesLookedAt());
 }
 BENCHMARK(BM_CullPass)->Unit(benchmark::kMillisecond);
 

@@ -20,10 +20,57 @@ Node::~Node() {
 Node* Node::AddChild(std::string childName) {
     auto child = std::unique_ptr<Node>(new Node(scene, std::move(childName)));
     child->parent = this;
+    child->indexHint = children.size();
     Node* raw = child.get();
     children.push_back(std::move(child));
-    ChildrenChanged();
+    ActiveChildAdded(raw);
     return raw;
+}
+
+size_t Node::IndexInParent() const {
+    if (!parent) return 0;
+    const auto& s = parent->children;
+    const size_t n = s.size();
+    if (n == 0) return 0;
+    const size_t hint = std::min(indexHint, n - 1);
+    if (hint < n && s[hint].get() == this) return hint;
+    // Outwards from the last known place: a sibling added or removed before it shifted it by one.
+    for (size_t d = 1; d <= hint || hint + d < n; ++d) {
+        if (hint + d < n && s[hint + d].get() == this) return indexHint = hint + d;
+        if (d <= hint && s[hint - d].get() == this) return indexHint = hint - d;
+    }
+    return n;
+}
+
+namespace {
+// Beyond this many entries the cache of active children is not searched: it is rebuilt instead.
+constexpr size_t kActiveCacheSearch = 64;
+}  // namespace
+
+void Node::ActiveChildAdded(Node* child) {
+    ++childrenVersion;
+    if (activeChildrenStale) return;
+    // After the cached children placed before it: usually the end, or just before a trailing few.
+    const size_t index = child->IndexInParent();
+    size_t at = activeChildren.size();
+    for (size_t steps = 0; at > 0 && activeChildren[at - 1]->IndexInParent() > index; --at)
+        if (++steps > kActiveCacheSearch) {
+            activeChildrenStale = true;
+            return;
+        }
+    activeChildren.insert(activeChildren.begin() + static_cast<std::ptrdiff_t>(at), child);
+}
+
+void Node::ActiveChildRemoved(Node* child) {
+    ++childrenVersion;
+    if (activeChildrenStale) return;
+    const size_t size = activeChildren.size();
+    for (size_t k = size; k > 0 && size - k < kActiveCacheSearch; --k)
+        if (activeChildren[k - 1] == child) {
+            activeChildren.erase(activeChildren.begin() + static_cast<std::ptrdiff_t>(k - 1));
+            return;
+        }
+    activeChildrenStale = true;
 }
 
 const std::vector<Node*>& Node::ActiveChildren() const {
@@ -55,36 +102,48 @@ void Node::SetParent(Node* newParent, int siblingIndex) {
     }
     bool wasActive = ActiveInHierarchy();
     auto& from = parent->children;
-    auto it = std::find_if(from.begin(), from.end(), [this](const auto& c) { return c.get() == this; });
-    std::unique_ptr<Node> self = std::move(*it);
-    from.erase(it);
-    parent->ChildrenChanged();
+    const auto at = from.begin() + static_cast<std::ptrdiff_t>(IndexInParent());
+    std::unique_ptr<Node> self = std::move(*at);
+    from.erase(at);
+    if (activeSelf)
+        parent->ActiveChildRemoved(this);
+    else
+        parent->ChildrenChanged();
     auto& to = newParent->children;
     size_t index = siblingIndex < 0 ? to.size() : std::min(static_cast<size_t>(siblingIndex), to.size());
     to.insert(to.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
-    newParent->ChildrenChanged();
     parent = newParent;
+    indexHint = index;
+    if (activeSelf)
+        newParent->ActiveChildAdded(this);
+    else
+        newParent->ChildrenChanged();
     if (wasActive != ActiveInHierarchy()) RefreshSubtree();
 }
 
 int Node::SiblingIndex() const {
     if (!parent) return 0;
-    const auto& s = parent->children;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i].get() == this) return static_cast<int>(i);
-    return 0;
+    const size_t index = IndexInParent();
+    return index < parent->children.size() ? static_cast<int>(index) : 0;
 }
 
 void Node::SetSiblingIndex(int index) {
     if (!parent) return;
     auto& s = parent->children;
-    size_t from = static_cast<size_t>(SiblingIndex());
+    const size_t from = IndexInParent();
     size_t to = index < 0 ? 0 : std::min(static_cast<size_t>(index), s.size() - 1);
-    if (from == to) return;
+    if (from >= s.size() || from == to) return;
     std::unique_ptr<Node> self = std::move(s[from]);
     s.erase(s.begin() + static_cast<std::ptrdiff_t>(from));
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
-    parent->ChildrenChanged();
+    indexHint = to;
+    if (activeSelf) {
+        // Its place among the active children moves with it.
+        parent->ActiveChildRemoved(this);
+        parent->ActiveChildAdded(this);
+    } else {
+        parent->ChildrenChanged();
+    }
 }
 
 Node* Node::FindChild(std::string_view childName) const {
@@ -114,7 +173,12 @@ void Node::SetActive(bool active) {
     if (activeSelf == active) return;
     bool wasActive = ActiveInHierarchy();
     activeSelf = active;
-    if (parent) parent->ChildrenChanged();
+    if (parent) {
+        if (active)
+            parent->ActiveChildAdded(this);
+        else
+            parent->ActiveChildRemoved(this);
+    }
     if (wasActive != ActiveInHierarchy()) RefreshSubtree();
 }
 

@@ -69,7 +69,8 @@ public:
     const std::vector<Node*>& ActiveChildren() const;
     // Changes whenever the children, their order or their active flags change.
     uint64_t ChildrenVersion() const { return childrenVersion; }
-    // Position among the parent's children (0 first, drawn first); 0 for the root.
+    // Position among the parent's children (0 first, drawn first); 0 for the root. Found from the
+    // node's last known place, so it stays cheap in a long list (moves shift siblings a little).
     int SiblingIndex() const;
     // Moves to `index` among the siblings (clamped to the valid range).
     void SetSiblingIndex(int index);
@@ -192,10 +193,16 @@ private:
     int routineCount = 0;  // routines owned, kept by the scheduler (skips scans when 0)
     RectTransform rect;
     std::vector<std::unique_ptr<Node>> children;
-    void ChildrenChanged() {
-        ++childrenVersion;
-        activeChildrenStale = true;
-    }
+    // The place of this node in its parent's children (searched from `indexHint`); the parent's
+    // children count when it is not there.
+    size_t IndexInParent() const;
+    mutable size_t indexHint = 0;
+    // The children changed: an active child came (added, moved in, activated) or went (removed,
+    // moved out, deactivated), or the order or an inactive child changed. A short cache of active
+    // children is kept in step; a long one is rebuilt when it is next asked for.
+    void ActiveChildAdded(Node* child);
+    void ActiveChildRemoved(Node* child);
+    void ChildrenChanged() { ++childrenVersion; }
     uint64_t childrenVersion = 0;
     mutable std::vector<Node*> activeChildren;
     mutable bool activeChildrenStale = true;

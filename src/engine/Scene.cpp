@@ -97,10 +97,14 @@ void Scene::DestroyNodeNow(Node* node) {
     Handle<Node> self(node);
     if (Node* n = self.Get(); n && n->parent) {
         auto& siblings = n->parent->children;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [n](const auto& c) { return c.get() == n; });
+        const size_t index = n->IndexInParent();
         Node* parent = n->parent;
-        if (it != siblings.end()) siblings.erase(it);  // frees n
-        parent->ChildrenChanged();
+        const bool wasShown = n->activeSelf;
+        if (index < siblings.size()) siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(index));  // frees n
+        if (wasShown)
+            parent->ActiveChildRemoved(n);  // only compared by address: n is gone
+        else
+            parent->ChildrenChanged();
     }
 }
 

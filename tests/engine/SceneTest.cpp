@@ -263,3 +263,65 @@ TEST_F(SceneTest, SceneTeardownRunsOnDisableAndOnDestroy) {
     }
     EXPECT_EQ(Take(), (Lines{"t:Awake", "t:OnEnable", "t:OnDisable", "t:OnDestroy"}));
 }
+
+// The cached list of active children and the places of children are kept in step with every kind
+// of change (short lists are updated in place, long ones rebuilt), in long and short lists alike.
+TEST_F(SceneTest, ActiveChildrenAndSiblingPlacesFollowEveryChange) {
+    Node* lists[2] = {loop.Root()->AddChild("short"), loop.Root()->AddChild("long")};
+    for (int i = 0; i < 12; ++i) lists[0]->AddChild("s");
+    for (int i = 0; i < 400; ++i) lists[1]->AddChild("l");
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const auto check = [&](int step) {
+        for (Node* list : lists) {
+            std::vector<Node*> shown;
+            for (size_t i = 0; i < list->ChildCount(); ++i) {
+                Node* child = list->Child(i);
+                if (child->ActiveSelf()) shown.push_back(child);
+                ASSERT_EQ(child->SiblingIndex(), static_cast<int>(i)) << list->Name() << " step " << step;
+            }
+            ASSERT_EQ(list->ActiveChildren(), shown) << list->Name() << " step " << step;
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        Node* list = lists[next(2)];
+        const size_t count = list->ChildCount();
+        Node* child = count ? list->Child(next(static_cast<uint32_t>(count))) : nullptr;
+        const uint64_t version = list->ChildrenVersion();
+        switch (next(6)) {
+            case 0:
+                list->AddChild("new");
+                break;
+            case 1:
+                if (child) child->SetActive(!child->ActiveSelf());
+                break;
+            case 2:
+                if (child) child->SetSiblingIndex(static_cast<int>(next(static_cast<uint32_t>(count))));
+                break;
+            case 3:  // mostly near the end, as a thread appends before its trailing spacers
+                if (child) child->SetSiblingIndex(static_cast<int>(count) - 1 - static_cast<int>(next(3)));
+                break;
+            case 4:
+                if (child) {
+                    Node* other = lists[list == lists[0] ? 1 : 0];
+                    child->SetParent(other, static_cast<int>(next(static_cast<uint32_t>(other->ChildCount() + 1))));
+                }
+                break;
+            case 5:
+                if (child) {
+                    child->Destroy();
+                    loop.Step();
+                }
+                break;
+        }
+        if (list->ChildCount() != count) {
+            EXPECT_NE(list->ChildrenVersion(), version) << "a change of the children changes the version";
+        }
+        // Asked now and then only: changes also pile up on a list nobody looked at.
+        if (next(3) == 0) check(step);
+    }
+    check(-1);
+}

@@ -3,6 +3,7 @@
 // Sections: start-up, opening a thread, appending a message, incoming messages, end seen, badges,
 // responses, scrolling, culling, obstructors, header and portraits.
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/ConversationCulling.h"
 #include "game/ui/MediaContentManager.h"
 
 #include <algorithm>
@@ -210,7 +211,11 @@ void ConversationDisplayManager::CleanConversation() {
     if (afterOptimizElement) afterOptimizElement->minHeight = 0.0f;
     if (GameManager* hub = GameManager::instance; hub && hub->mediaContentManager)
         hub->mediaContentManager->CleanAllPhotosAttached();
-    for (engine::Node* line : instantiatedLines) {
+    culling.Reset();
+    // Last line first: each leaves the end of the content's children, so nothing behind it moves
+    // (from the front, a long thread's every line would shift all the others).
+    for (auto it = instantiatedLines.rbegin(); it != instantiatedLines.rend(); ++it) {
+        engine::Node* line = *it;
         if (!line) continue;
         if (auto* optim = line->GetComponentInChildren<ScrollElementToOptim>(true))
             optim->activeForOptimization = false;
@@ -535,48 +540,13 @@ void ConversationDisplayManager::CheckScrollContentChanged() {
     const float y = textContent->Rect().anchoredPosition.y;
     if (std::fabs(y - scrollRectLastYPositionForScrollOptim) < thresholdForRectLastYPositionForScrollOptim) return;
     scrollRectLastYPositionForScrollOptim = y;
-    std::vector<CullingElement> elements;
-    elements.reserve(instantiatedLines.size());
-    // The lines are siblings: their content's geometry is worked out once for the whole pass.
-    engine::SiblingGeometry geometries;
     // A culled line takes its gap in the column with it: the spacers stand in for both.
     const auto* column = textContent->GetComponent<engine::VerticalLayoutGroup>();
     const float gap = column ? column->spacing : 0.0f;
-    for (engine::Node* line : instantiatedLines) {
-        CullingElement e;
-        ScrollElementToOptim* optim = nullptr;
-        if (line) {
-            // The flag sits on the line itself; looking there first saves a subtree search.
-            optim = line->GetComponent<ScrollElementToOptim>();
-            if (!optim) optim = line->GetComponentInChildren<ScrollElementToOptim>(true);
-        }
-        e.participates = optim && optim->activeForOptimization;
-        if (e.participates) {
-            const engine::NodeGeometry geometry = geometries.Of(line);
-            const auto corners = geometry.Corners();  // bottom-left, top-left, ...
-            e.topY = std::max(corners[0].y, corners[1].y);
-            e.bottomY = std::min(corners[0].y, corners[1].y);
-            e.height = geometry.size.y + gap;
-        }
-        elements.push_back(e);
-    }
-    const CullingResult plan =
-        PlanCulling(elements, static_cast<float>(engine::Screen::Height()), static_cast<float>(marginSize));
-    for (size_t i = 0; i < instantiatedLines.size(); ++i) {
-        switch (plan.actions[i]) {
-            case CullingAction::Skip:
-                break;
-            case CullingAction::Activate:
-                instantiatedLines[i]->SetActive(true);
-                break;
-            case CullingAction::DeactivateAbove:
-            case CullingAction::DeactivateBelow:
-                instantiatedLines[i]->SetActive(false);
-                break;
-        }
-    }
-    if (beforeOptimizElement) beforeOptimizElement->minHeight = plan.aboveHeight;
-    if (afterOptimizElement) afterOptimizElement->minHeight = plan.belowHeight;
+    const ThreadCulling::Heights heights = culling.Cull(instantiatedLines, 0.0f, static_cast<float>(engine::Screen::Height()),
+                                                        static_cast<float>(marginSize), gap);
+    if (beforeOptimizElement) beforeOptimizElement->minHeight = heights.above;
+    if (afterOptimizElement) afterOptimizElement->minHeight = heights.below;
 }
 
 // ---- obstructors ----

@@ -17,6 +17,7 @@
 #include "engine/Event.h"
 #include "engine/Tween.h"
 #include "game/story/DialogueEntryLogged.h"
+#include "game/ui/ConversationCulling.h"
 #include "game/ui/ConversationDisplayManagerRules.h"
 #include "game/ui/LastMessageDisplayed.h"
 
@@ -137,6 +138,7 @@ private:
     float ContentHeight();
     float ViewHeight();
 
+    ThreadCulling culling;
     engine::Tween scrollTween;
     bool snapToBottomPending = false;
     void ApplyPendingSnapToBottom();
