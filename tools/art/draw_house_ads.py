@@ -102,6 +102,16 @@ def main():
          os.path.join(out, "house_interstitial.png"))
     save(banner((960, 120), lilac, indigo, "Harbour Lights", "Free to read, one night at a time"),
          os.path.join(out, "house_banner.png"))
+    # The same creatives in French (NAME_fr): the game shows them in a French run.
+    save(portrait_ad((540, 960), indigo, (30, 27, 75), "Zodirid", "De nouveaux chapitres chaque nuit",
+                     [(255, 255, 255, 255), (79, 109, 245, 255), (255, 255, 255, 255), (241, 236, 255, 255),
+                      (79, 109, 245, 255)], 7, moon=True),
+         os.path.join(out, "house_rewarded_fr.png"))
+    save(portrait_ad((540, 960), (251, 146, 60), (190, 24, 93), "Harbour Lights", "Une nouvelle histoire du studio",
+                     [(255, 255, 255, 255), (251, 146, 60, 255), (255, 255, 255, 255), (253, 230, 138, 255)], 11),
+         os.path.join(out, "house_interstitial_fr.png"))
+    save(banner((960, 120), lilac, indigo, "Harbour Lights", "Gratuite, une nuit après l'autre"),
+         os.path.join(out, "house_banner_fr.png"))
     print("house ads written to", out)
 
 

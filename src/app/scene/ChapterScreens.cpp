@@ -245,6 +245,7 @@ Node* JournalEntry(Node* storage, bool unlocked) {
     titleNode->Rect().anchoredPosition = {50, 0};
     auto* title = AddText(titleNode, "", 46, unlocked ? kInk : kMuted, true, engine::TextAlignment::Left);
     title->style.wrap = false;
+    title->style.ellipsis = true;  // a long title (in French, say) ends in "…" before the icon
     Node* subtitleNode = n->AddChild("Subtitle");
     subtitleNode->Rect().anchorMin = {0, 0.5f};
     subtitleNode->Rect().anchorMax = {1, 0.5f};
@@ -253,6 +254,7 @@ Node* JournalEntry(Node* storage, bool unlocked) {
     subtitleNode->Rect().anchoredPosition = {50, -6};
     auto* subtitle = AddText(subtitleNode, "", 34, kMuted, false, engine::TextAlignment::Left);
     subtitle->style.wrap = false;
+    subtitle->style.ellipsis = true;
     Node* icon = Anchored(n->AddChild("Icon"), {1, 0.5f}, {70, 70}, {-50, 0});
     AddImage(icon, unlocked ? "icons/forward" : "icons/lock", unlocked ? kAccent : kMuted)->raycastTarget = false;
     auto* element = n->AddComponent<game::ChapterJournalElement>();

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "dialogue/Localization.h"
+#include "engine/assets/Sprites.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -36,6 +38,14 @@ engine::Image* Picture(Node* n, const std::string& sprite, engine::Color color) 
     return img;
 }
 
+// The creative drawn in the story's language (NAME_fr beside NAME) when there is one, else NAME.
+std::string InStoryLanguage(const std::string& creative) {
+    const dialogue::Localization* loc = dialogue::Localization::Default();
+    if (creative.empty() || !loc || loc->CurrentLanguage().empty() || loc->CurrentLanguage() == "en") return creative;
+    std::string localized = creative + "_" + loc->CurrentLanguage();
+    return engine::Sprites::Instance().Has(localized) ? localized : creative;
+}
+
 engine::TextLabel* Label(Node* n, float size, engine::Color color, bool bold, engine::TextAlignment align) {
     auto* t = n->AddComponent<engine::TextLabel>();
     t->style.fontSize = size;
@@ -53,7 +63,8 @@ void HouseAdView::Update() {
     const auto& shown = service->Shown();
     if (fullScreen && fullScreen->ActiveSelf() != shown.has_value()) fullScreen->SetActive(shown.has_value());
     if (shown) {
-        if (picture && picture->SpriteName() != shown->creative) picture->SetSprite(shown->creative);
+        const std::string creative = InStoryLanguage(shown->creative);
+        if (picture && picture->SpriteName() != creative) picture->SetSprite(creative);
         const bool rewarded = shown->format == platform::AdFormat::RewardedVideo;
         const int seconds = static_cast<int>(std::ceil(shown->remaining));
         if (countdown) {
@@ -76,7 +87,7 @@ void HouseAdView::Update() {
         if (closeLabel)
             closeLabel->SetText(game::UiText(rewarded && !shown->canClose ? game::ui::kAdSkip : game::ui::kAdClose));
     }
-    const std::string& bannerSprite = service->BannerShown();
+    const std::string bannerSprite = InStoryLanguage(service->BannerShown());
     if (banner && banner->ActiveSelf() != !bannerSprite.empty()) banner->SetActive(!bannerSprite.empty());
     if (bannerPicture && !bannerSprite.empty() && bannerPicture->SpriteName() != bannerSprite)
         bannerPicture->SetSprite(bannerSprite);
