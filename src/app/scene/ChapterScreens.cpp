@@ -176,6 +176,7 @@ void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTempl
     Node* payPrice = Anchored(payButton->AddChild("Price"), {1, 0.5f}, {220, 80}, {-40, 0});
     page->priceLabelPremium = AddText(payPrice, "", 40, Color::White(), true, engine::TextAlignment::Right);
     payText->style.alignment = engine::TextAlignment::Left;
+    Stretch(payText->GetNode(), 30, 0, 250, 0);  // the label stops before the price
 
     // offline: no internet time, the skip still for sale
     page->offlineContent =
@@ -186,6 +187,7 @@ void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTempl
     Node* offPrice = Anchored(offButton->AddChild("Price"), {1, 0.5f}, {220, 80}, {-40, 0});
     page->priceLabelOffline = AddText(offPrice, "", 40, Color::White(), true, engine::TextAlignment::Right);
     offText->style.alignment = engine::TextAlignment::Left;
+    Stretch(offText->GetNode(), 30, 0, 250, 0);
 
     engine::Handle<game::InterludeTemplate> h(page);
     page->freeButton->onCompleteFilling.AddListener([h] {
