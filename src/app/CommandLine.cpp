@@ -153,6 +153,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "Chat speed for this run: relaxed, calm, normal, brisk, fast or instant (the stored setting "
                    "is left as it is)")
         ->check(CLI::IsMember({"relaxed", "calm", "normal", "brisk", "fast", "instant"}));
+    cli.add_option("--reduced-motion", o.reducedMotion,
+                   "Reduced motion for this run: on or off (the stored setting is left as it is)")
+        ->check(CLI::IsMember({"on", "off"}));
+    cli.add_option("--text-size", o.textSize,
+                   "Text size for this run: small, default, large or largest (the stored setting is left as it is)")
+        ->check(CLI::IsMember({"small", "default", "large", "largest"}));
     cli.add_option("--internet-time", o.internetTime,
                    "Internet time: offline, real, or an ISO 8601 instant a simulated clock starts at "
                    "(headless default: simulated from now)")

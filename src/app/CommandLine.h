@@ -37,6 +37,8 @@ struct AppOptions {
     std::string remoteConfigFile;          // the embedded remote settings (default: config/remote_defaults.json)
     std::string analyticsDir;              // where analytics files go (default: <data dir>/analytics)
     std::string chatSpeed;                 // "relaxed" ... "instant" for this run (empty: the stored setting)
+    std::string reducedMotion;             // "on"/"off" for this run (empty: the stored setting or the desktop's)
+    std::string textSize;                  // "small" ... "largest" for this run (empty: the stored setting)
     std::string internetTime;              // "offline", "real" or an ISO 8601 instant; empty: by mode
     std::string timeZone;                  // the device zone for the run (TZ); empty: the system's
 };

@@ -79,6 +79,9 @@ int RunGame(const AppOptions& options) {
     settings.pushInboxUrl = LoadServicesConfig(settings.servicesFile).pushInboxUrl;
     settings.language = options.language;
     settings.chatSpeed = options.chatSpeed;
+    settings.reducedMotion = options.reducedMotion;
+    settings.textSize = options.textSize;
+    settings.desktopMotion = !options.headless;
     // A window asks for consent on the first launch; headless runs only when asked to.
     settings.consentMode = options.consent == "accept"   ? platform::ConsentMode::Accept
                            : options.consent == "refuse" ? platform::ConsentMode::Refuse

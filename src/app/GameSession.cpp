@@ -80,6 +80,9 @@ void GameSession::PollMainSceneLoad() {
         options.consentSheet = settings.consentSheet;
         options.language = settings.language;
         options.chatSpeed = settings.chatSpeed;
+        options.reducedMotion = settings.reducedMotion;
+        options.textSize = settings.textSize;
+        options.desktopMotion = settings.desktopMotion;
         options.captureScreen = settings.captureScreen;
         options.copyToClipboard = settings.copyToClipboard;
         options.autoplay = settings.autoplaySeed.has_value();

@@ -64,6 +64,11 @@ struct SessionSettings {
     std::string language;
     // A chat speed for this run over the stored reading settings (empty: the stored one).
     std::string chatSpeed;
+    // Reduced motion ("on"/"off") and a text size ("small" ... "largest") for this run (empty: stored).
+    std::string reducedMotion;
+    std::string textSize;
+    // Whether reduced motion follows the desktop's preference until the player chooses (a window).
+    bool desktopMotion = false;
     // The services' addresses (config/services.json; empty: none).
     std::string servicesFile;
     // A frame grabber for the share button (the window's renderer; empty: nothing to capture).

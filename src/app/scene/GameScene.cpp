@@ -28,6 +28,7 @@
 #include "game/services/NotificationsManager.h"
 #include "game/services/PrivacyManager.h"
 #include "game/story/ReadingComfort.h"
+#include "platform/desktop/DesktopMotion.h"
 #include "game/services/RemoteSettingsManager.h"
 #include "game/services/SocialServicesManager.h"
 #include "game/services/SoundManager.h"
@@ -167,6 +168,12 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     hub.readingComfort = AddManager<game::ReadingComfort>(managers, "ReadingComfort");
     hub.readingComfort->Load(engine::Files::Combine(engine::Files::PersistentDataPath(), "reading_comfort.json"));
     if (auto speed = game::ChatSpeedFromName(options.chatSpeed)) hub.readingComfort->OverrideChatSpeed(*speed);
+    if (auto on = game::SwitchFromName(options.reducedMotion)) hub.readingComfort->OverrideReducedMotion(*on);
+    if (auto size = game::TextSizeFromName(options.textSize)) hub.readingComfort->OverrideTextSize(*size);
+    if (std::optional<bool> env = platform::ReducedMotionFromEnvironment())
+        hub.readingComfort->SetDesktopReducedMotion(*env);
+    else if (options.desktopMotion)
+        hub.readingComfort->FollowDesktop(&platform::ReadDesktopReducedMotion);
     s.scriptMethods = AddManager<game::ArticyMethodsManager>(managers, "ArticyMethodsManager");
 
     // Chapters.

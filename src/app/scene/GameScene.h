@@ -97,6 +97,11 @@ struct SceneOptions {
     std::string language;
     // A chat speed for this run over the stored reading settings (empty: the stored one).
     std::string chatSpeed;
+    // Reduced motion ("on"/"off") and a text size ("small" ... "largest") for this run (empty: stored).
+    std::string reducedMotion;
+    std::string textSize;
+    // Reduced motion follows the desktop's preference until the player chooses (off for tests).
+    bool desktopMotion = false;
     // The achievements table and language identifiers (scene data) and the services' addresses.
     ServicesConfig services;
     // The share button's frame grabber (empty: nothing to capture).

@@ -278,7 +278,7 @@ Node* DaySeparator(Node* line, engine::TextLabel*& label) {
     AddImage(pill, "bubbles/panel", ColorFromHex(0xE4E7EE), true)->raycastTarget = false;
     AddRow(pill, 0, {28, 28, 10, 10}, engine::TextAnchor::MiddleCenter);
     Node* text = Child(pill, "Text");
-    label = AddText(text, "", 28, kMuted, true, engine::TextAlignment::Center);
+    label = FollowTextSize(AddText(text, "", 28, kMuted, true, engine::TextAlignment::Center));
     label->style.wrap = false;
     separator->SetActive(false);
     return separator;
@@ -289,7 +289,7 @@ Node* SenderName(Node* line, game::LocalizedText*& name) {
     Node* sender = Child(line, "Sender");
     AddRow(sender, 0, {28 + kPortrait + 16 + 14, 28, 4, 2}, engine::TextAnchor::LowerLeft);
     Node* text = Child(sender, "Name");
-    auto* label = AddText(text, "", 30, kAccent, true);
+    auto* label = FollowTextSize(AddText(text, "", 30, kAccent, true));
     label->style.wrap = false;
     name = AddLocalized(text, label);
     sender->SetActive(false);
@@ -335,6 +335,8 @@ Node* MessageBubble(Node* storage, bool player) {
         bubble = BubbleBody(row, "bubbles/bubble_left", kInk, kMuted, text, time, true, engine::TextAlignment::Right);
         addRoom();
     }
+    FollowTextSize(text);
+    FollowTextSize(time);
     auto* portrait = AddImage(portraitNode, "");
     portrait->preserveAspect = true;
     auto* texting = line->AddComponent<game::TextingLineTemplate>();
@@ -372,6 +374,7 @@ Node* ThoughtBubble(Node* storage, bool narration) {
     text->style.alignment = engine::TextAlignment::Center;
     text->style.italic = !narration;
     text->style.fontSize = narration ? 36 : 38;
+    FollowTextSize(text);
     auto* thought = line->AddComponent<game::ThoughtThreadTemplate>();
     thought->subtitleLine = AddLocalized(text->GetNode(), text);
     thought->additionalSpaceElement = space;
@@ -420,13 +423,13 @@ Node* ResponseButtonNode(Node* storage, ResponseKind kind) {
         AddLayout(lock, 44, 44);
     }
     Node* labelNode = Child(n, "Label");
-    auto* labelText = AddText(labelNode, "", 38, kind == ResponseKind::Locked ? kMuted : kInk);
+    auto* labelText = FollowTextSize(AddText(labelNode, "", 38, kind == ResponseKind::Locked ? kMuted : kInk));
     labelText->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
     AddLayout(labelNode, -1, -1, 1, -1);
     game::LocalizedText* price = nullptr;
     if (kind != ResponseKind::Normal) {
         Node* priceNode = Child(n, "Price");
-        auto* priceText = AddText(priceNode, "", 34, kGold, true, engine::TextAlignment::Right);
+        auto* priceText = FollowTextSize(AddText(priceNode, "", 34, kGold, true, engine::TextAlignment::Right));
         priceText->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
         price = AddLocalized(priceNode, priceText);
     }

@@ -1,6 +1,7 @@
 #include "app/scene/SceneKit.h"
 
 #include "game/ui/LocalizedText.h"
+#include "game/ui/TextSizeFollower.h"
 #include "game/ui/UiTexts.h"
 
 namespace app::scene {
@@ -57,6 +58,11 @@ engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color c
     t->color = color;
     t->raycastTarget = false;
     return t;
+}
+
+engine::TextLabel* FollowTextSize(engine::TextLabel* label) {
+    if (label) label->GetNode()->AddComponent<game::TextSizeFollower>()->Follow(label);
+    return label;
 }
 
 engine::LayoutElement* AddLayout(Node* n, float prefW, float prefH, float flexW, float flexH) {

@@ -43,6 +43,8 @@ engine::Image* AddImage(Node* n, const std::string& sprite, Color color = Color:
 // A label that lets pointer presses through to what is behind it.
 engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color color, bool bold = false,
                            engine::TextAlignment align = engine::TextAlignment::Left);
+// Makes `label` follow the player's text size (its current size is the designed one); returns it.
+engine::TextLabel* FollowTextSize(engine::TextLabel* label);
 // Sizes a layout group gives the node (-1: not set).
 engine::LayoutElement* AddLayout(Node* n, float prefW = -1, float prefH = -1, float flexW = -1, float flexH = -1);
 // A column whose children take its width and (with `controlHeight`) their preferred heights.

@@ -293,6 +293,8 @@ public:
     std::vector<std::string> languages;
     std::function<void(size_t)> markLanguage;
     engine::TextLabel* chatSpeedValue = nullptr;
+    engine::TextLabel* reducedMotionValue = nullptr;
+    engine::TextLabel* textSizeValue = nullptr;
     struct AchievementRow {
         std::string key;
         std::string consoleId;
@@ -315,6 +317,14 @@ public:
         }
         if (chatSpeedValue && hub->readingComfort)
             Set(chatSpeedValue, game::StepOf(hub->readingComfort->GetChatSpeed()).locaKey);
+        if (reducedMotionValue && hub->readingComfort) {
+            const game::ReadingComfort& c = *hub->readingComfort;
+            Set(reducedMotionValue, !c.IsReducedMotion()      ? "SettingsReducedMotionOff"
+                                    : c.ReducedMotionChosen() ? "SettingsReducedMotionOn"
+                                                              : "SettingsReducedMotionDesktop");
+        }
+        if (textSizeValue && hub->readingComfort)
+            Set(textSizeValue, game::StepOf(hub->readingComfort->GetTextSize()).locaKey);
         if (markLanguage && hub->localisationManager) {
             const std::string current = hub->localisationManager->CurrentLanguage();
             for (size_t i = 0; i < languages.size(); ++i)
@@ -351,27 +361,56 @@ public:
 
 };
 
-// The chat speed: its name between a slower and a faster button, each step applied and kept at once.
-void AddChatSpeedRow(SettingsList& list, engine::TextLabel*& value, std::function<void()> refresh) {
-    Node* n = list.AddRow("SettingsChatSpeed", nullptr, {});
+// A stepper row: the current step's name between a "less" and a "more" button (`step(-1)`, `step(1)`).
+void AddStepperRow(SettingsList& list, const std::string& titleKey, const char* lessName, const char* lessKey,
+                   const char* moreName, const char* moreKey, engine::TextLabel*& value, std::function<void(int)> step) {
+    Node* n = list.AddRow(titleKey, nullptr, {});
     Node* controls = Stretch(n->AddChild("Controls"), 420, 20, 40, 20);
     auto* row = AddRowGroup(controls, 16, {0, 0, 0, 0});
     row->childAlignment = engine::TextAnchor::MiddleRight;
-    auto step = [refresh](int by) {
-        game::GameManager* hub = Hub();
-        if (!hub || !hub->readingComfort) return;
-        int at = static_cast<int>(hub->readingComfort->GetChatSpeed()) + by;
-        if (at < 0 || at >= static_cast<int>(game::kChatSpeedSteps.size())) return;
-        hub->readingComfort->SetChatSpeed(game::kChatSpeedSteps[static_cast<size_t>(at)].speed);
-        refresh();
-    };
-    PillButton(controls, "Slower", "SettingsChatSpeedSlower", kSoftAccent, kAccent, 110, 84, [step] { step(-1); });
+    PillButton(controls, lessName, lessKey, kSoftAccent, kAccent, 110, 84, [step] { step(-1); });
     Node* v = controls->AddChild("Value");
     AddLayout(v, 250, 84);
     value = AddText(v, 36, kInk, true, engine::TextAlignment::Center);
     value->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
     value->style.wrap = false;
-    PillButton(controls, "Faster", "SettingsChatSpeedFaster", kSoftAccent, kAccent, 110, 84, [step] { step(1); });
+    PillButton(controls, moreName, moreKey, kSoftAccent, kAccent, 110, 84, [step] { step(1); });
+}
+
+// The chat speed: its name between a slower and a faster button, each step applied and kept at once.
+void AddChatSpeedRow(SettingsList& list, engine::TextLabel*& value, std::function<void()> refresh) {
+    AddStepperRow(list, "SettingsChatSpeed", "Slower", "SettingsChatSpeedSlower", "Faster", "SettingsChatSpeedFaster",
+                  value, [refresh](int by) {
+                      game::GameManager* hub = Hub();
+                      if (!hub || !hub->readingComfort) return;
+                      int at = static_cast<int>(hub->readingComfort->GetChatSpeed()) + by;
+                      if (at < 0 || at >= static_cast<int>(game::kChatSpeedSteps.size())) return;
+                      hub->readingComfort->SetChatSpeed(game::kChatSpeedSteps[static_cast<size_t>(at)].speed);
+                      refresh();
+                  });
+}
+
+// Reduced motion: a tap switches it (the player's choice from then on, over the desktop's).
+void AddReducedMotionRow(SettingsList& list, engine::TextLabel*& value, std::function<void()> refresh) {
+    list.AddRow("SettingsReducedMotion", &value, [refresh] {
+        game::GameManager* hub = Hub();
+        if (!hub || !hub->readingComfort) return;
+        hub->readingComfort->SetReducedMotion(!hub->readingComfort->IsReducedMotion());
+        refresh();
+    });
+}
+
+// The text size: its name between a smaller and a larger button; the thread re-wraps at once.
+void AddTextSizeRow(SettingsList& list, engine::TextLabel*& value, std::function<void()> refresh) {
+    AddStepperRow(list, "SettingsTextSize", "Smaller", "SettingsTextSizeSmaller", "Larger", "SettingsTextSizeLarger",
+                  value, [refresh](int by) {
+                      game::GameManager* hub = Hub();
+                      if (!hub || !hub->readingComfort) return;
+                      int at = static_cast<int>(hub->readingComfort->GetTextSize()) + by;
+                      if (at < 0 || at >= static_cast<int>(game::kTextSizeSteps.size())) return;
+                      hub->readingComfort->SetTextSize(game::kTextSizeSteps[static_cast<size_t>(at)].size);
+                      refresh();
+                  });
 }
 
 game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, const SceneOptions& options,
@@ -472,6 +511,8 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
     // reading comfort
     list.AddSection("SettingsSectionReading");
     AddChatSpeedRow(list, screen->chatSpeedValue, refresh);
+    AddReducedMotionRow(list, screen->reducedMotionValue, refresh);
+    AddTextSizeRow(list, screen->textSizeValue, refresh);
     // achievements
     list.AddSection("SettingsSectionAchievements");
     list.AddRow("SettingsGameServices", &screen->signInValue, [refresh] {

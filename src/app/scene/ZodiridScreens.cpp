@@ -157,7 +157,7 @@ void BuildPopup(Node* layer, game::ZodiridPopupManager* manager, const std::shar
     FitHeight(content);
     ZodiridTitle(content, 72, 38);
     Node* textNode = content->AddChild("Text");
-    auto* text = AddText(textNode, "", 40, kInk);
+    auto* text = FollowTextSize(AddText(textNode, "", 40, kInk));
     text->style.lineSpacing = 1.1f;
     Node* answers = content->AddChild("Answers");
     AddColumn(answers, 18, {0, 0, 6, 0});
@@ -208,7 +208,7 @@ Node* PageFrame(Node* parent, const char* name, game::ZodiridFSTemplate*& page, 
     FitHeight(card);
     ZodiridTitle(card, 64, 36);
     Node* textNode = card->AddChild("Text");
-    text = AddText(textNode, "", 44, kInk);
+    text = FollowTextSize(AddText(textNode, "", 44, kInk));
     text->style.lineSpacing = 1.15f;
     page->mainText = AddLocalized(textNode, text);
     return card;

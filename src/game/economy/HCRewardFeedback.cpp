@@ -11,6 +11,8 @@
 #include "game/economy/HardCurrencyManager.h"
 #include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
+#include "game/story/ReadingComfort.h"
+#include "game/ui/FadeTweens.h"
 #include "game/ui/NavigationManager.h"
 
 #include <cmath>
@@ -50,11 +52,23 @@ void HCRewardFeedback::LaunchHCFeedback(const std::string& labelText, int32_t st
 
     engine::Handle<HCRewardFeedback> self(this);
     popSeq = engine::Sequence::Create();
-    if (rewardScreen) popSeq.Insert(0.0f, engine::Tween::Scale(rewardScreen, 1.0f, 0.6f).SetEase(engine::Ease::OutBack));
+    const bool still = ReducedMotion();
+    if (still) {
+        // Reduced motion: the panel and its shine fade in at their size; no icon flies, no
+        // counter jumps (the counters still count up on the flights' beat).
+        if (rewardScreen) rewardScreen->Rect().scale = {1, 1};
+        if (bigShineImage) bigShineImage->Rect().scale = {1, 1};
+        if (rewardScreenOpacity) {
+            rewardScreenOpacity->alpha = 0.0f;
+            popSeq.Insert(0.0f, engine::UiTween::Fade(rewardScreenOpacity, 1.0f, kReducedMotionFade));
+        }
+    } else if (rewardScreen) {
+        popSeq.Insert(0.0f, engine::Tween::Scale(rewardScreen, 1.0f, 0.6f).SetEase(engine::Ease::OutBack));
+    }
     popSeq.InsertCallback(0.6f, [] {
         if (GameManager* hub = GameManager::instance; hub && hub->soundManager) hub->soundManager->bigRewardAS.Play();
     });
-    if (bigShineImage)
+    if (bigShineImage && !still)
         popSeq.Insert(0.6f, engine::Tween::Scale(bigShineImage, 1.0f, 1.0f).SetEase(engine::Ease::OutBack));
     popSeq.InsertCallback(1.6f, [self] {
         if (HCRewardFeedback* f = self.Get()) {
@@ -89,7 +103,7 @@ void HCRewardFeedback::ReinitFeedback() {
 }
 
 void HCRewardFeedback::LaunchLoopingShining() {
-    if (!bigShineImage) return;
+    if (!bigShineImage || ReducedMotion()) return;
     shineLoop = engine::Tween::Scale(bigShineImage, 0.8f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
 }
 
@@ -128,7 +142,7 @@ engine::Routine HCRewardFeedback::PopIcons() {
     bumpI = 0;
     engine::Handle<HCRewardFeedback> self(this);
     for (int i = 0; i < numberOfGKToAnim; ++i) {
-        engine::Node* icon = SpawnIcon();
+        engine::Node* icon = ReducedMotion() ? nullptr : SpawnIcon();
         if (icon) {
             engine::Tween::KillTarget(icon);
             icon->SetActive(true);
@@ -162,7 +176,8 @@ engine::Routine HCRewardFeedback::PopIcons() {
                 if (HCRewardFeedback* f = self.Get()) f->DespawnIcon(iconHandle.Get());
             });
         } else {
-            // No icon to fly (no template in the scene): the counters still roll on time.
+            // No icon to fly (no template in the scene, or reduced motion): the counters still
+            // roll on time.
             engine::Tween::DelayedCall(0.4f, [self] {
                 if (HCRewardFeedback* f = self.Get()) f->BumpText();
             }).SetId(kMovingIconId);
@@ -204,8 +219,10 @@ void HCRewardFeedback::WriteCounters(int32_t value) {
 void HCRewardFeedback::BumpText() {
     if (canChangeHCText) {
         WriteCounters(CounterValueAtStep(startValueHC, endValueHC, bumpI));
-        if (!bumpingHCSeq.IsActive()) InitBumpingSequence();
-        bumpingHCSeq.Restart();
+        if (!ReducedMotion()) {
+            if (!bumpingHCSeq.IsActive()) InitBumpingSequence();
+            bumpingHCSeq.Restart();
+        }
     }
     ++bumpI;
 }

@@ -3,8 +3,12 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "game/shell/GameManager.h"
+#include "game/ui/TextSizeFollower.h"
 
 #include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <thread>
 
 namespace game {
 
@@ -14,11 +18,35 @@ const ChatSpeedStep& StepOf(ChatSpeed speed) {
     return kChatSpeedSteps[2];
 }
 
+const TextSizeStep& StepOf(TextSize size) {
+    for (const TextSizeStep& s : kTextSizeSteps)
+        if (s.size == size) return s;
+    return kTextSizeSteps[1];
+}
+
 std::optional<ChatSpeed> ChatSpeedFromName(std::string_view name) {
     for (const ChatSpeedStep& s : kChatSpeedSteps)
         if (name == s.name) return s.speed;
     return std::nullopt;
 }
+
+std::optional<TextSize> TextSizeFromName(std::string_view name) {
+    for (const TextSizeStep& s : kTextSizeSteps)
+        if (name == s.name) return s.size;
+    return std::nullopt;
+}
+
+std::optional<bool> SwitchFromName(std::string_view name) {
+    if (name == "on" || name == "true" || name == "1") return true;
+    if (name == "off" || name == "false" || name == "0") return false;
+    return std::nullopt;
+}
+
+struct ReadingComfort::DesktopRead {
+    std::mutex mutex;
+    bool done = false;
+    std::optional<bool> answer;
+};
 
 ReadingComfort::ReadingComfort() = default;
 
@@ -29,7 +57,9 @@ ReadingComfort::~ReadingComfort() {
 
 void ReadingComfort::Load(std::string path) {
     file = std::move(path);
-    chatSpeed = ChatSpeed::Normal;
+    chatSpeed = storedChatSpeed = ChatSpeed::Normal;
+    textSize = storedTextSize = TextSize::Default;
+    reducedMotion.reset();
     if (file.empty() || !engine::Files::FileExists(file)) return;
     std::string error;
     std::optional<std::string> text = engine::Files::ReadAllText(file, &error);
@@ -44,20 +74,111 @@ void ReadingComfort::Load(std::string path) {
                            file);
         return;
     }
-    auto it = j.find("chatSpeed");
-    if (it == j.end()) return;
-    std::optional<ChatSpeed> speed = it->is_string() ? ChatSpeedFromName(it->get<std::string>()) : std::nullopt;
-    if (!speed) {
-        engine::Log::Error("[Comfort] The chat speed {0} in \"{1}\" is unknown: \"normal\" is used.", it->dump(), file);
-        return;
+    // Each entry on its own: a bad one falls back alone.
+    if (auto it = j.find("chatSpeed"); it != j.end()) {
+        std::optional<ChatSpeed> speed = it->is_string() ? ChatSpeedFromName(it->get<std::string>()) : std::nullopt;
+        if (speed)
+            chatSpeed = storedChatSpeed = *speed;
+        else
+            engine::Log::Error("[Comfort] The chat speed {0} in \"{1}\" is unknown: \"normal\" is used.", it->dump(),
+                               file);
     }
-    chatSpeed = *speed;
+    if (auto it = j.find("textSize"); it != j.end()) {
+        std::optional<TextSize> size = it->is_string() ? TextSizeFromName(it->get<std::string>()) : std::nullopt;
+        if (size)
+            textSize = storedTextSize = *size;
+        else
+            engine::Log::Error("[Comfort] The text size {0} in \"{1}\" is unknown: \"default\" is used.", it->dump(),
+                               file);
+    }
+    if (auto it = j.find("reducedMotion"); it != j.end()) {
+        if (it->is_boolean())
+            reducedMotion = it->get<bool>();
+        else
+            engine::Log::Error("[Comfort] The reduced motion {0} in \"{1}\" is not true or false: the desktop's "
+                               "preference is followed.",
+                               it->dump(), file);
+    }
+    TextSizeFollower::ApplyAll(TextScale());
 }
 
 void ReadingComfort::SetChatSpeed(ChatSpeed speed) {
-    chatSpeed = speed;
+    chatSpeed = storedChatSpeed = speed;
     Save();
     engine::Log::Info("[Comfort] Chat speed: {0}.", StepOf(speed).name);
+    onChanged.Invoke();
+}
+
+bool ReadingComfort::IsReducedMotion() const {
+    if (motionOverride) return *motionOverride;
+    if (reducedMotion) return *reducedMotion;
+    return desktopReducedMotion;
+}
+
+void ReadingComfort::MotionMaybeChanged(bool before) {
+    if (IsReducedMotion() == before) return;
+    engine::Log::Info("[Comfort] Reduced motion: {0}.", IsReducedMotion() ? "on" : "off");
+    onChanged.Invoke();
+}
+
+void ReadingComfort::SetReducedMotion(bool on) {
+    const bool before = IsReducedMotion();
+    reducedMotion = on;
+    motionOverride.reset();  // the player's choice wins over the run's from now on
+    Save();
+    MotionMaybeChanged(before);
+}
+
+void ReadingComfort::OverrideReducedMotion(bool on) {
+    const bool before = IsReducedMotion();
+    motionOverride = on;
+    MotionMaybeChanged(before);
+}
+
+void ReadingComfort::SetDesktopReducedMotion(bool on) {
+    const bool before = IsReducedMotion();
+    desktopReducedMotion = on;
+    MotionMaybeChanged(before);
+}
+
+void ReadingComfort::FollowDesktop(std::function<std::optional<bool>()> reader) {
+    if (!reader) return;
+    auto state = std::make_shared<DesktopRead>();
+    desktopRead = state;
+    // Detached: a desktop that never answers holds nothing up, not even quitting.
+    std::thread([state, reader = std::move(reader)] {
+        std::optional<bool> answer = reader();
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->answer = answer;
+        state->done = true;
+    }).detach();
+}
+
+void ReadingComfort::Update() {
+    if (!desktopRead) return;
+    std::optional<bool> answer;
+    {
+        std::lock_guard<std::mutex> lock(desktopRead->mutex);
+        if (!desktopRead->done) return;
+        answer = desktopRead->answer;
+    }
+    desktopRead.reset();
+    if (!answer) return;
+    engine::Log::Info("[Comfort] The desktop asks for {0}.", *answer ? "reduced motion" : "full motion");
+    SetDesktopReducedMotion(*answer);
+}
+
+void ReadingComfort::SetTextSize(TextSize size) {
+    textSize = storedTextSize = size;
+    Save();
+    engine::Log::Info("[Comfort] Text size: {0}.", StepOf(size).name);
+    TextSizeFollower::ApplyAll(TextScale());
+    onChanged.Invoke();
+}
+
+void ReadingComfort::OverrideTextSize(TextSize size) {
+    textSize = size;
+    TextSizeFollower::ApplyAll(TextScale());
     onChanged.Invoke();
 }
 
@@ -70,7 +191,12 @@ void ReadingComfort::Save() const {
         if (old.is_object()) j = std::move(old);
     }
     if (!j.is_object()) j = nlohmann::json::object();
-    j["chatSpeed"] = StepOf(chatSpeed).name;
+    j["chatSpeed"] = StepOf(storedChatSpeed).name;
+    j["textSize"] = StepOf(storedTextSize).name;
+    if (reducedMotion)
+        j["reducedMotion"] = *reducedMotion;
+    else
+        j.erase("reducedMotion");
     std::string bytes = j.dump(2) + "\n";
     auto r = engine::Files::ReplaceFileSafely(
         file, "", file + ".tmp",
@@ -81,6 +207,20 @@ void ReadingComfort::Save() const {
 float ChatTimingFactor() {
     GameManager* hub = GameManager::instance;
     return hub && hub->readingComfort ? hub->readingComfort->ChatTimingFactor() : 1.0f;
+}
+
+bool ReducedMotion() {
+    GameManager* hub = GameManager::instance;
+    return hub && hub->readingComfort && hub->readingComfort->IsReducedMotion();
+}
+
+float MotionTime(float seconds) {
+    return ReducedMotion() ? 0.0f : seconds;
+}
+
+float TextScale() {
+    GameManager* hub = GameManager::instance;
+    return hub && hub->readingComfort ? hub->readingComfort->TextScale() : 1.0f;
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/HandlingResponses.h"
+#include "game/story/ReadingComfort.h"
 #include "game/ui/FadeTweens.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/LocalizedText.h"
@@ -148,6 +149,11 @@ void ResponseButtonTemplate::OnDisable() {
 void ResponseButtonTemplate::StartGlow() {
     if (!glowImage) return;
     StopGlow();
+    if (ReducedMotion()) {
+        // A steady glow in the middle of the pulse's range.
+        glowImage->color.a = 0.55f;
+        return;
+    }
     glowImage->color.a = 0.2f;
     glowTween = FadeGraphic(glowImage, 0.9f, 1.0f).SetLoops(-1, engine::LoopType::Yoyo).SetEase(engine::Ease::Linear);
 }

@@ -1,6 +1,8 @@
 // ResponseNotifAnimation; see ResponseNotifAnimation.h.
 #include "game/story/ResponseNotifAnimation.h"
 
+#include "game/story/ReadingComfort.h"
+
 namespace game {
 
 void ResponseNotifAnimation::Awake() {
@@ -15,6 +17,12 @@ void ResponseNotifAnimation::Awake() {
 }
 
 void ResponseNotifAnimation::OnEnable() {
+    if (ReducedMotion()) {
+        // Stands still at its size.
+        pulseSeq.Rewind();
+        GetNode()->Rect().scale = {1.0f, 1.0f};
+        return;
+    }
     pulseSeq.Restart();
 }
 

@@ -28,6 +28,7 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/PlayerInfo.h"
+#include "game/story/ReadingComfort.h"
 #include "game/story/ResponseBarElement.h"
 #include "game/story/ResponseBarStates.h"
 #include "game/story/ResponseButtonTemplate.h"
@@ -486,6 +487,7 @@ void ConversationDisplayManager::ButtonResponseMenuClicked() {
 // ---- scrolling ----
 
 void ConversationDisplayManager::JumpToBottom(float timeToGo) {
+    if (ReducedMotion()) timeToGo = 0.0f;  // no glide: straight to the end
     scrollTween.Kill();
     if (!scrollRect) return;
     snapToBottomPending = timeToGo <= 0.0f;

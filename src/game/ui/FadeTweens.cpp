@@ -1,6 +1,7 @@
 // Fade helpers; see FadeTweens.h.
 #include "game/ui/FadeTweens.h"
 
+#include "engine/Node.h"
 #include "engine/ui/Graphic.h"
 
 namespace game {
@@ -23,6 +24,18 @@ engine::Tween FadeGraphic(engine::Graphic* graphic, float to, float duration) {
                              },
                              to, duration)
         .SetTarget(graphic);
+}
+
+engine::Tween FadeInNode(engine::Node* node, float duration) {
+    auto* group = node->GetComponent<engine::OpacityGroup>();
+    if (!group) group = node->AddComponent<engine::OpacityGroup>();
+    group->alpha = 0.0f;
+    return FadeGroup(group, 1.0f, duration);
+}
+
+void ShowOpaque(engine::Node* node) {
+    if (!node) return;
+    if (auto* group = node->GetComponent<engine::OpacityGroup>()) group->alpha = 1.0f;
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/Tween.h"
 
 namespace engine {
+class Node;
 class OpacityGroup;
 class Graphic;
 }  // namespace engine
@@ -14,5 +15,12 @@ namespace game {
 
 engine::Tween FadeGroup(engine::OpacityGroup* group, float to, float duration);
 engine::Tween FadeGraphic(engine::Graphic* graphic, float to, float duration);
+
+// With reduced motion, what replaces a pop-in: a fade this long.
+inline constexpr float kReducedMotionFade = 0.15f;
+// Fades the node in from transparent through its opacity group (added on first use).
+engine::Tween FadeInNode(engine::Node* node, float duration);
+// Shows the node fully opaque again (its opacity group, when it has one).
+void ShowOpaque(engine::Node* node);
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Selectable.h"
+#include "game/story/ReadingComfort.h"
 #include "game/ui/HoldingButton.h"
 
 namespace game {
@@ -98,15 +99,19 @@ void InputValidation::OnInputChanged(const std::string& text) {
     if (!empty && !shown) {
         engine::Tween::KillTarget(node);
         hiding = false;
-        node->Rect().scale = {0.8f, 0.8f};
         node->SetActive(true);
-        engine::Tween::Scale(node, 1.0f, 0.5f).SetEase("OutBack");
+        if (ReducedMotion()) {
+            node->Rect().scale = {1.0f, 1.0f};
+        } else {
+            node->Rect().scale = {0.8f, 0.8f};
+            engine::Tween::Scale(node, 1.0f, 0.5f).SetEase("OutBack");
+        }
         if (auto* control = Control()) control->SetInteractable(true);
     } else if (empty && shown) {
         if (auto* control = Control()) control->SetInteractable(false);
         hiding = true;
         engine::Handle<InputValidation> self = this;
-        engine::Tween::Scale(node, 0.0f, 0.3f).SetEase("Linear").OnComplete([self] {
+        engine::Tween::Scale(node, 0.0f, ReducedMotion() ? 0.0f : 0.3f).SetEase("Linear").OnComplete([self] {
             if (!self) return;
             self->hiding = false;
             self->GetNode()->SetActive(false);

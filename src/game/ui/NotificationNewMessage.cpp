@@ -2,6 +2,8 @@
 #include "game/ui/NotificationNewMessage.h"
 
 #include "engine/ui/TextLabel.h"
+#include "game/story/ReadingComfort.h"
+#include "game/ui/FadeTweens.h"
 #include "game/ui/ConversationDisplayManagerRules.h"
 
 #include <string>
@@ -48,6 +50,14 @@ void NotificationNewMessage::BuildSequences() {
 void NotificationNewMessage::OnEnable() {
     BuildSequences();
     loopSeq.Rewind();
+    if (ReducedMotion()) {
+        // Fades in and stays still: no pop, no pulse.
+        popSeq.Rewind();
+        GetNode()->Rect().scale = {1.0f, 1.0f};
+        FadeInNode(GetNode(), kReducedMotionFade);
+        return;
+    }
+    ShowOpaque(GetNode());
     GetNode()->Rect().scale = {0.0f, 0.0f};
     popSeq.Restart();
 }
@@ -64,6 +74,7 @@ void NotificationNewMessage::OnDestroy() {
 
 void NotificationNewMessage::PlayLoop() {
     BuildSequences();
+    if (ReducedMotion()) return;
     loopSeq.Restart();
 }
 

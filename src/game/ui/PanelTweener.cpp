@@ -3,6 +3,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTweens.h"
+#include "game/story/ReadingComfort.h"
 
 namespace game {
 
@@ -58,17 +59,30 @@ void PanelTweener::InitStartState() {
         SetInstantActive();
 }
 
+// With reduced motion a panel that slides, turns or grows shows and hides at once; a panel that
+// only fades keeps its fade.
+bool PanelTweener::StandsStill() const {
+    return (changePosition || changeRotation || changeScale) && ReducedMotion();
+}
+
 void PanelTweener::SetActive() {
     stateIsActive = true;
     StartIntroEvent.Invoke();
     GetNode()->SetActive(true);
+    if (StandsStill()) {
+        activingSeq.Complete();
+        return;
+    }
     activingSeq.PlayForward();
 }
 
 void PanelTweener::SetInactive() {
     stateIsActive = false;
     StartOutroEvent.Invoke();
-    if (!activingSeq.IsAtStart()) {
+    if (!activingSeq.IsAtStart() && StandsStill()) {
+        activingSeq.Rewind();
+        GetNode()->SetActive(GameObjectActiveStateInInactiveState);
+    } else if (!activingSeq.IsAtStart()) {
         activingSeq.PlayBackwards();
     } else {
         GetNode()->SetActive(GameObjectActiveStateInInactiveState);

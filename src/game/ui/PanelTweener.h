@@ -38,6 +38,8 @@ public:
 
     void InitSequence();
     void InitStartState();
+    // True while reduced motion turns this panel's movement off.
+    bool StandsStill() const;
     void SetActive();
     void SetInactive();
     void SetInstantActive();

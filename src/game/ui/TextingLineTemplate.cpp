@@ -11,7 +11,9 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/PlayerInfo.h"
+#include "game/story/ReadingComfort.h"
 #include "game/story/Utilities.h"
+#include "game/ui/FadeTweens.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/MediaContentManager.h"
 #include "game/ui/ThoughtThreadTemplate.h"
@@ -101,6 +103,8 @@ void TextingLineTemplate::InitMessage(const DialogueEntryLogged& dialogue, bool 
     InitCommon(subtitleLine, additionalSpaceElement, bubble, dialogue, sameSpeaker);
     if (bubble) bubble->Rect().scale = {1.0f, 1.0f};
     if (portraitImage) portraitImage->GetNode()->Rect().scale = {1.0f, 1.0f};
+    ShowOpaque(bubble);
+    if (portraitImage) ShowOpaque(portraitImage->GetNode());
     if (newIncoming) LaunchPopSequence();
 }
 
@@ -147,6 +151,13 @@ void TextingLineTemplate::OpenProfilePictureFS() {
 void TextingLineTemplate::LaunchPopSequence() {
     popSeq.Kill();
     if (!bubble) return;
+    if (ReducedMotion()) {
+        // Fades in where it stands instead of growing.
+        popSeq = engine::Sequence::Create();
+        popSeq.Append(FadeInNode(bubble, kReducedMotionFade));
+        if (portraitImage) popSeq.Join(FadeInNode(portraitImage->GetNode(), kReducedMotionFade));
+        return;
+    }
     if (portraitImage) portraitImage->GetNode()->Rect().scale = {0.0f, 0.0f};
     bubble->Rect().scale = {0.0f, 0.0f};
     popSeq = engine::Sequence::Create();
@@ -179,12 +190,18 @@ void ThoughtThreadTemplate::InitMessage(const DialogueEntryLogged& dialogue, boo
     RegisterTextHandler();
     InitCommon(subtitleLine, additionalSpaceElement, bubble, dialogue, sameSpeaker);
     if (bubble) bubble->Rect().scale = {1.0f, 1.0f};
+    ShowOpaque(bubble);
     if (newIncoming) LaunchPopSequence();
 }
 
 void ThoughtThreadTemplate::LaunchPopSequence() {
     popSeq.Kill();
     if (!bubble) return;
+    if (ReducedMotion()) {
+        popSeq = engine::Sequence::Create();
+        popSeq.Append(FadeInNode(bubble, kReducedMotionFade));
+        return;
+    }
     bubble->Rect().scale = {0.0f, 0.0f};
     popSeq = engine::Sequence::Create();
     popSeq.Append(engine::Tween::Scale(bubble, 1.0f, 0.5f).SetEase(EaseOrDefault(BubbleAppearance)));

@@ -1,6 +1,8 @@
 // WritingNotification; see WritingNotification.h.
 #include "game/ui/WritingNotification.h"
 
+#include "game/story/ReadingComfort.h"
+
 namespace game {
 
 namespace {
@@ -39,6 +41,12 @@ void WritingNotification::BuildSequence() {
 
 void WritingNotification::OnEnable() {
     BuildSequence();
+    if (ReducedMotion()) {
+        // Still dots: the indicator says "typing" without bouncing.
+        writingSeq.Rewind();
+        for (engine::Node* dot : dots) dot->Rect().scale = {1.0f, 1.0f};
+        return;
+    }
     writingSeq.Restart();
 }
 

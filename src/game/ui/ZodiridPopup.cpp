@@ -9,6 +9,7 @@
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/HandlingResponses.h"
+#include "game/story/ReadingComfort.h"
 #include "game/story/ResponseButtonTemplate.h"
 #include "game/story/Utilities.h"
 #include "game/ui/FadeTweens.h"
@@ -233,7 +234,7 @@ engine::Routine ZodiridPopupTemplate::TweenPopupRectOn() {
     if (!popupRect || !content) co_return;
     const float target = content->GetNode()->Rect().sizeDelta.y + kPopupPadding;
     engine::Handle<ZodiridPopupTemplate> self(this);
-    popBgSeq = engine::Tween::Size(popupRect, {popupRect->Rect().sizeDelta.x, target}, kPopupTweenTime)
+    popBgSeq = engine::Tween::Size(popupRect, {popupRect->Rect().sizeDelta.x, target}, MotionTime(kPopupTweenTime))
                    .OnComplete([self] {
                        if (self) self->popContentSeq.PlayForward();
                    });
@@ -248,7 +249,7 @@ void ZodiridPopupTemplate::TweenPopupRectOff() {
         return;
     }
     engine::Handle<ZodiridPopupTemplate> self(this);
-    popBgSeq = engine::Tween::Size(popupRect, {popupRect->Rect().sizeDelta.x, 1.0f}, kPopupTweenTime).OnComplete([self] {
+    popBgSeq = engine::Tween::Size(popupRect, {popupRect->Rect().sizeDelta.x, 1.0f}, MotionTime(kPopupTweenTime)).OnComplete([self] {
         if (self) self->OutroFinished();
     });
 }
