@@ -46,6 +46,9 @@ struct Pictures {
         // A new game every time: a data folder of its own, emptied first.
         apptest::FreshDataDir("pictures_data");
         app::SessionSettings settings = apptest::StarterSettings();
+        // The game's own story and scene, as a player sees them (not the tests' frozen copy).
+        settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
+        settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
         settings.backgroundLoad = false;
         settings.withVisuals = true;
         session = std::make_unique<app::GameSession>(settings);
@@ -75,10 +78,8 @@ struct Pictures {
                     Screen().ButtonConversantClicked(npc);
                     break;
                 }
-            // ... and read the Zodirid's popups on.
-            game::ZodiridPopupTemplate* popup = session->Scene()->zodiridPopups->popupScreen;
-            if (answerPopups && popup && popup->IsWaitingForPlayer() && popup->currentResponses.empty())
-                popup->defaultContinueButton->FillingComplete();
+            // ... and read the Zodirid's popups and pages on.
+            if (answerPopups) AnswerZodirid();
             session->Step();
         }
         return true;
@@ -101,8 +102,34 @@ struct Pictures {
         // The popups that follow are read on by Until.
         return true;
     }
-    // Until continues the Zodirid's popups (off while a test looks at one).
+    // Until answers the Zodirid's popups and pages (off while a test looks at one).
     bool answerPopups = true;
+    // As a player would: the first answer, or the continue control when there is none; a name page
+    // gets "Alex". Only controls on screen are held, once each until the popup or page moves on.
+    void AnswerZodirid() {
+        auto hold = [](game::HoldingButton* h) {
+            if (h && h->GetNode()->ActiveInHierarchy()) h->FillingComplete();
+        };
+        auto first = [](const std::vector<game::ResponseButtonTemplate*>& buttons) -> game::HoldingButton* {
+            return buttons.empty() || !buttons.front() ? nullptr : buttons.front()->GetComponent<game::HoldingButton>();
+        };
+        game::ZodiridPopupTemplate* popup = session->Scene()->zodiridPopups->popupScreen;
+        if (popup && popup->IsWaitingForPlayer()) {
+            hold(popup->currentResponses.empty() ? popup->defaultContinueButton : first(popup->currentResponses));
+            return;
+        }
+        game::ZodiridFSTemplate* page = session->Scene()->zodiridPages->PageWaitingForPlayer();
+        if (!page || !page->IntroFinished()) return;
+        if (page->nameEntry && page->nameEntry->input) {
+            if (page->nameEntry->input->Text().empty()) {
+                page->nameEntry->input->SetText("Alex");
+                return;  // the submit control shows itself on the next frame
+            }
+            hold(page->nameEntry->GetComponent<game::HoldingButton>());
+            return;
+        }
+        hold(page->currentResponses.empty() ? page->continueButton : first(page->currentResponses));
+    }
     // The thread that offers responses, or null.
     game::NpcInfo* Offering() {
         for (game::NpcInfo* npc : Conversations().npcsInfoArray)

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace game {
 namespace {
@@ -75,6 +77,105 @@ TEST(ReadingComfortFile, BadContentFallsBackAndIsRewrittenKeepingOtherEntries) {
     EXPECT_EQ(comfort->GetChatSpeed(), ChatSpeed::Calm);
     comfort->SetChatSpeed(ChatSpeed::Brisk);
     EXPECT_NE(engine::Files::ReadAllText(file).value_or("").find("\"other\": true"), std::string::npos);
+}
+
+TEST(ReadingComfortFile, TextSizeAndReducedMotionAreKeptButARunsOverridesAreNot) {
+    engine::ManualLoop loop;
+    const std::string file = FreshFile("sizes");
+    auto* comfort = loop.Root()->AddChild("E")->AddComponent<ReadingComfort>();
+    comfort->Load(file);
+    EXPECT_EQ(comfort->GetTextSize(), TextSize::Default) << "no file: the designed sizes";
+    EXPECT_EQ(comfort->TextScale(), 1.0f);
+    EXPECT_FALSE(comfort->IsReducedMotion()) << "no file, no desktop answer: full motion";
+    EXPECT_FALSE(comfort->ReducedMotionChosen());
+    int changes = 0;
+    comfort->onChanged.AddListener([&] { ++changes; });
+    comfort->SetTextSize(TextSize::Largest);
+    comfort->SetReducedMotion(true);
+    EXPECT_EQ(changes, 2) << "each change is announced at once";
+    comfort->OverrideTextSize(TextSize::Small);
+    comfort->OverrideReducedMotion(false);
+    EXPECT_EQ(comfort->TextScale(), StepOf(TextSize::Small).factor);
+    EXPECT_FALSE(comfort->IsReducedMotion());
+    comfort->SetChatSpeed(ChatSpeed::Fast);  // writes the file again
+    auto* again = loop.Root()->AddChild("F")->AddComponent<ReadingComfort>();
+    again->Load(file);
+    EXPECT_EQ(again->GetTextSize(), TextSize::Largest) << "the chosen size, not the run's";
+    EXPECT_TRUE(again->IsReducedMotion()) << "the chosen motion, not the run's";
+    EXPECT_TRUE(again->ReducedMotionChosen());
+    EXPECT_EQ(again->GetChatSpeed(), ChatSpeed::Fast);
+    EXPECT_EQ(TextSizeFromName("largest"), TextSize::Largest);
+    EXPECT_EQ(TextSizeFromName("huge"), std::nullopt);
+    EXPECT_EQ(SwitchFromName("on"), true);
+    EXPECT_EQ(SwitchFromName("off"), false);
+    EXPECT_EQ(SwitchFromName("maybe"), std::nullopt);
+}
+
+TEST(ReadingComfortFile, ABadTextSizeOrMotionFallsBackAloneWithAnError) {
+    engine::ManualLoop loop;
+    const struct {
+        const char* content;
+        const char* error;
+        TextSize size;
+        bool chosen;
+        ChatSpeed speed;
+    } cases[] = {
+        {R"({"textSize": "huge", "chatSpeed": "calm"})", "The text size \"huge\"", TextSize::Default, false,
+         ChatSpeed::Calm},
+        {R"({"textSize": 2, "reducedMotion": true})", "The text size 2", TextSize::Default, true, ChatSpeed::Normal},
+        {R"({"reducedMotion": "yes", "textSize": "large"})", "The reduced motion \"yes\"", TextSize::Large, false,
+         ChatSpeed::Normal},
+        {R"({"chatSpeed": "warp", "textSize": "small"})", "The chat speed \"warp\"", TextSize::Small, false,
+         ChatSpeed::Normal},
+    };
+    for (const auto& c : cases) {
+        const std::string file = FreshFile("badsize");
+        std::ofstream(file) << c.content;
+        engine::LogCapture log;
+        auto* comfort = loop.Root()->AddChild("G")->AddComponent<ReadingComfort>();
+        comfort->Load(file);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.error)) << c.content;
+        EXPECT_EQ(comfort->GetTextSize(), c.size) << c.content;
+        EXPECT_EQ(comfort->ReducedMotionChosen(), c.chosen) << c.content;
+        EXPECT_EQ(comfort->GetChatSpeed(), c.speed) << c.content;
+    }
+}
+
+TEST(ReadingComfortDesktop, TheDesktopsAnswerArrivesOffTheFrameAndCountsUntilThePlayerChooses) {
+    engine::ManualLoop loop;
+    auto* comfort = loop.Root()->AddChild("H")->AddComponent<ReadingComfort>();
+    comfort->Load(FreshFile("desktop"));
+    // A desktop that takes its time: the frames go on meanwhile.
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> open = gate->get_future().share();
+    comfort->FollowDesktop([open]() -> std::optional<bool> {
+        open.wait();
+        return true;
+    });
+    loop.Steps(5);
+    EXPECT_TRUE(comfort->DesktopAnswerPending());
+    EXPECT_FALSE(comfort->IsReducedMotion()) << "full motion until the desktop answers";
+    gate->set_value();
+    for (int i = 0; i < 100000 && comfort->DesktopAnswerPending(); ++i) {
+        std::this_thread::yield();
+        loop.Step();
+    }
+    ASSERT_FALSE(comfort->DesktopAnswerPending());
+    EXPECT_TRUE(comfort->IsReducedMotion()) << "the desktop asks for less motion";
+    EXPECT_FALSE(comfort->ReducedMotionChosen());
+    comfort->SetReducedMotion(false);
+    comfort->SetDesktopReducedMotion(true);
+    EXPECT_FALSE(comfort->IsReducedMotion()) << "the player's choice wins over the desktop's";
+
+    // A desktop without an answer changes nothing.
+    auto* other = loop.Root()->AddChild("I")->AddComponent<ReadingComfort>();
+    other->Load(FreshFile("silent"));
+    other->FollowDesktop([]() -> std::optional<bool> { return std::nullopt; });
+    for (int i = 0; i < 100000 && other->DesktopAnswerPending(); ++i) {
+        std::this_thread::yield();
+        loop.Step();
+    }
+    EXPECT_FALSE(other->IsReducedMotion());
 }
 
 }  // namespace
