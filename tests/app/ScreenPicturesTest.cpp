@@ -1,4 +1,4 @@
-// The README's pictures of the main screen, drawn offscreen from the starter story at chosen
+// The README's pictures of the main screen, drawn offscreen from the game's story at chosen
 // moments (a thread with the typing indicator, the responses open, the wide layout). Skipped unless
 // ZODIRID_SCREENSHOT_DIR names the folder to write them to:
 //
@@ -46,9 +46,12 @@ struct Pictures {
         // A new game every time: a data folder of its own, emptied first.
         apptest::FreshDataDir("pictures_data");
         app::SessionSettings settings = apptest::StarterSettings();
-        // The game's own story and scene, as a player sees them (not the tests' frozen copy).
-        settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
-        settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+        // Pictures show the game's own story and scene, as a player sees them; the checks that run on
+        // every test run keep the tests' frozen copy, so the story can grow without moving them.
+        if (std::getenv("ZODIRID_SCREENSHOT_DIR")) {
+            settings.configFile = std::string(ZODIRID_CONTENT_DIR) + "/game.json";
+            settings.storyFile = std::string(ZODIRID_GENERATED_CONTENT_DIR) + "/story/story.json";
+        }
         settings.backgroundLoad = false;
         settings.withVisuals = true;
         session = std::make_unique<app::GameSession>(settings);
