@@ -1,15 +1,106 @@
-# Chapter 3: Sunday in Ada's attic. Nora opens a second group chat, and a stranger writes.
+# Chapter 3: Sunday in Ada's attic. A box of letters to someone called T, a second group chat
+# without Maya, and, after midnight, a text from the man in the window.
 package Chapter_03
 
 flow Chapter_03
     Chapters: Sunday. Ada's attic has been waiting five summers. | id=Interlude_03 chapter=3 menu="Ada's Letters"
+    do AnalyticsStepReached("300_Chapter03Started")
+
     dialogue Ch3_Attic
-        Maya: Attic. Now. I found a box of Grandma's letters!! | id=Ch3_Maya_Attic date=h10m15 picture=lake_house_day
+        Maya: Okay, don't be mad. I couldn't sleep AT ALL, so I went up to the attic at six. | id=Ch3_Maya_Attic date=h10m15 ai=1-2
+        Maya: There's a box under Grandma's sewing table and it's FULL of letters!! <sprite name=emoji/scream> | id=Ch3_Maya_Box
+        Maya: Look at them. Dozens. All in her handwriting. | id=Ch3_Maya_BoxPhoto picture=lake_house_day seen
         # TODO photo attic_letters
-        Nora: I'm making a second chat. Without Maya. | id=Ch3_Nora_NewChat
-        NotMaya: (Nora opens a new chat) | id=Ch3_NotMaya_Open
-        Nora: Leo. Talk. | id=Ch3_Nora_Talk
-        Leo: not here | id=Ch3_Leo_NotHere ai=2-3
+        Maya: Every single one starts with "Dear T." And not one of them was ever posted. | id=Ch3_Maya_DearT
+        Thought: T. Leo went very quiet last night when Maya said "letters". | id=Ch3_Thought_Quiet
+        choice
+            * Me: An old boyfriend? Go, Ada! | id=Ch3_Me_Boyfriend menu="An old boyfriend?"
+                Maya: GRANDMA. Scandal!! <sprite name=emoji/heart_eyes> No wait, it's not like that, listen... | id=Ch3_Maya_Scandal
+            * Me: Read me one. | id=Ch3_Me_ReadOne
+                Maya: Okay. Deep breath. This is the last one in the box. | id=Ch3_Maya_Breath
+        Maya: "The stove is lit and the summer kids are on the dock again. I set a place for you at dinner. I always do. You know where the light comes in. — A." | id=Ch3_Maya_Reads ai=3-2
+        Maya: Where the light comes in?? What does that even MEAN | id=Ch3_Maya_Meaning
+        Maya: Oh and THIS was in the box too. | id=Ch3_Maya_AndThis
+        Maya: Us!! The summer we were fourteen!! Look at Sam's HAIR <sprite name=emoji/sweat_smile> | id=Ch3_Maya_CrewPhoto picture=lake_photo
+        # TODO photo crew_summer
+        Maya: On the back she wrote: "The summer kids. Keep the light on for them, T." | id=Ch3_Maya_Back
+        Thought: Someone has been keeping a light on. The stove, the mug, the boathouse. | id=Ch3_Thought_Light
+        Me: Coming up. Don't touch anything else. | id=Ch3_Me_ComingUp
+        Maya: Too late, I've touched EVERYTHING | id=Ch3_Maya_TooLate
+
+    dialogue Ch3_NotMaya
+        Nora: Check your chats. I made a new one. Don't open it near Maya. | id=Ch3_Nora_NewChat date=h11m05
+        NotMaya: (Nora opens a chat without Maya) | id=Ch3_NotMaya_Open
+        Nora: Rules. Maya doesn't see this chat. Nobody lies in this chat. | id=Ch3_Nora_Rules
+        Sam: A SECRET CHAT. I feel like a spy <sprite name=emoji/camera> | id=Ch3_Sam_Spy ai=1-1
+        Sam: also unrelated but who ate the rest of the bread. it wasn't even OUR bread | id=Ch3_Sam_Bread
+        Nora: That's the point, Sam. A warm stove. A clean mug. Bread nobody bought. Footprints from the boathouse. | id=Ch3_Nora_Facts
+        Nora: That isn't a ghost. That's a tenant. | id=Ch3_Nora_Tenant
+        Nora: Leo. You've had a key to this house for years. Talk. | id=Ch3_Nora_Talk
+        Leo: i found him here last spring | id=Ch3_Leo_Draft never_sent ai=3-2-4
+        Leo: its not my secret | id=Ch3_Leo_NotMine ai=2-1
+        Sam: LEO. | id=Ch3_Sam_Leo
+        Thought: He typed for a full minute again, and sent five words. | id=Ch3_Thought_Typing
+        choice
+            * Me: Leo, whatever it is, we're on your side. | id=Ch3_Me_Side menu="We're on your side."
+                do AnalyticsChoiceMade("ch3_notmaya", "side")
+                Leo: thanks | id=Ch3_Leo_Thanks ai=2
+                Leo: give me one day. then everyone knows. promise | id=Ch3_Leo_OneDay
+            * Me: We tell Maya. Today. | id=Ch3_Me_TellToday menu="We tell Maya today."
+                do AnalyticsChoiceMade("ch3_notmaya", "tell")
+                Nora: Agreed. It's her family's house. | id=Ch3_Nora_Agreed
+                Leo: please. one day. its not what you think | id=Ch3_Leo_Please ai=2-2
+        Nora: One day. Then I tell her myself. | id=Ch3_Nora_Deadline
+        Sam: meanwhile I'm making lunch. DETECTIVE LUNCH | id=Ch3_Sam_Lunch
         do GroupedConversationFinished(); SaveGame()
-        Tomas: You don't know me. I'm the one in the window. | id=Ch3_Tomas_First date=d1h0m40
+
+    dialogue Ch3_Afternoon
+        Maya: Mum just called. The buyers come on Tuesday. TUESDAY. | id=Ch3_Maya_Tuesday date=h15m40
+        Maya: She wants the keys back and the house "empty and clean". Like Grandma was never here. Like WE were never here. | id=Ch3_Maya_Empty
+        Maya: I've read forty letters. She wrote to T every summer for eleven years and I still don't know who T is. | id=Ch3_Maya_Forty
+        choice
+            * Me: Then we have two days to find out. | id=Ch3_Me_TwoDays
+                Maya: THIS is why you're my favourite. Don't tell the others | id=Ch3_Maya_Favourite
+            * Me: Maybe it's time to let the house go, Maya. | id=Ch3_Me_LetGo menu="Maybe it's time to let go."
+                Maya: Maybe. Not yet though. Not before I know who T is. | id=Ch3_Maya_NotYet
+        Maya: I'm going through the rest of the box. Bring tea. Bring Sam's biscuits. Bring your brain. | id=Ch3_Maya_Tea
+
+    dialogue Ch3_Evening
+        Sam: DINNER IS SERVED. Pasta à la "whatever was in the cupboard" | id=Ch3_Sam_Dinner date=h19m20 ai=1-1
+        Sam: ok real question. is Leo ok? he put salt in his tea | id=Ch3_Sam_Question
+        choice
+            * Me: He's scared of something. Keep an eye on him. | id=Ch3_Me_EyeOnLeo menu="Keep an eye on him."
+                Sam: on it. Sam the bodyguard <sprite name=emoji/thumbs_up> | id=Ch3_Sam_Bodyguard
+            * Me: He's Leo. He'll talk when he's ready. | id=Ch3_Me_Ready menu="He'll talk when he's ready."
+                Sam: true. it took him three weeks to say he liked my haircut | id=Ch3_Sam_Haircut
+        Sam: also the boathouse light is on again. I'm not going out there. I'm eating pasta | id=Ch3_Sam_BoathouseLight
+        do AnalyticsStepReached("305_SundayEvening")
+
+    dialogue Ch3_Stranger
+        Tomas: You don't know me. I'm the one in the window. | id=Ch3_Tomas_First date=d1h0m40 ai=3-2
+        Tomas: I am not here to frighten anyone. I have watched the five of you on that dock for many summers, from further away than you would think. | id=Ch3_Tomas_Watched ai=4
+        Tomas: Please do not tell Maya yet. I would like to be the one who does. — T. | id=Ch3_Tomas_Please
+        Thought: T. Like the letters. | id=Ch3_Thought_T
+        choice
+            * Me: Are you the T in Ada's letters? | id=Ch3_Me_AreYouT menu="Are you the T in the letters?"
+                do player.trust += 1; AnalyticsChoiceMade("ch3_tomas", "letters")
+                Tomas: She wrote to me? | id=Ch3_Tomas_SheWrote ai=6
+                Tomas: I did not know. Forgive me, give me a moment. | id=Ch3_Tomas_Moment
+            * Me: Who are you? How do you have my number? | id=Ch3_Me_WhoAreYou menu="Who are you?"
+                do AnalyticsChoiceMade("ch3_tomas", "who")
+                Tomas: Leo gave it to me. He says you are the one who listens. | id=Ch3_Tomas_Listens
+        Tomas: My name is Tomas. Ada was my mother. | id=Ch3_Tomas_Name ai=5
+        do player.knows_tomas = true
+        Thought: Ada's son. Maya's family has never said his name. Not once. | id=Ch3_Thought_Son
+        Tomas: It is late, and this is a great deal to put in a telephone. I will explain in daylight. Goodnight. — T. | id=Ch3_Tomas_Goodnight
+        Leo: he texted you didnt he | id=Ch3_Leo_Texted date=m52 ai=1-1
+        Leo: i wanted to tell you in november. i typed it like ten times | id=Ch3_Leo_November never_sent ai=4-3
+        Leo: sorry | id=Ch3_Leo_Sorry ai=1
+        choice
+            * Me: You kept a promise. I get it. | id=Ch3_Me_Promise
+                Leo: he needed someone. nobody else came | id=Ch3_Leo_Nobody
+            * Me: You should have told us, Leo. | id=Ch3_Me_ShouldHave menu="You should have told us."
+                Leo: i know | id=Ch3_Leo_IKnow ai=3
+        Zodirid: Zodirid here. It's one in the morning and you have a new contact. Sleep. I'll keep watch. | id=Ch3_Zodirid_Sleep no_delay
+        do AnalyticsStepReached("310_TomasRevealed"); SaveGame()
         -> Interlude_04
