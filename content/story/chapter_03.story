@@ -9,8 +9,7 @@ flow Chapter_03
     dialogue Ch3_Attic
         Maya: Okay, don't be mad. I couldn't sleep AT ALL, so I went up to the attic at six. | id=Ch3_Maya_Attic date=h10m15 ai=1-2
         Maya: There's a box under Grandma's sewing table and it's FULL of letters!! <sprite name=emoji/scream> | id=Ch3_Maya_Box
-        Maya: Look at them. Dozens. All in her handwriting. | id=Ch3_Maya_BoxPhoto picture=lake_house_day seen
-        # TODO photo attic_letters
+        Maya: Look at them. Dozens. All in her handwriting. | id=Ch3_Maya_BoxPhoto picture=attic_letters seen
         Maya: Every single one starts with "Dear T." And not one of them was ever posted. | id=Ch3_Maya_DearT
         Thought: T. Leo went very quiet last night when Maya said "letters". | id=Ch3_Thought_Quiet
         choice
@@ -21,8 +20,7 @@ flow Chapter_03
         Maya: "The stove is lit and the summer kids are on the dock again. I set a place for you at dinner. I always do. You know where the light comes in. — A." | id=Ch3_Maya_Reads ai=3-2
         Maya: Where the light comes in?? What does that even MEAN | id=Ch3_Maya_Meaning
         Maya: Oh and THIS was in the box too. | id=Ch3_Maya_AndThis
-        Maya: Us!! The summer we were fourteen!! Look at Sam's HAIR <sprite name=emoji/sweat_smile> | id=Ch3_Maya_CrewPhoto picture=lake_photo
-        # TODO photo crew_summer
+        Maya: Us!! The summer we were fourteen!! Look at Sam's HAIR <sprite name=emoji/sweat_smile> | id=Ch3_Maya_CrewPhoto picture=crew_summer
         Maya: On the back she wrote: "The summer kids. Keep the light on for them, T." | id=Ch3_Maya_Back
         Thought: Someone has been keeping a light on. The stove, the mug, the boathouse. | id=Ch3_Thought_Light
         Me: Coming up. Don't touch anything else. | id=Ch3_Me_ComingUp

@@ -26,8 +26,7 @@ flow Chapter_04
                 Nora: You did the right thing telling me. I'm coming with you. | id=Ch4_Nora_Coming date=m31
                 Nora: If he's lying, I drive. I have the keys and a very loud horn. | id=Ch4_Nora_Horn
                 Tomas: Bring your friend, of course. I would worry if you didn't. — T. | id=Ch4_Tomas_BringFriend
-        Tomas: This is what I see from the boathouse window every morning. Your dock. | id=Ch4_Tomas_Window date=h10m05 picture=window_closeup seen
-        # TODO photo window_inside
+        Tomas: This is what I see from the boathouse window at night. Your dock, and the candle I keep lit for her. | id=Ch4_Tomas_Window date=h10m05 picture=window_inside seen
         Thought: The same window as in the photo. From the inside. | id=Ch4_Thought_Inside
         Tomas: I was the shape in that photograph. I posted it. I hoped Maya would see it and come. I did not know how else to ask. | id=Ch4_Tomas_Posted ai=4-2
 
@@ -36,12 +35,12 @@ flow Chapter_04
         Maya: You're being weird. Leo's being weird. EVERYONE is being weird. What is going on?? | id=Ch4_Maya_Weird
         Tomas: Will you tell her? | id=Ch4_Tomas_WillYou ai=2
         choice
-            * Me: Maya, there's a man living in the boathouse. | id=Ch4_Me_TellMaya conversant=Maya menu="Tell Maya the truth."
+            * Me: Maya, there's a man living in the boathouse. | id=Ch4_Me_TellMaya conversant=Maya menu="Tell her about the man in the boathouse."
                 do player.told_maya = true; AnalyticsChoiceMade("ch4_tell", "maya")
                 Maya: WHAT | id=Ch4_Maya_What
                 Maya: Okay. Okay okay okay. Is he dangerous?? Don't answer that, I'm coming down | id=Ch4_Maya_ComingDown
                 Tomas: She knows, then. Good. I was never going to be brave enough. — T. | id=Ch4_Tomas_SheKnows
-            * Me: Maya, your uncle has been living in the boathouse. | id=Ch4_Me_AlmostTell conversant=Maya never_sent menu="Your uncle is in the boathouse."
+            * Me: Maya, your uncle has been living in the boathouse. | id=Ch4_Me_AlmostTell conversant=Maya never_sent menu="Type out the truth... then delete it."
                 do AnalyticsChoiceMade("ch4_tell", "almost")
                 Thought: I can't. Not by text. Not like this. | id=Ch4_Thought_Cant
                 Me: Nothing bad, I promise. Tonight at the dock I'll explain everything. | id=Ch4_Me_Explain conversant=Maya

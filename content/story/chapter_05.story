@@ -30,8 +30,7 @@ flow Chapter_05
                 do AnalyticsChoiceMade("ch5_lantern", "leo")
                 Leo: the base unscrews. she kept the matches in it | id=Ch5_Leo_Base ai=2
                 Leo: wait. theres paper in there | id=Ch5_Leo_Paper ai=1
-        Maya: It's her handwriting. | id=Ch5_Maya_Letter picture=window_closeup seen
-        # TODO photo ada_letter
+        Maya: It's her handwriting. | id=Ch5_Maya_Letter picture=ada_letter seen
         Maya: "To the summer kids, and to Tomas, my son, whom I should have called back." | id=Ch5_Maya_Reads ai=3
         Maya: Tomas?? I have an UNCLE?? | id=Ch5_Maya_Uncle
         Nora: You do. He's standing behind you. He brought soup. | id=Ch5_Nora_Behind
@@ -48,8 +47,7 @@ flow Chapter_05
         Tomas: She wrote to me. Eleven years, and she wrote to me. Thank you for trusting me, <Player>. | id=Ch5_Lights_Tomas date=m40 ai=3
         Maya: I hugged him. I hugged a man I met ten minutes ago, and he cried, and then I cried, and Sam took a PHOTO | id=Ch5_Lights_Hug
         Friends: (the Lake Crew chat) | id=Ch5_Lights_Crew
-        Sam: LANTERNS ON THE WATER!!! Tomas had a whole box of them | id=Ch5_Lights_Photo picture=lake_house_night seen
-        # TODO photo lake_lights
+        Sam: LANTERNS ON THE WATER!!! Tomas had a whole box of them | id=Ch5_Lights_Photo picture=lake_lights seen
         Nora: I called Maya's mother. She's coming tomorrow. Without the buyers. | id=Ch5_Lights_Nora
         Maya: Mum cried on the phone. She's coming to meet her brother. The house stays a house!! | id=Ch5_Lights_Stays
         if player.told_maya
