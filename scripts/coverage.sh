@@ -4,7 +4,8 @@
 # paused on, and prints `storyc coverage` for them: the share reached per package and in all, and the
 # fragments never reached with their file:line. Before that it says how many runs opened each
 # interlude and on which fragment the runs stopped (the endings, for a story played to its end).
-#   scripts/coverage.sh [SEEDS]        (default 50; RUN_FOR game seconds per run, default 8 days;
+#   scripts/coverage.sh [SEEDS]        (default 50; RUN_FOR game seconds per run, default 5 days:
+#                                       the five interludes of the story each wait at most a day;
 #                                       MIN percent to pass, default 0; BUILD the build folder;
 #                                       JOBS runs at a time, default the number of cores;
 #                                       STORY another story export to play and measure;
@@ -13,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seeds=${1:-50}
 build=${BUILD:-build}
-run_for=${RUN_FOR:-691200}
+run_for=${RUN_FOR:-432000}
 min=${MIN:-0}
 jobs=${JOBS:-$(nproc)}
 game="$build/src/app/zodirid"
