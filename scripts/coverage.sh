@@ -47,7 +47,7 @@ export -f run_one
 export game run_for work extra
 seq 1 "$seeds" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
-failed=$(ls "$work"/failed-* 2>/dev/null | wc -l)
+failed=$(find "$work" -maxdepth 1 -name 'failed-*' | wc -l)
 if [ "$failed" -gt 0 ]; then
   for f in "$work"/failed-*; do
     seed=$(cat "$f")
