@@ -1,17 +1,17 @@
-# Chapter 3: Sunday in Ada's attic. A box of letters to someone called T, a second group chat
-# without Maya, and, after midnight, a text from the man in the window.
+# Chapter 3: Sunday evening in Ada's attic. A box of letters to someone called T, a second group
+# chat without Maya, and, after midnight, a text from the man in the window.
 package Chapter_03
 
 flow Chapter_03
-    Chapters: Sunday. Ada's attic has been waiting five summers. | id=Interlude_03 chapter=3 menu="Ada's Letters"
+    Chapters: Sunday evening. Ada's attic has been waiting five summers. | id=Interlude_03 chapter=3 menu="Ada's Letters"
     do AnalyticsStepReached("300_Chapter03Started")
 
     dialogue Ch3_Attic
-        Maya: Okay, don't be mad. I couldn't sleep AT ALL, so I went up to the attic at six. | id=Ch3_Maya_Attic date=h10m15 ai=1-2
+        Maya: Okay, don't be mad. While you were all unpacking for the week, I went up to the attic. Alone. In the dark. | id=Ch3_Maya_Attic date=h17m45 ai=1-2
         Maya: There's a box under Grandma's sewing table and it's FULL of letters!! <sprite name=emoji/scream> | id=Ch3_Maya_Box
         Maya: Look at them. Dozens. All in her handwriting. | id=Ch3_Maya_BoxPhoto picture=attic_letters seen
-        Maya: Every single one starts with "Dear T." And not one of them was ever posted. | id=Ch3_Maya_DearT
-        Thought: T. Leo went very quiet last night when Maya said "letters". | id=Ch3_Thought_Quiet
+        Maya: Every single one starts with "Dear T." Like the postcard!! And not one of them was ever posted. | id=Ch3_Maya_DearT
+        Thought: T again. And Leo's "he" this morning. | id=Ch3_Thought_Quiet
         choice
             * Me: An old boyfriend? Go, Ada! | id=Ch3_Me_Boyfriend menu="An old boyfriend?"
                 Maya: GRANDMA. Scandal!! <sprite name=emoji/heart_eyes> No wait, it's not like that, listen... | id=Ch3_Maya_Scandal
@@ -27,14 +27,14 @@ flow Chapter_03
         Maya: Too late, I've touched EVERYTHING | id=Ch3_Maya_TooLate
 
     dialogue Ch3_NotMaya
-        Nora: Check your chats. I made a new one. Don't open it near Maya. | id=Ch3_Nora_NewChat date=h11m05
+        Nora: Check your chats. I made a new one. Don't open it near Maya. | id=Ch3_Nora_NewChat date=h18m30
         NotMaya: (Nora opens a chat without Maya) | id=Ch3_NotMaya_Open
         Nora: Rules. Maya doesn't see this chat. Nobody lies in this chat. | id=Ch3_Nora_Rules
         Sam: A SECRET CHAT. I feel like a spy <sprite name=emoji/camera> | id=Ch3_Sam_Spy ai=1-1
         Sam: also unrelated but who ate the rest of the bread. it wasn't even OUR bread | id=Ch3_Sam_Bread
         Nora: That's the point, Sam. A warm stove. A clean mug. Bread nobody bought. Footprints from the boathouse. | id=Ch3_Nora_Facts
         Nora: That isn't a ghost. That's a tenant. | id=Ch3_Nora_Tenant
-        Nora: Leo. You've had a key to this house for years. Talk. | id=Ch3_Nora_Talk
+        Nora: Leo. You've had a key to this house for years, and you walked four kilometres to get here first. Talk. | id=Ch3_Nora_Talk
         Leo: i found him here last spring | id=Ch3_Leo_Draft never_sent ai=3-2-4
         Leo: its not my secret | id=Ch3_Leo_NotMine ai=2-1
         Sam: LEO. | id=Ch3_Sam_Leo
@@ -49,22 +49,11 @@ flow Chapter_03
                 Nora: Agreed. It's her family's house. | id=Ch3_Nora_Agreed
                 Leo: please. one day. its not what you think | id=Ch3_Leo_Please ai=2-2
         Nora: One day. Then I tell her myself. | id=Ch3_Nora_Deadline
-        Sam: meanwhile I'm making lunch. DETECTIVE LUNCH | id=Ch3_Sam_Lunch
+        Sam: meanwhile I'm making dinner. DETECTIVE DINNER | id=Ch3_Sam_Lunch
         do GroupedConversationFinished(); SaveGame()
 
-    dialogue Ch3_Afternoon
-        Maya: Mum just called. The buyers come on Tuesday. TUESDAY. | id=Ch3_Maya_Tuesday date=h15m40
-        Maya: She wants the keys back and the house "empty and clean". Like Grandma was never here. Like WE were never here. | id=Ch3_Maya_Empty
-        Maya: I've read forty letters. She wrote to T every summer for eleven years and I still don't know who T is. | id=Ch3_Maya_Forty
-        choice
-            * Me: Then we have two days to find out. | id=Ch3_Me_TwoDays
-                Maya: THIS is why you're my favourite. Don't tell the others | id=Ch3_Maya_Favourite
-            * Me: Maybe it's time to let the house go, Maya. | id=Ch3_Me_LetGo menu="Maybe it's time to let go."
-                Maya: Maybe. Not yet though. Not before I know who T is. | id=Ch3_Maya_NotYet
-        Maya: I'm going through the rest of the box. Bring tea. Bring Sam's biscuits. Bring your brain. | id=Ch3_Maya_Tea
-
     dialogue Ch3_Evening
-        Sam: DINNER IS SERVED. Pasta à la "whatever was in the cupboard" | id=Ch3_Sam_Dinner date=h19m20 ai=1-1
+        Sam: DINNER IS SERVED. Pasta à la "whatever was in the cupboard" | id=Ch3_Sam_Dinner date=h19m40 ai=1-1
         Sam: ok real question. is Leo ok? he put salt in his tea | id=Ch3_Sam_Question
         choice
             * Me: He's scared of something. Keep an eye on him. | id=Ch3_Me_EyeOnLeo menu="Keep an eye on him."
@@ -72,6 +61,17 @@ flow Chapter_03
             * Me: He's Leo. He'll talk when he's ready. | id=Ch3_Me_Ready menu="He'll talk when he's ready."
                 Sam: true. it took him three weeks to say he liked my haircut | id=Ch3_Sam_Haircut
         Sam: also the boathouse light is on again. I'm not going out there. I'm eating pasta | id=Ch3_Sam_BoathouseLight
+
+    dialogue Ch3_Call
+        Maya: Mum called back. Not a word about T. Just that the buyers are coming on Tuesday. TUESDAY. | id=Ch3_Maya_Tuesday date=h21m15
+        Maya: She wants the keys back and the house "empty and clean". Like Grandma was never here. Like WE were never here. | id=Ch3_Maya_Empty
+        Maya: I've read forty letters. She wrote to T every summer for eleven years and I still don't know who T is. | id=Ch3_Maya_Forty
+        choice
+            * Me: Then we have until Tuesday to find out. | id=Ch3_Me_TwoDays
+                Maya: THIS is why you're my favourite. Don't tell the others | id=Ch3_Maya_Favourite
+            * Me: Maybe it's time to let the house go, Maya. | id=Ch3_Me_LetGo menu="Maybe it's time to let go."
+                Maya: Maybe. Not yet though. Not before I know who T is. | id=Ch3_Maya_NotYet
+        Maya: I'm going through the rest of the box tonight. Bring tea. Bring Sam's biscuits. Bring your brain. | id=Ch3_Maya_Tea
         do AnalyticsStepReached("305_SundayEvening")
 
     dialogue Ch3_Stranger

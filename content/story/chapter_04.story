@@ -13,7 +13,7 @@ flow Chapter_04
         Tomas: When she called me, that last autumn, I did not pick up. When I finally came back, the funeral had been over for a week. | id=Ch4_Tomas_Funeral ai=4
         Tomas: Her last message said she had hidden a letter for me "where the light comes in". I have been looking for it ever since. | id=Ch4_Tomas_Message
         Tomas: When the house went up for sale, I came to look one last time. I have slept in the boathouse since March. I light the stove so the pipes do not freeze. | id=Ch4_Tomas_Stove ai=4-2
-        Tomas: The bread was mine. I am sorry about the bread. | id=Ch4_Tomas_Bread
+        Tomas: The bread was mine. Leo brings it. I am sorry about the bread. | id=Ch4_Tomas_Bread
         Thought: He apologised for the bread. Burglars don't apologise for the bread. | id=Ch4_Thought_Bread
         ZodiridPage: Zodirid here. A man you have never met says he is Maya's uncle, and he asks you to come to the boathouse. He may be telling the truth. He may not. | id=Ch4_Page_Trust
         choice
@@ -22,7 +22,7 @@ flow Chapter_04
                 Me: I'll come. Ten o'clock? | id=Ch4_Me_TenOClock
                 Tomas: Ten o'clock. The door sticks; lift it as you push. | id=Ch4_Tomas_AtTen
             * MeToZodirid: Call for help. Tell Nora everything. | id=Ch4_Page_Help
-                do AnalyticsChoiceMade("ch4_page", "help")
+                do player.trust -= 1; AnalyticsChoiceMade("ch4_page", "help")
                 Nora: You did the right thing telling me. I'm coming with you. | id=Ch4_Nora_Coming date=m31
                 Nora: If he's lying, I drive. I have the keys and a very loud horn. | id=Ch4_Nora_Horn
                 Tomas: Bring your friend, of course. I would worry if you didn't. — T. | id=Ch4_Tomas_BringFriend

@@ -3,17 +3,27 @@
 package Chapter_05
 
 flow Chapter_05
-    Chapters: The last night. One light is on in the boathouse window. | id=Interlude_05 chapter=5 menu="Lights on the Lake"
+    Chapters: The night before the buyers. One light is on in the boathouse window. | id=Interlude_05 chapter=5 menu="Lights on the Lake"
     do AnalyticsStepReached("500_Chapter05Started")
 
     dialogue Ch5_Lantern
-        Tomas: I have lit the lantern, as she used to. I will be at the boathouse when you are all ready. — T. | id=Ch5_Tomas_Lit date=h20m50 ai=2-2
+        Maya: I can't sit still. I've folded the same blanket four times. | id=Ch5_Maya_Blanket date=h20m30
+        Maya: If T is real... if he's here... what do I even say to him? | id=Ch5_Maya_WhatSay
+        choice
+            * Me: Start with hello. The rest will come. | id=Ch5_Me_Hello menu="Start with hello."
+                Maya: Hello. Okay. I can do hello. | id=Ch5_Maya_CanDoHello
+            * Me: Ask him about Ada. He misses her too. | id=Ch5_Me_AskAda menu="Ask him about Ada."
+                Maya: ...yeah. Yeah, that's a good one. | id=Ch5_Maya_GoodOne
+        Tomas: I have lit the lantern, as she used to. I will be at the boathouse when you are all ready. — T. | id=Ch5_Tomas_Lit date=m50 ai=2-2
+        Leo: hes been ironing the same shirt for an hour | id=Ch5_Leo_Shirt ai=2-2
+        Leo: what if she hates him | id=Ch5_Leo_Hates never_sent ai=3-2
+        Leo: see you at the dock | id=Ch5_Leo_SeeYou ai=1
         if player.told_maya
             Maya: You told me he'd be here. I'm still shaking. Stay next to me? | id=Ch5_Maya_Shaking
         else
             Maya: You said you'd explain at the dock. I'm AT the dock. Explain!! | id=Ch5_Maya_Explain
         Friends: (the Lake Crew chat) | id=Ch5_Crew_Open
-        Maya: EVERYONE. Dock. Blankets. Now. It's our last night here and I want to remember it properly!! | id=Ch5_Maya_Dock date=h21m05
+        Maya: EVERYONE. Dock. Blankets. Now. The buyers come tomorrow, so tonight the lake is still ours and I want to remember it properly!! | id=Ch5_Maya_Dock date=h21m05
         Sam: BRINGING MARSHMALLOWS. AND THE GOOD CAMERA | id=Ch5_Sam_Marshmallows ai=1-1
         Nora: Bring a torch. The left side of the jetty is rotten. | id=Ch5_Nora_Torch
         Leo: coming | id=Ch5_Leo_Coming ai=1
@@ -34,6 +44,7 @@ flow Chapter_05
         Maya: "To the summer kids, and to Tomas, my son, whom I should have called back." | id=Ch5_Maya_Reads ai=3
         Maya: Tomas?? I have an UNCLE?? | id=Ch5_Maya_Uncle
         Nora: You do. He's standing behind you. He brought soup. | id=Ch5_Nora_Behind
+        Sam: I'm not crying. the lake got in my eyes | id=Ch5_Sam_NotCrying
         do player.has_letter = true; GroupedConversationFinished(); SaveGame()
         Maya: There's more. "This house is not for selling. It is for the summer kids, and for Tomas, for as long as they want it. Keep the lights on." | id=Ch5_Maya_More ai=3-2
         do AnalyticsStepReached("510_LetterFound")
@@ -48,8 +59,10 @@ flow Chapter_05
         Maya: I hugged him. I hugged a man I met ten minutes ago, and he cried, and then I cried, and Sam took a PHOTO | id=Ch5_Lights_Hug
         Friends: (the Lake Crew chat) | id=Ch5_Lights_Crew
         Sam: LANTERNS ON THE WATER!!! Tomas had a whole box of them | id=Ch5_Lights_Photo picture=lake_lights seen
+        Sam: also Tomas makes better soup than me. I have accepted this | id=Ch5_Lights_Soup
         Nora: I called Maya's mother. She's coming tomorrow. Without the buyers. | id=Ch5_Lights_Nora
         Maya: Mum cried on the phone. She's coming to meet her brother. The house stays a house!! | id=Ch5_Lights_Stays
+        Maya: He says Grandma kept his old room exactly the same. The one upstairs I wanted to show you on Saturday. | id=Ch5_Lights_Room
         if player.told_maya
             Maya: And <Player>? You told me first. I won't forget that. | id=Ch5_Lights_ToldFirst
         else
@@ -76,6 +89,7 @@ flow Chapter_05
         Tomas: I have left the letter on the dock, under the lantern. It belongs to her. — T. | id=Ch5_Lake_Left
         Maya: He's gone. The little boat's gone too. | id=Ch5_Lake_Gone date=d1h6m40 picture=lake_house_fog seen
         Maya: Mum signed this morning. The house is sold. I thought I'd feel worse. I have her letter. I have all of you. | id=Ch5_Lake_Sold
+        Maya: And I have his number now. He answered my first message in four minutes. Grandma would laugh at us both. | id=Ch5_Lake_Number
         Friends: (the Lake Crew chat) | id=Ch5_Lake_Crew
         Nora: We're still the summer kids. A house doesn't decide that. | id=Ch5_Lake_Nora
         Sam: same time next year. different lake. same snacks | id=Ch5_Lake_Sam
