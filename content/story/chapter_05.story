@@ -21,7 +21,7 @@ flow Chapter_05
         if player.told_maya
             Maya: You told me he'd be here. I'm still shaking. Stay next to me? | id=Ch5_Maya_Shaking
         else
-            Maya: You said you'd explain at the dock. I'm AT the dock. Explain!! | id=Ch5_Maya_Explain
+            Maya: You've been weird all day and I'm AT the dock. Explain. Now. Please!! | id=Ch5_Maya_Explain
         Friends: (the Lake Crew chat) | id=Ch5_Crew_Open
         Maya: EVERYONE. Dock. Blankets. Now. The buyers come tomorrow, so tonight the lake is still ours and I want to remember it properly!! | id=Ch5_Maya_Dock date=h21m05
         Sam: BRINGING MARSHMALLOWS. AND THE GOOD CAMERA | id=Ch5_Sam_Marshmallows ai=1-1
@@ -66,7 +66,7 @@ flow Chapter_05
         if player.told_maya
             Maya: And <Player>? You told me first. I won't forget that. | id=Ch5_Lights_ToldFirst
         else
-            Maya: And <Player>? You kept his secret and mine. I'm still a tiny bit mad. A TINY bit. | id=Ch5_Lights_KeptSecret
+            Maya: And <Player>? You kept his secret from me. I'm still a tiny bit mad. A TINY bit. | id=Ch5_Lights_KeptSecret
         Maya: Every summer. All five of us. Six. Promise? | id=Ch5_Lights_Promise
         choice
             * Me: Every summer. | id=Ch5_Me_EverySummer
