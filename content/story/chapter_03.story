@@ -1,6 +1,8 @@
 # Chapter 3: Sunday evening in Ada's attic. A box of letters to someone called T, a second group
 # chat without Maya, and, after midnight, a text from the man in the window.
 package Chapter_03
+# Lines of the first outline of this chapter, for saves made with it.
+renamed Ch3_Leo_NotHere -> Ch3_Leo_NotMine
 
 flow Chapter_03
     Chapters: Sunday evening. Ada's attic has been waiting five summers. | id=Interlude_03 chapter=3 menu="Ada's Letters"

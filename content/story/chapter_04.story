@@ -1,6 +1,10 @@
 # Chapter 4: Monday. Tomas explains, the player decides whether to trust him, and Maya asks what
 # everybody is hiding, in the same minute.
 package Chapter_04
+# Lines of the first outline of this chapter, for saves made with it.
+renamed Ch4_Page_HearOut -> Ch4_Page_Meet
+renamed Ch4_Tomas_Thanks -> Ch4_Tomas_AtTen
+renamed Ch4_Tomas -> Ch4_Explain
 
 flow Chapter_04
     Chapters: Monday. Someone has been keeping the stove warm. | id=Interlude_04 chapter=4 menu="The Man in the Window"

@@ -1,6 +1,8 @@
 # Chapter 5: the last night at the lake. The letter is found where the light comes in, and how much
 # the player trusted Tomas (player.trust) decides which of the two endings the night becomes.
 package Chapter_05
+# The first outline's dialogue of this chapter, for saves made with it.
+renamed Ch5_Dock -> Ch5_Lantern
 
 flow Chapter_05
     Chapters: The night before the buyers. One light is on in the boathouse window. | id=Interlude_05 chapter=5 menu="Lights on the Lake"
