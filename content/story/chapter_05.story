@@ -1,5 +1,5 @@
-# Chapter 5: the last night at the lake. The letter is found where the light comes in, and how much
-# the player trusted Tomas (player.trust) decides which of the two endings the night becomes.
+# Chapter 5: the night before the buyers come. The letter is found where the light comes in, and how
+# much the player trusted Tomas (player.trust, and whether Maya was told) decides the ending.
 package Chapter_05
 # The first outline's dialogue of this chapter, for saves made with it.
 renamed Ch5_Dock -> Ch5_Lantern
