@@ -6,7 +6,8 @@
 //   FloorWithBackup the floor plus the backup step (0: move the save aside; 1: link it, then rename)
 //   EncodeOnly      the BSON bytes in memory
 //   LoadFromFile    TryLoadDataFromJSON: read, validate, decode
-//   DecodeOnly      the record from bytes in memory
+//   DecodeOnly      the record from bytes in memory, in one validating walk
+//   EncodeCapture   the worker's encoding of a capture with one new entry (arrays kept from the last save)
 //   SaveFrame       what the frame that logs an entry pays: one entry added, the capture handed to the
 //                   save worker (the worker's write is waited for outside the timing)
 //   SaveThroughput  back-to-back saves through the worker, each with a new entry and each written
@@ -176,6 +177,10 @@ void DecodeOnly(benchmark::State& state) {
     Setup& s = Shared();
     for (auto _ : state) benchmark::DoNotOptimize(DecodeSaveBson(s.bytes, nullptr));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
+    // Validated by libbson and then walked again, this took 3.19 ms on the development machine (and
+    // 4.2 ms on the one the goal was set on): the one validating walk is to take at most half of that.
+    state.counters["before_ms"] = 3.19;
+    state.counters["goal_ms"] = 3.19 / 2;
 }
 
 // The floor of one write of `bytes`: the file flushed, renamed, the folder flushed.
@@ -215,13 +220,14 @@ void SaveFrame(benchmark::State& state) {
 void EncodeCapture(benchmark::State& state) {
     EntireSaveStructureNSS record = LateGameRecord();
     SaveCapturer capturer;
+    std::vector<uint8_t> out;  // the worker's buffer keeps its room
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         AddEntry(record, n++);
         auto capture = capturer.Capture(record, "unused");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(EncodeSaveCapture(*capture, nullptr));
+        benchmark::DoNotOptimize(EncodeSaveCaptureInto(*capture, out, nullptr));
     }
 }
 

@@ -281,27 +281,26 @@ FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view ba
     }
     step(SafeWriteStep::TargetReplaced);
 
-    // 4. Make the new target durable before the previous backup may go.
-    if (std::string error = FlushDirectory(directory); !error.empty()) {
-        if (haveLink) ::unlink(linkPath.c_str());
-        return FileResult::Fail(error + "; the backup was left as it was");
-    }
-    step(SafeWriteStep::DirectoryFlushed);
-
-    // 5-6. The content the target held becomes the backup.
+    // 4. The content the target held becomes the backup. Both renames are in one directory and the one
+    //    flush below makes them durable together; until it, a crash leaves the previous content under
+    //    the target's name or the new one, and a whole save under the backup's.
+    bool backupReplaced = false;
     if (haveLink) {
         if (::rename(linkPath.c_str(), backupPath.c_str()) != 0) {
             problems.push_back(fmt::format("Could not move '{0}' to '{1}': {2}; no backup made", linkPath, backup,
                                            ErrnoText(errno)));
             ::unlink(linkPath.c_str());
         } else {
+            backupReplaced = true;
             step(SafeWriteStep::BackupReplaced);
-            if (std::string error = FlushDirectory(directory); !error.empty())
-                problems.push_back(error);
-            else
-                step(SafeWriteStep::BackupFlushed);
         }
     }
+
+    // 5. One flush of the directory puts the new target and the new backup on disk.
+    if (std::string error = FlushDirectory(directory); !error.empty()) return FileResult::Fail(error);
+    step(SafeWriteStep::DirectoryFlushed);
+    if (backupReplaced) step(SafeWriteStep::BackupFlushed);
+
     if (!problems.empty()) {
         std::string message = fmt::format("'{0}' was written, but ", target);
         for (size_t i = 0; i < problems.size(); ++i) message += (i ? "; " : "") + problems[i];

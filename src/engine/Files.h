@@ -41,9 +41,9 @@ enum class SafeWriteStep {
     TempFlushed,       // flushed to disk and closed
     BackupLinked,      // the current file also has the transient backup name (backup + ".tmp")
     TargetReplaced,    // the target now holds the new bytes; the backup is still the previous one
-    DirectoryFlushed,  // the new target is on disk
-    BackupReplaced,    // the backup now holds the file the target held before
-    BackupFlushed,     // the new backup is on disk
+    DirectoryFlushed,  // the new target (and the new backup, when there is one) is on disk
+    BackupReplaced,    // the backup now holds the file the target held before (comes before the flush)
+    BackupFlushed,     // the new backup is on disk (right after DirectoryFlushed)
 };
 
 // What the file system says about one file, to tell whether it changed since it was last seen.
@@ -87,19 +87,20 @@ public:
     static FileResult Move(std::string_view from, std::string_view to);
 
     // Replaces `target` by `bytes` so that a crash, a power cut or a failing call at any moment leaves
-    // the previous content or the new one under `target`, and never takes the previous backup away
-    // before the new content is on disk:
+    // a whole save under `target`, the previous content or the new one, and under `backup` a whole
+    // earlier one:
     //   1. write `temp` (create or truncate), flush it to disk, close it;
     //   2. if `rotate` and `target` exists: link it as `backup` + ".tmp" (copy it there where links are
     //      not supported), so its content survives the next step;
-    //   3. rename `temp` over `target`; 4. flush the directory;
-    //   5. rename `backup` + ".tmp" over `backup`; 6. flush the directory.
-    // Until step 5 the backup is the one from before the call. The result is ok only when every step
-    // worked, flushes included; when step 1 or 3 fails, `temp` is removed and neither `target` nor
-    // `backup` changed; when a later step fails the new content is in place and the message says what
-    // is missing (no backup made, not flushed). `rotate` false (or `backup` empty) leaves the backup
-    // as it is: for a target whose content is not worth keeping. All three paths must be in the same
-    // directory, which must exist. `onStep`, for tests only, is called at each SafeWriteStep.
+    //   3. rename `temp` over `target`; 4. rename `backup` + ".tmp" over `backup`;
+    //   5. flush the directory, once: the flushes are those of any durable replace (the file's and
+    //      the directory's), the backup costs no flush of its own.
+    // The result is ok only when every step worked, flushes included; when step 1 or 3 fails, `temp`
+    // is removed and neither `target` nor `backup` changed; when a later step fails the new content
+    // is in place and the message says what is missing (no backup made, not flushed). `rotate` false
+    // (or `backup` empty) leaves the backup as it is: for a target whose content is not worth keeping.
+    // All three paths must be in the same directory, which must exist. `onStep`, for tests only, is
+    // called at each SafeWriteStep.
     static FileResult ReplaceFileSafely(std::string_view target, std::string_view backup, std::string_view temp,
                                         std::span<const uint8_t> bytes,
                                         const std::function<void(SafeWriteStep)>& onStep = {}, bool rotate = true);

@@ -132,36 +132,47 @@ TEST(Bson, WriterRepairsTextAndRefusesBadKeys) {
     EXPECT_FALSE(extraEnd.Finish().has_value()) << "End without Begin";
 }
 
-TEST(Bson, ParseRejectsDocumentsThatDoNotHoldTogether) {
+namespace {
+
+struct BadDocument {
+    const char* what;
+    std::vector<uint8_t> bytes;
+};
+
+// A sound document {key: "value", child: {x: 1}, flag: true} and ways of breaking it.
+std::vector<uint8_t> GoodDocument() {
     Writer w;
     w.String("key", "value");
     w.BeginDocument("child");
     w.Int32("x", 1);
     w.EndDocument();
-    const std::vector<uint8_t> good = *w.Finish();
-    ASSERT_TRUE(DocumentView::Parse(good).has_value());
+    w.Bool("flag", true);
+    return *w.Finish();
+}
 
+std::vector<BadDocument> BadDocuments() {
+    const std::vector<uint8_t> good = GoodDocument();
+    const std::string text(good.begin(), good.end());
     std::vector<uint8_t> truncated(good.begin(), good.end() - 3);
     std::vector<uint8_t> lengthTooLong = good;
     lengthTooLong[0] += 1;
     std::vector<uint8_t> trailing = good;
     trailing.push_back(0);
     std::vector<uint8_t> badUtf8 = good;
-    badUtf8[std::string(good.begin(), good.end()).find("value")] = 0xFF;
+    badUtf8[text.find("value")] = 0xFF;
     std::vector<uint8_t> childTooLong = good;
-    childTooLong[std::string(good.begin(), good.end()).find("child") + 6] = 0x7F;
+    childTooLong[text.find("child") + 6] = 0x7F;
+    std::vector<uint8_t> badInChild = good;
+    badInChild[text.find("child") + 10] = 0x42;  // the type byte of "x"
     std::vector<uint8_t> unknownType = good;
     unknownType[4] = 0x42;
     std::vector<uint8_t> codeWithScope = good;
     codeWithScope[4] = 0x0F;
     std::vector<uint8_t> noTerminator = good;
     noTerminator.back() = 1;
-
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    };
-    const Case cases[] = {
+    std::vector<uint8_t> boolTwo = good;
+    boolTwo[good.size() - 2] = 2;
+    return {
         {"empty", {}},
         {"shorter than a header", Hex({5, 0, 0})},
         {"truncated", truncated},
@@ -169,18 +180,66 @@ TEST(Bson, ParseRejectsDocumentsThatDoNotHoldTogether) {
         {"bytes after the document", trailing},
         {"text that is not UTF-8", badUtf8},
         {"child longer than its parent", childTooLong},
+        {"an unknown type inside the child", badInChild},
         {"unknown element type", unknownType},
         {"unsupported element type", codeWithScope},
         {"no closing zero", noTerminator},
+        {"a bool that is neither 0 nor 1", boolTwo},
         {"nested deeper than the limit", Nested(101)},
         {"nested deep enough to exhaust a recursive validator", Nested(200000)},
     };
-    for (const Case& c : cases) {
+}
+
+// Walks every document and array it is handed, recursively.
+void WalkAll(const DocumentView& doc) {
+    doc.ForEach([](const Element& e) {
+        if (e.GetType() == Type::Document || e.GetType() == Type::Array) WalkAll(e.AsDocument());
+    });
+}
+
+}  // namespace
+
+TEST(Bson, ParseRejectsDocumentsThatDoNotHoldTogether) {
+    ASSERT_TRUE(DocumentView::Parse(GoodDocument()).has_value());
+    for (const BadDocument& c : BadDocuments()) {
         std::string error;
         EXPECT_FALSE(DocumentView::Parse(c.bytes, &error).has_value()) << c.what;
         EXPECT_FALSE(error.empty()) << c.what << ": a reason";
     }
     EXPECT_TRUE(DocumentView::Parse(Nested(99)).has_value()) << "nesting within the limit is fine";
+}
+
+TEST(Bson, TheValidatingWalkFindsWhatParseFindsHoweverMuchTheReaderWalks) {
+    struct Reading {
+        const char* how;
+        void (*read)(const DocumentView&);
+    } readings[] = {
+        {"walking everything", [](const DocumentView& doc) { WalkAll(doc); }},
+        {"walking the root only", [](const DocumentView& doc) { doc.ForEach([](const Element&) {}); }},
+        {"walking nothing", [](const DocumentView&) {}},
+    };
+    for (const Reading& r : readings) {
+        std::string error;
+        EXPECT_TRUE(DocumentView::ReadValidating(GoodDocument(), r.read, &error)) << r.how << ": " << error;
+        EXPECT_TRUE(DocumentView::ReadValidating(Nested(99), r.read, &error)) << r.how << ": " << error;
+        for (const BadDocument& c : BadDocuments()) {
+            std::string parseError, walkError;
+            DocumentView::Parse(c.bytes, &parseError);
+            EXPECT_FALSE(DocumentView::ReadValidating(c.bytes, r.read, &walkError)) << r.how << ", " << c.what;
+            EXPECT_EQ(walkError, parseError) << r.how << ", " << c.what << ": the same message";
+        }
+    }
+    // Elements handed out before the fault are sound; after it nothing more is handed out.
+    std::vector<uint8_t> bad = GoodDocument();
+    bad[std::string(bad.begin(), bad.end()).find("child") + 10] = 0x42;
+    std::vector<std::string> keys;
+    DocumentView::ReadValidating(bad, [&](const DocumentView& doc) {
+        doc.ForEach([&](const Element& e) {
+            keys.emplace_back(e.Key());
+            if (e.GetType() == Type::Document) WalkAll(e.AsDocument());
+        });
+    });
+    EXPECT_EQ(keys, (std::vector<std::string>{"key", "child"})) << "the walk stops at the fault inside the child";
 }
 
 TEST(Bson, ReadableJsonKeepsNumberTypesAndUtcDates) {

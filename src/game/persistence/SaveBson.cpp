@@ -115,92 +115,29 @@ void Chapter(Writer& w, const ChapterSavedInfo& c) {
     w.EndDocument();
 }
 
-// Chat logs only grow between saves (entries never change once logged), and they are most of a
-// save's bytes: each list's encoded array is kept and only the entries added since are encoded. The
-// kept copy of the entries proves the list still starts with them (a cleared and refilled list does not).
-struct EncodedChatLog {
-    std::weak_ptr<ChatLogList> list;
-    ChatLogList entries;
-    std::vector<uint8_t> bytes;
-};
-
-std::vector<uint8_t> EncodeChatLog(const SharedChatLog& log, std::string* error) {
-    static thread_local std::vector<EncodedChatLog> cache;
-    EncodedChatLog* kept = nullptr;
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->list.expired()) {
-            it = cache.erase(it);
-            continue;
-        }
-        if (it->list.lock() == log) kept = &*it;
-        ++it;
-    }
-    if (!kept) {
-        cache.push_back({log, {}, {}});
-        kept = &cache.back();
-    }
-    const ChatLogList& now = *log;
-    const bool continues =
-        kept->entries.size() <= now.size() && std::equal(kept->entries.begin(), kept->entries.end(), now.begin());
-    if (!continues) {
-        kept->entries.clear();
-        kept->bytes.clear();
-    }
-    if (kept->entries.size() == now.size() && !kept->bytes.empty()) return kept->bytes;
-    auto w = Writer::ContinueArray(kept->bytes, static_cast<uint32_t>(kept->entries.size()));
-    for (size_t i = kept->entries.size(); i < now.size(); ++i) Entry(*w, now[i]);
-    auto bytes = w->Finish();
-    if (!bytes) {
-        if (error) *error = w->Error();
-        kept->entries.clear();
-        kept->bytes.clear();
-        return {};
-    }
-    kept->entries.assign(now.begin(), now.end());
-    kept->bytes = std::move(*bytes);
-    return kept->bytes;
-}
-
-void Conversation(Writer& w, const std::string& key, const ConversationStructure& c) {
-    w.BeginDocument(key);
-    if (c.ChatLog) {
-        std::string error;
-        const std::vector<uint8_t> array = EncodeChatLog(c.ChatLog, &error);
-        if (array.empty()) {
-            // Could not be encoded on its own: the writer fails the same way below.
-            w.BeginArray("ChatLog");
-            for (const DialogueEntryLogged& e : *c.ChatLog) Entry(w, e);
-            w.EndArray();
-        } else {
-            w.ArrayBytes("ChatLog", array);
-        }
-    } else {
-        w.Null("ChatLog");
-    }
-    w.Bool("MustBeSeen", c.MustBeSeen);
-    w.Int32("NotificationNewMessagesNotSeen", c.NotificationNewMessagesNotSeen);
-    w.Int32("ConversantButtonPosition", c.ConversantButtonPosition);
-    w.Bool("ConversantButtonVisibility", c.ConversantButtonVisibility);
-    w.Int32("CurrentProfilePictureIndex", c.CurrentProfilePictureIndex);
-    w.EndDocument();
-}
-
 }  // namespace
 
-uint32_t SaveCrc32(std::span<const uint8_t> bytes) {
+// ---- checksum ------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t CrcPolynomial = 0xEDB88320u;
+
+// The CRC of `before` followed by `bytes`, given the CRC of `before` (0 for nothing).
+uint32_t CrcContinue(uint32_t crcSoFar, std::span<const uint8_t> bytes) {
     // Eight bytes a step (slicing by eight): table k gives the CRC of a byte followed by k zero bytes.
     static const auto tables = [] {
         std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? CrcPolynomial ^ (c >> 1) : c >> 1;
             t[0][i] = c;
         }
         for (uint32_t i = 0; i < 256; ++i)
             for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
-    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t crc = crcSoFar ^ 0xFFFFFFFFu;
     const uint8_t* p = bytes.data();
     size_t n = bytes.size();
     for (; n >= 8; p += 8, n -= 8) {
@@ -213,24 +150,180 @@ uint32_t SaveCrc32(std::span<const uint8_t> bytes) {
     return crc ^ 0xFFFFFFFFu;
 }
 
+// Polynomials over GF(2) in the CRC's reflected form (bit 31 is x^0): a * b modulo the polynomial.
+uint32_t MultiplyModP(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t m = 1u << 31; m != 0; m >>= 1) {
+        if (a & m) {
+            product ^= b;
+            if ((a & (m - 1)) == 0) break;
+        }
+        b = (b & 1) ? (b >> 1) ^ CrcPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// The CRC of A followed by B from the CRCs of A and of B and B's length: A's CRC is moved past B's
+// length (multiplied by x^(8 * length)) with squarings of x kept in a table.
+uint32_t CrcCombine(uint32_t crcA, uint32_t crcB, size_t lengthB) {
+    static const auto powers = [] {
+        std::array<uint32_t, 64> t{};
+        t[0] = 1u << 30;  // x^1
+        for (size_t i = 1; i < t.size(); ++i) t[i] = MultiplyModP(t[i - 1], t[i - 1]);  // x^(2^i)
+        return t;
+    }();
+    uint32_t shift = 1u << 31;  // x^0
+    size_t k = 3;               // 8 * length = length << 3
+    for (size_t n = lengthB; n != 0; n >>= 1, ++k)
+        if (n & 1) shift = MultiplyModP(powers[k & 63], shift);
+    return MultiplyModP(shift, crcA) ^ crcB;
+}
+
+// A run of bytes of the document whose CRC is known already (an array kept from an earlier save).
+struct KnownCrc {
+    size_t offset = 0, length = 0;
+    uint32_t crc = 0;
+};
+
+}  // namespace
+
+uint32_t SaveCrc32(std::span<const uint8_t> bytes) {
+    return CrcContinue(0, bytes);
+}
+
 namespace {
+
+// ---- arrays kept between saves -------------------------------------------------------------------------
+
+// Chat logs only grow between saves (entries never change once logged), and they are most of a
+// save's bytes: each list's encoded array is kept, with its CRC, and only the entries added since are
+// encoded. A live list is compared with a kept copy of its entries (a cleared and refilled list does
+// not continue it); a capture's frozen mirror only ever grows, so its count and last entry suffice.
+struct EncodedChatLog {
+    std::weak_ptr<ChatLogList> list;
+    ChatLogList entries;  // for live lists
+    size_t count = 0;
+    std::vector<uint8_t> bytes;
+    uint32_t crc = 0;
+};
+
+const EncodedChatLog* EncodeChatLog(const SharedChatLog& log, bool frozen, std::string* error) {
+    static thread_local std::vector<EncodedChatLog> cache;
+    EncodedChatLog* kept = nullptr;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->list.expired()) {
+            it = cache.erase(it);
+            continue;
+        }
+        if (it->list.lock() == log) kept = &*it;
+        ++it;
+    }
+    if (!kept) {
+        cache.push_back({log, {}, 0, {}, 0});
+        kept = &cache.back();
+    }
+    const ChatLogList& now = *log;
+    const bool continues =
+        kept->count <= now.size() &&
+        (frozen ? kept->count == 0 || now[kept->count - 1] == kept->entries.back()
+                : std::equal(kept->entries.begin(), kept->entries.end(), now.begin()));
+    if (!continues) {
+        kept->entries.clear();
+        kept->count = 0;
+        kept->bytes.clear();
+    }
+    if (kept->count == now.size() && !kept->bytes.empty()) return kept;
+    auto w = Writer::ContinueArray(kept->bytes, static_cast<uint32_t>(kept->count));
+    for (size_t i = kept->count; i < now.size(); ++i) Entry(*w, now[i]);
+    if (!w->FinishInto(kept->bytes)) {
+        if (error) *error = w->Error();
+        kept->entries.clear();
+        kept->count = 0;
+        kept->bytes.clear();
+        return nullptr;
+    }
+    if (frozen) {
+        kept->entries.clear();  // the last entry only
+        if (!now.empty()) kept->entries.push_back(now.back());
+    } else {
+        kept->entries.insert(kept->entries.end(), now.begin() + static_cast<std::ptrdiff_t>(kept->count), now.end());
+    }
+    kept->count = now.size();
+    kept->crc = SaveCrc32(kept->bytes);
+    return kept;
+}
+
+void Conversation(Writer& w, const std::string& key, const ConversationStructure& c, bool frozen,
+                  std::vector<KnownCrc>& known) {
+    w.BeginDocument(key);
+    if (c.ChatLog) {
+        std::string error;
+        const EncodedChatLog* array = EncodeChatLog(c.ChatLog, frozen, &error);
+        if (!array) {
+            // Could not be encoded on its own: the writer fails the same way below.
+            w.BeginArray("ChatLog");
+            for (const DialogueEntryLogged& e : *c.ChatLog) Entry(w, e);
+            w.EndArray();
+        } else if (const size_t at = w.ArrayBytes("ChatLog", array->bytes); at != SIZE_MAX) {
+            known.push_back({at, array->bytes.size(), array->crc});
+        }
+    } else {
+        w.Null("ChatLog");
+    }
+    w.Bool("MustBeSeen", c.MustBeSeen);
+    w.Int32("NotificationNewMessagesNotSeen", c.NotificationNewMessagesNotSeen);
+    w.Int32("ConversantButtonPosition", c.ConversantButtonPosition);
+    w.Bool("ConversantButtonVisibility", c.ConversantButtonVisibility);
+    w.Int32("CurrentProfilePictureIndex", c.CurrentProfilePictureIndex);
+    w.EndDocument();
+}
+
+// The saved-chapter array changes only when a chapter is reached: a capture's shared, immutable
+// array is encoded once and its bytes reused while the next captures share it.
+struct EncodedChapters {
+    std::weak_ptr<const std::vector<ChapterSavedInfo>> array;
+    std::vector<uint8_t> bytes;
+    uint32_t crc = 0;
+};
+
+void Chapters(Writer& w, const std::vector<ChapterSavedInfo>& chapters) {
+    w.BeginArray("ChaptersArray");
+    for (const ChapterSavedInfo& c : chapters) Chapter(w, c);
+    w.EndArray();
+}
+
+void SharedChapters(Writer& w, const std::shared_ptr<const std::vector<ChapterSavedInfo>>& chapters,
+                    std::vector<KnownCrc>& known) {
+    static thread_local EncodedChapters cache;
+    if (cache.array.lock() != chapters || cache.bytes.empty()) {
+        cache = {};
+        auto array = Writer::ContinueArray({}, 0);
+        for (const ChapterSavedInfo& c : *chapters) Chapter(*array, c);
+        auto bytes = array->Finish();
+        if (!bytes) return Chapters(w, *chapters);  // fails the same way in the document
+        const uint32_t crc = SaveCrc32(*bytes);
+        cache = {chapters, std::move(*bytes), crc};
+    }
+    if (const size_t at = w.ArrayBytes("ChaptersArray", cache.bytes); at != SIZE_MAX)
+        known.push_back({at, cache.bytes.size(), cache.crc});
+}
+
+// ---- the document --------------------------------------------------------------------------------------
 
 // The checksum element: type, key with its terminator, int64 value.
 constexpr size_t ChecksumElementSize = 1 + 12 + 1 + 8;
 
-void AppendChecksum(std::vector<uint8_t>& doc) {
-    // doc = length(4) body... 0x00; the element goes before the closing byte.
-    const uint32_t crc = SaveCrc32(std::span<const uint8_t>(doc).subspan(4, doc.size() - 5));
-    doc.pop_back();
-    doc.push_back(static_cast<uint8_t>(platform::bson::Type::Int64));
-    const std::string_view key = SaveChecksumKey;
-    doc.insert(doc.end(), key.begin(), key.end());
-    doc.push_back(0);
-    const uint64_t value = crc;
-    for (int i = 0; i < 8; ++i) doc.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    doc.push_back(0);
-    const uint32_t size = static_cast<uint32_t>(doc.size());
-    for (int i = 0; i < 4; ++i) doc[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+// The CRC of doc[from, to), with the runs whose CRC is known (in order, inside the range) not read again.
+uint32_t DocumentCrc(std::span<const uint8_t> doc, size_t from, size_t to, const std::vector<KnownCrc>& known) {
+    uint32_t crc = 0;
+    size_t at = from;
+    for (const KnownCrc& k : known) {
+        if (k.offset < at || k.offset + k.length > to) continue;  // not where expected: read it instead
+        crc = CrcContinue(crc, doc.subspan(at, k.offset - at));
+        crc = CrcCombine(crc, k.crc, k.length);
+        at = k.offset + k.length;
+    }
+    return CrcContinue(crc, doc.subspan(at, to - at));
 }
 
 // When the document ends with the checksum element: whether it matches. Nothing when it has none.
@@ -248,42 +341,15 @@ std::optional<bool> ChecksumMatches(std::span<const uint8_t> doc) {
     return stored == SaveCrc32(doc.subspan(4, at - 4));
 }
 
-}  // namespace
-
-namespace {
-
-// The saved-chapter array changes only when a chapter is reached: a capture's shared, immutable
-// array is encoded once and its bytes reused while the next captures share it.
-struct EncodedChapters {
-    std::weak_ptr<const std::vector<ChapterSavedInfo>> array;
-    std::vector<uint8_t> bytes;
-};
-
-void Chapters(Writer& w, const std::vector<ChapterSavedInfo>& chapters) {
-    w.BeginArray("ChaptersArray");
-    for (const ChapterSavedInfo& c : chapters) Chapter(w, c);
-    w.EndArray();
-}
-
-void SharedChapters(Writer& w, const std::shared_ptr<const std::vector<ChapterSavedInfo>>& chapters) {
-    static thread_local EncodedChapters cache;
-    if (cache.array.lock() != chapters || cache.bytes.empty()) {
-        cache = {};
-        auto array = Writer::ContinueArray({}, 0);
-        for (const ChapterSavedInfo& c : *chapters) Chapter(*array, c);
-        auto bytes = array->Finish();
-        if (!bytes) return Chapters(w, *chapters);  // fails the same way in the document
-        cache = {chapters, std::move(*bytes)};
-    }
-    w.ArrayBytes("ChaptersArray", cache.bytes);
-}
-
-std::optional<std::vector<uint8_t>> EncodeRecord(const EntireSaveStructureNSS& s,
-                                                 const std::shared_ptr<const std::vector<ChapterSavedInfo>>* shared,
-                                                 std::string* error) {
-    // Saves grow slowly: start with room for the last one plus a little.
-    static thread_local size_t lastSize = 0;
-    Writer w(lastSize + lastSize / 8);
+// Encodes `s` into `out`; `shared`, when given, is the chapter array to write instead of the record's
+// (a capture's, shared between saves, whose lists are frozen mirrors).
+bool EncodeRecord(const EntireSaveStructureNSS& s, const std::shared_ptr<const std::vector<ChapterSavedInfo>>* shared,
+                  std::vector<uint8_t>& out, std::string* error) {
+    // One writer per thread, emptied for each save: its room (a save's size) is allocated once.
+    static thread_local Writer w;
+    w.Reset();
+    std::vector<KnownCrc> known;
+    const bool frozen = shared != nullptr;
     Text(w, "LastPositionInFlow", s.LastPositionInFlow);
     Text(w, "CurrentChapter", s.CurrentChapter);
     List(w, "LoadedChapters", s.LoadedChapters);
@@ -307,7 +373,7 @@ std::optional<std::vector<uint8_t>> EncodeRecord(const EntireSaveStructureNSS& s
     List(w, "PaidChoicesTechNames", s.PaidChoicesTechNames);
     if (shared) {
         if (*shared)
-            SharedChapters(w, *shared);
+            SharedChapters(w, *shared, known);
         else
             w.Null("ChaptersArray");
     } else if (s.ChaptersArray) {
@@ -322,7 +388,7 @@ std::optional<std::vector<uint8_t>> EncodeRecord(const EntireSaveStructureNSS& s
     Text(w, "LastConversant", cc.LastConversant);
     Text(w, "LastConversationDisplayed", cc.LastConversationDisplayed);
     w.BeginDocument("Conversations");
-    for (const auto& [name, conversation] : cc.Conversations) Conversation(w, name, conversation);
+    for (const auto& [name, conversation] : cc.Conversations) Conversation(w, name, conversation, frozen, known);
     w.EndDocument();
     w.EndDocument();
     Map(w, "MiscValues", s.MiscValues, [&](const std::string& k, const std::string& v) { w.String(k, v); });
@@ -335,44 +401,64 @@ std::optional<std::vector<uint8_t>> EncodeRecord(const EntireSaveStructureNSS& s
         w.Null("CloudAuthState");
     }
     List(w, "InstructionsDoneAfterPosition", s.InstructionsDoneAfterPosition);
-    auto bytes = w.Finish();
-    if (!bytes && error) *error = w.Error();
-    if (bytes) {
-        AppendChecksum(*bytes);
-        lastSize = bytes->size();
+    // The checksum covers every byte between the document's length and itself.
+    if (w.Ok()) {
+        const std::span<const uint8_t> doc = w.Bytes();
+        w.Int64(SaveChecksumKey, static_cast<int64_t>(DocumentCrc(doc, 4, doc.size() - 1, known)));
     }
-    return bytes;
+    if (!w.FinishInto(out)) {
+        if (error) *error = w.Error();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& save, std::string* error) {
-    return EncodeRecord(save, nullptr, error);
+    std::vector<uint8_t> out;
+    if (!EncodeRecord(save, nullptr, out, error)) return std::nullopt;
+    return out;
 }
 
-std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& save,
-                                                   const std::shared_ptr<const std::vector<ChapterSavedInfo>>& chapters,
-                                                   std::string* error) {
-    return EncodeRecord(save, &chapters, error);
+bool EncodeSaveBsonInto(const EntireSaveStructureNSS& save,
+                        const std::shared_ptr<const std::vector<ChapterSavedInfo>>& chapters, std::vector<uint8_t>& out,
+                        std::string* error) {
+    return EncodeRecord(save, &chapters, out, error);
 }
 
 // ---- reading -------------------------------------------------------------------------------------------
 
 namespace {
 
+// Where an element sits, for the problem lines ("CurrentConversationsInfo.Conversations.Lea."): a chain
+// of keys on the stack, turned into text only when a problem is written.
+struct Path {
+    const Path* parent = nullptr;
+    std::string_view key;
+
+    std::string Text() const {
+        if (!parent) return {};
+        std::string out = parent->Text();
+        out += key;
+        out += '.';
+        return out;
+    }
+};
+
 // Reads fields by key; collects what did not fit.
 struct Reader {
     std::vector<std::string>* problems;
     size_t problemCount = 0;
 
-    void Problem(std::string_view path, const Element& e, std::string_view expected) {
+    void Problem(const Path& path, const Element& e, std::string_view expected) {
         ++problemCount;
         if (!problems || problems->size() >= MaxSaveProblems) return;
-        problems->push_back(fmt::format("'{0}{1}' is {2}, expected {3}; default kept", path, e.Key(),
+        problems->push_back(fmt::format("'{0}{1}' is {2}, expected {3}; default kept", path.Text(), e.Key(),
                                         platform::bson::TypeName(e.GetType()), expected));
     }
 
-    void Text(std::string_view path, const Element& e, NullableText& out) {
+    void Text(const Path& path, const Element& e, NullableText& out) {
         if (e.GetType() == Type::String)
             out = std::string(e.AsString());
         else if (e.GetType() == Type::Null)
@@ -380,19 +466,19 @@ struct Reader {
         else
             Problem(path, e, "string or null");
     }
-    void PlainText(std::string_view path, const Element& e, std::string& out) {
+    void PlainText(const Path& path, const Element& e, std::string& out) {
         if (e.GetType() == Type::String)
             out = std::string(e.AsString());
         else if (e.GetType() != Type::Null)
             Problem(path, e, "string");
     }
-    void Bool(std::string_view path, const Element& e, bool& out) {
+    void Bool(const Path& path, const Element& e, bool& out) {
         if (e.GetType() == Type::Bool)
             out = e.AsBool();
         else
             Problem(path, e, "bool");
     }
-    void Int32(std::string_view path, const Element& e, int32_t& out) {
+    void Int32(const Path& path, const Element& e, int32_t& out) {
         if (e.IsInteger() && e.AsInt64() >= std::numeric_limits<int32_t>::min() &&
             e.AsInt64() <= std::numeric_limits<int32_t>::max())
             out = static_cast<int32_t>(e.AsInt64());
@@ -400,12 +486,12 @@ struct Reader {
             Problem(path, e, "int32");
     }
     template <class Enum>
-    void Enum32(std::string_view path, const Element& e, Enum& out) {
+    void Enum32(const Path& path, const Element& e, Enum& out) {
         int32_t raw = static_cast<int32_t>(out);
         Int32(path, e, raw);
         out = static_cast<Enum>(raw);
     }
-    void Double(std::string_view path, const Element& e, double& out) {
+    void Double(const Path& path, const Element& e, double& out) {
         if (e.GetType() == Type::Double)
             out = e.AsDouble();
         else if (e.IsInteger())
@@ -413,13 +499,13 @@ struct Reader {
         else
             Problem(path, e, "double");
     }
-    void Date(std::string_view path, const Element& e, DateTime& out) {
+    void Date(const Path& path, const Element& e, DateTime& out) {
         if (e.GetType() == Type::DateTime)
             out = LoadedDate(e.AsDateTime());
         else
             Problem(path, e, "datetime");
     }
-    void List(std::string_view path, const Element& e, TextList& out) {
+    void List(const Path& path, const Element& e, TextList& out) {
         out.clear();
         if (e.GetType() == Type::Null) return;
         if (e.GetType() != Type::Array) return Problem(path, e, "array");
@@ -427,19 +513,19 @@ struct Reader {
             if (item.GetType() == Type::String)
                 out.emplace_back(item.AsString());
             else
-                Problem(fmt::format("{0}{1}.", path, e.Key()), item, "string");
+                Problem(Path{&path, e.Key()}, item, "string");
         });
     }
-    void List(std::string_view path, const Element& e, SharedTextList& out) {
+    void List(const Path& path, const Element& e, SharedTextList& out) {
         auto list = NewTextList();
         List(path, e, *list);
         out = std::move(list);
     }
-    void Snapshot(std::string_view path, const Element& e, VariableSnapshot& out) {
+    void Snapshot(const Path& path, const Element& e, VariableSnapshot& out) {
         out.clear();
         if (e.GetType() == Type::Null) return;
         if (e.GetType() != Type::Document) return Problem(path, e, "document");
-        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        const Path inner{&path, e.Key()};
         e.AsDocument().ForEach([&](const Element& v) {
             switch (v.GetType()) {
                 case Type::Bool:
@@ -465,21 +551,21 @@ struct Reader {
         });
     }
     template <class V, class F>
-    void Map(std::string_view path, const Element& e, OrderedMap<V>& out, F&& readValue) {
+    void Map(const Path& path, const Element& e, OrderedMap<V>& out, F&& readValue) {
         out.clear();
         if (e.GetType() == Type::Null) return;
         if (e.GetType() != Type::Document) return Problem(path, e, "document");
-        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        const Path inner{&path, e.Key()};
         e.AsDocument().ForEach([&](const Element& v) {
             V value{};
             if (readValue(inner, v, value)) out.Set(std::string(v.Key()), std::move(value));
         });
     }
 
-    void Entry(std::string_view path, const Element& e, ChatLogList& log) {
+    void Entry(const Path& path, const Element& e, ChatLogList& log) {
         if (e.GetType() != Type::Document) return Problem(path, e, "document");
         DialogueEntryLogged entry;
-        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        const Path inner{&path, e.Key()};
         e.AsDocument().ForEach([&](const Element& f) {
             const std::string_view k = f.Key();
             if (k == "EntryTechName")
@@ -492,14 +578,14 @@ struct Reader {
         log.push_back(std::move(entry));
     }
 
-    void Conversation(std::string_view path, const Element& e, ConversationStructure& c) {
-        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+    void Conversation(const Path& path, const Element& e, ConversationStructure& c) {
+        const Path inner{&path, e.Key()};
         e.AsDocument().ForEach([&](const Element& f) {
             const std::string_view k = f.Key();
             if (k == "ChatLog") {
                 c.ChatLog = NewChatLog();
                 if (f.GetType() == Type::Array) {
-                    const std::string logPath = inner + "ChatLog.";
+                    const Path logPath{&inner, "ChatLog"};
                     f.AsDocument().ForEach([&](const Element& item) { Entry(logPath, item, *c.ChatLog); });
                 } else if (f.GetType() != Type::Null) {
                     Problem(inner, f, "array");
@@ -518,8 +604,8 @@ struct Reader {
         });
     }
 
-    void Conversations(std::string_view path, const Element& e, CurrentConversationsInfo& cc) {
-        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+    void Conversations(const Path& path, const Element& e, CurrentConversationsInfo& cc) {
+        const Path inner{&path, e.Key()};
         e.AsDocument().ForEach([&](const Element& f) {
             const std::string_view k = f.Key();
             if (k == "CurrentArticyGlobalVariables") {
@@ -534,7 +620,7 @@ struct Reader {
                 cc.Conversations.clear();
                 if (f.GetType() == Type::Null) return;
                 if (f.GetType() != Type::Document) return Problem(inner, f, "document");
-                const std::string threads = inner + "Conversations.";
+                const Path threads{&inner, "Conversations"};
                 f.AsDocument().ForEach([&](const Element& t) {
                     if (t.GetType() != Type::Document) return Problem(threads, t, "document");
                     ConversationStructure c;
@@ -545,16 +631,16 @@ struct Reader {
         });
     }
 
-    void Chapter(std::string_view path, const Element& e, std::vector<ChapterSavedInfo>& out) {
+    void Chapter(const Path& path, const Element& e, std::vector<ChapterSavedInfo>& out) {
         if (e.GetType() != Type::Document) return Problem(path, e, "document");
         ChapterSavedInfo c;
-        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
-        const auto int32Value = [&](std::string_view p, const Element& v, int32_t& value) {
+        const Path inner{&path, e.Key()};
+        const auto int32Value = [&](const Path& p, const Element& v, int32_t& value) {
             const size_t before = problemCount;
             Int32(p, v, value);
             return problemCount == before;
         };
-        const auto boolValue = [&](std::string_view p, const Element& v, bool& value) {
+        const auto boolValue = [&](const Path& p, const Element& v, bool& value) {
             const size_t before = problemCount;
             Bool(p, v, value);
             return problemCount == before;
@@ -577,11 +663,11 @@ struct Reader {
         out.push_back(std::move(c));
     }
 
-    void Auth(std::string_view path, const Element& e, std::optional<AuthState>& out) {
+    void Auth(const Path& path, const Element& e, std::optional<AuthState>& out) {
         if (e.GetType() == Type::Null) return out.reset();
         if (e.GetType() != Type::Document) return Problem(path, e, "document or null");
         AuthState state;
-        const std::string inner = fmt::format("{0}{1}.", path, e.Key());
+        const Path inner{&path, e.Key()};
         e.AsDocument().ForEach([&](const Element& f) {
             if (f.Key() == "AccessTypeRecorded")
                 Enum32(inner, f, state.AccessTypeRecorded);
@@ -592,7 +678,8 @@ struct Reader {
     }
 
     void Root(const DocumentView& doc, EntireSaveStructureNSS& s) {
-        const std::string_view p;
+        const Path p;
+        const Path chaptersPath{&p, "ChaptersArray"};
         doc.ForEach([&](const Element& e) {
             const std::string_view k = e.Key();
             if (k == "LastPositionInFlow")
@@ -642,7 +729,7 @@ struct Reader {
                     s.ChaptersArray.reset();
                 } else if (e.GetType() == Type::Array) {
                     s.ChaptersArray.emplace();
-                    e.AsDocument().ForEach([&](const Element& c) { Chapter("ChaptersArray.", c, *s.ChaptersArray); });
+                    e.AsDocument().ForEach([&](const Element& c) { Chapter(chaptersPath, c, *s.ChaptersArray); });
                 } else {
                     Problem(p, e, "array or null");
                 }
@@ -667,15 +754,17 @@ struct Reader {
 
 std::optional<EntireSaveStructureNSS> DecodeSaveBson(std::span<const uint8_t> bytes, std::string* error,
                                                      std::vector<std::string>* problems) {
-    const auto doc = DocumentView::Parse(bytes, error);
-    if (!doc) return std::nullopt;
     EntireSaveStructureNSS save;
     const size_t before = problems ? problems->size() : 0;
     if (problems && ChecksumMatches(bytes) == false)
         problems->push_back("the checksum does not match the content: the file was changed or damaged");
     const size_t checksumLines = problems ? problems->size() - before : 0;
     Reader reader{problems};
-    reader.Root(*doc, save);
+    // One walk validates and reads; bytes that do not hold together give nothing but the message.
+    if (!DocumentView::ReadValidating(bytes, [&](const DocumentView& doc) { reader.Root(doc, save); }, error)) {
+        if (problems) problems->resize(before);
+        return std::nullopt;
+    }
     if (problems && reader.problemCount + checksumLines + before > problems->size())
         problems->push_back(
             fmt::format("... and {0} more", reader.problemCount + checksumLines + before - problems->size()));

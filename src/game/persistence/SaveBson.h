@@ -38,11 +38,13 @@ uint32_t SaveCrc32(std::span<const uint8_t> bytes);
 // Nothing, with a message, only when the writer fails (a key with a NUL byte, over 2 GiB).
 std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& save, std::string* error);
 
-// The same bytes for a record whose saved-chapter array is `chapters` (null: a null array) instead of
-// its own ChaptersArray: an immutable array shared between saves is encoded once, on this thread.
-std::optional<std::vector<uint8_t>> EncodeSaveBson(const EntireSaveStructureNSS& save,
-                                                   const std::shared_ptr<const std::vector<ChapterSavedInfo>>& chapters,
-                                                   std::string* error);
+// The same bytes, into `out` (its room reused), for a save capture: a record whose lists only ever
+// grow and whose saved-chapter array is `chapters` (null: a null array) instead of its own
+// ChaptersArray. An immutable array shared between saves is encoded once per thread, and the arrays
+// kept from earlier saves are not read again for the checksum. False, with a message, as above.
+bool EncodeSaveBsonInto(const EntireSaveStructureNSS& save,
+                        const std::shared_ptr<const std::vector<ChapterSavedInfo>>& chapters, std::vector<uint8_t>& out,
+                        std::string* error);
 
 // Nothing, with a message, when the bytes are not a sound BSON document.
 std::optional<EntireSaveStructureNSS> DecodeSaveBson(std::span<const uint8_t> bytes, std::string* error,

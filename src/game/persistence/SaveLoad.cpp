@@ -76,10 +76,11 @@ namespace {
 SaveWorker& Worker() {
     static SaveWorker worker([](const SaveCapture& capture) {
         onSaveWorker = true;
+        // The worker's buffer keeps its room from one save to the next.
+        static thread_local std::vector<uint8_t> bytes;
         std::string error;
-        const auto bytes = EncodeSaveCapture(capture, &error);
-        if (bytes) {
-            SaveLoad::WriteEncoded(*bytes, capture.path);
+        if (EncodeSaveCaptureInto(capture, bytes, &error)) {
+            SaveLoad::WriteEncoded(bytes, capture.path);
         } else {
             SaveLoad::lastWriteDone = false;
             Log::Error("Error SaveDataToJSON: " + error);

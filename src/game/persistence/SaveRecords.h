@@ -54,10 +54,12 @@ public:
         return Append(std::string(key), V{});
     }
     void Set(std::string key, V value) {
-        if (V* found = Find(key))
-            *found = std::move(value);
+        // One lookup: the index entry is made, or found, in the same step.
+        const auto [it, added] = index.try_emplace(key, entries.size());
+        if (added)
+            entries.emplace_back(std::move(key), std::move(value));
         else
-            Append(std::move(key), std::move(value));
+            entries[it->second].second = std::move(value);
     }
     const V* Find(std::string_view key) const {
         const auto it = index.find(key);

@@ -116,7 +116,13 @@ void SaveCapturer::Forget() {
 }
 
 std::optional<std::vector<uint8_t>> EncodeSaveCapture(const SaveCapture& capture, std::string* error) {
-    return EncodeSaveBson(capture.record, capture.chapters, error);
+    std::vector<uint8_t> out;
+    if (!EncodeSaveCaptureInto(capture, out, error)) return std::nullopt;
+    return out;
+}
+
+bool EncodeSaveCaptureInto(const SaveCapture& capture, std::vector<uint8_t>& out, std::string* error) {
+    return EncodeSaveBsonInto(capture.record, capture.chapters, out, error);
 }
 
 // ---- the worker ----------------------------------------------------------------------------------------

@@ -59,8 +59,10 @@ private:
     std::shared_ptr<const std::vector<ChapterSavedInfo>> chapters;
 };
 
-// Encodes the capture and writes it; nothing, with the reason, when it cannot be encoded.
+// The capture's BSON bytes (those of the record it was taken from); nothing, with the reason, when
+// it cannot be encoded. The Into form reuses the room of `out` (the worker's buffer).
 std::optional<std::vector<uint8_t>> EncodeSaveCapture(const SaveCapture& capture, std::string* error);
+bool EncodeSaveCaptureInto(const SaveCapture& capture, std::vector<uint8_t>& out, std::string* error);
 
 // The worker: one thread, started on the first Submit, stopped (after its last write) by Stop or
 // the destructor.

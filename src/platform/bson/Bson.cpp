@@ -1,10 +1,11 @@
-// BSON on libbson: the writer keeps a stack of open documents; the reader validates once, then walks
-// with libbson's iterator.
+// BSON: the writer keeps a stack of libbson documents, one per open level; the reader is our own walk,
+// which validates each element before it hands it out.
 #include "platform/bson/Bson.h"
 
 #include <bson/bson.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -207,14 +208,24 @@ std::unique_ptr<Writer> Writer::ContinueArray(std::span<const uint8_t> existing,
     return w;
 }
 
-void Writer::ArrayBytes(std::string_view key, std::span<const uint8_t> arrayDocument) {
+size_t Writer::ArrayBytes(std::string_view key, std::span<const uint8_t> arrayDocument) {
     const char* k;
     int n;
-    if (!impl->KeyFor(key, &k, &n)) return;
+    if (!impl->KeyFor(key, &k, &n)) return SIZE_MAX;
     bson_t array;
-    if (!bson_init_static(&array, arrayDocument.data(), arrayDocument.size()))
-        return impl->Fail("Not an array document");
-    impl->Check(bson_append_array(impl->Current(), k, n, &array), key);
+    if (!bson_init_static(&array, arrayDocument.data(), arrayDocument.size())) {
+        impl->Fail("Not an array document");
+        return SIZE_MAX;
+    }
+    bson_t* current = impl->Current();
+    if (!bson_append_array(current, k, n, &array)) {
+        impl->Check(false, key);
+        return SIZE_MAX;
+    }
+    // The element ends just before the current document's closing byte; open documents share the
+    // root's buffer.
+    const uint8_t* end = bson_get_data(current) + current->len - 1;
+    return static_cast<size_t>(end - bson_get_data(impl->root)) - arrayDocument.size();
 }
 
 Writer::~Writer() {
@@ -288,6 +299,10 @@ const std::string& Writer::Error() const {
     return impl->error;
 }
 
+std::span<const uint8_t> Writer::Bytes() const {
+    return {bson_get_data(impl->root), impl->root->len};
+}
+
 std::optional<std::vector<uint8_t>> Writer::Finish() {
     if (impl->depth != 0) impl->Fail("Finish with a document or array still open");
     if (!Ok()) return std::nullopt;
@@ -296,192 +311,305 @@ std::optional<std::vector<uint8_t>> Writer::Finish() {
     return std::vector<uint8_t>(data, data + impl->root->len);
 }
 
+bool Writer::FinishInto(std::vector<uint8_t>& out) {
+    if (impl->depth != 0) impl->Fail("Finish with a document or array still open");
+    if (!Ok()) return false;
+    impl->finished = true;
+    const uint8_t* data = bson_get_data(impl->root);
+    out.assign(data, data + impl->root->len);
+    return true;
+}
+
+void Writer::Reset() {
+    bson_reinit(impl->root);
+    impl->depth = 0;
+    impl->finished = false;
+    impl->error.clear();
+    impl->isArray[0] = false;
+    impl->nextIndex[0] = 0;
+}
+
 // ---- reader --------------------------------------------------------------------------------------------
 
 namespace {
 
 constexpr size_t MaxReadDepth = 100;
 
-// A walk over the element structure with an explicit stack, before libbson sees the bytes: libbson's
-// validation recurses once per nesting level, so a small hostile file of deeply nested documents would
-// exhaust the stack. This checks that every element fits inside its document and that nesting stays
-// within MaxReadDepth, and that keys and text are UTF-8 (NUL allowed inside text), which libbson's
-// validation of this version does not check for values; libbson's validation then checks the rest.
-bool CheckStructure(std::span<const uint8_t> b, std::string* why) {
+int32_t Int32At(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint64_t Uint64At(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+// UTF-8 check of `n` bytes; plain ASCII (most keys and texts of a save) goes eight bytes at a time.
+bool IsUtf8(const uint8_t* p, size_t n, bool allowNul) {
+    const std::string_view text(reinterpret_cast<const char*>(p), n);
+    if (IsAscii(text, !allowNul)) return true;
+    return bson_utf8_validate(text.data(), n, allowNul);
+}
+
+// One element as the checks found it: where its key and value are, and the value's size in bytes.
+struct Scanned {
+    uint8_t type = 0;
+    size_t keyStart = 0, keyLength = 0, value = 0, size = 0;
+};
+
+// Checks the element at `pos` of a document whose closing byte is at `limit` (positions in `b`; the
+// messages give them plus `base`, the offset of `b` in the whole document): the key is terminated and
+// UTF-8, the value fits and is sound (text terminated and UTF-8, NUL allowed inside; a bool 0 or 1; an
+// old-style binary's inner length; an embedded document's length at least 5 and within its parent).
+// The content of an embedded document is not checked here.
+[[gnu::always_inline]] inline bool ScanElement(std::span<const uint8_t> b, size_t pos, size_t limit, size_t base,
+                                               Scanned& out, std::string* why) {
     const auto fail = [&](std::string message) {
         *why = std::move(message);
         return false;
     };
-    const auto int32At = [&](size_t at, int64_t* value) {
-        if (at + 4 > b.size()) return false;
-        *value = static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-                                      static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+    const auto cstringEnd = [&](size_t at, size_t* after) {
+        const void* zero = std::memchr(b.data() + at, 0, limit - at);
+        if (!zero) return false;
+        *after = static_cast<size_t>(static_cast<const uint8_t*>(zero) - b.data()) + 1;
         return true;
     };
-    const auto cstringEnd = [&](size_t at, size_t limit, size_t* after) {
-        for (size_t i = at; i < limit; ++i)
-            if (b[i] == 0) {
-                *after = i + 1;
-                return true;
-            }
+    out.type = b[pos++];
+    out.keyStart = pos;
+    if (!cstringEnd(pos, &pos)) return fail(fmt::format("Unterminated key at offset {0}", base + pos));
+    out.keyLength = pos - 1 - out.keyStart;
+    // The key ends at its first NUL, so it holds none: the word-at-a-time ASCII check is enough there.
+    if (!IsUtf8(b.data() + out.keyStart, out.keyLength, true))
+        return fail(fmt::format("Key that is not UTF-8 at offset {0}", base + out.keyStart));
+    out.value = pos;
+    const bool fourBytes = pos + 4 <= b.size();
+    int64_t n = fourBytes ? Int32At(b.data() + pos) : 0;
+    size_t size = 0;
+    switch (out.type) {
+        case 0x01:
+        case 0x09:
+        case 0x11:
+        case 0x12:
+            size = 8;
+            break;
+        case 0x10:
+            size = 4;
+            break;
+        case 0x08:
+            size = 1;
+            if (pos + 1 <= limit && b[pos] > 1) return fail(fmt::format("Bool that is neither 0 nor 1 at offset {0}", base + pos));
+            break;
+        case 0x06:
+        case 0x0A:
+        case 0x7F:
+        case 0xFF:
+            size = 0;
+            break;
+        case 0x07:
+            size = 12;
+            break;
+        case 0x13:
+            size = 16;
+            break;
+        case 0x02:
+        case 0x0D:
+        case 0x0E:
+        case 0x0C:
+            if (!fourBytes || n < 1) return fail(fmt::format("Bad text length at offset {0}", base + pos));
+            size = 4 + static_cast<size_t>(n) + (out.type == 0x0C ? 12 : 0);
+            if (pos + size > limit) break;  // reported below
+            if (b[pos + 4 + static_cast<size_t>(n) - 1] != 0)
+                return fail(fmt::format("Unterminated text at offset {0}", base + pos));
+            if (!IsUtf8(b.data() + pos + 4, static_cast<size_t>(n) - 1, true))
+                return fail(fmt::format("Text that is not UTF-8 at offset {0}", base + pos));
+            break;
+        case 0x05:
+            if (!fourBytes || n < 0) return fail(fmt::format("Bad binary length at offset {0}", base + pos));
+            size = 5 + static_cast<size_t>(n);
+            if (pos + size > limit) break;  // reported below
+            // The old binary subtype holds its own length again, which must agree.
+            if (b[pos + 4] == 0x02 && (n < 4 || Int32At(b.data() + pos + 5) != n - 4))
+                return fail(fmt::format("Bad binary length at offset {0}", base + pos));
+            break;
+        case 0x0B: {
+            size_t after = 0;
+            if (!cstringEnd(pos, &after) || !cstringEnd(after, &after))
+                return fail(fmt::format("Bad regular expression at offset {0}", base + pos));
+            size = after - pos;
+            break;
+        }
+        case 0x03:
+        case 0x04:
+            if (!fourBytes || n < 5 || pos + static_cast<size_t>(n) > limit)
+                return fail(fmt::format("Bad embedded document length at offset {0}", base + pos));
+            size = static_cast<size_t>(n);
+            break;
+        default:
+            return fail(fmt::format("Unsupported element type 0x{0:02x} at offset {1}", out.type, base + pos));
+    }
+    if (pos + size > limit) return fail(fmt::format("Element runs past its document at offset {0}", base + pos));
+    out.size = size;
+    return true;
+}
+
+// Checks a whole (embedded) document `b` that begins `base` bytes into the whole one and is `depth`
+// levels deep (the root is 0), with an explicit stack: a recursive check would let a small hostile
+// file of deeply nested documents exhaust the stack.
+bool CheckStructure(std::span<const uint8_t> b, size_t base, size_t depth, std::string* why) {
+    const auto fail = [&](std::string message) {
+        *why = std::move(message);
         return false;
     };
     std::vector<size_t> terminators{b.size() - 1};  // index of each open document's closing 0x00
     size_t pos = 4;
     while (!terminators.empty()) {
         const size_t limit = terminators.back();
-        if (pos > limit) return fail(fmt::format("Element runs past its document at offset {0}", pos));
+        if (pos > limit) return fail(fmt::format("Element runs past its document at offset {0}", base + pos));
         if (pos == limit) {
-            if (b[pos] != 0) return fail(fmt::format("Document not terminated at offset {0}", pos));
+            if (b[pos] != 0) return fail(fmt::format("Document not terminated at offset {0}", base + pos));
             ++pos;
             terminators.pop_back();
             continue;
         }
-        const uint8_t type = b[pos++];
-        const size_t keyStart = pos;
-        if (!cstringEnd(pos, limit, &pos)) return fail(fmt::format("Unterminated key at offset {0}", pos));
-        if (!bson_utf8_validate(reinterpret_cast<const char*>(b.data() + keyStart), pos - 1 - keyStart, false))
-            return fail(fmt::format("Key that is not UTF-8 at offset {0}", keyStart));
-        int64_t n = 0;
-        size_t size = 0;
-        switch (type) {
-            case 0x01:
-            case 0x09:
-            case 0x11:
-            case 0x12:
-                size = 8;
-                break;
-            case 0x10:
-                size = 4;
-                break;
-            case 0x08:
-                size = 1;
-                break;
-            case 0x06:
-            case 0x0A:
-            case 0x7F:
-            case 0xFF:
-                size = 0;
-                break;
-            case 0x07:
-                size = 12;
-                break;
-            case 0x13:
-                size = 16;
-                break;
-            case 0x02:
-            case 0x0D:
-            case 0x0E:
-            case 0x0C:
-                if (!int32At(pos, &n) || n < 1) return fail(fmt::format("Bad text length at offset {0}", pos));
-                size = 4 + static_cast<size_t>(n) + (type == 0x0C ? 12 : 0);
-                if (pos + size > limit) break;  // reported below
-                if (b[pos + 4 + static_cast<size_t>(n) - 1] != 0)
-                    return fail(fmt::format("Unterminated text at offset {0}", pos));
-                if (!bson_utf8_validate(reinterpret_cast<const char*>(b.data() + pos + 4), static_cast<size_t>(n) - 1,
-                                        true))
-                    return fail(fmt::format("Text that is not UTF-8 at offset {0}", pos));
-                break;
-            case 0x05:
-                if (!int32At(pos, &n) || n < 0) return fail(fmt::format("Bad binary length at offset {0}", pos));
-                size = 5 + static_cast<size_t>(n);
-                break;
-            case 0x0B: {
-                size_t after = 0;
-                if (!cstringEnd(pos, limit, &after) || !cstringEnd(after, limit, &after))
-                    return fail(fmt::format("Bad regular expression at offset {0}", pos));
-                size = after - pos;
-                break;
-            }
-            case 0x03:
-            case 0x04:
-                if (!int32At(pos, &n) || n < 5 || pos + static_cast<size_t>(n) > limit)
-                    return fail(fmt::format("Bad embedded document length at offset {0}", pos));
-                if (terminators.size() >= MaxReadDepth)
-                    return fail(fmt::format("Documents nested deeper than {0} levels", MaxReadDepth));
-                terminators.push_back(pos + static_cast<size_t>(n) - 1);
-                pos += 4;
-                continue;
-            default:
-                return fail(fmt::format("Unsupported element type 0x{0:02x} at offset {1}", type, pos));
+        Scanned e;
+        if (!ScanElement(b, pos, limit, base, e, why)) return false;
+        if (e.type == 0x03 || e.type == 0x04) {
+            if (depth + terminators.size() >= MaxReadDepth)
+                return fail(fmt::format("Documents nested deeper than {0} levels", MaxReadDepth));
+            terminators.push_back(e.value + e.size - 1);
+            pos = e.value + 4;
+            continue;
         }
-        if (pos + size > limit) return fail(fmt::format("Element runs past its document at offset {0}", pos));
-        pos += size;
+        pos = e.value + e.size;
     }
     if (pos != b.size()) return fail("Bytes after the end of the document");
     return true;
 }
 
+// The header every document must have: at least five bytes, and its declared length is all of them.
+bool CheckHeader(std::span<const uint8_t> bytes, std::string* why) {
+    if (bytes.size() < 5) {
+        *why = fmt::format("Not a BSON document: {0} bytes", bytes.size());
+        return false;
+    }
+    const uint32_t declared = static_cast<uint32_t>(Int32At(bytes.data()));
+    if (declared != bytes.size()) {
+        *why = fmt::format("BSON length {0} does not match the {1} bytes read", declared, bytes.size());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::optional<DocumentView> DocumentView::Parse(std::span<const uint8_t> bytes, std::string* error) {
-    const auto fail = [&](std::string message) -> std::optional<DocumentView> {
-        if (error) *error = std::move(message);
-        return std::nullopt;
-    };
-    if (bytes.size() < 5) return fail(fmt::format("Not a BSON document: {0} bytes", bytes.size()));
-    const uint32_t declared = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    if (declared != bytes.size())
-        return fail(fmt::format("BSON length {0} does not match the {1} bytes read", declared, bytes.size()));
+struct DocumentView::Walk {
+    const uint8_t* root = nullptr;
+    // Everything before this offset of the root has been checked.
+    size_t checkedTo = 0;
+    bool failed = false;
     std::string why;
-    if (!CheckStructure(bytes, &why)) return fail(fmt::format("Invalid BSON: {0}", why));
-    bson_t doc;
-    if (!bson_init_static(&doc, bytes.data(), bytes.size())) return fail("Corrupt BSON document header");
-    bson_error_t bsonError;
-    if (!bson_validate_with_error(
-            &doc, static_cast<bson_validate_flags_t>(BSON_VALIDATE_UTF8 | BSON_VALIDATE_UTF8_ALLOW_NULL), &bsonError))
-        return fail(fmt::format("Invalid BSON: {0}", bsonError.message));
+};
+
+std::optional<DocumentView> DocumentView::Parse(std::span<const uint8_t> bytes, std::string* error) {
+    std::string why;
+    if (!CheckHeader(bytes, &why)) {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    }
+    if (!CheckStructure(bytes, 0, 0, &why)) {
+        if (error) *error = fmt::format("Invalid BSON: {0}", why);
+        return std::nullopt;
+    }
     return DocumentView(bytes);
 }
 
+bool DocumentView::ReadValidatingRaw(std::span<const uint8_t> bytes, void (*read)(void*, const DocumentView&),
+                                     void* context, std::string* error) {
+    std::string why;
+    if (!CheckHeader(bytes, &why)) {
+        if (error) *error = std::move(why);
+        return false;
+    }
+    Walk walk;
+    walk.root = bytes.data();
+    read(context, DocumentView(bytes, &walk, 0));
+    if (!walk.failed && walk.checkedTo < bytes.size() && !CheckStructure(bytes, 0, 0, &walk.why)) walk.failed = true;
+    if (walk.failed && error) *error = fmt::format("Invalid BSON: {0}", walk.why);
+    return !walk.failed;
+}
+
 void DocumentView::ForEachRaw(void (*fn)(void*, const Element&), void* context) const {
-    if (bytes.size() < 5) return;
-    bson_iter_t iter;
-    if (!bson_iter_init_from_data(&iter, bytes.data(), bytes.size())) return;
+    if (bytes.size() < 5 || (walk && walk->failed)) return;
+    const size_t base = walk ? static_cast<size_t>(bytes.data() - walk->root) : 0;
+    const size_t limit = bytes.size() - 1;
+    const auto fail = [&](std::string why) {
+        if (!walk) return;
+        walk->failed = true;
+        walk->why = std::move(why);
+    };
+    size_t pos = 4;
+    std::string why;
     Element e;
-    while (bson_iter_next(&iter)) {
-        e = Element();
-        e.type = static_cast<Type>(bson_iter_type(&iter));
-        e.key = std::string_view(bson_iter_key(&iter), bson_iter_key_len(&iter));
+    while (pos < limit) {
+        Scanned s;
+        if (!ScanElement(bytes, pos, limit, base, s, &why)) return fail(std::move(why));
+        const bool isDocument = s.type == 0x03 || s.type == 0x04;
+        if (isDocument && walk && depth + 1 >= MaxReadDepth)
+            return fail(fmt::format("Documents nested deeper than {0} levels", MaxReadDepth));
+        // Field by field: assigning a fresh Element compiles to a block fill that costs more than
+        // reading the element does.
+        e.type = static_cast<Type>(s.type);
+        e.boolValue = false;
+        e.intValue = 0;
+        e.doubleValue = 0;
+        e.text = {};
+        e.child = {};
+        e.walk = nullptr;
+        e.depth = 0;
+        e.key = std::string_view(reinterpret_cast<const char*>(bytes.data() + s.keyStart), s.keyLength);
+        const uint8_t* v = bytes.data() + s.value;
         switch (e.type) {
             case Type::Bool:
-                e.boolValue = bson_iter_bool(&iter);
+                e.boolValue = v[0] != 0;
                 break;
             case Type::Int32:
-                e.intValue = bson_iter_int32(&iter);
+                e.intValue = Int32At(v);
                 break;
             case Type::Int64:
-                e.intValue = bson_iter_int64(&iter);
-                break;
             case Type::DateTime:
-                e.intValue = bson_iter_date_time(&iter);
+                e.intValue = static_cast<int64_t>(Uint64At(v));
                 break;
-            case Type::Double:
-                e.doubleValue = bson_iter_double(&iter);
-                break;
-            case Type::String: {
-                uint32_t length = 0;
-                const char* text = bson_iter_utf8(&iter, &length);
-                e.text = std::string_view(text, length);
+            case Type::Double: {
+                const uint64_t raw = Uint64At(v);
+                std::memcpy(&e.doubleValue, &raw, sizeof raw);
                 break;
             }
+            case Type::String:
+                e.text = std::string_view(reinterpret_cast<const char*>(v + 4), static_cast<size_t>(Int32At(v)) - 1);
+                break;
             case Type::Document:
-            case Type::Array: {
-                uint32_t length = 0;
-                const uint8_t* data = nullptr;
-                if (e.type == Type::Document)
-                    bson_iter_document(&iter, &length, &data);
-                else
-                    bson_iter_array(&iter, &length, &data);
-                if (data) e.child = std::span<const uint8_t>(data, length);
+            case Type::Array:
+                e.child = bytes.subspan(s.value, s.size);
+                e.walk = walk;
+                e.depth = depth + 1;
                 break;
-            }
             default:
                 break;
         }
         fn(context, e);
+        if (walk && walk->failed) return;
+        // An embedded document the reader did not walk is checked now, before the walk goes past it.
+        if (isDocument && walk && walk->checkedTo < base + s.value + s.size) {
+            if (!CheckStructure(e.child, base + s.value, depth + 1, &why)) return fail(std::move(why));
+            walk->checkedTo = base + s.value + s.size;
+        }
+        pos = s.value + s.size;
     }
+    if (bytes[limit] != 0 || pos != limit)
+        return fail(fmt::format("Document not terminated at offset {0}", base + (pos < limit ? pos : limit)));
+    if (walk) walk->checkedTo = std::max(walk->checkedTo, base + bytes.size());
 }
 
 size_t DocumentView::CountElements() const {

@@ -1,8 +1,9 @@
 // BSON: a small writer and a validated reader for binary JSON documents, on libbson.
 //
-// The writer builds one document element by element; the reader walks a document only after libbson
-// has validated all of it (lengths, nesting, element types, UTF-8 text), so readers of records never
-// see bytes that do not hold together. Nothing here throws. Only this layer includes libbson.
+// The writer builds one document element by element; the reader hands out only elements it has
+// validated (lengths, nesting, element types, UTF-8 text): all of a document before reading it (Parse),
+// or each element as a single walk reaches it (ReadValidating), so readers of records never see bytes
+// that do not hold together. Nothing here throws. Only this layer includes libbson.
 //
 //     platform::bson::Writer w;
 //     w.String("LastPositionInFlow", "Dlg_0042");
@@ -81,12 +82,21 @@ public:
     void BeginArray(std::string_view key);
     void EndArray();
     // An array element whose content is the finished bytes of an array writer (copied as they are).
-    void ArrayBytes(std::string_view key, std::span<const uint8_t> arrayDocument);
+    // Returns where those bytes begin in the document (for a checksum kept per array), or SIZE_MAX
+    // when nothing was written.
+    size_t ArrayBytes(std::string_view key, std::span<const uint8_t> arrayDocument);
 
     bool Ok() const;
     const std::string& Error() const;
+    // The document so far (what Finish would give once every Begin is closed); valid until the next write.
+    std::span<const uint8_t> Bytes() const;
     // The finished document; nothing when a write failed or a Begin was left open.
     std::optional<std::vector<uint8_t>> Finish();
+    // The same into `out`, whose room is reused (a writer that writes the same kind of document again
+    // and again spares a large allocation each time); false when a write failed.
+    bool FinishInto(std::vector<uint8_t>& out);
+    // Empties the writer for a new document, keeping its room.
+    void Reset();
 
 private:
     struct Impl;
@@ -103,6 +113,20 @@ public:
     // Nothing, with a message, when it is not a sound document.
     static std::optional<DocumentView> Parse(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+    // Reads and validates in one walk: `read` is handed the root, and every element a ForEach hands
+    // out has been checked first (its key, its value, the frame of an embedded document); an embedded
+    // document that `read` does not walk is checked when the walk passes it. The same faults are found
+    // as by Parse, the first of them reported with the same message. False (and the message) when the
+    // bytes are not a sound document: whatever `read` made of them must then be thrown away, and from
+    // the fault on the ForEach calls hand out nothing more.
+    template <class F>
+    static bool ReadValidating(std::span<const uint8_t> bytes, F&& read, std::string* error = nullptr) {
+        using Target = std::remove_reference_t<F>;
+        return ReadValidatingRaw(
+            bytes, [](void* context, const DocumentView& root) { (*static_cast<Target*>(context))(root); },
+            const_cast<void*>(static_cast<const void*>(&read)), error);
+    }
+
     // Calls fn(const Element&) for each element, in order.
     template <class F>
     void ForEach(F&& fn) const {
@@ -112,12 +136,20 @@ public:
     size_t CountElements() const;
     std::span<const uint8_t> Bytes() const { return bytes; }
 
+    // The state of one validating walk (ReadValidating); opaque.
+    struct Walk;
+
 private:
     friend class Element;
-    explicit DocumentView(std::span<const uint8_t> b) : bytes(b) {}
+    explicit DocumentView(std::span<const uint8_t> b, Walk* w = nullptr, uint32_t d = 0) : bytes(b), walk(w), depth(d) {}
     void ForEachRaw(void (*fn)(void*, const Element&), void* context) const;
+    static bool ReadValidatingRaw(std::span<const uint8_t> bytes, void (*read)(void*, const DocumentView&), void* context,
+                                  std::string* error);
 
     std::span<const uint8_t> bytes;
+    // Set while a validating walk reads this document: its elements are checked as they are handed out.
+    Walk* walk = nullptr;
+    uint32_t depth = 0;
 };
 
 // One element of a document: its key, its type and its value. Accessors of another type return the
@@ -138,8 +170,8 @@ public:
     // Milliseconds since the Unix epoch of a DateTime element.
     int64_t AsDateTime() const { return type == Type::DateTime ? intValue : 0; }
     std::string_view AsString() const { return type == Type::String ? text : std::string_view(); }
-    // The embedded document or array (already validated with its parent); empty for other types.
-    DocumentView AsDocument() const { return DocumentView(child); }
+    // The embedded document or array (validated with its parent, or as it is walked); empty for other types.
+    DocumentView AsDocument() const { return DocumentView(child, walk, depth); }
 
 private:
     friend class DocumentView;
@@ -150,6 +182,8 @@ private:
     double doubleValue = 0;
     std::string_view text;
     std::span<const uint8_t> child;
+    DocumentView::Walk* walk = nullptr;
+    uint32_t depth = 0;
 };
 
 // Writes a validated document as relaxed extended JSON-like text (for tools): each number keeps its
