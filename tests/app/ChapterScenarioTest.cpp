@@ -8,6 +8,7 @@
 #include "app/InternetTime.h"
 #include "dialogue/Database.h"
 #include "engine/TestTimeZone.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeTemplate.h"
@@ -134,6 +135,28 @@ TEST(ChapterWait, TheChapterOpensAtTheFirstInstantOfTheNextLocalDay) {
     ASSERT_TRUE(r.s.RunUntil([&] { return r.Chapters().IsDateChapterBegunSet(); }, 5))
         << "the new chapter's start is fetched when the page closes";
     EXPECT_GE(r.Chapters().dateChapterBegun.ToUniversalTime(), Utc("2024-05-10T22:00:00Z"));
+}
+
+// The page shows the chapter's backdrop when the art has one (chapters/<interlude>.png), else the plain night.
+TEST(ChapterPage, ShowsTheChaptersBackdropWhenThereIsOne) {
+    ChapterRun r("2024-05-10T08:00:00Z");
+    std::vector<std::string> shown;
+    auto show = r.Page().onChapterShown;
+    ASSERT_TRUE(show) << "the scene sets the hook";
+    r.Page().onChapterShown = [&](const std::string& interlude) {
+        shown.push_back(interlude);
+        show(interlude);
+    };
+    ASSERT_TRUE(r.WaitFor(State::PayingContent));
+    EXPECT_EQ(shown, std::vector<std::string>{"C_Interlude1"});
+    engine::Node* backdrop = r.Page().GetNode()->FindChild("Content")->FindChild("Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_FALSE(backdrop->ActiveSelf()) << "no picture for this interlude";
+    show("Interlude_03");
+    EXPECT_TRUE(backdrop->ActiveSelf());
+    EXPECT_EQ(backdrop->GetComponent<engine::Image>()->SpriteName(), "chapters/interlude_03");
+    show("C_Interlude2");
+    EXPECT_FALSE(backdrop->ActiveSelf()) << "the next interlude without one hides it again";
 }
 
 TEST(ChapterWait, TheSkipIsPaidOrRefusedOnAShortBalance) {

@@ -6,6 +6,7 @@
 
 #include "app/scene/GameScene.h"
 
+#include "engine/assets/Sprites.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -24,6 +25,7 @@
 #include "game/ui/PanelTweener.h"
 #include "game/ui/ScreenTexts.h"
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -146,6 +148,25 @@ void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTempl
 
     Node* contentNode = Stretch(n->AddChild("Content"));
     page->content = contentNode->AddComponent<engine::OpacityGroup>();
+
+    // The chapter's backdrop, chapters/<interlude>.png (tools/art/draw_chapters.py), fitted inside the
+    // page: its edges are the page's night, so the rest of a taller or wider window matches. An
+    // interlude without one shows the plain night.
+    Node* backdropNode = Stretch(contentNode->AddChild("Backdrop"));
+    auto* backdrop = AddImage(backdropNode, "");
+    backdrop->preserveAspect = true;
+    backdrop->raycastTarget = false;
+    backdropNode->SetActive(false);
+    engine::Handle<engine::Image> backdropHandle(backdrop);
+    page->onChapterShown = [backdropHandle](const std::string& interlude) {
+        engine::Image* image = backdropHandle.Get();
+        if (!image) return;
+        std::string sprite = "chapters/";
+        for (char c : interlude) sprite += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool drawn = engine::Sprites::Instance().Has(sprite);
+        if (drawn) image->SetSprite(sprite);
+        image->GetNode()->SetActive(drawn);
+    };
 
     Node* moon = Anchored(contentNode->AddChild("Moon"), {0.5f, 1}, {220, 220}, {0, -330});
     AddImage(moon, "icons/circle", engine::WithAlpha(kGold, 0.9f))->raycastTarget = false;

@@ -191,6 +191,7 @@ void InterludeTemplate::PopContentRewinded() {
         const std::string techName = newContent->TechnicalName;
         if (chapterName) chapterName->SetLocaKey(std::string(fragment ? fragment->LocaKey_MenuText() : ""));
         if (chapterSubtitle) chapterSubtitle->SetLocaKey(std::string(fragment ? fragment->LocaKey_Text() : ""));
+        if (onChapterShown) onChapterShown(techName);
         if (chaptersManager) chaptersManager->SetInfoCurrentChapter(techName);
         UpdatePriceLabels();
         InstantSetButtonState(InterludeButtonState::NoContent);

@@ -63,6 +63,9 @@ public:
     engine::TextLabel* countdownLabel = nullptr;
     // The page's own background (its colour's alpha fades).
     engine::Graphic* backgroundImage = nullptr;
+    // Told the interlude's technical name as the page fills in with it (the scene shows that
+    // chapter's backdrop).
+    std::function<void(const std::string& interlude)> onChapterShown;
     engine::Sequence popBgSeq, popContentSeq;
     dialogue::ArticyObject* newContent = nullptr;
     InterludeButtonState currentButtonState = InterludeButtonState::NoContent;
