@@ -170,6 +170,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->check([](const std::string& value) {
             return IsKnownTimeZone(value) ? std::string() : "--time-zone: unknown time zone \"" + value + "\"";
         });
+    cli.add_option("--record", o.recordFile,
+                   "Record the session to FILE (input, frame times, internet answers, the starting save) for --replay")
+        ->check(NonEmpty);
+    cli.add_option("--replay", o.replayFile, "Play a --record FILE back headless (with --transcript to compare)")
+        ->check(CLI::ExistingFile)
+        ->excludes("--record");
     try {
         cli.parse(argc, argv);
         if (cloud.rfind("webdav:", 0) == 0) o.cloudWebDavUrl = cloud.substr(7);

@@ -41,6 +41,8 @@ struct AppOptions {
     std::string textSize;                  // "small" ... "largest" for this run (empty: the stored setting)
     std::string internetTime;              // "offline", "real" or an ISO 8601 instant; empty: by mode
     std::string timeZone;                  // the device zone for the run (TZ); empty: the system's
+    std::string recordFile;                // --record: the session's recording goes there
+    std::string replayFile;                // --replay: play this recording back headless
 };
 
 struct ParsedCommandLine {

@@ -90,6 +90,17 @@ int RunGame(const AppOptions& options) {
     settings.consentSheet = !options.headless || options.consent == "ask";
     settings.backgroundAt = options.backgroundAt;
     settings.foregroundAt = options.foregroundAt;
+    if (!options.recordFile.empty()) {
+        settings.recordFile = options.recordFile;
+        settings.recordWithUi = !options.headless || !options.screenshotFile.empty();
+        // A recording holds what the run depends on: the cloud and push messages are outside it, and a
+        // story loaded on a worker would start the scene at whatever frame the worker finished.
+        settings.cloudDir.clear();
+        settings.pushInboxDir.clear();
+        settings.pushInboxUrl.clear();
+        settings.backgroundLoad = false;
+        engine::Log::Info("[Record] Cloud saves and push messages are off while recording");
+    }
 
     // Headless without a picture to take: no surface to draw, frames as fast as they run.
     // On a simulated clock frames do not wait for a worker: the story loads on the main thread, so
@@ -136,6 +147,7 @@ int RunGame(const AppOptions& options) {
     runner.onPaused.AddListener([&session] { session.Pause(); });
     runner.onResumed.AddListener([&session] { session.Resume(); });
     runner.onQuitting.AddListener([&session] { session.Quit(); });
+    runner.onResized.AddListener([&session](int w, int h) { session.RecordResize(w, h); });
     int code = runner.Run();
     runner.Loop().RemovePhaseHandler(watch);
     if (!session.Error().empty()) {

@@ -88,7 +88,7 @@ void GameSession::PollMainSceneLoad() {
         options.autoplay = settings.autoplaySeed.has_value();
         options.services = LoadServicesConfig(settings.servicesFile, settings.configFile);
         // On the simulated clock, notification times follow its real time from the session's start.
-        if (manual) options.wallClock = [this] { return wallAtStart + loop->RealtimeSinceStartup(); };
+        if (manual || recorder.IsOpen()) options.wallClock = [this] { return wallAtStart + loop->RealtimeSinceStartup(); };
         scene = BuildGameScene(loop->GetScene().Root(), *config, *database, options);
         if (settings.autoplaySeed)
             bot = scene->root->AddChild("Autoplay")->AddComponent<Autoplay>(*settings.autoplaySeed, settings.autoplaySpend);
@@ -113,7 +113,7 @@ void GameSession::PollMainSceneLoad() {
         }
         // On a simulated clock the machine never sleeps between frames: coming back is only what a
         // test makes of it.
-        if (manual && scene->interlude) scene->interlude->wallClock = [] { return engine::Time::RealtimeSinceStartup(); };
+        if ((manual || recorder.IsOpen()) && scene->interlude) scene->interlude->wallClock = [] { return engine::Time::RealtimeSinceStartup(); };
         load->progress = 0.9f;
     }
     if (load->allowSceneActivation) {
@@ -130,8 +130,8 @@ void GameSession::PollMainSceneLoad() {
 GameSession::GameSession(SessionSettings s, engine::FrameLoop* externalLoop) : settings(std::move(s)) {
     if (externalLoop) {
         loop = externalLoop;
-    } else if (settings.manualClock) {
-        manual = std::make_unique<engine::ManualClock>();
+    } else if (settings.manualClock || settings.replay) {
+        manual = std::make_unique<engine::ManualClock>(settings.replay ? settings.replay->clockStart : 0.0);
         ownLoop = std::make_unique<engine::FrameLoop>(*manual);
     } else {
         steady = std::make_unique<engine::SteadyClock>();
@@ -141,10 +141,13 @@ GameSession::GameSession(SessionSettings s, engine::FrameLoop* externalLoop) : s
     auto random = std::make_shared<std::mt19937_64>(settings.timingSeed);
     game::Utilities::SetRandomSource(
         [random] { return std::uniform_real_distribution<float>(0.0f, std::nextafter(1.0f, 2.0f))(*random); });
+    if (settings.replay || !settings.recordFile.empty()) SetUpReplay();
 }
 
 GameSession::~GameSession() {
     if (pendingStory.valid()) pendingStory.wait();
+    EndRecording();
+    DropReplay();
     // Ends the internet-time worker now, while the frame loop its completions are posted to still exists.
     game::UTime::Reset();
     // Ends the live services' web worker for the same reason.
@@ -218,6 +221,7 @@ bool GameSession::Begin() {
 
     pollHandler = loop->AddPhaseHandler(engine::FramePhase::Update, [this] { PollMainSceneLoad(); });
     wallAtStart = platform::SystemWallClock();
+    if (!BeginRecording()) return false;
     if (settings.backgroundAt || settings.foregroundAt)
         lifeCycleHandler = loop->AddPhaseHandler(engine::FramePhase::Update, [this] {
             const double t = GameTime();
@@ -236,11 +240,13 @@ bool GameSession::Begin() {
 // ---- life cycle ----
 
 void GameSession::Pause() {
+    RecordEvent(RecordedEvent::Of(RecordedEvent::Kind::Pause));
     engine::Log::Info("[App] The app goes to the background at {0:.1f} s.", GameTime());
     if (scene && scene->hub) scene->hub->OnApplicationPause(true);
 }
 
 void GameSession::Resume() {
+    RecordEvent(RecordedEvent::Of(RecordedEvent::Kind::Resume));
     engine::Log::Info("[App] The app comes back at {0:.1f} s.", GameTime());
     if (scene && scene->hub) scene->hub->OnApplicationPause(false);
 }
@@ -255,6 +261,7 @@ void GameSession::Quit() {
     while (cloud && cloud->uploadInFlight && std::chrono::steady_clock::now() < end) {
         if (loop->Queue().RunPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EndRecording();
 }
 
 // ---- the cloud ----
@@ -337,7 +344,8 @@ void GameSession::SetUpInternetTime() {
 
 void GameSession::Step() {
     if (Finished() || !ownLoop) return;
-    if (manual) manual->Advance(settings.frameSeconds);
+    if (settings.replay) manual->SleepUntil(settings.replay->frames[replayFrame++]);
+    else if (manual) manual->Advance(settings.frameSeconds);
     loop->Step();
 }
 
@@ -353,6 +361,7 @@ double GameSession::GameTime() const {
 bool GameSession::Finished() const {
     if (!error.empty()) return true;
     if (engine::Device::IsQuitRequested()) return true;
+    if (ReplayEnded()) return true;
     return settings.runFor && GameTime() >= *settings.runFor - 1e-9;
 }
 

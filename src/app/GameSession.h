@@ -12,6 +12,7 @@
 #include "app/LiveOps.h"
 #include "app/InternetTime.h"
 #include "app/SceneConfig.h"
+#include "app/SessionRecording.h"
 #include "app/Transcript.h"
 #include "app/scene/GameScene.h"
 #include "dialogue/Database.h"
@@ -29,6 +30,10 @@
 
 namespace game {
 struct CloudServices;
+}
+namespace engine {
+class Renderer;
+class UiSystem;
 }
 
 namespace app {
@@ -92,6 +97,14 @@ struct SessionSettings {
     // Where internet time comes from; Default: a simulated clock starting now on the manual clock,
     // the configured time services otherwise.
     InternetTimeSetting internetTime;
+    // --record: the file the session's recording goes to (empty: none). Set `recordWithUi` when a
+    // UI system runs on the loop (the window's, or a test's), so the replay builds one too.
+    std::string recordFile;
+    bool recordWithUi = false;
+    // --replay: the recording this session plays back. The session then runs on a manual clock set to
+    // the recorded readings, with a UI system of its own when the recording had one, feeds the recorded
+    // input and internet answers at their frames, and finishes after the last recorded frame.
+    std::shared_ptr<const SessionRecording> replay;
 };
 
 class GameSession {
@@ -137,6 +150,10 @@ public:
     void Pause();
     void Resume();
     void Quit();
+    // The window took a new size (pixels): kept in the recording.
+    void RecordResize(int width, int height);
+    // The recording's frames have all been played.
+    bool ReplayEnded() const { return settings.replay && replayFrame >= settings.replay->frames.size(); }
 
 private:
     class MainSceneLoad;
@@ -146,6 +163,20 @@ private:
     void PollMainSceneLoad();
     void Fail(std::string message);
     void SetUpInternetTime();
+
+    // Recording and replay (GameSessionRecording.cpp).
+    struct ReplayState;
+    void SetUpReplay();
+    bool BeginRecording();
+    void RecordEvent(RecordedEvent event);
+    uint64_t EventFrame() const;
+    void ReplayPhase(bool inputPhase);
+    void EndRecording();
+    void DropReplay();
+    RecordingWriter recorder;
+    std::shared_ptr<ReplayState> replayState;
+    size_t replayFrame = 0;
+    uint64_t randomSeed = 0;
 
     SessionSettings settings;
     std::unique_ptr<engine::ManualClock> manual;

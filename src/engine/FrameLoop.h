@@ -71,6 +71,10 @@ public:
     Clock& GetClock() { return clock; }
     // Real seconds since construction, read from the clock now.
     double RealtimeSinceStartup() const { return clock.Now() - startTime; }
+    // The clock's readings the loop works from: at construction, and at the start of the current
+    // (or last) frame. A session recording keeps them so a replay steps exactly the same frames.
+    double StartReading() const { return startTime; }
+    double FrameReading() const { return lastFrameTime; }
     // The phase running now (Idle between frames).
     FramePhase CurrentPhase() const { return phase; }
 

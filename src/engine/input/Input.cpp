@@ -34,28 +34,57 @@ void Input::Reset() {
 void Input::PointerDown(Vec2 p) {
     fedHeld = true;
     pending.actions.push_back({PointerAction::Kind::Down, p});
+    Observe(FedInput::Pointer(FedInput::Kind::Down, p));
 }
 
 void Input::PointerMove(Vec2 p) {
     pending.actions.push_back({PointerAction::Kind::Move, p});
+    Observe(FedInput::Pointer(FedInput::Kind::Move, p));
 }
 
 void Input::PointerUp(Vec2 p) {
     if (!fedHeld) return;
     fedHeld = false;
     pending.actions.push_back({PointerAction::Kind::Up, p});
+    Observe(FedInput::Pointer(FedInput::Kind::Up, p));
 }
 
 void Input::Wheel(float lines) {
     pending.wheel += lines;
+    if (!feedObserver) return;
+    FedInput e;
+    e.kind = FedInput::Kind::Wheel;
+    e.lines = lines;
+    Observe(std::move(e));
 }
 
 void Input::KeyDown(Key key) {
     pending.keys.push_back(key);
+    if (!feedObserver) return;
+    FedInput e;
+    e.kind = FedInput::Kind::Key;
+    e.key = key;
+    Observe(std::move(e));
 }
 
 void Input::Type(const std::string& utf8) {
     pending.typed += utf8;
+    if (!feedObserver) return;
+    FedInput e;
+    e.kind = FedInput::Kind::Text;
+    e.text = utf8;
+    Observe(std::move(e));
+}
+
+void Input::Feed(const FedInput& e) {
+    switch (e.kind) {
+        case FedInput::Kind::Down: return PointerDown(e.position);
+        case FedInput::Kind::Move: return PointerMove(e.position);
+        case FedInput::Kind::Up: return PointerUp(e.position);
+        case FedInput::Kind::Wheel: return Wheel(e.lines);
+        case FedInput::Kind::Key: return KeyDown(e.key);
+        case FedInput::Kind::Text: return Type(e.text);
+    }
 }
 
 bool Input::KeyPressed(Key key) const {

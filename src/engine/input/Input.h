@@ -13,6 +13,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,24 @@ struct PointerAction {
     enum class Kind { Down, Move, Up };
     Kind kind;
     Vec2 position;
+};
+
+// One event as fed to Input (after the window's coordinates became screen pixels): what a session
+// recording keeps and a replay feeds again.
+struct FedInput {
+    enum class Kind { Down, Move, Up, Wheel, Key, Text };
+    Kind kind = Kind::Move;
+    Vec2 position;     // Down, Move, Up
+    float lines = 0;   // Wheel
+    Key key = Key::Back;  // Key
+    std::string text;  // Text
+
+    static FedInput Pointer(Kind kind, Vec2 at) {
+        FedInput e;
+        e.kind = kind;
+        e.position = at;
+        return e;
+    }
 };
 
 class Input {
@@ -60,6 +79,11 @@ public:
     // Forgets everything, including a held pointer (tests).
     void Reset();
 
+    // Told of every event Input accepts, as it is fed (none: nobody listens). A session recording.
+    void SetFeedObserver(std::function<void(const FedInput&)> observer) { feedObserver = std::move(observer); }
+    // Feeds one observed event again.
+    void Feed(const FedInput& event);
+
 private:
     Input() = default;
     struct Fed {
@@ -77,6 +101,10 @@ private:
     std::string typed;
     bool fedHeld = false;
     bool touchActive = false;  // a finger is down: ignore the mouse events SDL synthesises from it
+    std::function<void(const FedInput&)> feedObserver;
+    void Observe(const FedInput& event) {
+        if (feedObserver) feedObserver(event);
+    }
 };
 
 }  // namespace engine

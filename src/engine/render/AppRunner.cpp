@@ -116,6 +116,7 @@ void AppRunner::PollEvents() {
                         renderer->Resize(e.window.data1, e.window.data2);
                         Screen::SetSize(renderer->Width(), renderer->Height());
                         winW = renderer->Width(), winH = renderer->Height();
+                        onResized.Invoke(winW, winH);
                         break;
                     default:
                         break;

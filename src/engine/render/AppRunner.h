@@ -68,6 +68,8 @@ public:
     bool ScreenshotTaken() const { return screenshotTaken; }
 
     Event<> onPaused, onResumed, onQuitting;
+    // The window's drawable changed size (pixels), after the screen took the new size.
+    Event<int, int> onResized;
 
 private:
     void PollEvents();

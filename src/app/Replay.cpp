@@ -1,0 +1,137 @@
+// RunReplay (--replay FILE): a recorded session played back headless, from the data files it
+// started with, on the recorded frame times, with its input and internet answers, into a fresh
+// data folder. With --transcript it writes the transcript the recorded run wrote; the save it
+// leaves is the recorded run's save, byte for byte.
+#include "app/GameSession.h"
+#include "app/InternetTime.h"
+#include "app/Runners.h"
+#include "app/SessionRecording.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace app {
+
+std::string DefaultStoryFile();
+std::string DefaultConfigFile();
+
+namespace {
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "zodirid: --replay: %s\n", message.c_str());
+    return 2;
+}
+
+double FromHex(const std::string& text, double fallback) {
+    if (text.empty()) return fallback;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' ? v : fallback;
+}
+
+// The folder the replay plays in: the one asked for (missing or empty: a replay never writes over
+// a player's saves), else a new one under the temporary folder.
+std::string ReplayFolder(const std::string& asked, std::string* error) {
+    std::error_code ec;
+    if (!asked.empty()) {
+        if (std::filesystem::exists(asked, ec) && !std::filesystem::is_empty(asked, ec)) {
+            *error = "the data folder " + asked + " is not empty; a replay starts from the recording's files only";
+            return {};
+        }
+        std::filesystem::create_directories(asked, ec);
+        if (ec) *error = "cannot make the data folder " + asked + ": " + ec.message();
+        return ec ? std::string() : asked;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "zodirid-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        *error = "cannot make a data folder under the temporary folder";
+        return {};
+    }
+    return pattern;
+}
+
+}  // namespace
+
+int RunReplay(const AppOptions& options) {
+    std::string error;
+    auto recording = ReadRecording(options.replayFile, &error);
+    if (!recording) return Refuse(error);
+    const std::string story = options.storyFile.empty() ? DefaultStoryFile() : options.storyFile;
+    const std::string config = options.configFile.empty() ? DefaultConfigFile() : options.configFile;
+    if (HashFile(story) != recording->storyHash)
+        return Refuse(options.replayFile + " was recorded with another story than " + story + " (recorded " +
+                      HashText(recording->storyHash) + ", this one " + HashText(HashFile(story)) +
+                      "); replay it on the build that made it, or name its story with --story");
+    if (HashFile(config) != recording->configHash)
+        return Refuse(options.replayFile + " was recorded with another scene configuration than " + config +
+                      " (recorded " + HashText(recording->configHash) + ", this one " + HashText(HashFile(config)) +
+                      "); name the recorded one with --config");
+
+    const std::string folder = ReplayFolder(options.dataDir, &error);
+    if (folder.empty()) return Refuse(error);
+    engine::Files::SetPersistentDataPath(folder);
+    for (const RecordedFile& f : recording->files) {
+        const std::string path = engine::Files::Combine(folder, f.path);
+        engine::Files::CreateDirectories(engine::Files::DirectoryName(path));
+        if (const engine::FileResult written = engine::Files::WriteAllBytes(path, f.bytes); !written.ok)
+            return Refuse("cannot write " + path + ": " + written.error);
+    }
+
+    // The recorded device: its zone and language.
+    const std::string zone = recording->Setting("time-zone");
+    if (!zone.empty() && IsKnownTimeZone(zone)) UseTimeZone(zone);
+    if (const std::string language = recording->Setting("device-language"); !language.empty())
+        setenv("LANGUAGE", language.c_str(), 1);
+
+    SessionSettings settings;
+    settings.configFile = config;
+    settings.storyFile = story;
+    settings.pagesFile = std::string(ZODIRID_CONFIG_DIR) + "/pages.json";
+    settings.timeScale = static_cast<float>(FromHex(recording->Setting("time-scale"), 1.0));
+    if (const std::string seed = recording->Setting("autoplay"); !seed.empty())
+        settings.autoplaySeed = std::strtoull(seed.c_str(), nullptr, 10);
+    settings.autoplaySpend = static_cast<float>(FromHex(recording->Setting("autoplay-spend"), 0.3));
+    settings.timingSeed = std::strtoull(recording->Setting("timing-seed", "1").c_str(), nullptr, 10);
+    settings.transcriptFile = options.transcriptFile;
+    settings.coverageFile = options.coverageFile;
+    settings.withVisuals = recording->Setting("visuals") == "1";
+    settings.backgroundLoad = false;
+    settings.manualClock = true;
+    settings.liveOpsFile = std::string(ZODIRID_CONFIG_DIR) + "/liveops.json";
+    settings.remoteConfigFile = std::string(ZODIRID_CONFIG_DIR) + "/remote_defaults.json";
+    settings.analyticsDir = options.analyticsDir;
+    settings.servicesFile = std::string(ZODIRID_CONFIG_DIR) + "/services.json";
+    settings.language = recording->Setting("language");
+    settings.chatSpeed = recording->Setting("chat-speed");
+    const std::string consent = recording->Setting("consent-mode", "0");
+    settings.consentMode = consent == "1"   ? platform::ConsentMode::Ask
+                           : consent == "2" ? platform::ConsentMode::Accept
+                           : consent == "3" ? platform::ConsentMode::Refuse
+                                            : platform::ConsentMode::Stored;
+    settings.consentSheet = recording->Setting("consent-sheet") == "1";
+    // The recorded answers stand in for internet time.
+    settings.internetTime.kind = InternetTimeSetting::Kind::Simulated;
+    settings.replay = std::make_shared<const SessionRecording>(std::move(*recording));
+
+    engine::Log::Info("[Replay] Playing {0} ({1} frames) in {2}", options.replayFile, settings.replay->frames.size(),
+                      folder);
+    GameSession session(settings);
+    if (!session.Begin()) {
+        std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
+        return 1;
+    }
+    while (!session.Finished()) session.Step();
+    session.Quit();
+    if (!session.Error().empty()) {
+        std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
+        return 1;
+    }
+    std::fprintf(stdout, "zodirid: replayed %zu frames of %s; its data folder is %s\n",
+                 settings.replay->frames.size(), options.replayFile.c_str(), folder.c_str());
+    return 0;
+}
+
+}  // namespace app
