@@ -130,6 +130,7 @@ int RunGame(const AppOptions& options) {
     runnerOptions.screenshotAt = options.screenshotAt;
     runnerOptions.width = options.windowWidth;
     runnerOptions.height = options.windowHeight;
+    runnerOptions.frameClock = !options.recordFile.empty();
     engine::AppRunner runner(runnerOptions);
     if (!runner.Start()) return 1;
 

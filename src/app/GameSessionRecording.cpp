@@ -217,6 +217,11 @@ bool GameSession::BeginRecording() {
     s["visuals"] = settings.withVisuals ? "1" : "0";
     s["consent-mode"] = std::to_string(static_cast<int>(settings.consentMode));
     s["consent-sheet"] = settings.consentSheet ? "1" : "0";
+    // The configuration files beside the scene's (their paths: the replay reads the same ones).
+    s["pages-file"] = settings.pagesFile;
+    s["liveops-file"] = settings.liveOpsFile;
+    s["remote-config-file"] = settings.remoteConfigFile;
+    s["services-file"] = settings.servicesFile;
     header.files = SnapshotDataFolder(engine::Files::PersistentDataPath());
     if (!recorder.Open(settings.recordFile, header, &error)) return false;
     engine::Log::Info("[Record] Recording this session to {0} ({1} data files at the start)", settings.recordFile,

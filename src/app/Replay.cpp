@@ -89,7 +89,15 @@ int RunReplay(const AppOptions& options) {
     SessionSettings settings;
     settings.configFile = config;
     settings.storyFile = story;
-    settings.pagesFile = std::string(ZODIRID_CONFIG_DIR) + "/pages.json";
+    // The configuration files the recorded run read (none when it read none; the game's own when
+    // the recorded ones are not on this machine).
+    auto configFile = [&](const char* name, const std::string& fallback) {
+        const std::string recorded = recording->Setting(name);
+        if (recorded.empty() || engine::Files::FileExists(recorded)) return recorded;
+        return fallback;
+    };
+    const std::string configDir = ZODIRID_CONFIG_DIR;
+    settings.pagesFile = configFile("pages-file", configDir + "/pages.json");
     settings.timeScale = static_cast<float>(FromHex(recording->Setting("time-scale"), 1.0));
     if (const std::string seed = recording->Setting("autoplay"); !seed.empty())
         settings.autoplaySeed = std::strtoull(seed.c_str(), nullptr, 10);
@@ -100,10 +108,10 @@ int RunReplay(const AppOptions& options) {
     settings.withVisuals = recording->Setting("visuals") == "1";
     settings.backgroundLoad = false;
     settings.manualClock = true;
-    settings.liveOpsFile = std::string(ZODIRID_CONFIG_DIR) + "/liveops.json";
-    settings.remoteConfigFile = std::string(ZODIRID_CONFIG_DIR) + "/remote_defaults.json";
+    settings.liveOpsFile = configFile("liveops-file", configDir + "/liveops.json");
+    settings.remoteConfigFile = configFile("remote-config-file", configDir + "/remote_defaults.json");
     settings.analyticsDir = options.analyticsDir;
-    settings.servicesFile = std::string(ZODIRID_CONFIG_DIR) + "/services.json";
+    settings.servicesFile = configFile("services-file", configDir + "/services.json");
     settings.language = recording->Setting("language");
     settings.chatSpeed = recording->Setting("chat-speed");
     const std::string consent = recording->Setting("consent-mode", "0");

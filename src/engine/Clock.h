@@ -23,6 +23,22 @@ public:
     void SleepUntil(double t) override;
 };
 
+// A steady clock that reads the same all through a frame: it moves only when SleepUntil returns
+// (the runner's wait for the next frame), so whatever a frame reads is that frame's own reading. A
+// recorded session runs on it, so its replay on the frame readings reads exactly the same times.
+class FrameSteadyClock final : public Clock {
+public:
+    double Now() const override { return latched; }
+    void SleepUntil(double t) override {
+        steady.SleepUntil(t);
+        latched = steady.Now();
+    }
+
+private:
+    SteadyClock steady;
+    double latched = steady.Now();
+};
+
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(double start = 0.0) : now(start) {}

@@ -47,7 +47,8 @@ bool AppRunner::Start() {
         }
         SDL_SetWindowMinimumSize(window, minW, minH);
         renderer = Renderer::ForWindow(window);
-        clock = std::make_unique<SteadyClock>();
+        if (options.frameClock) clock = std::make_unique<FrameSteadyClock>();
+        else clock = std::make_unique<SteadyClock>();
         SDL_StopTextInput();  // text fields start it when focused
     }
     if (!renderer) return false;

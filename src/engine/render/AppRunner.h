@@ -42,6 +42,8 @@ struct AppRunnerOptions {
     std::string screenshotFile;    // empty: none
     double screenshotAt = 0.0;     // seconds of game time
     double headlessFrame = 1.0 / 30.0;
+    // Windowed: the clock reads the same all through a frame (FrameSteadyClock), for a recorded session.
+    bool frameClock = false;
 };
 
 class AppRunner {
