@@ -54,7 +54,11 @@ TEST(CommandLine, BadInputExitsWithTwo) {
                                                          {"stray"},
                                                          {"--story", "/no/such/story.json"},
                                                          {"--window-width", "10"},
-                                                         {"--window-height", "tall"}};
+                                                         {"--window-height", "tall"},
+                                                         {"--record", ""},
+                                                         {"--replay", "/no/such/session.rec"},
+                                                         {"--replay", ZODIRID_TEST_DIR "/app/CommandLineTest.cpp",
+                                                          "--record", "again.rec"}};
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
         auto r = Parse(c);

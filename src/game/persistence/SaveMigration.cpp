@@ -38,19 +38,42 @@ public:
             result.droppedEntries += static_cast<int>(before - thread.ChatLog->size());
         }
         MovePositionIfGone();
-        if (result.Changed())
-            engine::Log::Warning(
-                "[Save] The story changed since this save: {0} names followed to their new names, {1} chat-log "
-                "entries dropped (their lines are gone){2}",
-                result.renamed, result.droppedEntries,
-                result.movedFrom.empty() ? std::string()
-                : result.movedTo.empty()
-                    ? ", and the saved position '" + result.movedFrom + "' is gone with nothing to resume at"
-                    : ", and the game resumes at '" + result.movedTo + "' instead of '" + result.movedFrom + "'");
+        Summarise();
         return result;
     }
 
 private:
+    // One line for QA: what the save kept and lost, and where the game goes on.
+    void Summarise() const {
+        int kept = 0, threads = 0;
+        for (const auto& [conversant, thread] : save.CurrentConversationsInfo.Conversations) {
+            if (!thread.ChatLog || thread.ChatLog->empty()) continue;
+            kept += static_cast<int>(thread.ChatLog->size());
+            ++threads;
+        }
+        const std::string position = save.LastPositionInFlow.value_or("");
+        std::string resume;
+        if (result.movedFrom.empty())
+            resume = position.empty() ? "it has no saved position" : "it resumes where it was, at '" + position + "'";
+        else if (result.movedTo.empty())
+            resume = "its position '" + result.movedFrom + "' is gone and nothing is left to resume at (a new game starts)";
+        else if (save.CurrentChapter && result.movedTo == *save.CurrentChapter)
+            resume = "its position '" + result.movedFrom + "' is gone: it resumes at the start of chapter '" +
+                     result.movedTo + "'";
+        else
+            resume = "its position '" + result.movedFrom + "' is gone: it resumes at '" + result.movedTo +
+                     "', the latest saved line still in the story";
+        if (!result.Changed()) {
+            engine::Log::Info("[Save] The save fits the story: {0} chat-log entries kept in {1} threads; {2}.", kept,
+                              threads, resume);
+            return;
+        }
+        engine::Log::Warning(
+            "[Save] The story changed since this save: {0} chat-log entries kept in {1} threads, {2} dropped (their "
+            "lines are gone from the story), {3} {4} followed to the new {4}; {5}.",
+            kept, threads, result.droppedEntries, result.renamed, result.renamed == 1 ? "name" : "names", resume);
+    }
+
     bool Exists(const std::string& name) const { return database.FindObject(name) != nullptr; }
 
     void Rename(std::string& name) {

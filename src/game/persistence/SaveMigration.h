@@ -2,7 +2,8 @@
 // tech name, and a new version of the story may rename, move or remove them. Before a loaded save is
 // restored, its names are brought in line with the story loaded now.
 //
-//     SaveMigration m = MigrateSaveToStory(save, database);   // logs one line when anything changed
+//     SaveMigration m = MigrateSaveToStory(save, database);   // logs one summary line (a warning when
+//                                                             // anything changed)
 #pragma once
 
 #include "game/persistence/SaveRecords.h"
