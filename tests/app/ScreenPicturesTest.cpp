@@ -12,6 +12,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Geometry.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
@@ -19,11 +21,14 @@
 #include "game/story/PlayerInfo.h"
 #include "game/story/ResponseBarStates.h"
 #include "engine/ui/InputField.h"
+#include "game/story/ReadingComfort.h"
 #include "game/story/ResponseButtonTemplate.h"
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/InputValidation.h"
 #include "game/ui/MediaContentManager.h"
+#include "game/ui/PanelTweener.h"
+#include "game/ui/TextingLineTemplate.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
@@ -345,6 +350,84 @@ TEST(ScreenPictures, ZodiridScreensPhotosGalleryAndViewer) {
     p.session->RunFor(1.0);
     EXPECT_TRUE(media.fullscreenImages->IsOpen());
     p.Save(dir, "photo-viewer.png");
+}
+
+// The reading settings' pictures: the thread at the largest text size on a phone and on the
+// smallest window, a bubble fading in with reduced motion beside still typing dots, and the
+// settings' Reading section with its rows.
+TEST(ScreenPictures, LargestTextReducedMotionAndTheReadingSettings) {
+    const char* dir = std::getenv("ZODIRID_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set ZODIRID_SCREENSHOT_DIR to draw the README's pictures";
+    const struct {
+        int width, height;
+        const char* file;
+    } windows[] = {{540, 960, "phone-largest-text.png"}, {360, 600, "small-window-largest-text.png"}};
+    for (const auto& w : windows) {
+        Pictures p(w.width, w.height);
+        ASSERT_TRUE(p.Boot()) << "the story starts";
+        p.Hub()->readingComfort->OverrideTextSize(game::TextSize::Largest);
+        ASSERT_TRUE(p.Name("Alex")) << "the welcome page and the name page";
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(p.Until([&] { return p.Offering() != nullptr; }, 300)) << "choice " << i;
+            p.AnswerFirst();
+        }
+        ASSERT_TRUE(p.Until([&] { return p.Offering() != nullptr; }, 300)) << "a choice on offer";
+        p.Screen().ButtonConversantClicked(p.Offering());
+        p.session->RunFor(1.0);
+        p.Screen().ButtonResponseMenuClicked();
+        p.session->RunFor(1.5);
+        p.Save(dir, w.file);
+    }
+
+    Pictures p(540, 960);
+    ASSERT_TRUE(p.Boot()) << "the story starts";
+    game::ReadingComfort& comfort = *p.Hub()->readingComfort;
+    comfort.OverrideReducedMotion(true);
+    ASSERT_TRUE(p.Name("Alex")) << "the welcome page and the name page";
+    ASSERT_TRUE(p.Until([&] { return p.Offering() != nullptr; }, 300)) << "a first choice";
+    p.AnswerFirst();
+    // Catch the next bubble of the open thread half-way through its fade.
+    auto fading = [&]() -> bool {
+        for (engine::Node* line : p.Screen().instantiatedLines) {
+            auto* texting = line->GetComponent<game::TextingLineTemplate>();
+            engine::Node* bubble = texting ? texting->bubble : nullptr;
+            auto* group = bubble ? bubble->GetComponent<engine::OpacityGroup>() : nullptr;
+            if (group && group->alpha > 0.3f && group->alpha < 0.8f) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(p.Until(
+        [&] {
+            if (p.Offering()) p.AnswerFirst();
+            return fading();
+        },
+        300))
+        << "a bubble fades in";
+    p.Save(dir, "phone-reduced-motion.png");
+
+    comfort.OverrideTextSize(game::TextSize::Largest);
+    p.Hub()->settingsScreen->SetActive();
+    p.session->RunFor(1.0);
+    engine::Node* screen = p.session->Scene()->root->FindChild("ServicesCanvas")->FindChild("SettingsScreen");
+    engine::Node* view = screen->FindChild("Scroll");
+    engine::Node* content = view->FindChild("Content");
+    engine::Node* first = content->FindChild("Section_SettingsSectionReading");
+    engine::Node* last = content->FindChild("Row_SettingsTextSize");
+    ASSERT_TRUE(first && last) << "the Reading section and its rows";
+    auto* scroll = view->GetComponent<engine::ScrollRect>();
+    // Scrolls until the whole section is in view.
+    const auto inside = [&](engine::Node* n) {
+        const auto r = ScreenRect(n);
+        const auto v = ScreenRect(view);
+        return r.first.y >= v.first.y - 0.5f && r.second.y <= v.second.y + 0.5f;
+    };
+    const auto inView = [&] { return inside(first) && inside(last); };
+    for (float at = 1.0f; at >= 0.0f && !inView(); at -= 0.05f) {
+        scroll->SetVerticalNormalizedPosition(at);
+        p.session->Step();
+    }
+    EXPECT_TRUE(inView()) << "the Reading section fits the view";
+    p.Save(dir, "settings-reading.png");
 }
 
 }  // namespace

@@ -319,9 +319,9 @@ public:
             Set(chatSpeedValue, game::StepOf(hub->readingComfort->GetChatSpeed()).locaKey);
         if (reducedMotionValue && hub->readingComfort) {
             const game::ReadingComfort& c = *hub->readingComfort;
-            Set(reducedMotionValue, !c.IsReducedMotion()      ? "SettingsReducedMotionOff"
-                                    : c.ReducedMotionChosen() ? "SettingsReducedMotionOn"
-                                                              : "SettingsReducedMotionDesktop");
+            Set(reducedMotionValue, !c.IsReducedMotion()           ? "SettingsReducedMotionOff"
+                                    : c.ReducedMotionFromDesktop() ? "SettingsReducedMotionDesktop"
+                                                                   : "SettingsReducedMotionOn");
         }
         if (textSizeValue && hub->readingComfort)
             Set(textSizeValue, game::StepOf(hub->readingComfort->GetTextSize()).locaKey);

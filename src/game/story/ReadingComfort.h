@@ -89,6 +89,8 @@ public:
     bool IsReducedMotion() const;
     // True once the player chose (stored in the file); the desktop's preference no longer counts.
     bool ReducedMotionChosen() const { return reducedMotion.has_value(); }
+    // True while reduced motion is on only because the desktop asks for it.
+    bool ReducedMotionFromDesktop() const { return !motionOverride && !reducedMotion && desktopReducedMotion; }
     // Applies at once and writes the file.
     void SetReducedMotion(bool on);
     // For this run only, the file untouched (the command line's --reduced-motion).

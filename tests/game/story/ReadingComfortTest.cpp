@@ -163,6 +163,9 @@ TEST(ReadingComfortDesktop, TheDesktopsAnswerArrivesOffTheFrameAndCountsUntilThe
     ASSERT_FALSE(comfort->DesktopAnswerPending());
     EXPECT_TRUE(comfort->IsReducedMotion()) << "the desktop asks for less motion";
     EXPECT_FALSE(comfort->ReducedMotionChosen());
+    EXPECT_TRUE(comfort->ReducedMotionFromDesktop()) << "the settings row says it comes from the system";
+    comfort->OverrideReducedMotion(true);
+    EXPECT_FALSE(comfort->ReducedMotionFromDesktop()) << "a run's override is not the system's";
     comfort->SetReducedMotion(false);
     comfort->SetDesktopReducedMotion(true);
     EXPECT_FALSE(comfort->IsReducedMotion()) << "the player's choice wins over the desktop's";
