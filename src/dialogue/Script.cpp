@@ -26,7 +26,7 @@ std::int32_t ScriptHash(std::string_view text) {
     return static_cast<std::int32_t>(h);
 }
 
-const std::array<ScriptMethodInfo, 16> kScriptMethods = {{
+const std::array<ScriptMethodInfo, 17> kScriptMethods = {{
     {"AnalyticsChoiceMade", 2},
     {"AnalyticsStepReached", 1},
     {"GroupedConversationFinished", 0},
@@ -43,6 +43,7 @@ const std::array<ScriptMethodInfo, 16> kScriptMethods = {{
     {"AnalyticsPremiumChoicePresented", 2},
     {"AnalyticsStoryReached", 1},
     {"OpenStorePage", 1},
+    {"SetProfilePicture", 2},
 }};
 
 const ScriptMethodInfo* FindScriptMethod(std::string_view name) {
@@ -617,6 +618,7 @@ DIALOGUE_FORWARD0(OpenQuenvoInstagramPage)
 DIALOGUE_FORWARD2(AnalyticsPremiumChoicePresented)
 DIALOGUE_FORWARD1(AnalyticsStoryReached)
 DIALOGUE_FORWARD1(OpenStorePage)
+DIALOGUE_FORWARD2(SetProfilePicture)
 
 void ArticyScriptFragments::CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* a) {
     switch (methodIndex) {
@@ -667,6 +669,9 @@ void ArticyScriptFragments::CallMethod(IBaseScriptMethodProvider* p, int methodI
             break;
         case 15:
             OpenStorePage(p, a[0]);
+            break;
+        case 16:
+            SetProfilePicture(p, a[0], a[1]);
             break;
         default:
             break;

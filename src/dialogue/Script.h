@@ -6,7 +6,7 @@
 //   variables       ns.var            (declared in the story; type bool, int or string)
 //   operators       !  -  * / %  + -  < <= > >=  == !=  &&  ||  ( )      (usual precedence)
 //   instructions    ns.var = e;  ns.var += e;  ns.var -= e;  Method("a", 2);  separated by ';'
-//   methods         the sixteen of IScriptMethodProvider, with their exact number of arguments
+//   methods         the seventeen of IScriptMethodProvider, with their exact number of arguments
 // Types are checked at compile time: && || ! take bools, arithmetic and ordering take ints,
 // + also joins strings, == != compare values of one type. A condition must be a bool expression
 // (an empty condition is true); an instruction is a list of assignments and calls (may be empty).
@@ -73,6 +73,8 @@ public:
                                                 const std::string& aParam1);
     static void AnalyticsStoryReached(IBaseScriptMethodProvider* p, const std::string& aParam0);
     static void OpenStorePage(IBaseScriptMethodProvider* p, const std::string& aParam0);
+    static void SetProfilePicture(IBaseScriptMethodProvider* p, const std::string& aParam0,
+                                  const std::string& aParam1);
 
     // Calls a method by name with its arguments (used by compiled instructions); unknown names and
     // wrong arity are caught at compile time.

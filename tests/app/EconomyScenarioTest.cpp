@@ -385,6 +385,13 @@ TEST(EconomyScenario, TheRatingWatcherAndProfilePicturesByName) {
     }
     EXPECT_EQ(ana.profilePictures.Current(), "portraits/ana_beach");
     EXPECT_EQ(g.s.Conversations().playerInfo->profilePictures.Current(), "portraits/me_hat") << "the player tag";
+
+    // The flow player looking ahead past a portrait switch changes nothing.
+    game::ArticyMethodsManager& methods = *g.s.Scene().scriptMethods;
+    methods.IsCalledInForecast = true;
+    methods.SetProfilePicture("AnaThread", "ana");
+    methods.IsCalledInForecast = false;
+    EXPECT_EQ(ana.profilePictures.Current(), "portraits/ana_beach") << "nothing while looking ahead";
 }
 
 TEST(EconomyScenario, ASaveWithANegativeBalanceLoadsAsZeroAndSaysSo) {

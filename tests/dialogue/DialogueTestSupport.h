@@ -78,6 +78,9 @@ public:
     }
     void AnalyticsStoryReached(const std::string& a) override { Add("AnalyticsStoryReached " + a); }
     void OpenStorePage(const std::string& a) override { Add("OpenStorePage " + a); }
+    void SetProfilePicture(const std::string& a, const std::string& b) override {
+        Add("SetProfilePicture " + a + "," + b);
+    }
 };
 
 // Captures the runtime's log lines while it lives.

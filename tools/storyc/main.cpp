@@ -193,6 +193,9 @@ public:
     }
     void AnalyticsStoryReached(const std::string& a) override { Print("AnalyticsStoryReached " + a); }
     void OpenStorePage(const std::string& a) override { Print("OpenStorePage " + a); }
+    void SetProfilePicture(const std::string& a, const std::string& b) override {
+        Print("SetProfilePicture " + a + ", " + b);
+    }
 };
 
 int Play(const std::string& path, std::string startName, const std::string& choices, const std::string& lang) {

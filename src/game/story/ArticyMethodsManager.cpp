@@ -218,6 +218,7 @@ void ArticyMethodsManager::PlaySound(const std::string& name) {
 }
 
 void ArticyMethodsManager::SetProfilePicture(const std::string& character, const std::string& pictureName) {
+    if (IsCalledInForecast) return;
     ConversationManagerArticy* conversations = Hub() ? Hub()->conversationManager : nullptr;
     if (conversations)
         for (NpcInfo* npc : conversations->npcsInfoArray)

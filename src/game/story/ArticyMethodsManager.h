@@ -44,16 +44,15 @@ public:
     void AnalyticsPremiumChoicePresented(const std::string& choiceName, const std::string& currencyRewardKey) override;
     void AnalyticsStoryReached(const std::string& storyName) override;
     void OpenStorePage(const std::string& game) override;
+    // The conversant whose object name is `character` (or the player, for the hub's playerTag) shows
+    // the portrait named `pictureName`; otherwise "Couldn't find a character named {0} to
+    // SetProfilePicture.". Nothing while looking ahead.
+    void SetProfilePicture(const std::string& character, const std::string& pictureName) override;
 
     // ---- further operations (no caller in the game; scene events may bind them) ----
     void OpenQuenvoFacebookPage();
     // Plays the reward sound when `name` is "reward1".
     void PlaySound(const std::string& name);
-    // The conversant whose object name is `character` (or the player, for the hub's playerTag) shows
-    // the portrait named `pictureName`; otherwise "Couldn't find a character named {0} to
-    // SetProfilePicture.".
-    void SetProfilePicture(const std::string& character, const std::string& pictureName);
-
     // The rating watcher's listener (registered on "player.rating" when the manager wakes).
     void OnStoryVariableChanged(const std::string& fullName, const dialogue::Value& value);
 
