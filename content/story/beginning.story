@@ -33,6 +33,8 @@ flow Beginning
 
     dialogue Maya_Later
         Maya: There you are! So, about Saturday... | id=Maya_Back date=m38
+        Maya: Mum is selling the house. This might be the last time any of us sees it. | id=Maya_LastChance
+        Maya: Ada always said the house keeps its secrets "where the light comes in". I never knew what she meant. | id=Maya_LightComesIn
         Maya: I'm putting everyone in one chat. | id=Maya_Group
         -> Crew_Plan
 

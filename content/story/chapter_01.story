@@ -1,18 +1,168 @@
-# Chapter 1: the drive to the lake house. Its interlude opens the chapter; the next one ends it.
+# Chapter 1: Saturday at the lake house. The drive, a house that somebody has been living in, Leo
+# begging you to keep Maya downstairs, and a light in the boathouse at night. Its interlude opens
+# the chapter; the next one ends it.
 package Chapter_01
+
+# Names the first draft of this chapter used, for saves made with it.
+renamed Saturday -> Ch1_Pickup
+renamed Saturday_002 -> Ch1_Me_Coming
+renamed Saturday_004 -> Ch1_Me_TwoMinutes
+renamed Ch1_Leo_Tonight -> Ch1_Sam_NightPhoto
 
 flow Chapter_01
     Chapters: Saturday morning, on the road to the lake. | id=Interlude_01 chapter=1 menu="The Lake House"
-    dialogue Saturday
+
+    # 06:55, outside the player's door.
+    dialogue Ch1_Pickup
         Maya: We're outside. Bring a coat, it's freezing. | id=Ch1_Maya_Outside date=d1h6m55
         choice
-            * Me: Coming!
+            * Me: Coming! | id=Ch1_Me_Coming
                 Maya: Hurry, Nora is counting. | id=Ch1_Maya_Hurry
-            * Me: Two minutes. | menu="Two minutes."
-                Nora: One. | id=Ch1_Nora_One
-        Sam: Sunrise on the road. Best part of any trip. | id=Ch1_Sam_Road picture=road_dawn
-        Leo: did you tell her? | id=Ch1_Leo_Ask ai=1-2
-        Thought: Tell her what? | id=Ch1_Thought
-        Nora: Here it is. It looks smaller than I remember. | id=Ch1_Nora_House picture=lake_house_day
-        Leo: Wait until tonight. | id=Ch1_Leo_Tonight picture=lake_house_night
+            * Me: Two minutes. | id=Ch1_Me_TwoMinutes
+                Nora: One. | id=Ch1_Nora_One ai=0.5-0.5
+                Maya: She means it. She's started the engine <sprite name=emoji/sweat_smile> | id=Ch1_Maya_Engine
+        Maya: Oh, and Leo isn't coming with us. He says he'll take the bus and meet us there. | id=Ch1_Maya_LeoBus
+        Maya: Since when does Leo take buses?? | id=Ch1_Maya_Buses
+        Thought: Since when does Leo do anything without telling us? | id=Ch1_Thought_Leo
+
+    # 07:20, Leo on his bus, typing much more than he sends.
+    dialogue Ch1_Bus
+        Leo: did you tell her? | id=Ch1_Leo_Ask ai=3-2 date=h7m20
+        choice
+            * Me: Tell her what? You never told me anything. | id=Ch1_Me_TellWhat menu="Tell her what?"
+                Leo: right. yeah | id=Ch1_Leo_Right
+            * Me: That you called Nora at 3am sounding terrified? | id=Ch1_Me_3am menu="About the 3am call?"
+                Leo: nora talks too much | id=Ch1_Leo_NoraTalks
+        Leo: i know who took that photo. its not what maya thinks | id=Ch1_Leo_Draft never_sent ai=2-6-1.5-4
+        Leo: its nothing bad. i think | id=Ch1_Leo_Draft2 never_sent ai=1-3
+        Leo: bus gets in at 11 | id=Ch1_Leo_Bus ai=1.5
+        Leo: dont go upstairs before i get there | id=Ch1_Leo_Upstairs seen
+        Thought: Upstairs? There's nothing up there but Ada's room and five summers of dust. | id=Ch1_Thought
+
+    # 07:42 to 10:18, the group chat from the back seat.
+    dialogue Ch1_Road
+        Friends: (the road trip) | id=Ch1_Crew_Open
+        Sam: Sunrise on the road. Best part of any trip. | id=Ch1_Sam_Road picture=road_dawn date=h7m42
+        Sam: PHOTO CREDIT: ME. SNACK CREDIT: ALSO ME <sprite name=emoji/camera> | id=Ch1_Sam_Credit
+        Nora: You're sitting next to me, Sam. You could just talk. | id=Ch1_Nora_Talk
+        Sam: and leave Leo out?? he's on a BUS nora. he needs us | id=Ch1_Sam_NeedsUs
+        Leo: im fine | id=Ch1_Leo_Fine ai=5-1
+        Maya: Ok, important. Everyone tell me one thing you remember about the house. Go! | id=Ch1_Maya_Remember
+        Sam: Ada's blueberry pancakes. Ada's terrible radio. Ada cheating at cards and calling it "house rules". | id=Ch1_Sam_Pancakes
+        Nora: The stove. It took an hour to light and she never let anyone else try. | id=Ch1_Nora_Stove
+        Leo: the lantern in the boathouse window | id=Ch1_Leo_Lantern ai=6-3
+        Maya: YES. She lit it every night so we could find our way back from the water <sprite name=emoji/heart_eyes> | id=Ch1_Maya_Lantern
+        choice
+            * Me: And nobody went to bed before it was lit. | id=Ch1_Me_Rule menu="Nobody slept before the lantern."
+                Maya: "Nobody sleeps in the dark on my lake." Every single night! | id=Ch1_Maya_Rule
+            * Me: Sam falling off the dock. Every summer. | id=Ch1_Me_SamDock menu="Sam falling off the dock."
+                Sam: ONE TIME | id=Ch1_Sam_OneTime ai=0.5-1
+                Nora: Four times. I kept a list. | id=Ch1_Nora_List
+        Maya: Mum signs the sale papers on Friday. So this is it. Our last weekend there. | id=Ch1_Maya_Sale seen
+        Sam: ok now i'm sad AND hungry | id=Ch1_Sam_Sad
+        Nora: Last turn. The lake road, or the quick way through the forest? The lake road is all fog. | id=Ch1_Nora_Turn date=h9m50
+        choice
+            * Me: The lake road. Ada would want us to see it. | id=Ch1_Me_LakeRoad menu="The lake road."
+                Sam: FOG MODE. i can't see my own hand | id=Ch1_Sam_Fog
+                Nora: Then keep your hand out of my crisps. | id=Ch1_Nora_Crisps
+            * Me: The quick way. Sam is going green. | id=Ch1_Me_Forest menu="The quick way."
+                Sam: i am NOT green. i am a calm sage colour | id=Ch1_Sam_Green
+        Nora: Here it is. It looks smaller than I remember. | id=Ch1_Nora_House picture=lake_house_day date=h10m18
+        Maya: Home <sprite name=emoji/house> | id=Ch1_Maya_Home
+        do GroupedConversationFinished(); AnalyticsStepReached("110_Arrival")
+
+    # 10:41, Maya inside while the player fetches firewood from the shed with Nora.
+    dialogue Ch1_Kitchen
+        Maya: Ok. This is weird. Come in when you've got the wood. | id=Ch1_Maya_Weird date=m41
+        Maya: The stove is warm. Not "sunny day" warm. Somebody-lit-it-this-morning warm. | id=Ch1_Maya_Stove
+        # TODO photo: warm_mug (drawn by the art script); the arrival photo stands in until it lands.
+        Maya: And look. A clean mug on the draining board. Still wet. | id=Ch1_Maya_Mug picture=lake_house_day
+        Thought: Five summers empty, and somebody did the washing-up this morning. | id=Ch1_Thought_Mug
+        choice
+            * Me: Maybe your mum sent a cleaner before the sale? | id=Ch1_Me_Cleaner menu="A cleaner?"
+                Maya: Mum hasn't set foot here since the funeral. She sends estate agents, not cleaners. | id=Ch1_Maya_Agents
+            * Me: Maya. Get out of the house. Now. | id=Ch1_Me_GetOut menu="Get out. Now."
+                do player.suspicion += 1
+                Maya: And leave a warm stove? In November? Never <sprite name=emoji/cold> | id=Ch1_Maya_Never
+            * Me: Whoever it is, they have good taste in mugs. | id=Ch1_Me_Mugs menu="Nice mug, though."
+                Maya: It's Ada's! The blue one with the chip. She had her coffee in it on the dock every morning. | id=Ch1_Maya_AdaMug
+        Maya: There's bread in the tin too. From the village bakery. Today's. | id=Ch1_Maya_Bread seen
+        Friends: (the kitchen) | id=Ch1_Crew_Kitchen
+        Sam: I'M NOT SAYING GHOSTS | id=Ch1_Sam_Ghosts ai=1-1
+        Sam: but ghosts don't buy bread. right?? RIGHT? | id=Ch1_Sam_Bread
+        Nora: Ghosts don't. Squatters do. I'm checking the doors and the windows. | id=Ch1_Nora_Doors
+        Nora: Nothing forced. Whoever it is has a key. | id=Ch1_Nora_Key date=m52 seen
+        do GroupedConversationFinished()
+
+    # 10:58, two threads at once: Maya wants you upstairs, Leo begs you not to.
+    dialogue Ch1_Upstairs
+        Maya: Come upstairs with me. I want to see if Ada's room is still the same. | id=Ch1_Maya_ComeUp date=m58 seen
+        Leo: dont | id=Ch1_Leo_Dont ai=0.5-0.5
+        Leo: go upstairs | id=Ch1_Leo_GoUpstairs ai=0.3-1
+        Leo: please. 20 min. wait for me | id=Ch1_Leo_Please ai=1-2
+        choice
+            * Me: Coming up! | id=Ch1_Me_ComingUp conversant=Maya
+                do player.suspicion += 1
+                Maya: Ada's door is locked. It was NEVER locked. She didn't even lock the front door. | id=Ch1_Maya_Locked
+                Maya: There's a line of light under it. And it smells like someone's coffee. | id=Ch1_Maya_Light
+                Leo: you went up didnt you | id=Ch1_Leo_WentUp ai=6-1.5
+            * Me: Breakfast first. Mysteries after. | id=Ch1_Me_Breakfast conversant=Maya menu="Breakfast first."
+                Maya: Ada would approve. Fine! But after breakfast you're coming up with me. | id=Ch1_Maya_Approve
+            * Me: Why? What's up there, Leo? | id=Ch1_Me_WhyLeo conversant=Leo menu="Why, Leo?"
+                Leo: cant explain by text | id=Ch1_Leo_CantExplain ai=4-1.5
+                Leo: i'll tell you some of it. when i get there. promise | id=Ch1_Leo_Promise
+            * Me: OK. I'll keep her downstairs. | id=Ch1_Me_KeepHer conversant=Leo menu="I'll keep her downstairs."
+                Leo: thank you | id=Ch1_Leo_ThankYou ai=1
+                Me: Maya, come and see the dock first. The fog is lifting. | id=Ch1_Me_Dock conversant=Maya
+                Maya: Ugh, you romantic. Coming <sprite name=emoji/heart_eyes> | id=Ch1_Maya_Romantic
+
+    # 11:20, Leo arrives; Nora watches him.
+    dialogue Ch1_LeoArrives
+        Nora: Leo's here. He walked from the bus stop. Four kilometres, in those trainers. | id=Ch1_Nora_LeoHere date=h11m20
+        Nora: He went straight upstairs, knocked on Ada's door, and came down with a face. | id=Ch1_Nora_Face
+        Nora: Now the door is open and the room is empty. Bed made. Window open. | id=Ch1_Nora_Empty seen
+        choice
+            * Me: He's hiding something. | id=Ch1_Me_Hiding
+                Nora: Obviously. The question is what, and whether it fits out of a window. | id=Ch1_Nora_Window
+            * Me: Give him time. He'll talk. | id=Ch1_Me_GiveTime menu="Give him time."
+                Nora: I'll give him until dinner. Then I'm asking. With a spoon in my hand. | id=Ch1_Nora_Spoon
+        Zodirid: Zodirid here. The afternoon goes by in card games. Sam wins every round and nobody can work out how. | id=Ch1_Zodirid_Cards no_delay
+        do AnalyticsStepReached("120_Afternoon"); SaveGame()
+
+    # 21:50, the night: a light in the boathouse.
+    dialogue Ch1_Night
+        Friends: (the dock at night) | id=Ch1_Crew_Night
+        Sam: going out on the dock for a night photo. who's brave | id=Ch1_Sam_Brave date=h21m50
+        choice
+            * Me: Me! Wait for me. | id=Ch1_Me_Brave menu="Me!"
+                Sam: look at that. the fog's coming in off the water. you can SEE the cold | id=Ch1_Sam_FogPhoto picture=lake_house_fog
+            * Me: I'm staying by the stove, thanks. | id=Ch1_Me_Stove menu="Stove."
+                Sam: fine. here's what you're missing, coward | id=Ch1_Sam_NightPhoto picture=lake_house_night
+        Sam: wait | id=Ch1_Sam_Wait ai=0.5-0.5
+        Sam: WAIT. there's a light in the boathouse | id=Ch1_Sam_Light ai=0.5-1 seen
+        Maya: Ada's lantern... | id=Ch1_Maya_AdaLantern ai=3-1
+        Nora: Nobody has been out there. We've all been in the kitchen since six. I'd know. | id=Ch1_Nora_Nobody
+        Leo: its probably the moon on the glass | id=Ch1_Leo_Moon ai=5-2
+        Nora: The moon is behind the house, Leo. | id=Ch1_Nora_Moon
+        Maya: I'm going down there. | id=Ch1_Maya_GoingDown seen
+        do GroupedConversationFinished()
+        Leo: please dont let her go tonight | id=Ch1_Leo_NotTonight ai=1-2
+        Leo: theres someone out there who | id=Ch1_Leo_Someone never_sent ai=1-5
+        Leo: tomorrow. in daylight. i'll explain, i swear | id=Ch1_Leo_Swear ai=2-2
+        choice
+            * Me: Maya, wait! Not in the dark, the path is ice. | id=Ch1_Me_WaitMaya conversant=Friends menu="Maya, wait!"
+                Maya: ...fine. But I'm watching that window all night. | id=Ch1_Maya_Watching
+            * Me: I'm coming with you, Maya. | id=Ch1_Me_WithMaya conversant=Friends menu="I'm coming with you."
+                do player.suspicion += 1
+                Nora: Nobody is going anywhere. It's minus four and you'll both end up in the lake. | id=Ch1_Nora_MinusFour
+                Maya: ...fine. Tomorrow. First thing. | id=Ch1_Maya_FirstThing
+            * Me: Tomorrow, then. You swear? | id=Ch1_Me_Tomorrow conversant=Leo menu="You swear, Leo?"
+                Leo: i swear | id=Ch1_Leo_ISwear ai=2
+                Me: Let's all go together tomorrow, in daylight. | id=Ch1_Me_Together conversant=Friends
+                Maya: ...fine. But I'm watching that window all night. | id=Ch1_Maya_WatchingToo
+        Sam: it went out | id=Ch1_Sam_WentOut date=h22m31
+        Sam: the light. it just went out | id=Ch1_Sam_JustOut seen
+        Thought: Lanterns don't blow themselves out. | id=Ch1_Thought_Lantern
+        Zodirid: Zodirid here. Nobody sleeps much tonight. But Ada's rule held: somebody lit the lantern. | id=Ch1_Zodirid_Rule no_delay
+        do GroupedConversationFinished(); AnalyticsStepReached("130_BoathouseLight"); SaveGame()
         -> Interlude_02
