@@ -75,8 +75,7 @@ flow Chapter_01
     dialogue Ch1_Kitchen
         Maya: Ok. This is weird. Come in when you've got the wood. | id=Ch1_Maya_Weird date=m41
         Maya: The stove is warm. Not "sunny day" warm. Somebody-lit-it-this-morning warm. | id=Ch1_Maya_Stove
-        # TODO photo: warm_mug (drawn by the art script); the arrival photo stands in until it lands.
-        Maya: And look. A clean mug on the draining board. Still wet. | id=Ch1_Maya_Mug picture=lake_house_day
+        Maya: And look. A clean mug on the draining board. Still wet. | id=Ch1_Maya_Mug picture=warm_mug
         Thought: Five summers empty, and somebody did the washing-up this morning. | id=Ch1_Thought_Mug
         choice
             * Me: Maybe your mum sent a cleaner before the sale? | id=Ch1_Me_Cleaner menu="A cleaner?"
