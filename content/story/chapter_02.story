@@ -1,10 +1,155 @@
-# Chapter 2: the first night at the lake house.
+# Chapter 2: the boathouse. The door swinging in the night, footprints in the frost, a locked
+# boathouse somebody sleeps in, Ada's postcard to someone called T., Leo's half confession, and Maya
+# deciding to stay. Saturday night to Sunday afternoon.
 package Chapter_02
+
+# Names the first draft of this chapter used, for saves made with it.
+renamed Night -> Ch2_Night
 
 flow Chapter_02
     Chapters: The first night at the lake house. | id=Interlude_02 chapter=2 menu="The Boathouse"
-    dialogue Night
+
+    # 23:40, the group chat, everyone in bed and nobody asleep.
+    dialogue Ch2_Night
+        Friends: (the house at night) | id=Ch2_Crew_Open
         Nora: Who left the boathouse open? | id=Ch2_Nora_Open date=h23m40
+        Nora: I can see the door from my window. It's swinging in the wind. | id=Ch2_Nora_Swinging
         Sam: Not me. I was asleep by ten. | id=Ch2_Sam ai=1-2
+        Nora: You told us the light went out at 22:31, Sam. | id=Ch2_Nora_Sam
+        Sam: asleep by ten IN SPIRIT | id=Ch2_Sam_Spirit ai=0.5-1
         Maya: Leo? | id=Ch2_Maya_Leo
+        Leo: asleep | id=Ch2_Leo_Asleep ai=9-1
+        Nora: You're typing. So you're not asleep. | id=Ch2_Nora_Typing
+        choice
+            * Me: Nobody goes out. We look at first light, all together. | id=Ch2_Me_FirstLight menu="First light, together."
+                Nora: Agreed. Alarm at seven. Nobody sleeps in. | id=Ch2_Nora_Alarm
+            * Me: I'll keep watch from my window. | id=Ch2_Me_Watch menu="I'll keep watch."
+                Maya: Me too. Text me if you see ANYTHING. | id=Ch2_Maya_Watch
+                Thought: Nothing moves on the lake. Only the door, opening and closing in the wind. | id=Ch2_Thought_Door
+        do GroupedConversationFinished(); SaveGame()
+
+    # Sunday 07:05, Nora outside in the frost.
+    dialogue Ch2_Frost
+        Nora: You awake? Come outside. Don't wake Maya yet. | id=Ch2_Nora_Awake date=d1h7m05
+        Nora: Footprints. In the frost, from the boathouse to the back door, and back again. | id=Ch2_Nora_Footprints picture=frost_footprints seen
+        Nora: Men's boots, a big size. Not Leo's: Leo wears those ridiculous trainers. | id=Ch2_Nora_Boots
+        choice
+            * Me: Follow them to the boathouse. | id=Ch2_Me_Follow menu="Follow them."
+                Nora: They go right up to the door. Which is locked now. Someone came back to lock it. | id=Ch2_Nora_LockedNow
+            * Me: Don't touch anything. Take pictures first. | id=Ch2_Me_Pictures menu="Pictures first."
+                Nora: Already did. Twelve of them. I'm not an amateur. | id=Ch2_Nora_Twelve
+                Nora: And the boathouse is locked now. Someone came back to lock it. | id=Ch2_Nora_LockedAgain
+        Thought: Someone who walks in Ada's footsteps, and has Ada's keys. | id=Ch2_Thought_Keys
+        ZodiridPopup: Zodirid here. Everyone has a theory by now. Who do you suspect? | id=Ch2_Zodirid_Suspect
+        choice
+            * MeToZodirid: Leo. He knows more than he says. | id=Ch2_Suspect_Leo menu="Leo knows more."
+                do player.suspicion += 1; AnalyticsChoiceMade("ch2_suspect", "leo")
+                ZodiridPopup: Leo, then. Zodirid will keep an eye on how long he types. | id=Ch2_Zodirid_Leo
+            * MeToZodirid: Someone who loved Ada. Who else would wash her mug? | id=Ch2_Suspect_Family menu="Someone who loved Ada."
+                do AnalyticsChoiceMade("ch2_suspect", "family")
+                ZodiridPopup: A kind theory. Zodirid likes kind theories: they are right more often than you would think. | id=Ch2_Zodirid_Family
+            * MeToZodirid: A stranger squatting. We should call the police. | id=Ch2_Suspect_Police menu="A squatter. Police."
+                do player.suspicion += 1; AnalyticsChoiceMade("ch2_suspect", "stranger")
+                ZodiridPopup: Maybe. The nearest police station is forty minutes away, though. Let the boathouse talk first. | id=Ch2_Zodirid_Police
+
+    # 07:32, the whole crew at the boathouse door.
+    dialogue Ch2_Boathouse
+        Friends: (the boathouse door) | id=Ch2_Crew_Door
+        Maya: You went without me?? | id=Ch2_Maya_Without date=m32
+        Maya: Ok I'm here. It's locked. Ada's boathouse. LOCKED. | id=Ch2_Maya_Here
+        Sam: i have a hairpin and i have watched a LOT of films | id=Ch2_Sam_Hairpin
+        Nora: Or we give me two minutes to think like Ada. | id=Ch2_Nora_Think
+        do AnalyticsPremiumChoicePresented("ch2_lock", "PremiumChap12Price")
+        choice
+            * Me: Give me that hairpin. I'm picking the lock. | id=Ch2_Me_Pick price=PremiumChap12Price menu="Pick the boathouse lock."
+                do AnalyticsChoiceMade("ch2_lock", "pick")
+                Sam: HEIST MODE. i'm filming this for the documentary | id=Ch2_Sam_Heist ai=0.5-1
+                Sam: it clicked. IT CLICKED. <Player> you absolute criminal | id=Ch2_Sam_Clicked
+                Maya: Ada would be so proud and so furious <sprite name=emoji/heart_eyes> | id=Ch2_Maya_Proud
+            * Me: Let's wait for Nora. She always finds things. | id=Ch2_Me_WaitNora menu="Wait for Nora."
+                do AnalyticsChoiceMade("ch2_lock", "wait")
+                Nora: Third plank from the end of the dock. Loose. Ada hid everything there. | id=Ch2_Nora_Plank ai=20-3
+                Nora: The spare key. Still on its blue string. | id=Ch2_Nora_SpareKey
+                Sam: NORA. you absolute detective | id=Ch2_Sam_Detective
+        Maya: We're in. | id=Ch2_Maya_In seen
+        # One look around, then the postcard: the second visit of the hub skips ahead.
+        hub Ch2_Inside
+        Maya: Someone sleeps in here. A camp bed, a gas stove... Where do we start? | id=Ch2_Maya_Start skip=Ch2_Maya_Pinned
+        choice
+            * Me: The camp bed. | id=Ch2_Me_Bed
+                Maya: Ada's old quilt, folded with hospital corners. And a book about herons. | id=Ch2_Maya_Quilt
+                Sam: very tidy ghost. suspiciously tidy | id=Ch2_Sam_Tidy
+            * Me: The lantern. | id=Ch2_Me_Lantern
+                Nora: The glass is still warm. And the wick has been trimmed. Recently, and well. | id=Ch2_Nora_Wick
+                Sam: the ghost has HOBBIES | id=Ch2_Sam_Hobbies
+        -> Ch2_Inside
+        Maya: Guys. This was pinned above the bed. | id=Ch2_Maya_Pinned
+        Maya: It's Ada's handwriting. | id=Ch2_Maya_Postcard picture=ada_postcard seen
+        Maya: "T. The lantern is lit for you too. Come home whenever you like. Mum." | id=Ch2_Maya_Reads
+        Maya: MUM?? Ada had one child. My mum. So who is T.? | id=Ch2_Maya_WhoIsT
+        Nora: The postmark is five years old. The week before the funeral. | id=Ch2_Nora_Postmark
+        Sam: ok i'm officially scared. but like, the sad kind | id=Ch2_Sam_SadScared
+        Zodirid: Zodirid noticed: Leo has gone very quiet. Again. | id=Ch2_Zodirid_Quiet no_delay
+        do GroupedConversationFinished(); AnalyticsStepReached("210_Postcard"); SaveGame()
+
+    # 07:58, Leo, privately: the half confession.
+    dialogue Ch2_Confession
+        Leo: can we talk. just you | id=Ch2_Leo_Talk date=m58 ai=3-2
+        Leo: last spring i came up on my own. to see the house once more before it sold | id=Ch2_Leo_Spring ai=2-5
+        Leo: and someone was already here | id=Ch2_Leo_Already ai=1.5-1.5
+        Leo: he's | id=Ch2_Leo_Draft1 never_sent ai=1-2
+        Leo: he's not a stranger. he's Ada's | id=Ch2_Leo_Draft2 never_sent ai=2-4
+        Leo: someone asked me to keep the house warm. and to keep quiet | id=Ch2_Leo_KeepWarm ai=3-3 seen
+        Leo: i promised. im sorry | id=Ch2_Leo_Sorry ai=1
+        choice
+            * Me: Who, Leo? Who asked you? | id=Ch2_Me_Who menu="Who asked you?"
+                Leo: not mine to tell. he wants to do it himself | id=Ch2_Leo_NotMine
+            * Me: You've been coming up here since spring? | id=Ch2_Me_Spring menu="Since spring?"
+                Leo: every other weekend. bread. gas for the stove. news | id=Ch2_Leo_EveryOther
+        choice
+            * Me: Whoever he is, I'm glad he had somewhere warm. | id=Ch2_Me_Glad menu="I'm glad he was warm."
+                do player.trust += 1; AnalyticsChoiceMade("ch2_confession", "glad")
+                Leo: thank you. really | id=Ch2_Leo_ThankYou ai=2
+            * Me: You have to tell Maya. It's her family's house. | id=Ch2_Me_TellMaya menu="Tell Maya."
+                do player.suspicion += 1; AnalyticsChoiceMade("ch2_confession", "tell_maya")
+                Leo: i know. i will. just not today | id=Ch2_Leo_NotToday ai=3-1
+        Thought: "He." Leo said "he". | id=Ch2_Thought_He
+
+    # 13:10, Maya decides to stay: her portrait changes.
+    dialogue Ch2_Stay
+        Maya: I called Mum. | id=Ch2_Maya_Called date=h13m10
+        Maya: I asked her who T. is and she went completely silent. Then she said "leave it, Maya" and hung up. | id=Ch2_Maya_HungUp
+        Maya: So I'm not leaving. | id=Ch2_Maya_NotLeaving ai=3-1
+        Maya: You can all drive back tonight. I'm staying until Friday. If someone lives in Ada's house, I want to meet him. | id=Ch2_Maya_Staying seen
+        do SetProfilePicture("Maya", "maya_lake"); AnalyticsStepReached("220_MayaStays")
+        Maya: New profile picture. Me, the lake, and a very stubborn face. | id=Ch2_Maya_NewPicture
+        choice
+            * Me: Then I'm staying too. | id=Ch2_Me_StayToo menu="I'm staying too."
+                Maya: I KNEW it. You're the best <sprite name=emoji/heart_eyes> | id=Ch2_Maya_Best
+            * Me: Maya... what if he doesn't want to be found? | id=Ch2_Me_NotFound menu="What if he doesn't want to be found?"
+                Maya: Then he shouldn't have posted a photo of our dock. | id=Ch2_Maya_PostedPhoto
+                Maya: Stay with me? Please? | id=Ch2_Maya_Please
+                Me: Of course I'm staying. | id=Ch2_Me_OfCourse
+        do SaveGame()
+
+    # 16:20, the group chat: nobody goes home.
+    dialogue Ch2_Everyone
+        Friends: (who stays) | id=Ch2_Crew_Stay
+        Nora: I've rung work. I had a week of leave saved for something. This is something. | id=Ch2_Nora_Leave date=h16m20
+        Sam: rang my mum. she says bring back pictures and DON'T fall in the lake | id=Ch2_Sam_Mum
+        Leo: im staying | id=Ch2_Leo_Staying ai=4-1
+        Maya: The Lake Crew, back for a whole week. Ada would lose her mind <sprite name=emoji/house> | id=Ch2_Maya_Week
+        Nora: One rule. Nobody goes out after dark alone. | id=Ch2_Nora_Rule
+        Sam: two rules. someone buys more bread | id=Ch2_Sam_TwoRules
+        Zodirid: Zodirid here. Five friends, a boathouse someone sleeps in, and a postcard to T. The weekend just got longer. | id=Ch2_Zodirid_Longer no_delay
+        do AnalyticsStepReached("230_BoathouseEnd"); SaveGame()
+        do CheckIfRVAvailable()
+        if player.rvadavailable
+            Zodirid: While you wait for tonight: watch a short video and Zodirid adds <price-tag>EndChapterReward</price-tag> gold kisses. | id=Ch2_Zodirid_OfferVideo no_delay
+            do AdPresented("EndChapterReward")
+            choice
+                * Me: Watch the video | id=Ch2_Me_WatchVideo never_sent
+                    do PlayAdFromFlow("EndChapterReward")
+                * Me: Not now | id=Ch2_Me_NoVideo never_sent
+        do GroupedConversationFinished()
         -> Interlude_03
