@@ -374,9 +374,13 @@ TEST(EconomyScenario, TheRatingWatcherAndProfilePicturesByName) {
         {"<Player>", "portraits/me_hat", nullptr},
         {"Nobody", "ana_beach", "Couldn't find a character named Nobody to SetProfilePicture."},
     };
+    // Called here as the story's instruction would be, outside a look-ahead (the flow player's last
+    // look-ahead leaves the flag set until the next script runs).
+    game::ArticyMethodsManager& methods = *g.s.Scene().scriptMethods;
+    methods.IsCalledInForecast = false;
     for (const Case& c : cases) {
         engine::LogCapture log;
-        g.s.Scene().scriptMethods->SetProfilePicture(c.character, c.picture);
+        methods.SetProfilePicture(c.character, c.picture);
         if (c.warning) {
             EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, c.warning)) << c.character << " " << c.picture;
         } else {
@@ -387,7 +391,6 @@ TEST(EconomyScenario, TheRatingWatcherAndProfilePicturesByName) {
     EXPECT_EQ(g.s.Conversations().playerInfo->profilePictures.Current(), "portraits/me_hat") << "the player tag";
 
     // The flow player looking ahead past a portrait switch changes nothing.
-    game::ArticyMethodsManager& methods = *g.s.Scene().scriptMethods;
     methods.IsCalledInForecast = true;
     methods.SetProfilePicture("AnaThread", "ana");
     methods.IsCalledInForecast = false;
