@@ -1,6 +1,6 @@
 # Chapter 2: the boathouse. The door swinging in the night, footprints in the frost, a locked
 # boathouse somebody sleeps in, Ada's postcard to someone called T., Leo's half confession, and Maya
-# deciding to stay. Saturday night to Sunday afternoon.
+# deciding to stay. Saturday night to Sunday morning.
 package Chapter_02
 
 # Names the first draft of this chapter used, for saves made with it.
@@ -115,9 +115,9 @@ flow Chapter_02
                 Leo: i know. i will. just not today | id=Ch2_Leo_NotToday ai=3-1
         Thought: "He." Leo said "he". | id=Ch2_Thought_He
 
-    # 13:10, Maya decides to stay: her portrait changes.
+    # 08:40, Maya decides to stay: her portrait changes.
     dialogue Ch2_Stay
-        Maya: I called Mum. | id=Ch2_Maya_Called date=h13m10
+        Maya: I called Mum. | id=Ch2_Maya_Called date=h8m40
         Maya: I asked her who T. is and she went completely silent. Then she said "leave it, Maya" and hung up. | id=Ch2_Maya_HungUp
         Maya: So I'm not leaving. | id=Ch2_Maya_NotLeaving ai=3-1
         Maya: You can all drive back tonight. I'm staying until Friday. If someone lives in Ada's house, I want to meet him. | id=Ch2_Maya_Staying seen
@@ -132,10 +132,10 @@ flow Chapter_02
                 Me: Of course I'm staying. | id=Ch2_Me_OfCourse
         do SaveGame()
 
-    # 16:20, the group chat: nobody goes home.
+    # 09:25, the group chat: nobody goes home.
     dialogue Ch2_Everyone
         Friends: (who stays) | id=Ch2_Crew_Stay
-        Nora: I've rung work. I had a week of leave saved for something. This is something. | id=Ch2_Nora_Leave date=h16m20
+        Nora: I've emailed work. I had a week of leave saved for something. This is something. | id=Ch2_Nora_Leave date=h9m25
         Sam: rang my mum. she says bring back pictures and DON'T fall in the lake | id=Ch2_Sam_Mum
         Leo: im staying | id=Ch2_Leo_Staying ai=4-1
         Maya: The Lake Crew, back for a whole week. Ada would lose her mind <sprite name=emoji/house> | id=Ch2_Maya_Week
@@ -145,7 +145,7 @@ flow Chapter_02
         do AnalyticsStepReached("230_BoathouseEnd"); SaveGame()
         do CheckIfRVAvailable()
         if player.rvadavailable
-            Zodirid: While you wait for tonight: watch a short video and Zodirid adds <price-tag>EndChapterReward</price-tag> gold kisses. | id=Ch2_Zodirid_OfferVideo no_delay
+            Zodirid: While you wait: watch a short video and Zodirid adds <price-tag>EndChapterReward</price-tag> gold kisses. | id=Ch2_Zodirid_OfferVideo no_delay
             do AdPresented("EndChapterReward")
             choice
                 * Me: Watch the video | id=Ch2_Me_WatchVideo never_sent
