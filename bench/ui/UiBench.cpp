@@ -5,6 +5,8 @@
 //   BM_ThreadScrolling  one frame while the thread scrolls a little every frame
 //   BM_AddBubble        adding one bubble at the end and the frame that lays it out and draws it
 //                       (the bubble's own cost is this minus BM_ThreadFrame)
+//   BM_TypingDots       one frame of a still thread with a small animated image (a software target
+//                       draws only the rectangle that changed)
 //   BM_CullPass         one culling pass over the 20,000 rows (runs after the content moved 45 units);
 //                       lines_looked_at says how many rows it had to look at
 #include "engine/FrameLoop.h"
@@ -176,6 +178,8 @@ void BM_ThreadScrolling(benchmark::State& state) {
         f.loop.Step();
     }
     state.counters["frames_drawn"] = static_cast<double>(f.renderer->FramesDrawn());
+    state.counters["drawn_in_part"] = static_cast<double>(f.renderer->FramesDrawnInPart());
+    state.counters["pixels_drawn"] = static_cast<double>(f.renderer->LastPixelsDrawn());
     state.counters["goal_ms"] = 2.0;
 }
 BENCHMARK(BM_ThreadScrolling)->Unit(benchmark::kMillisecond);
@@ -188,9 +192,29 @@ void BM_AddBubble(benchmark::State& state) {
         f.culler->lastY = -1e9f;  // the new bubble moved the content: cull again
         f.loop.Step();
     }
+    state.counters["drawn_in_part"] = static_cast<double>(f.renderer->FramesDrawnInPart());
+    state.counters["pixels_drawn"] = static_cast<double>(f.renderer->LastPixelsDrawn());
     state.SetLabel("includes the frame that lays it out and draws it; goal: BM_ThreadFrame + 0.5 ms");
 }
 BENCHMARK(BM_AddBubble)->Unit(benchmark::kMillisecond);
+
+// A still thread with one small thing moving (as the typing dots): the frame draws that much.
+void BM_TypingDots(benchmark::State& state) {
+    ThreadFixture f(kBubbles);
+    Node* dots = f.content->Parent()->Parent()->AddChild("Dots");
+    dots->Rect().sizeDelta = {120, 60};
+    auto* image = dots->AddComponent<Image>();
+    image->color = Color(0.5f, 0.5f, 0.6f, 1);
+    f.loop.Steps(2);
+    int frame = 0;
+    for (auto _ : state) {
+        image->color.a = 0.4f + 0.1f * static_cast<float>(frame++ % 6);
+        f.loop.Step();
+    }
+    state.counters["drawn_in_part"] = static_cast<double>(f.renderer->FramesDrawnInPart());
+    state.counters["pixels_drawn"] = static_cast<double>(f.renderer->LastPixelsDrawn());
+}
+BENCHMARK(BM_TypingDots)->Unit(benchmark::kMillisecond);
 
 void BM_CullPass(benchmark::State& state) {
     ThreadFixture f(kBubbles);

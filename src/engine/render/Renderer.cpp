@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -35,6 +36,10 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window) {
     result->renderer = r;
     SDL_GetRendererOutputSize(r, &result->width, &result->height);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    // The software renderer draws straight into the window's surface, which keeps its pixels from
+    // one frame to the next; a graphics card's back buffer does not.
+    SDL_RendererInfo info;
+    result->partialRedraw = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     current = result.get();
     return result;
 }
@@ -58,6 +63,7 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int w, int h) {
     result->target = surface;
     result->width = w;
     result->height = h;
+    result->partialRedraw = true;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     current = result.get();
     return result;
@@ -92,6 +98,7 @@ void Renderer::Resize(int w, int h) {
     textures.clear();
     DestroyRetired();
     commands.clear();
+    shown.clear();
     recording = false;
     invalid = true;
     SDL_DestroyRenderer(renderer);
@@ -148,6 +155,157 @@ void Renderer::Record(const Command& c) {
     HashInto(frameHash, c.degrees);
 }
 
+void Renderer::Execute(const Command& c, const SDL_Rect* within) {
+    switch (c.type) {
+        case Command::Type::Clear:
+            if (within) {
+                // Only the changed rectangle: a fill that replaces the pixels, as the clear does.
+                SDL_RenderSetClipRect(renderer, within);
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRect(renderer, within);
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            } else {
+                SDL_RenderSetClipRect(renderer, nullptr);
+                SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+                SDL_RenderClear(renderer);
+            }
+            break;
+        case Command::Type::Fill:
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(renderer, &c.dest);
+            break;
+        case Command::Type::Copy:
+            SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(c.texture, c.a);
+            if (c.degrees == 0)
+                SDL_RenderCopyF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest);
+            else
+                SDL_RenderCopyExF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest, -c.degrees, nullptr,
+                                  SDL_FLIP_NONE);
+            break;
+        case Command::Type::Clip:
+            if (within) {
+                SDL_Rect clip = *within;
+                if (c.hasClip && !SDL_IntersectRect(&c.source, within, &clip)) clip = {-10, -10, 1, 1};
+                SDL_RenderSetClipRect(renderer, &clip);
+            } else {
+                SDL_RenderSetClipRect(renderer, c.hasClip ? &c.source : nullptr);
+            }
+            break;
+    }
+}
+
+SDL_Rect Renderer::Touched(const Command& c, const SDL_Rect& clip) const {
+    if (c.type != Command::Type::Fill && c.type != Command::Type::Copy) return {0, 0, 0, 0};
+    float x0 = c.dest.x, y0 = c.dest.y, x1 = c.dest.x + c.dest.w, y1 = c.dest.y + c.dest.h;
+    if (c.degrees != 0) {
+        // Turned about its centre: within the circle through its corners.
+        const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, radius = std::hypot(c.dest.w, c.dest.h) / 2;
+        x0 = cx - radius, x1 = cx + radius, y0 = cy - radius, y1 = cy + radius;
+    }
+    const int left = static_cast<int>(std::floor(x0)) - 1, top = static_cast<int>(std::floor(y0)) - 1;
+    const SDL_Rect around{left, top, static_cast<int>(std::ceil(x1)) + 1 - left, static_cast<int>(std::ceil(y1)) + 1 - top};
+    SDL_Rect out{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&around, &clip, &out)) return {0, 0, 0, 0};
+    return out;
+}
+
+namespace {
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+bool Renderer::FlushChangedPart() {
+    if (shown.empty() || commands.empty()) return false;
+    const Command& clear = commands.front();
+    const Command& shownClear = shown.front();
+    if (clear.type != Command::Type::Clear || shownClear.type != Command::Type::Clear || clear.r != shownClear.r ||
+        clear.g != shownClear.g || clear.b != shownClear.b || clear.a != shownClear.a)
+        return false;
+    // Each call with the clip in force and the pixels it may touch.
+    struct Placed {
+        SDL_Rect clip, touched;
+    };
+    const SDL_Rect screen{0, 0, width, height};
+    const auto place = [&](const std::vector<Command>& list) {
+        std::vector<Placed> out;
+        out.reserve(list.size());
+        SDL_Rect clip = screen;
+        for (const Command& c : list) {
+            if (c.type == Command::Type::Clip) clip = c.hasClip ? c.source : screen;
+            out.push_back({clip, Touched(c, clip)});
+        }
+        return out;
+    };
+    const std::vector<Placed> before = place(shown), now = place(commands);
+    const auto same = [&](size_t i, size_t j) {
+        const Command &a = shown[i], &b = commands[j];
+        if (a.type != b.type || !SameRect(before[i].clip, now[j].clip)) return false;
+        switch (a.type) {
+            case Command::Type::Clear:
+                return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+            case Command::Type::Clip:
+                return a.hasClip == b.hasClip && (!a.hasClip || SameRect(a.source, b.source));
+            case Command::Type::Fill:
+            case Command::Type::Copy:
+                return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.serial == b.serial &&
+                       a.hasSource == b.hasSource && (!a.hasSource || SameRect(a.source, b.source)) &&
+                       std::memcmp(&a.dest, &b.dest, sizeof a.dest) == 0 && a.degrees == b.degrees;
+        }
+        return false;
+    };
+    // The calls both frames share at their start and at their end draw the same pixels; those
+    // between them mark what changed.
+    const size_t n = shown.size(), m = commands.size();
+    size_t prefix = 0;
+    while (prefix < n && prefix < m && same(prefix, prefix)) ++prefix;
+    size_t suffix = 0;
+    while (suffix < n - prefix && suffix < m - prefix && same(n - 1 - suffix, m - 1 - suffix)) ++suffix;
+    SDL_Rect dirty{0, 0, 0, 0};
+    const auto add = [&dirty](const SDL_Rect& r) {
+        if (r.w <= 0 || r.h <= 0) return;
+        if (dirty.w <= 0 || dirty.h <= 0)
+            dirty = r;
+        else
+            SDL_UnionRect(&dirty, &r, &dirty);
+    };
+    for (size_t i = prefix; i < n - suffix; ++i) add(before[i].touched);
+    for (size_t j = prefix; j < m - suffix; ++j) add(now[j].touched);
+    if (dirty.w <= 0 || dirty.h <= 0) {
+        lastPixelsDrawn = 0;  // the calls changed, the pixels did not
+        return true;
+    }
+    SDL_Rect within{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&dirty, &screen, &within)) {
+        lastPixelsDrawn = 0;
+        return true;
+    }
+    if (SameRect(within, screen)) return false;
+    // A scaled or turned image is sampled from where its clip starts: drawn whole, it could differ
+    // by a rounding from the same image drawn in part.
+    for (size_t j = 0; j < m; ++j) {
+        const Command& c = commands[j];
+        if (c.type != Command::Type::Copy) continue;
+        SDL_Rect overlap;
+        if (!SDL_IntersectRect(&now[j].touched, &within, &overlap)) continue;
+        const int sw = c.hasSource ? c.source.w : c.textureWidth, sh = c.hasSource ? c.source.h : c.textureHeight;
+        if (c.degrees != 0 || c.dest.w != static_cast<float>(sw) || c.dest.h != static_cast<float>(sh)) return false;
+    }
+    for (size_t j = 0; j < m; ++j) {
+        const Command& c = commands[j];
+        SDL_Rect overlap;
+        const bool draws = c.type == Command::Type::Fill || c.type == Command::Type::Copy;
+        if (draws && !SDL_IntersectRect(&now[j].touched, &within, &overlap)) continue;
+        Execute(c, &within);
+    }
+    lastPixelsDrawn = static_cast<int64_t>(within.w) * within.h;
+    return true;
+}
+
 bool Renderer::Flush() {
     if (!recording || flushed) return false;
     flushed = true;
@@ -156,31 +314,14 @@ bool Renderer::Flush() {
         DestroyRetired();
         return false;
     }
-    for (const Command& c : commands) {
-        switch (c.type) {
-            case Command::Type::Clear:
-                SDL_RenderSetClipRect(renderer, nullptr);
-                SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-                SDL_RenderClear(renderer);
-                break;
-            case Command::Type::Fill:
-                SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-                SDL_RenderFillRectF(renderer, &c.dest);
-                break;
-            case Command::Type::Copy:
-                SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
-                SDL_SetTextureAlphaMod(c.texture, c.a);
-                if (c.degrees == 0)
-                    SDL_RenderCopyF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest);
-                else
-                    SDL_RenderCopyExF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest, -c.degrees,
-                                      nullptr, SDL_FLIP_NONE);
-                break;
-            case Command::Type::Clip:
-                SDL_RenderSetClipRect(renderer, c.hasClip ? &c.source : nullptr);
-                break;
-        }
+    if (!invalid && partialRedraw && FlushChangedPart()) {
+        ++framesDrawnInPart;
+    } else {
+        for (const Command& c : commands) Execute(c, nullptr);
+        lastPixelsDrawn = static_cast<int64_t>(width) * height;
     }
+    // The frame's calls stay as the ones on screen (compared by upload serial, never carried out again).
+    shown = commands;
     shownHash = frameHash;
     invalid = false;
     ++framesDrawn;
@@ -223,7 +364,8 @@ const Renderer::Cached* Renderer::TextureFor(uint64_t key, SDL_Surface* surface,
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    const Cached fresh{texture, version, ++uploads};
+    Cached fresh{texture, version, ++uploads};
+    fresh.width = surface->w, fresh.height = surface->h;
     if (it != textures.end()) {
         retired.push_back(it->second.texture);
         it->second = fresh;
@@ -242,6 +384,7 @@ void Renderer::DrawImage(uint64_t key, SDL_Surface* surface, uint64_t version, c
     c.type = Command::Type::Copy;
     c.texture = cached->texture;
     c.serial = cached->serial;
+    c.textureWidth = cached->width, c.textureHeight = cached->height;
     c.r = ToByte(tint.r), c.g = ToByte(tint.g), c.b = ToByte(tint.b), c.a = ToByte(tint.a);
     if (source) c.hasSource = true, c.source = *source;
     c.dest = ToSdl(dest);
@@ -263,6 +406,7 @@ void Renderer::DrawSliced(const Sprite& sprite, const RectF& dest, Color tint, f
     piece.type = Command::Type::Copy;
     piece.texture = cached->texture;
     piece.serial = cached->serial;
+    piece.textureWidth = cached->width, piece.textureHeight = cached->height;
     piece.r = ToByte(tint.r), piece.g = ToByte(tint.g), piece.b = ToByte(tint.b), piece.a = ToByte(tint.a);
     piece.hasSource = true;
     const int sw = sprite.Width(), sh = sprite.Height();

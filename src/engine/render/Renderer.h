@@ -7,6 +7,11 @@
 // A frame's drawing calls are recorded between Begin() and Present() and carried out only when the
 // frame differs from the one on screen (its calls are compared by a running hash), so a still
 // screen costs no drawing and no present. Reading pixels carries out the recorded frame first.
+// On a software target (offscreen, or a window without a graphics card), whose pixels stay from one
+// frame to the next, only the part that changed is drawn again: the calls that differ from the
+// last frame's mark a rectangle, which is cleared and redrawn by every call that touches it. The
+// pixels come out exactly as a whole redraw would leave them (frames with a scaled or rotated image
+// in that rectangle are drawn whole).
 // One renderer is current at a time (the latest one created); components reach it through
 // Current() to forget their textures when they go. Main thread only.
 #pragma once
@@ -57,6 +62,10 @@ public:
     // Frames carried out and frames skipped as unchanged since the renderer was made.
     uint64_t FramesDrawn() const { return framesDrawn; }
     uint64_t FramesSkipped() const { return framesSkipped; }
+    // Of the frames drawn, those drawn only where they changed, and the pixels of the last frame
+    // drawn (the whole screen, or its changed rectangle).
+    uint64_t FramesDrawnInPart() const { return framesDrawnInPart; }
+    int64_t LastPixelsDrawn() const { return lastPixelsDrawn; }
 
     void FillRect(const RectF& rect, Color color);
     // Draws `surface` (uploaded under `key`; uploaded again when `version` changes) into `dest`,
@@ -91,6 +100,7 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t version = 0;
         uint64_t serial = 0;  // unique per upload: tells a frame's images apart even at a reused address
+        int width = 0, height = 0;
     };
     const Cached* TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version);
     SDL_FRect ToSdl(const RectF& r) const;
@@ -106,7 +116,15 @@ private:
         SDL_Rect source{};  // Copy: part of the texture; Clip: the clip rectangle
         SDL_FRect dest{};
         float degrees = 0;
+        int textureWidth = 0, textureHeight = 0;  // Copy: the whole texture's size (not hashed: the serial says it)
     };
+    // The pixels a call may touch: its destination (whole pixels, a pixel of slack around it) within
+    // the clip in force. Empty for clip changes and the clear.
+    SDL_Rect Touched(const Command& c, const SDL_Rect& clip) const;
+    // Carries out `commands` only inside the rectangle in which they differ from `shown`; false when
+    // the frame must be drawn whole instead.
+    bool FlushChangedPart();
+    void Execute(const Command& c, const SDL_Rect* within);
     void Record(const Command& c);
     // Carries out the recorded frame when it differs from the last one carried out. True when drawn.
     bool Flush();
@@ -118,11 +136,14 @@ private:
     std::unordered_map<uint64_t, Cached> textures;
     std::vector<RectF> clips;
     std::vector<Command> commands;
+    std::vector<Command> shown;  // the calls of the frame on screen
+    bool partialRedraw = false;  // the target keeps its pixels between frames (software)
     // Textures replaced or forgotten while a frame is recorded: the frame may still draw them.
     std::vector<SDL_Texture*> retired;
     uint64_t frameHash = 0, shownHash = 0;
     bool recording = false, flushed = false, invalid = true;
-    uint64_t framesDrawn = 0, framesSkipped = 0, uploads = 0;
+    uint64_t framesDrawn = 0, framesSkipped = 0, uploads = 0, framesDrawnInPart = 0;
+    int64_t lastPixelsDrawn = 0;
 };
 
 }  // namespace engine

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -144,4 +148,77 @@ TEST_F(UiDraw, UnchangedFramesAreSkippedAndChangesDrawn) {
         renderer->Present();
     }
     EXPECT_EQ(Pixel(170, 30), (std::array<int, 3>{0, 0, 255})) << "the second upload is shown";
+}
+
+// A software target redraws only the part of a frame that changed: frame after frame of moving,
+// fading, hiding, clipped, sliced, turned and written things, the pixels drawn in part are exactly
+// those the same frame drawn whole gives.
+TEST_F(UiDraw, FramesDrawnInPartEqualTheSameFramesDrawnWhole) {
+    loop.loop.AddPhaseHandler(FramePhase::Render, [this] { renderer->Present(); });
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 6, 6, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            p[0] = static_cast<uint8_t>(40 * x), p[1] = static_cast<uint8_t>(40 * y), p[2] = 200;
+            p[3] = (x < 2 || x > 3) && (y < 2 || y > 3) ? 90 : 255;
+        }
+    Sprites::Instance().Add("test/partial", std::move(s), {2, 2, 2, 2});
+    Node* mask = Box(canvas, "mask", 30, 30, 140, 120, Color(0.2f, 0.2f, 0.3f, 1));
+    mask->AddComponent<RectMask>();
+    std::vector<Node*> boxes;
+    for (int i = 0; i < 6; ++i) {
+        Node* b = Box(i < 4 ? mask : canvas, "b", 10.0f + 25 * i, 15.0f + 20 * i, 40, 30, Color(1, 0.5f, 0.2f, 0.6f));
+        if (i % 2) {
+            b->GetComponent<Image>()->SetSprite("test/partial");
+            b->GetComponent<Image>()->type = Image::Type::Sliced;
+        }
+        boxes.push_back(b);
+    }
+    Node* textNode = Box(mask, "text", 40, 100, 120, 30, Color(0, 0, 0, 0));
+    auto* label = textNode->AddComponent<TextLabel>();
+    label->SetText("Partial 1");
+    label->color = Color(0.9f, 1, 0.3f, 1);
+    loop.Step();
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int differing = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        Node* b = boxes[next(static_cast<uint32_t>(boxes.size()))];
+        switch (next(6)) {
+            case 0:
+                b->Rect().anchoredPosition.y += 0.5f + static_cast<float>(next(7));  // scrolls a little
+                break;
+            case 1:
+                b->Rect().anchoredPosition.x -= static_cast<float>(next(9)) - 4.0f;
+                break;
+            case 2:
+                b->GetComponent<Image>()->color.a = 0.2f + 0.1f * static_cast<float>(next(8));
+                break;
+            case 3:
+                b->SetActive(!b->ActiveSelf());
+                break;
+            case 4:
+                b->Rect().rotation = next(2) ? 0.0f : 15.0f;
+                break;
+            case 5:
+                label->SetText("Partial " + std::to_string(frame));
+                break;
+        }
+        loop.Step();
+        SurfacePtr inPart = renderer->ReadPixels();
+        renderer->Invalidate();
+        loop.Step();  // the same frame, drawn whole
+        SurfacePtr whole = renderer->ReadPixels();
+        for (int y = 0; y < 200; ++y)
+            if (std::memcmp(static_cast<uint8_t*>(inPart->pixels) + y * inPart->pitch,
+                            static_cast<uint8_t*>(whole->pixels) + y * whole->pitch, 200 * 4) != 0) {
+                ++differing;
+                break;
+            }
+    }
+    EXPECT_EQ(differing, 0) << "frames whose pixels differ from the whole redraw";
+    EXPECT_GT(renderer->FramesDrawnInPart(), 20u) << "most changes were drawn in part";
 }
