@@ -8,8 +8,8 @@
 //   LoadFromFile    TryLoadDataFromJSON: read, validate, decode
 //   DecodeOnly      the record from bytes in memory, in one validating walk
 //   EncodeCapture   the worker's encoding of a capture with one new entry (arrays kept from the last save)
-//   SaveFrame       what the frame that logs an entry pays: one entry added, the capture handed to the
-//                   save worker (the worker's write is waited for outside the timing)
+//   SaveFrame       what the frame that logs an entry pays: one entry added, the gather's compare of
+//                   the chapter stack and its variable snapshot, the capture for the save worker
 //   SaveThroughput  back-to-back saves through the worker, each with a new entry and each written
 //                   (no coalescing), against the floor of the same bytes with the same flushes
 //   SaveCoalescing  saves asked for faster than the disk: how many reach it
@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -202,14 +203,22 @@ void AddEntry(EntireSaveStructureNSS& record, int n) {
     record.LastPositionInFlow = lea->ChatLog->back().EntryTechName;
 }
 
-// The capture the frame makes and hands over; the worker is idle each time (as between two lines
-// of the story), so its write is not waited for here.
+// What the frame pays when it logs an entry: the gather's costly steps as Save does them (the
+// saved-chapter stack compared with the record's and copied only when it changed; a fresh snapshot
+// of the story variables), then the capture handed to the worker. The worker is idle each time (as
+// between two lines of the story), so its write is not waited for here.
 void SaveFrame(benchmark::State& state) {
     EntireSaveStructureNSS record = LateGameRecord();
+    const std::vector<ChapterSavedInfo> stack(record.ChaptersArray->rbegin(), record.ChaptersArray->rend());
+    const VariableSnapshot variables = record.CurrentConversationsInfo.CurrentArticyGlobalVariables;
     SaveCapturer capturer;
     int n = 0;
     for (auto _ : state) {
         AddEntry(record, n++);
+        const bool same = record.ChaptersArray && record.ChaptersArray->size() == stack.size() &&
+                          std::equal(record.ChaptersArray->begin(), record.ChaptersArray->end(), stack.rbegin());
+        if (!same) record.ChaptersArray = std::vector<ChapterSavedInfo>(stack.rbegin(), stack.rend());
+        record.CurrentConversationsInfo.CurrentArticyGlobalVariables = variables;
         benchmark::DoNotOptimize(capturer.Capture(record, "unused"));
     }
     state.counters["goal_ms"] = 0.2;

@@ -85,8 +85,13 @@ std::map<std::string, std::string> ShimEnv(const std::string& saves) {
             {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
 }
 
+// Whether the cycles write on the save worker (as the game does) or at once.
+bool cyclesOnWorker = false;
+
 ChildRun Cycle(const std::string& dataDir, int saves, std::map<std::string, std::string> env = {}) {
-    return Exec({ZODIRID_SAVE_CYCLE, dataDir, std::to_string(saves)}, env);
+    std::vector<std::string> argv = {ZODIRID_SAVE_CYCLE, dataDir, std::to_string(saves)};
+    if (cyclesOnWorker) argv.push_back("worker");
+    return Exec(argv, env);
 }
 
 int LastSaved(const std::string& output) {
@@ -209,7 +214,11 @@ TEST(FaultInjection, EveryCallFailingOnceOrFromThenOnIsReportedAndLosesNothing) 
     std::printf("[fault table] %zu runs, %zu injected faults, %zu unreported\n", runs, faults, unreported);
 }
 
-TEST(FaultInjection, AKillAtEveryCallLeavesALoadableSaveAndTheNextRunGoesOn) {
+void KillAtEveryCall(bool onWorker) {
+    cyclesOnWorker = onWorker;
+    struct Back {
+        ~Back() { cyclesOnWorker = false; }
+    } back;
     TestDirectory dir;
     const std::string data = dir / "data", saves = dir / "data/Saves", log = dir / "calls.log";
     size_t kills = 0;
@@ -238,7 +247,17 @@ TEST(FaultInjection, AKillAtEveryCallLeavesALoadableSaveAndTheNextRunGoesOn) {
             EXPECT_EQ(Check(data, saved + 1, kept), "") << what << ", then relaunched\n" << next.output;
         }
     }
-    std::printf("[kill table] %zu kills, one after each call of the save path\n", kills);
+    std::printf("[kill table%s] %zu kills, one after each call of the save path\n", onWorker ? ", save worker" : "",
+                kills);
+}
+
+TEST(FaultInjection, AKillAtEveryCallLeavesALoadableSaveAndTheNextRunGoesOn) {
+    KillAtEveryCall(false);
+}
+
+// The same with each save captured and written on the save worker, as the game does.
+TEST(FaultInjection, AKillAtEveryCallOfTheSaveWorkerLeavesALoadableSaveAndTheNextRunGoesOn) {
+    KillAtEveryCall(true);
 }
 
 // The game itself, killed at random moments of a headless autoplay run and launched again on the

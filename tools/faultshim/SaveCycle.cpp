@@ -1,6 +1,7 @@
-// zodirid_save_cycle DATA_DIR SAVES: what the game does with its save file, reduced to its steps,
-// for the fault and kill tables: the start-up read of "main" (the backup, keeping unsound files
-// aside), then SAVES saves, each adding one chat-log entry "E_<n>" to the thread "Lea".
+// zodirid_save_cycle DATA_DIR SAVES [worker]: what the game does with its save file, reduced to its
+// steps, for the fault and kill tables: the start-up read of "main" (the backup, keeping unsound files
+// aside), then SAVES saves, each adding one chat-log entry "E_<n>" to the thread "Lea". With "worker"
+// each save is captured and written on the save worker, as the game does, and waited for.
 //
 // Output, one line each, flushed: "LOADED <entries>", "SAVED <entries>" after each save that was
 // done (on disk, flushed), and "REPORT <name>: <description>" for every error report, in order.
@@ -13,8 +14,9 @@
 #include "game/persistence/SaveLoad.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zodirid_save_cycle DATA_DIR SAVES\n");
+    const bool onWorker = argc == 4 && std::string(argv[3]) == "worker";
+    if (argc != 3 && !onWorker) {
+        std::fprintf(stderr, "usage: zodirid_save_cycle DATA_DIR SAVES [worker]\n");
         return 2;
     }
     engine::Log::SetConsoleOutput(false);
@@ -40,9 +42,15 @@ int main(int argc, char** argv) {
         const std::string name = "E_" + std::to_string(lea->ChatLog->size());
         lea->ChatLog->push_back({name, game::MessageType::Conversant, "22:14"});
         record.LastPositionInFlow = name;
-        game::SaveLoad::SaveDataToJSON(record, game::SaveLoad::SaveFilePath("main"));
+        if (onWorker) {
+            game::SaveLoad::SaveDataToJSONOnWorker(record, game::SaveLoad::SaveFilePath("main"));
+            game::SaveLoad::Flush();
+        } else {
+            game::SaveLoad::SaveDataToJSON(record, game::SaveLoad::SaveFilePath("main"));
+        }
         if (game::SaveLoad::lastWriteDone) std::printf("SAVED %zu\n", lea->ChatLog->size());
         std::fflush(stdout);
     }
+    game::SaveLoad::StopWorker();
     return 0;
 }
