@@ -21,8 +21,11 @@ function(zodirid_compile_story)
     set(photo_args --photos "${STORY_PHOTOS}")
     file(GLOB photo_files CONFIGURE_DEPENDS "${STORY_PHOTOS}/*.png")
   endif()
+  # storyc also writes the compact form beside the JSON (story.json -> story.zsb).
+  get_filename_component(out_stem "${out}" NAME_WLE)
+  set(out_compact "${out_dir}/${out_stem}.zsb")
   add_custom_command(
-    OUTPUT "${out}"
+    OUTPUT "${out}" "${out_compact}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
     COMMAND storyc build ${sources} -o "${out}" ${photo_args}
     DEPENDS storyc ${sources} ${photo_files}

@@ -1,12 +1,17 @@
-// Dialogue runtime benchmarks: loading and compiling a large generated story (time and peak
-// memory), flow throughput on a long linear chain, and the forecast of a pause with 10 guarded
-// branches.
+// Dialogue runtime benchmarks: loading a large generated story from its JSON and from its compact
+// form (time, peak memory, memory kept per fragment besides its text; goal at 50,000 fragments:
+// at most 30 ms, a 40 MB peak and 300 B per fragment, growing linearly to 200,000), flow
+// throughput on a long linear chain, and the forecast of a pause with 10 guarded branches.
+#include "dialogue/CompactStory.h"
 #include "dialogue/FlowPlayer.h"
 #include "dialogue/Log.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -106,8 +111,99 @@ void ResetPeak() {
     clear << "5";
 }
 
+// Heap bytes in use (small blocks and mapped ones).
+double HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// Bytes of the story's texts (every language): what "besides its text" leaves out.
+double TextBytes(const ArticyDatabase& db) {
+    double n = 0;
+    for (const std::string& l : db.GetLocalization().Languages()) {
+        for (const auto& [key, text] : db.GetLocalization().Texts(l)) n += static_cast<double>(text.size());
+    }
+    return n;
+}
+
+// Loads with `load` once per iteration; reports time, the peak above the start, and the heap the
+// database keeps per fragment besides its text.
+template <class Load>
+void MeasureLoad(benchmark::State& state, int fragments, Load load) {
+    double peakMb = 0, keptPerFragment = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        const long before = ReadStatusKb("VmRSS");
+        const double heapBefore = HeapInUse();
+        state.ResumeTiming();
+        LoadResult r = load();
+        state.PauseTiming();
+        if (!r) {
+            state.SkipWithError(r.error.c_str());
+            break;
+        }
+        peakMb = std::max(peakMb, (ReadStatusKb("VmHWM") - before) / 1024.0);
+        keptPerFragment = (HeapInUse() - heapBefore - TextBytes(*r.database)) / fragments;
+        r.database.reset();
+        state.ResumeTiming();
+    }
+    state.counters["fragments"] = fragments;
+    state.counters["peak_MB"] = peakMb;
+    state.counters["kept_B_per_fragment"] = keptPerFragment;
+    state.counters["goal_ms_at_50k"] = 30;
+    state.counters["goal_peak_MB_at_50k"] = 40;
+    state.counters["goal_kept_B"] = 300;
+}
+
+// The generated story written as storyc would: story.json and story.zsb in a folder of the
+// benchmark's own (removed when the process ends).
+std::filesystem::path WrittenStory(int fragments) {
+    static const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / fmt::format("zodirid-bench-{}", getpid());
+    static const bool cleanup = [] {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
+        return true;
+    }();
+    (void)cleanup;
+    const std::filesystem::path json = dir / fmt::format("story{}", fragments) / "story.json";
+    if (!std::filesystem::exists(json)) {
+        std::filesystem::create_directories(json.parent_path());
+        const std::string text = GenerateStory(fragments, fragments / 5, fragments / 5);
+        LoadResult r = ArticyDatabase::LoadFromString(text, "generated");
+        if (!r) return {};
+        std::ofstream(json, std::ios::binary) << text;
+        std::ofstream(CompactStoryPath(json), std::ios::binary) << WriteCompactStory(*r.database, text);
+    }
+    return json;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Benchmarks
+
+// The game's load: story.json with its compact form beside it (checked against the JSON, then read).
+void BM_LoadStoryFile(benchmark::State& state) {
+    Quiet();
+    const int fragments = static_cast<int>(state.range(0));
+    const std::filesystem::path json = WrittenStory(fragments);
+    if (json.empty()) return state.SkipWithError("the generated story does not load");
+    std::error_code ec;
+    state.counters["compact_MB"] = std::filesystem::file_size(CompactStoryPath(json), ec) / (1024.0 * 1024.0);
+    MeasureLoad(state, fragments, [&] { return ArticyDatabase::LoadFromFile(json); });
+}
+BENCHMARK(BM_LoadStoryFile)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The JSON alone (the interchange form, and the fallback when the compact file is missing or stale).
+void BM_LoadStoryJson(benchmark::State& state) {
+    Quiet();
+    const int fragments = static_cast<int>(state.range(0));
+    const std::string json = GenerateStory(fragments, fragments / 5, fragments / 5);
+    MeasureLoad(state, fragments, [&] { return ArticyDatabase::LoadFromString(json, "generated"); });
+}
+BENCHMARK(BM_LoadStoryJson)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadAndCompile50kFragments20kScripts(benchmark::State& state) {
     Quiet();

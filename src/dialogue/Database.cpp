@@ -3,12 +3,15 @@
 // Sections: 1. loader (JSON export -> objects, variables, scripts, localisation)  2. packages and lookups
 #include "dialogue/Database.h"
 
+#include "dialogue/CompactStory.h"
 #include "dialogue/Log.h"
 
 #include "dialogue/internal/Arena.h"
 #include "dialogue/internal/Json.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include <cstdio>
 #include <fstream>
@@ -66,6 +69,279 @@ public:
         for (Package& p : db.packages) p.Loaded = p.LoadedByDefault;
     }
 
+    // The compact form (CompactStory.h): the same story in the order WriteCompactStory walks it.
+    // The strings the database keeps are copied out of `payload` (the file is not kept). Every count, index and reference
+    // is checked as in the JSON: a damaged file is refused, never trusted.
+    void LoadCompact(std::string_view payload) {
+        cur = payload.data();
+        end = cur + payload.size();
+        db.startObject = std::string(Str());
+        for (std::uint32_t n = Count(4); n > 0; --n) {
+            const std::string_view l = Str();
+            if (l.empty()) Fail("a language has no identifier");
+            db.localization.AddLanguage(std::string(l));
+        }
+        for (std::uint32_t n = Count(5); n > 0; --n) {
+            Package pkg;
+            pkg.Name = std::string(Str());
+            pkg.LoadedByDefault = U8() != 0;
+            if (pkg.Name.empty()) Fail("a package has an empty name");
+            if (!packageIndex.emplace(pkg.Name, static_cast<int>(db.packages.size())).second)
+                Fail("package '" + pkg.Name + "' is declared twice");
+            db.packages.push_back(std::move(pkg));
+        }
+        for (std::uint32_t n = Count(8); n > 0; --n) {
+            const std::string name(Str());
+            db.variables.DeclareNamespace(name);
+            for (std::uint32_t v = Count(6); v > 0; --v) {
+                const std::string var(Str());
+                const std::string full = name + "." + var;
+                const std::uint8_t type = U8();
+                Value def;
+                if (type == static_cast<std::uint8_t>(VariableType::Bool)) def = U8() != 0;
+                else if (type == static_cast<std::uint8_t>(VariableType::Int)) def = Le<std::int32_t>();
+                else if (type == static_cast<std::uint8_t>(VariableType::String)) def = std::string(Str());
+                else Fail("variable '" + full + "': unknown type " + std::to_string(type));
+                if (db.variables.Store().Find(full)) Fail("variable '" + full + "' is declared twice");
+                if (!db.variables.DeclareVariable(name, var, static_cast<VariableType>(type), def))
+                    Fail("variable '" + full + "': bad name");
+            }
+        }
+        for (bool conditions : {true, false}) {
+            for (std::uint32_t n = Count(8); n > 0; --n) {
+                const std::int32_t hash = Le<std::int32_t>();
+                AddScript(conditions, hash, Kept(), {});
+            }
+        }
+        const std::uint32_t objects = Count(kLeastObjectBytes);
+        db.objects.reserve(objects);
+        db.byId.Reserve(objects);
+        db.byTechName.Reserve(objects);
+        pinsById.Reserve(objects * 2u);
+        for (std::uint32_t i = 0; i < objects; ++i) ReadObject();
+        Link();
+        const std::uint32_t tables = Count(8);
+        for (std::uint32_t t = 0; t < tables; ++t) {
+            const std::string lang(Str());
+            const auto& langs = db.localization.Languages();
+            if (std::find(langs.begin(), langs.end(), lang) == langs.end())
+                Fail("texts of language '" + lang + "', which is not one of the story's");
+            const std::uint32_t n = Count(8);
+            db.localization.Reserve(lang, n);
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const std::string_view key = Str();
+                db.localization.AddText(lang, key, Str());
+            }
+        }
+        for (std::uint32_t n = Count(8); n > 0; --n) {
+            std::string from(Str());
+            db.renamed.emplace(std::move(from), std::string(Str()));
+        }
+        if (cur != end) Fail("unexpected bytes after the story (damaged)");
+        if (!db.startObject.empty() && !db.FindObject(db.startObject))
+            Fail("'Start' names '" + db.startObject + "', which is not an object");
+        for (Package& p : db.packages) p.Loaded = p.LoadedByDefault;
+    }
+
+private:
+    // kind, template, id, name, package, external id, short id, geometry, feature count.
+    static constexpr std::size_t kLeastObjectBytes = 1 + 1 + 8 + 4 + 4 + 4 + 4 + 9 * 4 + 1;
+
+    void Need(std::size_t n) {
+        if (static_cast<std::size_t>(end - cur) < n) Fail("the compact form ends early (damaged)");
+    }
+    template <class T>
+    T Le() {
+        Need(sizeof(T));
+        T v;
+        std::memcpy(&v, cur, sizeof v);
+        cur += sizeof v;
+        return v;
+    }
+    std::uint8_t U8() { return Le<std::uint8_t>(); }
+    float F32() { return std::bit_cast<float>(Le<std::uint32_t>()); }
+    // A count of items of at least `each` bytes: more than the rest of the file can hold is damage.
+    std::uint32_t Count(std::size_t each) {
+        const std::uint32_t n = Le<std::uint32_t>();
+        if (n > static_cast<std::size_t>(end - cur) / each) Fail("a count runs past the end (damaged)");
+        return n;
+    }
+    std::string_view Str() {
+        const std::uint32_t n = Le<std::uint32_t>();
+        Need(n);
+        const std::string_view s(cur, n);
+        cur += n;
+        return s;
+    }
+    std::string_view Kept() { return db.arena->Copy(Str()); }
+
+    template <class P>
+    void ReadPins(FlowObject& obj, std::span<P>& span, bool input, std::vector<Pin*>& pins) {
+        const std::uint32_t n = Count(17);
+        P* at = db.arena->AllocateArray<P>(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            P& pin = *new (at + i) P;
+            pin.Id = Le<std::uint64_t>();
+            if (pin.Id == 0) Fail(Describe(obj) + ": a pin has id 0");
+            pin.Kind = input ? PinKind::Input : PinKind::Output;
+            pin.Owner = &obj;
+            pin.Index = static_cast<int>(i);
+            pin.HasScript = U8() != 0;
+            pin.ScriptHash = Le<std::int32_t>();
+            const std::uint32_t c = Count(16);
+            auto* conns = db.arena->AllocateArray<OutgoingConnection>(c);
+            for (std::uint32_t k = 0; k < c; ++k) {
+                OutgoingConnection& oc = *new (conns + k) OutgoingConnection;
+                oc.TargetId = Le<std::uint64_t>();
+                oc.TargetPinId = Le<std::uint64_t>();
+                if (oc.TargetId == 0) Fail(Describe(obj) + ": a connection has no target");
+            }
+            pin.Connections = {conns, c};
+            pins.push_back(&pin);
+        }
+        span = {at, n};
+    }
+
+    void ReadObject() {
+        const std::uint8_t kind = U8();
+        const std::uint8_t templ = U8();
+        if (kind >= static_cast<std::uint8_t>(ObjectKind::Count)) Fail("unknown object kind " + std::to_string(kind));
+        if (templ > static_cast<std::uint8_t>(TemplateKind::DefaultSupportingCharacter))
+            Fail("unknown template " + std::to_string(templ));
+        ObjectPtr obj = Make(*db.arena, static_cast<ObjectKind>(kind), TemplateKindName(static_cast<TemplateKind>(templ)));
+        if (!obj) Fail("a template on an object of a kind that has none");
+        obj->Id = Le<std::uint64_t>();
+        obj->TechnicalName = std::string(Str());
+        if (obj->Id == 0 || obj->TechnicalName.empty()) Fail("an object without id or tech name");
+        const std::string where = Describe(*obj);
+        const std::uint32_t package = Le<std::uint32_t>();
+        if (package >= db.packages.size()) Fail(where + ": unknown package #" + std::to_string(package));
+        obj->Attach(&db, static_cast<int>(package));
+        obj->ExternalId = Kept();
+        obj->ShortId = Le<std::uint32_t>();
+        obj->Position = {F32(), F32()};
+        obj->ZIndex = F32();
+        obj->Size = {F32(), F32()};
+        obj->Color = {F32(), F32(), F32(), F32()};
+        if (!db.byId.Insert(obj->Id, obj.get())) Fail(where + ": id is used twice");
+        if (!db.byTechName.Insert(obj.get())) Fail(where + ": tech name is used twice");
+        if (auto* flow = obj->As<FlowObject>()) {
+            std::vector<Pin*> pins;
+            ReadPins(*flow, flow->InputPins, true, pins);
+            ReadPins(*flow, flow->OutputPins, false, pins);
+            for (Pin* p : pins) {
+                if (db.byId.Contains(p->Id) || !pinsById.Insert(p->Id, p))
+                    Fail(where + ": pin id " + std::to_string(p->Id) + " is used twice");
+            }
+        }
+        if (pinsById.Contains(obj->Id)) Fail(where + ": id is already a pin's id");
+        switch (obj->Kind()) {
+            case ObjectKind::DialogueFragment: {
+                auto& f = static_cast<DialogueFragment&>(*obj);
+                f.SpeakerRef.id = Le<std::uint64_t>();
+                if (f.SpeakerRef.id) refs.push_back({&f, f.SpeakerRef.id, "its speaker"});
+                f.text.LocaKey = Kept();
+                f.menuText.LocaKey = Kept();
+                f.stageDirections.LocaKey = Kept();
+                break;
+            }
+            case ObjectKind::Entity: {
+                auto& e = static_cast<Entity&>(*obj);
+                e.displayName.LocaKey = Kept();
+                e.text.LocaKey = Kept();
+                e.PreviewImage.id = Le<std::uint64_t>();
+                if (e.PreviewImage.id) refs.push_back({&e, e.PreviewImage.id, "its preview image"});
+                for (std::uint32_t n = Count(8); n > 0; --n) {
+                    const ObjectId a = Le<std::uint64_t>();
+                    e.Attachments.push_back({a});
+                    refs.push_back({&e, a, "an attachment"});
+                }
+                break;
+            }
+            case ObjectKind::Jump: {
+                auto& j = static_cast<Jump&>(*obj);
+                j.Target.id = Le<std::uint64_t>();
+                j.TargetPin = Le<std::uint64_t>();
+                if (j.TargetPin && !j.Target.id) Fail(where + ": 'TargetPin' without 'Target'");
+                jumps.push_back(&j);
+                break;
+            }
+            case ObjectKind::Condition: {
+                auto& c = static_cast<Condition&>(*obj);
+                c.HasExpression = U8() != 0;
+                c.Expression = Le<std::int32_t>();
+                break;
+            }
+            case ObjectKind::Instruction: {
+                auto& c = static_cast<Instruction&>(*obj);
+                c.HasExpression = U8() != 0;
+                c.Expression = Le<std::int32_t>();
+                break;
+            }
+            case ObjectKind::FlowFragment: {
+                auto& c = static_cast<FlowFragment&>(*obj);
+                c.DisplayName.LocaKey = Kept();
+                c.Text.LocaKey = Kept();
+                break;
+            }
+            case ObjectKind::Dialogue: {
+                auto& c = static_cast<Dialogue&>(*obj);
+                c.DisplayName.LocaKey = Kept();
+                c.Text.LocaKey = Kept();
+                break;
+            }
+            case ObjectKind::Hub:
+                static_cast<Hub&>(*obj).DisplayName.LocaKey = Kept();
+                break;
+            default:
+                break;
+        }
+        const std::uint8_t count = U8();
+        const TemplateInfo* t = obj->GetTemplateInfo();
+        if (count > 0 && (!t || count > t->count)) Fail(where + ": more features than its template has");
+        obj->features = db.AllocateFeatures(count);
+        obj->featureCount = 0;
+        for (std::uint8_t i = 0; i < count; ++i) {
+            const std::uint8_t k = U8();
+            if (k >= static_cast<std::uint8_t>(FeatureKind::Count) || !t->Has(static_cast<FeatureKind>(k)))
+                Fail(where + ": a feature its template does not have");
+            const auto kind = static_cast<FeatureKind>(k);
+            for (const Feature& kept : obj->KeptFeatures()) {
+                if (kept.Kind() == kind) Fail(where + ": a feature is kept twice");
+            }
+            Feature* f = Feature::ConstructAt(obj->features + i * sizeof(Feature), kind);
+            f->Bind(obj.get());
+            obj->featureCount = static_cast<std::uint8_t>(i + 1);
+            const FeatureSchema& schema = SchemaOf(kind);
+            for (const PropertyInfo& p : schema.Properties()) {
+                Value v;
+                switch (p.type) {
+                    case PropertyType::Bool:
+                        v = U8() != 0;
+                        break;
+                    case PropertyType::Float:
+                        v = F32();
+                        break;
+                    case PropertyType::String:
+                        v = std::string(Str());
+                        break;
+                    case PropertyType::Reference: {
+                        const ObjectId id = Le<std::uint64_t>();
+                        v = ObjectRef{id};
+                        if (id) refs.push_back({obj.get(), id, std::string(schema.className) + "." + std::string(p.name)});
+                        break;
+                    }
+                }
+                f->setProp(p.name, v);
+            }
+        }
+        db.objects.push_back(std::move(obj));
+    }
+
+    const char* cur = nullptr;
+    const char* end = nullptr;
+
+public:
 private:
     [[noreturn]] void Fail(const std::string& what) { throw LoadFailure{std::string(source) + ": " + what}; }
 
@@ -197,20 +473,28 @@ private:
             const std::int32_t hash = Hash(h, what);
             const std::string where = std::string(what) + " " + std::to_string(hash);
             const std::string text = String(s, "Text", where, true);
-            std::string origin = String(s, "Origin", where);
-            ScriptError err;
-            const std::string at = origin.empty() ? where : origin + " (" + where + ")";
-            if (conditions) {
-                ConditionFn fn = CompileCondition(text, db.variables, err);
-                if (!fn)
-                    Fail(at + ", column " + std::to_string(err.column) + ": " + err.message + " in \"" + text + "\"");
-                if (!db.scripts.Conditions.emplace(hash, std::move(fn)).second) Fail(where + " is declared twice");
-            } else {
-                InstructionFn fn = CompileInstruction(text, db.variables, err);
-                if (!fn)
-                    Fail(at + ", column " + std::to_string(err.column) + ": " + err.message + " in \"" + text + "\"");
-                if (!db.scripts.Instructions.emplace(hash, std::move(fn)).second) Fail(where + " is declared twice");
-            }
+            AddScript(conditions, hash, db.arena->Copy(text), String(s, "Origin", where));
+        }
+    }
+
+    // Compiles a script whose text the database keeps.
+    void AddScript(bool conditions, std::int32_t hash, std::string_view text, std::string_view origin) {
+        const std::string where = std::string(conditions ? "condition " : "instruction ") + std::to_string(hash);
+        ScriptError err;
+        const auto failed = [&] {
+            const std::string at = origin.empty() ? where : std::string(origin) + " (" + where + ")";
+            Fail(at + ", column " + std::to_string(err.column) + ": " + err.message + " in \"" + std::string(text) + "\"");
+        };
+        if (conditions) {
+            ConditionFn fn = CompileCondition(text, db.variables, err);
+            if (!fn) failed();
+            if (!db.scripts.Conditions.emplace(hash, std::move(fn)).second) Fail(where + " is declared twice");
+            db.scripts.ConditionTexts.emplace_back(hash, text);
+        } else {
+            InstructionFn fn = CompileInstruction(text, db.variables, err);
+            if (!fn) failed();
+            if (!db.scripts.Instructions.emplace(hash, std::move(fn)).second) Fail(where + " is declared twice");
+            db.scripts.InstructionTexts.emplace_back(hash, text);
         }
     }
 
@@ -481,8 +765,7 @@ private:
         obj.features = db.AllocateFeatures(count);
         for (std::size_t i = 0; i < count; ++i) {
             Feature* f = Feature::ConstructAt(obj.features + i * sizeof(Feature), kinds[i]);
-            f->OwnerId = obj.Id;
-            f->Bind(&db);
+            f->Bind(&obj);
         }
         obj.featureCount = static_cast<std::uint8_t>(count);
         for (JValue props : fs) {
@@ -645,28 +928,133 @@ LoadResult ArticyDatabase::LoadFromString(std::string_view text, std::string_vie
     return result;
 }
 
-LoadResult ArticyDatabase::LoadFromFile(const std::filesystem::path& path) {
-    // One copy of the file: read whole into a buffer of its size, parsed in place.
-    LoadResult r;
-    std::string text;
+namespace {
+
+// The whole file in one buffer of its size (null and a message when it cannot be read).
+std::unique_ptr<char[]> ReadWhole(const std::filesystem::path& path, std::size_t& size, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    bool ok = f != nullptr;
-    if (ok && std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-        if (ok) {
-            text.resize(static_cast<std::size_t>(size));
-            ok = std::fread(text.data(), 1, text.size(), f) == text.size();
-        }
-    } else {
-        ok = false;
+    if (!f) {
+        error = "cannot be read";
+        return nullptr;
     }
-    if (f) std::fclose(f);
-    if (!ok) {
-        r.error = path.string() + ": cannot be read";
+    std::unique_ptr<char[]> bytes;
+    long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0 && (length = std::ftell(f)) >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+        size = static_cast<std::size_t>(length);
+        bytes.reset(new char[size ? size : 1]);
+        if (std::fread(bytes.get(), 1, size, f) != size) bytes.reset();
+    }
+    std::fclose(f);
+    if (!bytes) error = "cannot be read";
+    return bytes;
+}
+
+std::uint64_t ReadLe64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Whether the JSON at `path` is `size` bytes with `hash` (read in pieces, never held whole).
+bool JsonMatches(const std::filesystem::path& path, std::uint64_t size, std::uint64_t hash) {
+    std::error_code ec;
+    const std::uintmax_t actual = std::filesystem::file_size(path, ec);
+    if (ec || actual != size) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    ContentHasher h;
+    std::vector<char> buffer(1u << 20);  // a multiple of 32, as the hasher needs
+    std::size_t got = 0, total = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+        h.Update({buffer.data(), got});
+        total += got;
+        if (got < buffer.size()) break;
+    }
+    std::fclose(f);
+    return total == size && h.Finish() == hash;
+}
+
+}  // namespace
+
+LoadResult ArticyDatabase::LoadFromCompact(std::unique_ptr<char[]> bytes, std::size_t size, std::string_view sourceName) {
+    LoadResult result;
+    const std::string source(sourceName);
+    if (size < kCompactHeaderSize || std::memcmp(bytes.get(), kCompactMagic, 4) != 0) {
+        result.error = source + ": not a compact story";
+        return result;
+    }
+    std::uint32_t version;
+    std::memcpy(&version, bytes.get() + 4, 4);
+    if (version != kCompactVersion) {
+        result.error = source + ": compact story version " + std::to_string(version) + ", this game reads " +
+                       std::to_string(kCompactVersion);
+        return result;
+    }
+    const std::uint64_t payloadSize = ReadLe64(bytes.get() + 24);
+    const std::string_view payload(bytes.get() + kCompactHeaderSize, size - kCompactHeaderSize);
+    if (payloadSize != payload.size() || ContentHash(payload) != ReadLe64(bytes.get() + 32)) {
+        result.error = source + ": the compact story is damaged (its checksum does not match)";
+        return result;
+    }
+    auto db = std::make_unique<dialogue::ArticyDatabase>();
+    db->arena->Reserve(size / 2);
+    try {
+        DatabaseLoader(*db, source).LoadCompact(payload);
+    } catch (const LoadFailure& f) {
+        result.error = f.message;
+        return result;
+    } catch (const std::exception& e) {
+        result.error = source + ": " + e.what();
+        return result;
+    }
+    ArticyGlobalVariables::SetDefault(&db->variables);
+    Localization::SetDefault(&db->localization);
+    result.database = std::move(db);
+    return result;
+}
+
+LoadResult ArticyDatabase::LoadFromCompactFile(const std::filesystem::path& path) {
+    std::size_t size = 0;
+    std::string error;
+    std::unique_ptr<char[]> bytes = ReadWhole(path, size, error);
+    if (!bytes) {
+        LoadResult r;
+        r.error = path.string() + ": " + error;
         return r;
     }
-    return LoadFromString(text, path.string());
+    return LoadFromCompact(std::move(bytes), size, path.string());
+}
+
+LoadResult ArticyDatabase::LoadFromFile(const std::filesystem::path& path) {
+    // The compact form beside the export, when it was built from this very JSON.
+    const std::filesystem::path compact = CompactStoryPath(path);
+    std::error_code ec;
+    if (compact != path && std::filesystem::is_regular_file(compact, ec)) {
+        std::size_t size = 0;
+        std::string error;
+        std::unique_ptr<char[]> bytes = ReadWhole(compact, size, error);
+        if (bytes && size >= kCompactHeaderSize && std::memcmp(bytes.get(), kCompactMagic, 4) == 0 &&
+            !JsonMatches(path, ReadLe64(bytes.get() + 8), ReadLe64(bytes.get() + 16)))
+            error = "it was not built from " + path.filename().string() + " as it is now";
+        if (error.empty()) {
+            LoadResult r = LoadFromCompact(std::move(bytes), size, compact.string());
+            if (r) return r;
+            error = r.error;
+        } else {
+            error = compact.string() + ": " + error;
+        }
+        LogWarning("[Dialogue] Not using the compact story: {}; loading {} instead", error, path.string());
+    }
+    // One copy of the file: read whole into a buffer of its size, parsed in place.
+    std::size_t size = 0;
+    std::string error;
+    std::unique_ptr<char[]> text = ReadWhole(path, size, error);
+    if (!text) {
+        LoadResult r;
+        r.error = path.string() + ": " + error;
+        return r;
+    }
+    return LoadFromString(std::string_view(text.get(), size), path.string());
 }
 
 std::string_view ArticyDatabase::KeepString(std::string_view text) const {

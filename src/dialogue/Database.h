@@ -59,7 +59,13 @@ public:
 
     // `sourceName` names the export in error messages.
     static LoadResult LoadFromString(std::string_view json, std::string_view sourceName = "story");
+    // A JSON export; when its compact form (CompactStory.h) lies beside it and was built from this
+    // very JSON, that is read instead. A damaged or stale compact file is logged and the JSON read.
     static LoadResult LoadFromFile(const std::filesystem::path& path);
+    // A compact story file alone (no JSON to check it against); `json` is the export's text when
+    // the caller has it, to check the file was built from it.
+    static LoadResult LoadFromCompactFile(const std::filesystem::path& path);
+    static LoadResult LoadFromCompact(std::unique_ptr<char[]> bytes, std::size_t size, std::string_view sourceName);
 
     // Packages. Loading or unloading an unknown name logs a warning and returns false.
     bool LoadPackage(std::string_view name);

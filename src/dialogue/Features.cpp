@@ -75,8 +75,9 @@ const FeatureSchema* FindFeatureSchema(std::string_view name) {
 
 Feature* Feature::ConstructAt(void* where, FeatureKind kind) {
     switch (kind) {
-#define DIALOGUE_FEATURE_CASE(Feat) \
-    case FeatureKind::Feat:         \
+#define DIALOGUE_FEATURE_CASE(Feat)                                              \
+    case FeatureKind::Feat:                                                      \
+        static_assert(sizeof(Feature_##Feat##Feature) == sizeof(Feature), #Feat); \
         return new (where) Feature_##Feat##Feature;
         DIALOGUE_FEATURE_CASE(AI)
         DIALOGUE_FEATURE_CASE(Chapter_Reached)
@@ -146,7 +147,16 @@ bool Feature::setProp(std::string_view property, const Value& value) {
     return true;
 }
 
+ObjectId Feature::OwnerId() const {
+    return owner ? owner->Id : 0;
+}
+
+const ArticyDatabase* Feature::Database() const {
+    return owner ? owner->Database() : nullptr;
+}
+
 void Feature::StoreString(int slot, std::string_view text) {
+    const ArticyDatabase* database = Database();
     const std::string_view kept = database ? database->KeepString(text) : KeepLooseString(text);
     slots[slot].str = kept.data();
     slots[slot].length = static_cast<std::uint32_t>(kept.size());
@@ -154,11 +164,13 @@ void Feature::StoreString(int slot, std::string_view text) {
 
 std::string Feature::ResolvedString(int slot) const {
     const std::string_view raw = slots[slot].View();
+    const ArticyDatabase* database = Database();
     return database ? database->ResolveText(raw) : std::string(raw);
 }
 
 ArticyObject* Feature::ResolveRef(int slot) const {
     const ObjectId id = slots[slot].id;
+    const ArticyDatabase* database = Database();
     return database && id ? database->FindObjectById(id) : nullptr;
 }
 

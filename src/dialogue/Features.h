@@ -96,29 +96,27 @@ public:
     Feature(const Feature&) = delete;
     Feature& operator=(const Feature&) = delete;
 
-    ObjectId OwnerId = 0;
-    std::uint32_t OwnerInstanceId = 0;
-
     FeatureKind Kind() const { return kind; }
     const FeatureSchema& Schema() const { return SchemaOf(kind); }
+    // The object that keeps the feature (null for the shared defaults) and its id.
+    const ArticyObject* Owner() const { return owner; }
+    ObjectId OwnerId() const;
 
     // The stored value of a property (strings unresolved); an empty Value for an unknown name.
     Value getProp(std::string_view property) const;
     // Sets a property; false (nothing changed) for an unknown name or a value of another type.
     bool setProp(std::string_view property, const Value& value);
 
-    // Set by the loader: the database used to resolve text tokens and references, and to keep
-    // strings set later.
-    void Bind(const ArticyDatabase* db) { database = db; }
-    const ArticyDatabase* Database() const { return database; }
+    // Set when the record is made: its object, whose database resolves text tokens and references
+    // and keeps strings set later.
+    void Bind(const ArticyObject* object) { owner = object; }
+    const ArticyDatabase* Database() const;
 
     // Places a feature of `kind` (its own class) at `where` (sizeof(Feature) bytes, aligned).
     static Feature* ConstructAt(void* where, FeatureKind kind);
-    // Copies the owner, the database and the values of `other` (a feature of the same kind).
+    // Copies the owner and the values of `other` (a feature of the same kind).
     void CopyFrom(const Feature& other) {
-        OwnerId = other.OwnerId;
-        OwnerInstanceId = other.OwnerInstanceId;
-        database = other.database;
+        owner = other.owner;
         slots = other.slots;
     }
     // The shared record of defaults of a kind (never written).
@@ -132,7 +130,7 @@ protected:
     void StoreString(int slot, std::string_view text);
     ArticyObject* ResolveRef(int slot) const;
 
-    const ArticyDatabase* database = nullptr;
+    const ArticyObject* owner = nullptr;
     std::array<FeatureSlot, 2> slots{};
     FeatureKind kind;
 };

@@ -84,6 +84,11 @@ const TemplateInfo* ArticyObject::GetTemplateInfo() const {
     return templateKind == TemplateKind::None ? nullptr : &kTemplates[static_cast<std::size_t>(templateKind)];
 }
 
+std::string_view TemplateKindName(TemplateKind kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < std::size(kTemplates) ? kTemplates[i].templateName : std::string_view();
+}
+
 std::string_view ArticyObject::TemplateName() const {
     const TemplateInfo* t = GetTemplateInfo();
     return t ? t->templateName : std::string_view();
@@ -117,8 +122,7 @@ Feature* ArticyObject::EditFeature(FeatureKind kind) {
         Feature::ConstructAt(block + i * sizeof(Feature), old.Kind())->CopyFrom(old);
     }
     Feature* added = Feature::ConstructAt(block + featureCount * sizeof(Feature), kind);
-    added->OwnerId = Id;
-    added->Bind(database);
+    added->Bind(this);
     if (ownsFeatures) ::operator delete(features, std::align_val_t(alignof(Feature)));
     features = block;
     ownsFeatures = database == nullptr;

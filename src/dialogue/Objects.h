@@ -96,6 +96,9 @@ enum class TemplateKind : std::uint8_t {
     DefaultSupportingCharacter
 };
 
+// A template's name ("Template_NPC"; empty for None).
+std::string_view TemplateKindName(TemplateKind kind);
+
 class Pin;
 
 // A connection leaving a pin: to a pin of another object (or, without a pin, to the object itself).
@@ -121,13 +124,13 @@ enum class PinKind : std::uint8_t { Input, Output };
 class Pin {
 public:
     ObjectId Id = 0;
-    PinKind Kind = PinKind::Input;
     FlowObject* Owner = nullptr;
-    int Index = 0;
-    bool HasScript = false;
-    std::int32_t ScriptHash = 0;  // key into ArticyScriptFragments::Conditions / Instructions
     std::span<OutgoingConnection> Connections;
     std::span<IncomingConnection> Incoming;
+    std::int32_t ScriptHash = 0;  // key into ArticyScriptFragments::Conditions / Instructions
+    int Index = 0;
+    PinKind Kind = PinKind::Input;
+    bool HasScript = false;
 };
 class InputPin : public Pin {};
 class OutputPin : public Pin {};

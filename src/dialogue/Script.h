@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace dialogue {
 
@@ -48,6 +50,8 @@ class ArticyScriptFragments {
 public:
     std::unordered_map<std::int32_t, ConditionFn> Conditions;
     std::unordered_map<std::int32_t, InstructionFn> Instructions;
+    // The text of each compiled script (views of text the database keeps), in story order.
+    std::vector<std::pair<std::int32_t, std::string_view>> ConditionTexts, InstructionTexts;
 
     bool CallCondition(ArticyGlobalVariables& variables, std::int32_t hash, IBaseScriptMethodProvider* provider) const;
     void CallInstruction(ArticyGlobalVariables& variables, std::int32_t hash,

@@ -1,5 +1,6 @@
 // storyc: the writers' story compiler.
-//   storyc build SRC... -o story.json     compile; every error is "file:line: message"; exit 1 on errors
+//   storyc build SRC... -o story.json     compile; every error is "file:line: message"; exit 1 on errors;
+//                                         also writes the compact form the game reads (story.zsb)
 //   storyc check SRC...                   the same checks plus warnings; writes nothing
 //   (build and check) --previous OLD.json list what saves made with OLD.json name and this version
 //                                         no longer has nor renames
@@ -12,6 +13,7 @@
 //                                         the share of dialogue fragments the runs that wrote the
 //                                         coverage files (zodirid --coverage) reached, per package
 //                                         and in all, and the ones never reached; exit 1 below --min
+#include "dialogue/CompactStory.h"
 #include "dialogue/Features.h"
 #include "dialogue/FlowPlayer.h"
 #include "dialogue/Objects.h"
@@ -114,6 +116,26 @@ int CheckPhotos(const std::vector<SourceFile>& files, const ArticyDatabase& db, 
     return errors.empty() ? 0 : 1;
 }
 
+// Writes `bytes` to `path` through a temporary file renamed over it (readers never see half a file).
+bool WriteWhole(const std::string& path, std::string_view bytes) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out) {
+            std::cerr << path << ":0: cannot be written\n";
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::cerr << path << ":0: cannot be written: " << ec.message() << "\n";
+        return false;
+    }
+    return true;
+}
+
 int Build(const std::vector<std::string>& paths, const std::string& output, bool check,
           const std::string& previous = {}, const std::string& photos = {}) {
     std::vector<SourceFile> files;
@@ -147,22 +169,9 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
         std::cerr << "storyc: ok, " << warnings << " warning" << (warnings == 1 ? "" : "s") << "\n";
         return 0;
     }
-    const std::string tmp = output + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << b.json;
-        if (!out) {
-            std::cerr << output << ":0: cannot be written\n";
-            return 1;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, output, ec);
-    if (ec) {
-        std::cerr << output << ":0: cannot be written: " << ec.message() << "\n";
-        return 1;
-    }
-    return 0;
+    // The JSON first, then its compact form: a compact file never claims a JSON not yet written.
+    if (!WriteWhole(output, b.json)) return 1;
+    return WriteWhole(CompactStoryPath(output).string(), WriteCompactStory(*r.database, b.json)) ? 0 : 1;
 }
 
 // Prints the script methods the story calls (only when played for real, never in a forecast).

@@ -1,0 +1,319 @@
+// The compact story: writing it, its hash, and the text description used to compare two loads.
+// Reading it is the database loader's (Database.cpp), beside the JSON reader.
+#include "dialogue/CompactStory.h"
+
+#include "dialogue/Database.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace dialogue {
+
+// ---------------------------------------------------------------------------------------------
+// Hash
+
+// Every field is little-endian, as the machines the game runs on are.
+static_assert(std::endian::native == std::endian::little, "the compact story is written little-endian");
+
+namespace {
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+
+std::uint64_t Load64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
+    return std::rotl(lane + word * kPrime2, 31) * kPrime1;
+}
+}  // namespace
+
+void ContentHasher::Update(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    length += n;
+    while (n >= 32) {
+        for (int i = 0; i < 4; ++i) lanes[i] = Round(lanes[i], Load64(p + 8 * i));
+        p += 32;
+        n -= 32;
+    }
+    // A last piece shorter than 32 bytes folds into the tail (only the final piece may be short).
+    for (std::size_t i = 0; i < n; ++i) tail = std::rotl(tail ^ static_cast<unsigned char>(p[i]), 8) * kPrime1;
+}
+
+std::uint64_t ContentHasher::Finish() const {
+    std::uint64_t h = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
+    h = (h ^ tail) * kPrime1 + length;
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    return h;
+}
+
+std::uint64_t ContentHash(std::string_view bytes) {
+    ContentHasher h;
+    h.Update(bytes);
+    return h.Finish();
+}
+
+std::filesystem::path CompactStoryPath(const std::filesystem::path& json) {
+    std::filesystem::path p = json;
+    p.replace_extension(".zsb");
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The walk shared by the writer and the description: every field in the order the reader reads
+// them. The description adds what loading derives (links, resolved features), which the binary
+// form leaves out.
+
+class CompactStory {
+public:
+    template <class Sink>
+    static void Walk(const ArticyDatabase& db, Sink& s) {
+        s.Str("start", db.StartObjectName());
+        const auto& langs = db.GetLocalization().Languages();
+        s.Count("languages", langs.size());
+        for (const std::string& l : langs) s.Str("language", l);
+        s.Count("packages", db.Packages().size());
+        for (const Package& p : db.Packages()) {
+            s.Str("package", p.Name);
+            s.U8("default", p.LoadedByDefault);
+            s.Derived("loaded", p.Loaded ? "yes" : "no");
+        }
+        const ArticyGlobalVariables& vars = db.GetGlobalVariables();
+        s.Count("namespaces", vars.Namespaces().size());
+        for (const VariableNamespace& ns : vars.Namespaces()) {
+            s.Str("namespace", ns.Name());
+            s.Count("variables", ns.VariableFullNames().size());
+            for (const std::string& full : ns.VariableFullNames()) {
+                const VariableInfo* info = vars.Store().Find(full);
+                s.Str("variable", std::string_view(full).substr(ns.Name().size() + 1));
+                const VariableType t = info ? info->type : VariableType::Bool;
+                s.U8("type", static_cast<std::uint8_t>(t));
+                const Value d = info ? info->defaultValue : Value();
+                if (t == VariableType::Bool) s.U8("default", d.AsBool());
+                else if (t == VariableType::Int) s.I32("default", d.AsInt());
+                else s.Str("default", d.AsString());
+            }
+        }
+        for (const auto* list : {&db.GetScriptFragments().ConditionTexts, &db.GetScriptFragments().InstructionTexts}) {
+            s.Count("scripts", list->size());
+            for (const auto& [hash, text] : *list) {
+                s.I32("hash", hash);
+                s.Str("text", text);
+            }
+        }
+        s.Count("objects", db.Objects().size());
+        for (const ObjectPtr& o : db.Objects()) WalkObject(*o, s);
+        s.Count("tables", langs.size());
+        for (const std::string& l : langs) {
+            const auto texts = db.GetLocalization().Texts(l);
+            s.Str("table", l);
+            s.Count("texts", texts.size());
+            for (const auto& [key, text] : texts) {
+                s.Str("key", key);
+                s.Str("text", text);
+            }
+        }
+        std::vector<std::pair<std::string_view, std::string_view>> renamed(db.renamed.begin(), db.renamed.end());
+        std::sort(renamed.begin(), renamed.end());
+        s.Count("renamed", renamed.size());
+        for (const auto& [from, to] : renamed) {
+            s.Str("from", from);
+            s.Str("to", to);
+        }
+    }
+
+private:
+    template <class Sink>
+    static void WalkObject(const ArticyObject& o, Sink& s) {
+        s.U8("kind", static_cast<std::uint8_t>(o.Kind()));
+        s.U8("template", static_cast<std::uint8_t>(o.GetTemplateKind()));
+        s.U64("id", o.Id);
+        s.Str("name", o.TechnicalName);
+        s.U32("package", static_cast<std::uint32_t>(o.PackageIndex()));
+        s.Str("external", o.ExternalId);
+        s.U32("short", o.ShortId);
+        for (float f : {o.Position.x, o.Position.y, o.ZIndex, o.Size.w, o.Size.h, o.Color.r, o.Color.g, o.Color.b,
+                        o.Color.a})
+            s.F32("geometry", f);
+        if (const auto* flow = o.As<FlowObject>()) {
+            WalkPins(flow->InputPins, s);
+            WalkPins(flow->OutputPins, s);
+        }
+        switch (o.Kind()) {
+            case ObjectKind::DialogueFragment: {
+                const auto& f = static_cast<const DialogueFragment&>(o);
+                s.U64("speaker", f.SpeakerRef.id);
+                s.Str("text", f.text.LocaKey);
+                s.Str("menu", f.menuText.LocaKey);
+                s.Str("stage", f.stageDirections.LocaKey);
+                break;
+            }
+            case ObjectKind::Entity: {
+                const auto& e = static_cast<const Entity&>(o);
+                s.Str("display", e.displayName.LocaKey);
+                s.Str("text", e.text.LocaKey);
+                s.U64("preview", e.PreviewImage.id);
+                s.Count("attachments", e.Attachments.size());
+                for (ObjectRef a : e.Attachments) s.U64("attachment", a.id);
+                break;
+            }
+            case ObjectKind::Jump: {
+                const auto& j = static_cast<const Jump&>(o);
+                s.U64("target", j.Target.id);
+                s.U64("pin", j.TargetPin);
+                break;
+            }
+            case ObjectKind::Condition: {
+                const auto& c = static_cast<const Condition&>(o);
+                s.U8("has", c.HasExpression);
+                s.I32("expression", c.Expression);
+                break;
+            }
+            case ObjectKind::Instruction: {
+                const auto& c = static_cast<const Instruction&>(o);
+                s.U8("has", c.HasExpression);
+                s.I32("expression", c.Expression);
+                break;
+            }
+            case ObjectKind::FlowFragment: {
+                const auto& c = static_cast<const FlowFragment&>(o);
+                s.Str("display", c.DisplayName.LocaKey);
+                s.Str("text", c.Text.LocaKey);
+                break;
+            }
+            case ObjectKind::Dialogue: {
+                const auto& c = static_cast<const Dialogue&>(o);
+                s.Str("display", c.DisplayName.LocaKey);
+                s.Str("text", c.Text.LocaKey);
+                break;
+            }
+            case ObjectKind::Hub:
+                s.Str("display", static_cast<const Hub&>(o).DisplayName.LocaKey);
+                break;
+            default:
+                break;
+        }
+        const auto kept = o.KeptFeatures();
+        s.U8("features", static_cast<std::uint8_t>(kept.size()));
+        for (const Feature& f : kept) {
+            s.U8("feature", static_cast<std::uint8_t>(f.Kind()));
+            for (const PropertyInfo& p : f.Schema().Properties()) {
+                const Value v = f.getProp(p.name);
+                switch (p.type) {
+                    case PropertyType::Bool:
+                        s.U8(p.name, v.AsBool());
+                        break;
+                    case PropertyType::Float:
+                        s.F32(p.name, v.AsFloat());
+                        break;
+                    case PropertyType::String:
+                        s.Str(p.name, v.AsString());
+                        break;
+                    case PropertyType::Reference:
+                        s.U64(p.name, v.AsRef().id);
+                        break;
+                }
+            }
+            s.Derived("owner", f.Owner() == &o ? "itself" : "another object");
+        }
+    }
+
+    template <class Sink, class P>
+    static void WalkPins(std::span<P> pins, Sink& s) {
+        s.Count("pins", pins.size());
+        for (const Pin& p : pins) {
+            s.U64("pin", p.Id);
+            s.U8("script", p.HasScript);
+            s.I32("hash", p.ScriptHash);
+            s.Count("connections", p.Connections.size());
+            for (const OutgoingConnection& c : p.Connections) {
+                s.U64("to", c.TargetId);
+                s.U64("to pin", c.TargetPinId);
+                s.Derived("linked", fmt::format("{} {}", c.Target ? c.Target->TechnicalName : "-",
+                                                c.TargetPin ? c.TargetPin->Id : 0));
+            }
+            std::string from;
+            for (const IncomingConnection& c : p.Incoming)
+                from += fmt::format("{}:{} ", c.Source ? c.Source->TechnicalName : "-", c.SourcePin ? c.SourcePin->Id : 0);
+            s.Derived("incoming", from);
+            s.Derived("owner", fmt::format("{} #{} {}", p.Owner ? p.Owner->TechnicalName : "-", p.Index,
+                                           p.Kind == PinKind::Input ? "in" : "out"));
+        }
+    }
+
+    friend std::string WriteCompactStory(const ArticyDatabase&, std::string_view);
+    friend std::string DescribeDatabase(const ArticyDatabase&);
+};
+
+namespace {
+
+// Little-endian fixed-width fields; a string is its u32 length and its bytes.
+struct BinarySink {
+    std::string out;
+    void Raw(const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
+    template <class T>
+    void Le(T v) {
+        Raw(&v, sizeof v);
+    }
+    void U8(std::string_view, std::uint8_t v) { out.push_back(static_cast<char>(v)); }
+    void U32(std::string_view, std::uint32_t v) { Le(v); }
+    void Count(std::string_view, std::size_t n) { Le(static_cast<std::uint32_t>(n)); }
+    void U64(std::string_view, std::uint64_t v) { Le(v); }
+    void I32(std::string_view, std::int32_t v) { Le(static_cast<std::uint32_t>(v)); }
+    void F32(std::string_view, float v) { Le(std::bit_cast<std::uint32_t>(v)); }
+    void Str(std::string_view, std::string_view v) {
+        Le(static_cast<std::uint32_t>(v.size()));
+        out.append(v);
+    }
+    void Derived(std::string_view, std::string_view) {}
+};
+
+struct TextSink {
+    std::string out;
+    void Line(std::string_view name, std::string_view value) {
+        out.append(name);
+        out += '=';
+        out.append(value);
+        out += '\n';
+    }
+    void U8(std::string_view n, std::uint8_t v) { Line(n, std::to_string(v)); }
+    void U32(std::string_view n, std::uint32_t v) { Line(n, std::to_string(v)); }
+    void Count(std::string_view n, std::size_t v) { Line(n, std::to_string(v)); }
+    void U64(std::string_view n, std::uint64_t v) { Line(n, std::to_string(v)); }
+    void I32(std::string_view n, std::int32_t v) { Line(n, std::to_string(v)); }
+    void F32(std::string_view n, float v) { Line(n, fmt::format("{}", v)); }
+    void Str(std::string_view n, std::string_view v) { Line(n, fmt::format("\"{}\"", v)); }
+    void Derived(std::string_view n, std::string_view v) { Line(n, v); }
+};
+
+}  // namespace
+
+std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json) {
+    BinarySink s;
+    s.out.resize(kCompactHeaderSize);
+    CompactStory::Walk(db, s);
+    const std::string_view payload = std::string_view(s.out).substr(kCompactHeaderSize);
+    BinarySink h;
+    h.Raw(kCompactMagic, 4);
+    h.Le(kCompactVersion);
+    h.Le(static_cast<std::uint64_t>(json.size()));
+    h.Le(ContentHash(json));
+    h.Le(static_cast<std::uint64_t>(payload.size()));
+    h.Le(ContentHash(payload));
+    std::memcpy(s.out.data(), h.out.data(), kCompactHeaderSize);
+    return std::move(s.out);
+}
+
+std::string DescribeDatabase(const ArticyDatabase& db) {
+    TextSink s;
+    CompactStory::Walk(db, s);
+    return std::move(s.out);
+}
+
+}  // namespace dialogue
