@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +15,11 @@
 #include <string>
 
 using namespace dialogue;
+
+// The counting allocator's figures (StepAndCompileBench.cpp).
+long long BenchHeapInUse();
+long long BenchHeapPeak();
+void BenchResetHeapPeak();
 
 namespace {
 
@@ -111,11 +115,6 @@ void ResetPeak() {
     clear << "5";
 }
 
-// Heap bytes in use (small blocks and mapped ones).
-double HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);
-}
 
 // Bytes of the story's texts (every language): what "besides its text" leaves out.
 double TextBytes(const ArticyDatabase& db) {
@@ -128,14 +127,15 @@ double TextBytes(const ArticyDatabase& db) {
 
 // Loads with `load` once per iteration; reports time, the peak above the start, and the heap the
 // database keeps per fragment besides its text.
+// (The heap figures come from the counting allocator of StepAndCompileBench.cpp: every block the
+// load allocates through operator new, which is every block of the runtime.)
 template <class Load>
 void MeasureLoad(benchmark::State& state, int fragments, Load load) {
     double peakMb = 0, keptPerFragment = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ResetPeak();
-        const long before = ReadStatusKb("VmRSS");
-        const double heapBefore = HeapInUse();
+        const double heapBefore = static_cast<double>(BenchHeapInUse());
+        BenchResetHeapPeak();
         state.ResumeTiming();
         LoadResult r = load();
         state.PauseTiming();
@@ -143,8 +143,8 @@ void MeasureLoad(benchmark::State& state, int fragments, Load load) {
             state.SkipWithError(r.error.c_str());
             break;
         }
-        peakMb = std::max(peakMb, (ReadStatusKb("VmHWM") - before) / 1024.0);
-        keptPerFragment = (HeapInUse() - heapBefore - TextBytes(*r.database)) / fragments;
+        peakMb = std::max(peakMb, (static_cast<double>(BenchHeapPeak()) - heapBefore) / (1024.0 * 1024.0));
+        keptPerFragment = (static_cast<double>(BenchHeapInUse()) - heapBefore - TextBytes(*r.database)) / fragments;
         r.database.reset();
         state.ResumeTiming();
     }
@@ -176,7 +176,8 @@ std::filesystem::path WrittenStory(int fragments) {
         LoadResult r = ArticyDatabase::LoadFromString(text, "generated");
         if (!r) return {};
         std::ofstream(json, std::ios::binary) << text;
-        std::ofstream(CompactStoryPath(json), std::ios::binary) << WriteCompactStory(*r.database, text);
+        std::ofstream(CompactStoryPath(json), std::ios::binary)
+            << WriteCompactStory(*r.database, text, FileModifiedTicks(json));
     }
     return json;
 }

@@ -15,36 +15,64 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 #include <string>
 
 namespace {
 std::atomic<long long> gAllocations{0};
+std::atomic<long long> gHeapInUse{0};
+std::atomic<long long> gHeapPeak{0};
 }  // namespace
+
+// The heap this process uses (bytes of live blocks) and the most it used since the last reset; the
+// load benchmarks read them.
+long long BenchHeapInUse() {
+    return gHeapInUse.load();
+}
+long long BenchHeapPeak() {
+    return gHeapPeak.load();
+}
+void BenchResetHeapPeak() {
+    gHeapPeak.store(gHeapInUse.load());
+}
 
 // The replacements below pair malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-// Counts every heap allocation of the benchmark process.
+// Counts every heap allocation of the benchmark process and the bytes in use.
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = std::malloc(size ? size : 1)) {
+        const long long now = gHeapInUse.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                              static_cast<long long>(malloc_usable_size(p));
+        long long peak = gHeapPeak.load(std::memory_order_relaxed);
+        while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
+        }
+        return p;
+    }
     throw std::bad_alloc();
 }
+namespace {
+void Release(void* p) noexcept {
+    if (p) gHeapInUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+    std::free(p);
+}
+}  // namespace
 void* operator new[](std::size_t size) {
     return ::operator new(size);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 
 using namespace dialogue;

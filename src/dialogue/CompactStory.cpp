@@ -294,7 +294,13 @@ struct TextSink {
 
 }  // namespace
 
-std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json) {
+std::uint64_t FileModifiedTicks(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto t = std::filesystem::last_write_time(path, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(t.time_since_epoch().count());
+}
+
+std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json, std::uint64_t jsonModified) {
     BinarySink s;
     s.out.resize(kCompactHeaderSize);
     CompactStory::Walk(db, s);
@@ -304,6 +310,7 @@ std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json) {
     h.Le(kCompactVersion);
     h.Le(static_cast<std::uint64_t>(json.size()));
     h.Le(ContentHash(json));
+    h.Le(jsonModified);
     h.Le(static_cast<std::uint64_t>(payload.size()));
     h.Le(ContentHash(payload));
     std::memcpy(s.out.data(), h.out.data(), kCompactHeaderSize);

@@ -6,9 +6,10 @@
 //     LoadResult r = ArticyDatabase::LoadFromFile("story.json");   // prefers story.zsb when it
 //                                                                  // matches story.json
 //
-// A compact file carries a magic, a version, a checksum of its contents and the size and hash of
-// the JSON it was built from: a damaged or stale one is refused with a clear message, and
-// LoadFromFile then loads the JSON.
+// A compact file carries a magic, a version, a checksum of its contents and the size, hash and
+// modification time of the JSON it was built from: a damaged or stale one is refused with a clear
+// message, and LoadFromFile then loads the JSON. A JSON of the recorded size and time is taken as
+// the same without reading it; one of the same size but another time is hashed to decide.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,14 @@ class ArticyDatabase;
 
 constexpr char kCompactMagic[4] = {'Z', 'D', 'S', 'B'};
 constexpr std::uint32_t kCompactVersion = 1;
-constexpr std::size_t kCompactHeaderSize = 40;  // magic, version, JSON size and hash, payload size and hash
+// magic, version, the JSON's size, hash and modification time, the payload's size and hash
+constexpr std::size_t kCompactHeaderSize = 48;
 
-// The compact form of `db`, which was loaded from `json` (whose size and hash it records).
-std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json);
+// The compact form of `db`, which was loaded from `json` (whose size and hash it records, and its
+// file's modification time in file-clock ticks when known: 0 for none).
+std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json, std::uint64_t jsonModified = 0);
+// A file's modification time as WriteCompactStory records it (0 when it cannot be read).
+std::uint64_t FileModifiedTicks(const std::filesystem::path& path);
 
 // Where the compact form of an export lives: the same name with the ".zsb" extension.
 std::filesystem::path CompactStoryPath(const std::filesystem::path& json);

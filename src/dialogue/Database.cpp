@@ -107,10 +107,16 @@ public:
                     Fail("variable '" + full + "': bad name");
             }
         }
+        // Scripts compile on their first call: the story compiled them all when it was built.
         for (bool conditions : {true, false}) {
             for (std::uint32_t n = Count(8); n > 0; --n) {
                 const std::int32_t hash = Le<std::int32_t>();
-                AddScript(conditions, hash, Kept(), {});
+                const std::string_view text = Kept();
+                ArticyScriptFragments& s = db.scripts;
+                if (!(conditions ? s.AddDeferredCondition(hash, text) : s.AddDeferredInstruction(hash, text)))
+                    Fail(std::string(conditions ? "condition " : "instruction ") + std::to_string(hash) +
+                         " is declared twice");
+                (conditions ? s.ConditionTexts : s.InstructionTexts).emplace_back(hash, text);
             }
         }
         const std::uint32_t objects = Count(kLeastObjectBytes);
@@ -213,9 +219,9 @@ private:
         obj->Id = Le<std::uint64_t>();
         obj->TechnicalName = std::string(Str());
         if (obj->Id == 0 || obj->TechnicalName.empty()) Fail("an object without id or tech name");
-        const std::string where = Describe(*obj);
+        const auto where = [&] { return Describe(*obj); };
         const std::uint32_t package = Le<std::uint32_t>();
-        if (package >= db.packages.size()) Fail(where + ": unknown package #" + std::to_string(package));
+        if (package >= db.packages.size()) Fail(where() + ": unknown package #" + std::to_string(package));
         obj->Attach(&db, static_cast<int>(package));
         obj->ExternalId = Kept();
         obj->ShortId = Le<std::uint32_t>();
@@ -223,18 +229,19 @@ private:
         obj->ZIndex = F32();
         obj->Size = {F32(), F32()};
         obj->Color = {F32(), F32(), F32(), F32()};
-        if (!db.byId.Insert(obj->Id, obj.get())) Fail(where + ": id is used twice");
-        if (!db.byTechName.Insert(obj.get())) Fail(where + ": tech name is used twice");
+        if (!db.byId.Insert(obj->Id, obj.get())) Fail(where() + ": id is used twice");
+        if (!db.byTechName.Insert(obj.get())) Fail(where() + ": tech name is used twice");
         if (auto* flow = obj->As<FlowObject>()) {
-            std::vector<Pin*> pins;
+            std::vector<Pin*>& pins = pinScratch;
+            pins.clear();
             ReadPins(*flow, flow->InputPins, true, pins);
             ReadPins(*flow, flow->OutputPins, false, pins);
             for (Pin* p : pins) {
                 if (db.byId.Contains(p->Id) || !pinsById.Insert(p->Id, p))
-                    Fail(where + ": pin id " + std::to_string(p->Id) + " is used twice");
+                    Fail(where() + ": pin id " + std::to_string(p->Id) + " is used twice");
             }
         }
-        if (pinsById.Contains(obj->Id)) Fail(where + ": id is already a pin's id");
+        if (pinsById.Contains(obj->Id)) Fail(where() + ": id is already a pin's id");
         switch (obj->Kind()) {
             case ObjectKind::DialogueFragment: {
                 auto& f = static_cast<DialogueFragment&>(*obj);
@@ -262,7 +269,7 @@ private:
                 auto& j = static_cast<Jump&>(*obj);
                 j.Target.id = Le<std::uint64_t>();
                 j.TargetPin = Le<std::uint64_t>();
-                if (j.TargetPin && !j.Target.id) Fail(where + ": 'TargetPin' without 'Target'");
+                if (j.TargetPin && !j.Target.id) Fail(where() + ": 'TargetPin' without 'Target'");
                 jumps.push_back(&j);
                 break;
             }
@@ -298,16 +305,16 @@ private:
         }
         const std::uint8_t count = U8();
         const TemplateInfo* t = obj->GetTemplateInfo();
-        if (count > 0 && (!t || count > t->count)) Fail(where + ": more features than its template has");
+        if (count > 0 && (!t || count > t->count)) Fail(where() + ": more features than its template has");
         obj->features = db.AllocateFeatures(count);
         obj->featureCount = 0;
         for (std::uint8_t i = 0; i < count; ++i) {
             const std::uint8_t k = U8();
             if (k >= static_cast<std::uint8_t>(FeatureKind::Count) || !t->Has(static_cast<FeatureKind>(k)))
-                Fail(where + ": a feature its template does not have");
+                Fail(where() + ": a feature its template does not have");
             const auto kind = static_cast<FeatureKind>(k);
             for (const Feature& kept : obj->KeptFeatures()) {
-                if (kept.Kind() == kind) Fail(where + ": a feature is kept twice");
+                if (kept.Kind() == kind) Fail(where() + ": a feature is kept twice");
             }
             Feature* f = Feature::ConstructAt(obj->features + i * sizeof(Feature), kind);
             f->Bind(obj.get());
@@ -669,7 +676,8 @@ private:
                 Fail(where + ": tech name is used twice");
 
             if (auto* flow = obj->As<FlowObject>()) {
-                std::vector<Pin*> pins;
+                std::vector<Pin*>& pins = pinScratch;
+                pins.clear();
                 LoadPins(o, "InputPins", *flow, pins, where, true);
                 LoadPins(o, "OutputPins", *flow, pins, where, false);
                 for (Pin* p : pins) {
@@ -897,6 +905,7 @@ private:
     std::vector<PendingRef> refs;
     std::vector<Jump*> jumps;
     std::vector<std::pair<Pin*, IncomingConnection>> incoming;
+    std::vector<Pin*> pinScratch;  // the pins of the object being read
 };
 
 ArticyDatabase::ArticyDatabase() : arena(std::make_unique<internal::Arena>()) {}
@@ -955,11 +964,13 @@ std::uint64_t ReadLe64(const char* p) {
     return v;
 }
 
-// Whether the JSON at `path` is `size` bytes with `hash` (read in pieces, never held whole).
-bool JsonMatches(const std::filesystem::path& path, std::uint64_t size, std::uint64_t hash) {
+// Whether the JSON at `path` is `size` bytes with `hash`: taken as so when it still has the
+// recorded modification time, else read in pieces (never held whole) and hashed.
+bool JsonMatches(const std::filesystem::path& path, std::uint64_t size, std::uint64_t hash, std::uint64_t modified) {
     std::error_code ec;
     const std::uintmax_t actual = std::filesystem::file_size(path, ec);
     if (ec || actual != size) return false;
+    if (modified != 0 && FileModifiedTicks(path) == modified) return true;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     ContentHasher h;
@@ -990,9 +1001,9 @@ LoadResult ArticyDatabase::LoadFromCompact(std::unique_ptr<char[]> bytes, std::s
                        std::to_string(kCompactVersion);
         return result;
     }
-    const std::uint64_t payloadSize = ReadLe64(bytes.get() + 24);
+    const std::uint64_t payloadSize = ReadLe64(bytes.get() + 32);
     const std::string_view payload(bytes.get() + kCompactHeaderSize, size - kCompactHeaderSize);
-    if (payloadSize != payload.size() || ContentHash(payload) != ReadLe64(bytes.get() + 32)) {
+    if (payloadSize != payload.size() || ContentHash(payload) != ReadLe64(bytes.get() + 40)) {
         result.error = source + ": the compact story is damaged (its checksum does not match)";
         return result;
     }
@@ -1034,7 +1045,7 @@ LoadResult ArticyDatabase::LoadFromFile(const std::filesystem::path& path) {
         std::string error;
         std::unique_ptr<char[]> bytes = ReadWhole(compact, size, error);
         if (bytes && size >= kCompactHeaderSize && std::memcmp(bytes.get(), kCompactMagic, 4) == 0 &&
-            !JsonMatches(path, ReadLe64(bytes.get() + 8), ReadLe64(bytes.get() + 16)))
+            !JsonMatches(path, ReadLe64(bytes.get() + 8), ReadLe64(bytes.get() + 16), ReadLe64(bytes.get() + 24)))
             error = "it was not built from " + path.filename().string() + " as it is now";
         if (error.empty()) {
             LoadResult r = LoadFromCompact(std::move(bytes), size, compact.string());

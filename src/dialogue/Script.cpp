@@ -563,10 +563,29 @@ InstructionFn CompileInstruction(std::string_view text, const ArticyGlobalVariab
 // ---------------------------------------------------------------------------------------------
 // 4. ArticyScriptFragments
 
+bool ArticyScriptFragments::AddDeferredCondition(std::int32_t hash, std::string_view text) {
+    return !Conditions.count(hash) && deferredConditions.emplace(hash, text).second;
+}
+
+bool ArticyScriptFragments::AddDeferredInstruction(std::int32_t hash, std::string_view text) {
+    return !Instructions.count(hash) && deferredInstructions.emplace(hash, text).second;
+}
+
 bool ArticyScriptFragments::CallCondition(ArticyGlobalVariables& variables, std::int32_t hash,
                                           IBaseScriptMethodProvider* provider) const {
     auto it = Conditions.find(hash);
-    if (it == Conditions.end()) return true;
+    if (it == Conditions.end()) {
+        auto d = deferredConditions.find(hash);
+        if (d == deferredConditions.end()) return true;
+        ScriptError err;
+        ConditionFn fn = CompileCondition(d->second, variables, err);
+        if (!fn) {
+            LogError("[Dialogue] Condition {} does not compile (column {}: {}); it holds", hash, err.column, err.message);
+            fn = [](ArticyGlobalVariables&, IBaseScriptMethodProvider*) { return true; };
+        }
+        deferredConditions.erase(d);
+        it = const_cast<ArticyScriptFragments*>(this)->Conditions.emplace(hash, std::move(fn)).first;
+    }
     if (provider) provider->IsCalledInForecast = variables.Store().IsInShadowState();
     return it->second(variables, provider);
 }
@@ -574,7 +593,19 @@ bool ArticyScriptFragments::CallCondition(ArticyGlobalVariables& variables, std:
 void ArticyScriptFragments::CallInstruction(ArticyGlobalVariables& variables, std::int32_t hash,
                                             IBaseScriptMethodProvider* provider) const {
     auto it = Instructions.find(hash);
-    if (it == Instructions.end()) return;
+    if (it == Instructions.end()) {
+        auto d = deferredInstructions.find(hash);
+        if (d == deferredInstructions.end()) return;
+        ScriptError err;
+        InstructionFn fn = CompileInstruction(d->second, variables, err);
+        if (!fn) {
+            LogError("[Dialogue] Instruction {} does not compile (column {}: {}); it does nothing", hash, err.column,
+                     err.message);
+            fn = [](ArticyGlobalVariables&, IBaseScriptMethodProvider*) {};
+        }
+        deferredInstructions.erase(d);
+        it = const_cast<ArticyScriptFragments*>(this)->Instructions.emplace(hash, std::move(fn)).first;
+    }
     if (provider) provider->IsCalledInForecast = variables.Store().IsInShadowState();
     it->second(variables, provider);
 }

@@ -50,8 +50,18 @@ class ArticyScriptFragments {
 public:
     std::unordered_map<std::int32_t, ConditionFn> Conditions;
     std::unordered_map<std::int32_t, InstructionFn> Instructions;
-    // The text of each compiled script (views of text the database keeps), in story order.
+    // The text of each script (views of text the database keeps), in story order.
     std::vector<std::pair<std::int32_t, std::string_view>> ConditionTexts, InstructionTexts;
+
+    // Scripts that compile on their first call (a compact story's: the story compiled them all
+    // when it was built). One that does not compile then logs an error and acts as missing.
+    bool AddDeferredCondition(std::int32_t hash, std::string_view text);
+    bool AddDeferredInstruction(std::int32_t hash, std::string_view text);
+    // Whether a script of that hash exists, compiled or deferred.
+    bool HasCondition(std::int32_t hash) const { return Conditions.count(hash) || deferredConditions.count(hash); }
+    bool HasInstruction(std::int32_t hash) const {
+        return Instructions.count(hash) || deferredInstructions.count(hash);
+    }
 
     bool CallCondition(ArticyGlobalVariables& variables, std::int32_t hash, IBaseScriptMethodProvider* provider) const;
     void CallInstruction(ArticyGlobalVariables& variables, std::int32_t hash,
@@ -83,6 +93,9 @@ public:
     // Calls a method by name with its arguments (used by compiled instructions); unknown names and
     // wrong arity are caught at compile time.
     static void CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* args);
+
+private:
+    mutable std::unordered_map<std::int32_t, std::string_view> deferredConditions, deferredInstructions;
 };
 
 }  // namespace dialogue

@@ -153,6 +153,11 @@ TEST(CompactStory, LoadsToTheSameDatabaseAsItsJson) {
     EXPECT_EQ(db->GetObject<Template_Zodirid>("Z")->Template().Feature_Chapter_Reached().Number_Chapter_Reached(), 2.5f);
     EXPECT_EQ(db->CurrentName("A"), "Flow");
     EXPECT_EQ(db->GetGlobalVariables().GetInt("p.n"), -3);
+    ArticyScriptFragments& scripts = db->GetScriptFragments();
+    EXPECT_FALSE(scripts.CallCondition(db->GetGlobalVariables(), 5, nullptr)) << "compiled on its first call";
+    scripts.CallInstruction(db->GetGlobalVariables(), -6, nullptr);
+    scripts.CallInstruction(db->GetGlobalVariables(), -6, nullptr);
+    EXPECT_EQ(db->GetGlobalVariables().GetInt("p.n"), -1);
     ASSERT_TRUE(db->GetLocalization().SetLanguage("fr"));
     EXPECT_EQ(t->Text(), "Hum x");
 }
@@ -175,6 +180,20 @@ TEST(CompactStory, TheGamePrefersItOnlyWhenItMatchesTheJson) {
         ASSERT_TRUE(r) << r.error;
         EXPECT_EQ(r.database->Objects().size(), LoadJson(small)->Objects().size()) << "the compact form was read";
         EXPECT_EQ(log.Count(LogLevel::Warning, "compact"), 0);
+    }
+    // Built from this JSON as storyc does (recording its time), then changed in place to a text
+    // of the same size: the time differs, so the JSON is hashed and found changed.
+    WriteText(CompactStoryPath(json), WriteCompactStory(*LoadJson(large), large, FileModifiedTicks(json)));
+    EXPECT_NE(ArticyDatabase::LoadFromFile(json).database->FindObject("Main"), nullptr);
+    std::string edited = large;
+    ASSERT_NE(edited.find("Line 1,"), std::string::npos);
+    edited.replace(edited.find("Line 1,"), 7, "Line 7,");  // same size, other bytes
+    WriteText(json, edited);
+    {
+        LogLines log;
+        LoadResult r = ArticyDatabase::LoadFromFile(json);
+        ASSERT_TRUE(r) << r.error;
+        EXPECT_EQ(log.Count(LogLevel::Warning, "not built from story.json"), 1) << "a same-size edit is caught";
     }
     WriteText(json, large + " ");  // the JSON changed after the compact form was built
     {
@@ -201,8 +220,8 @@ TEST(CompactStory, ADamagedFileIsRefusedAndTheJsonLoadsInstead) {
     const auto resealed = [](std::string bytes) {
         const std::uint64_t size = bytes.size() - kCompactHeaderSize;
         const std::uint64_t hash = ContentHash(std::string_view(bytes).substr(kCompactHeaderSize));
-        std::memcpy(bytes.data() + 24, &size, 8);
-        std::memcpy(bytes.data() + 32, &hash, 8);
+        std::memcpy(bytes.data() + 32, &size, 8);
+        std::memcpy(bytes.data() + 40, &hash, 8);
         return bytes;
     };
     struct Case {
@@ -229,6 +248,18 @@ TEST(CompactStory, ADamagedFileIsRefusedAndTheJsonLoadsInstead) {
         EXPECT_NE(r.database->FindObject("PA"), nullptr) << "the JSON was loaded";
         EXPECT_EQ(log.Count(LogLevel::Warning, c.message), 1) << (log.lines.empty() ? "" : log.lines.back().second);
         EXPECT_EQ(log.Count(LogLevel::Warning, "loading " + json.string() + " instead"), 1);
+    }
+    // A script broken past the checksum compiles on its first call: an error, and it acts as missing.
+    {
+        std::string bytes = good;
+        const std::size_t at = bytes.find("p.n > 1");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 7, "p.n >)1");
+        auto db = LoadCompactBytes(resealed(bytes));
+        ASSERT_TRUE(db);
+        LogLines log;
+        EXPECT_TRUE(db->GetScriptFragments().CallCondition(db->GetGlobalVariables(), 5, nullptr));
+        EXPECT_EQ(log.Count(LogLevel::Error, "Condition 5 does not compile"), 1);
     }
     // Every single-byte change of the payload, resealed: a clear error or a sound database, never
     // a crash (the sanitizers watch this loop).

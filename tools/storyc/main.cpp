@@ -171,7 +171,8 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
     }
     // The JSON first, then its compact form: a compact file never claims a JSON not yet written.
     if (!WriteWhole(output, b.json)) return 1;
-    return WriteWhole(CompactStoryPath(output).string(), WriteCompactStory(*r.database, b.json)) ? 0 : 1;
+    const std::string compact = WriteCompactStory(*r.database, b.json, FileModifiedTicks(output));
+    return WriteWhole(CompactStoryPath(output).string(), compact) ? 0 : 1;
 }
 
 // Prints the script methods the story calls (only when played for real, never in a forecast).
