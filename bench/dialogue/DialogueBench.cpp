@@ -17,9 +17,9 @@
 using namespace dialogue;
 
 // The counting allocator's figures (StepAndCompileBench.cpp).
-long long BenchHeapInUse();
+void BenchHeapTrack(bool on);
+long long BenchHeapGrowth();
 long long BenchHeapPeak();
-void BenchResetHeapPeak();
 
 namespace {
 
@@ -134,17 +134,18 @@ void MeasureLoad(benchmark::State& state, int fragments, Load load) {
     double peakMb = 0, keptPerFragment = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const double heapBefore = static_cast<double>(BenchHeapInUse());
-        BenchResetHeapPeak();
+        BenchHeapTrack(true);
         state.ResumeTiming();
         LoadResult r = load();
         state.PauseTiming();
+        BenchHeapTrack(false);
+        const double grown = static_cast<double>(BenchHeapGrowth()), peak = static_cast<double>(BenchHeapPeak());
         if (!r) {
             state.SkipWithError(r.error.c_str());
             break;
         }
-        peakMb = std::max(peakMb, (static_cast<double>(BenchHeapPeak()) - heapBefore) / (1024.0 * 1024.0));
-        keptPerFragment = (static_cast<double>(BenchHeapInUse()) - heapBefore - TextBytes(*r.database)) / fragments;
+        peakMb = std::max(peakMb, peak / (1024.0 * 1024.0));
+        keptPerFragment = (grown - TextBytes(*r.database)) / fragments;
         r.database.reset();
         state.ResumeTiming();
     }

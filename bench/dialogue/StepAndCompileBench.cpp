@@ -21,20 +21,26 @@
 
 namespace {
 std::atomic<long long> gAllocations{0};
-std::atomic<long long> gHeapInUse{0};
+// While a load benchmark measures: the bytes allocated less the bytes freed since it began, and
+// the most that ever was (the other benchmarks pay one relaxed load per allocation).
+std::atomic<bool> gTracking{false};
+std::atomic<long long> gHeapGrowth{0};
 std::atomic<long long> gHeapPeak{0};
 }  // namespace
 
-// The heap this process uses (bytes of live blocks) and the most it used since the last reset; the
-// load benchmarks read them.
-long long BenchHeapInUse() {
-    return gHeapInUse.load();
+// Starts a measure afresh (on) or ends it, keeping its figures (off).
+void BenchHeapTrack(bool on) {
+    if (on) {
+        gHeapGrowth.store(0);
+        gHeapPeak.store(0);
+    }
+    gTracking.store(on);
+}
+long long BenchHeapGrowth() {
+    return gHeapGrowth.load();
 }
 long long BenchHeapPeak() {
     return gHeapPeak.load();
-}
-void BenchResetHeapPeak() {
-    gHeapPeak.store(gHeapInUse.load());
 }
 
 // The replacements below pair malloc with free on purpose.
@@ -44,10 +50,12 @@ void BenchResetHeapPeak() {
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) {
-        const long long now = gHeapInUse.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
-                              static_cast<long long>(malloc_usable_size(p));
-        long long peak = gHeapPeak.load(std::memory_order_relaxed);
-        while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
+        if (gTracking.load(std::memory_order_relaxed)) {
+            const auto bytes = static_cast<long long>(malloc_usable_size(p));
+            const long long now = gHeapGrowth.fetch_add(bytes) + bytes;
+            long long peak = gHeapPeak.load(std::memory_order_relaxed);
+            while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
+            }
         }
         return p;
     }
@@ -55,7 +63,8 @@ void* operator new(std::size_t size) {
 }
 namespace {
 void Release(void* p) noexcept {
-    if (p) gHeapInUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+    if (p && gTracking.load(std::memory_order_relaxed))
+        gHeapGrowth.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
     std::free(p);
 }
 }  // namespace

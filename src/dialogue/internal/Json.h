@@ -93,13 +93,16 @@ private:
         std::uint32_t end = 0;    // index just past this value's subtree
         std::uint32_t count = 0;  // children
         Span key;
-        Span text;
+        // A string's text or a number's (or bool's) value, never both: 32 bytes a node.
         union {
-            bool b;
-            std::int64_t i;
-            std::uint64_t u;
-            double d;
-        } number{};
+            Span text{};
+            union {
+                bool b;
+                std::int64_t i;
+                std::uint64_t u;
+                double d;
+            } number;
+        };
     };
     std::string_view View(const Span& s) const;
 
