@@ -46,6 +46,7 @@ const std::string& Localization::CurrentLanguage() const {
 bool Localization::SetLanguage(std::string_view language) {
     for (std::size_t i = 0; i < languages.size(); ++i) {
         if (languages[i] == language) {
+            if (current != i) ++stamp;
             current = i;
             return true;
         }
@@ -60,6 +61,7 @@ void Localization::AddLanguage(std::string language) {
     }
     languages.push_back(std::move(language));
     tables.emplace_back();
+    ++stamp;
 }
 
 int Localization::LanguageIndex(std::string_view language) const {
@@ -112,11 +114,13 @@ void Localization::AddText(std::string_view language, std::string_view key, std:
     if (i < 0) return;
     const Table::Entry* old = tables[i].Find(key);
     tables[i].Put(old ? old->key : arena->Copy(key), arena->Copy(text));
+    ++stamp;
 }
 
 void Localization::AddKeptText(std::string_view language, std::string_view key, std::string_view text) {
     const int i = LanguageIndex(language);
     if (i >= 0) tables[i].Put(key, text);
+    ++stamp;
 }
 
 void Localization::Reserve(std::string_view language, std::size_t count) {
@@ -148,6 +152,17 @@ std::string_view Localization::LocalizeView(std::string_view key) const {
         LogWarning("[Dialogue] Missing localisation key '{}' ({})", key, CurrentLanguage());
     }
     return key;
+}
+
+std::string_view Localization::LocalizeView(std::string_view key, LocalizationMemo& memo) const {
+    if (memo.stamp == stamp && current < tables.size()) return tables[current].entries[memo.entry].text;
+    if (current < tables.size()) {
+        if (const Table::Entry* e = tables[current].Find(key)) {
+            memo = {static_cast<std::uint32_t>(e - tables[current].entries.data()), stamp};
+            return e->text;
+        }
+    }
+    return LocalizeView(key);
 }
 
 std::string Localization::Localize(std::string_view key) const {

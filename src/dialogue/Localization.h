@@ -27,6 +27,13 @@ namespace internal {
 class Arena;
 }
 
+// Where a caller's key was last found: it spares the hash lookup while nothing changed since (a
+// change of language or of the texts makes every memo stale). Main thread only, like the rest.
+struct LocalizationMemo {
+    std::uint32_t entry = 0;
+    std::uint32_t stamp = 0;  // 0: never found
+};
+
 class Localization {
 public:
     using TextAssignmentHook = std::function<void(LocalizedLabel& label, const std::string& text)>;
@@ -43,6 +50,9 @@ public:
     // The same without a copy: a view of the stored text (or of `key` itself when missing), valid
     // until the table changes. No heap allocation once the key is known.
     std::string_view LocalizeView(std::string_view key) const;
+    // The same, remembering where the key was found in `memo` (the flow's hot path: a line's text
+    // is read several times while it is shown).
+    std::string_view LocalizeView(std::string_view key, LocalizationMemo& memo) const;
     bool HasKey(std::string_view key) const;
 
     // Loader side. A later text of a key replaces the earlier one.
@@ -86,6 +96,7 @@ private:
     int LanguageIndex(std::string_view language) const;
 
     std::unique_ptr<internal::Arena> arena;  // keys and texts added by copy
+    std::uint32_t stamp = 1;                 // moves on with every change of language or texts
     std::vector<std::string> languages;
     std::vector<Table> tables;  // per language
     std::size_t current = 0;

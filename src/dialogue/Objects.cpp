@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(ObjectKind::Coun
 std::string_view LocalizedView(const ArticyDatabase* db, const LocalizableText& t) {
     if (t.Overwritten) return *t.Overwritten;
     if (t.LocaKey.empty()) return {};
-    return db ? db->GetLocalization().LocalizeView(t.LocaKey) : std::string_view(t.LocaKey);
+    return db ? db->GetLocalization().LocalizeView(t.LocaKey, t.memo) : std::string_view(t.LocaKey);
 }
 
 std::string Localized(const ArticyDatabase* db, const LocalizableText& t) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "dialogue/Features.h"
+#include "dialogue/Localization.h"
 #include "dialogue/Value.h"
 
 #include <cstdint>
@@ -78,6 +79,7 @@ struct ColorRGBA {
 struct LocalizableText {
     std::string_view LocaKey;
     std::unique_ptr<std::string> Overwritten;
+    mutable LocalizationMemo memo;  // where LocaKey was last found
     void Overwrite(std::optional<std::string> v) {
         Overwritten = v ? std::make_unique<std::string>(std::move(*v)) : nullptr;
     }

@@ -36,6 +36,16 @@ TEST(Localization, LanguagesMissingKeysAndOverwrites) {
     EXPECT_EQ(view(), "Salut Sam !");
     EXPECT_EQ(loc.LocalizeView("Nope.Key"), "Nope.Key");
     EXPECT_EQ(log.Count(LogLevel::Warning, "Nope.Key"), 1) << "the view warns once too";
+
+    // A line remembers where its text was found; a change of language or of the texts is seen.
+    ASSERT_TRUE(loc.SetLanguage("en"));
+    const std::string english = greeting->Text();
+    EXPECT_NE(english, "Salut Sam !");
+    EXPECT_EQ(greeting->Text(), english);
+    loc.AddText("en", greeting->LocaKey_Text(), "Hello again");
+    EXPECT_EQ(greeting->Text(), "Hello again");
+    ASSERT_TRUE(loc.SetLanguage("fr"));
+    EXPECT_EQ(view(), "Salut Sam !");
 }
 
 TEST(Localization, LabelsHandTheirTextToTheHook) {
