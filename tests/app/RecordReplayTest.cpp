@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,8 @@ struct RecordedSession {
     std::string recording, transcript, save;
     bool sentByHold = false, menuOpened = false, menuClosed = false;
     std::string configFile;
+    app::SessionSettings settings;  // the recorded session's
+    std::string dataDir;            // where its save stays
 };
 
 RecordedSession RecordPointerSession(const std::string& name) {
@@ -77,6 +80,8 @@ RecordedSession RecordPointerSession(const std::string& name) {
             settings.transcriptFile = out.transcript;
         });
     out.configFile = s.settings.configFile;
+    out.settings = s.settings;
+    out.dataDir = engine::Files::PersistentDataPath();
     auto ui = std::make_unique<engine::UiSystem>(s.session->Loop());
     s.Boot();
     auto& input = engine::Input::Instance();
@@ -185,6 +190,43 @@ TEST(RecordReplay, APointerSessionReplaysToTheSameSaveAndTranscript) {
 
     // A replay never plays over an existing data folder.
     EXPECT_EQ(Replay(recorded.recording, recorded.configFile, dataDir, transcript), 2);
+}
+
+TEST(RecordReplay, ASessionGoingOnFromASaveReplaysFromTheSameSaveAndBackup) {
+    const RecordedSession first = RecordPointerSession("record_first");
+    ASSERT_TRUE(first.sentByHold);
+    // The next launch on that data folder, recorded (the story has nothing more to ask: it waits).
+    app::SessionSettings settings = first.settings;
+    settings.recordFile = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/record_second.rec";
+    settings.transcriptFile = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/record_second.tsv";
+    settings.recordWithUi = false;
+    engine::Files::SetPersistentDataPath(first.dataDir);
+    std::string save, backup;
+    {
+        app::GameSession session(settings);
+        ASSERT_TRUE(session.Begin()) << session.Error();
+        session.RunFor(120.0);
+        session.Quit();
+        save = ReadFile(first.dataDir + "/Saves/main_player_nss.save");
+        backup = ReadFile(first.dataDir + "/Saves/main_player_nss_old.save");
+    }
+    ASSERT_FALSE(save.empty());
+    ASSERT_FALSE(backup.empty()) << "the first session left a backup too";
+    std::string error;
+    auto parsed = app::ReadRecording(settings.recordFile, &error);
+    ASSERT_TRUE(parsed) << error;
+    std::vector<std::string> files;
+    for (const auto& f : parsed->files) files.push_back(f.path);
+    for (const char* name : {"Saves/main_player_nss.save", "Saves/main_player_nss_old.save"})
+        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name << " is in the recording";
+
+    const std::string dataDir = Folder("replay_second");
+    const std::string transcript = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/record_second_replayed.tsv";
+    ASSERT_EQ(Replay(settings.recordFile, first.configFile, dataDir, transcript), 0);
+    // A replay that did not start from the recorded save would start a new game (another save).
+    EXPECT_EQ(ReadFile(dataDir + "/Saves/main_player_nss.save"), save) << "the same save";
+    EXPECT_EQ(ReadFile(dataDir + "/Saves/main_player_nss_old.save"), backup) << "the same backup";
+    EXPECT_EQ(ReadFile(transcript), ReadFile(settings.transcriptFile)) << "the same transcript";
 }
 
 TEST(RecordReplay, DamagedShortOrForeignRecordingsAreRefused) {
