@@ -120,6 +120,17 @@ TEST(ReducedMotion, BubblesFadeInWhereTheyStandAndGlowsHoldStill) {
             EXPECT_EQ(alphas.size(), 1u) << "the glow holds still";
         else
             EXPECT_GT(alphas.size(), 5u) << "the glow pulses";
+        // Switched while shown: the glow follows at once.
+        t.s.Hub().readingComfort->OverrideReducedMotion(!reduced);
+        alphas.clear();
+        for (int i = 0; i < 20; ++i) {
+            t.s.Step();
+            alphas.insert(premium->glowImage->color.a);
+        }
+        if (reduced)
+            EXPECT_GT(alphas.size(), 5u) << "pulsing again at once";
+        else
+            EXPECT_EQ(alphas.size(), 1u) << "still at once";
     }
 }
 
@@ -140,6 +151,13 @@ TEST(ReducedMotion, TypingDotsAndBadgesStandStillAndTheThreadJumpsToItsEnd) {
                 EXPECT_EQ(scales, std::set<float>{1.0f}) << "still dots";
             else
                 EXPECT_GT(scales.size(), 3u) << "bouncing dots";
+            // Switched while the dots show: they follow at once.
+            t.s.Hub().readingComfort->OverrideReducedMotion(!reduced);
+            const std::set<float> after = ScalesOver(t, dots, 30);
+            if (reduced)
+                EXPECT_GT(after.size(), 3u) << "bouncing again at once";
+            else
+                EXPECT_EQ(after, std::set<float>{1.0f}) << "still at once";
         }
         {
             // Badges: Ben's two messages arrive while Ana's thread is open; his choice waits.
@@ -155,6 +173,12 @@ TEST(ReducedMotion, TypingDotsAndBadgesStandStillAndTheThreadJumpsToItsEnd) {
                 EXPECT_EQ(scales, std::set<float>{1.0f}) << "the badge stands still";
             else
                 EXPECT_GT(scales.size(), 3u) << "the badge pulses";
+            t.s.Hub().readingComfort->OverrideReducedMotion(!reduced);
+            const std::set<float> after = ScalesOver(t, badges, 30);
+            if (reduced)
+                EXPECT_GT(after.size(), 3u) << "pulsing again at once";
+            else
+                EXPECT_EQ(after, std::set<float>{1.0f}) << "still at once";
         }
         {
             ComfortScreen t("Long", "Screen", {{"reducedMotion", reduced}});

@@ -140,9 +140,11 @@ void ResponseButtonTemplate::SetResponseSelected() {
 
 void ResponseButtonTemplate::OnEnable() {
     StartGlow();
+    if (glowImage) comfortListener.Listen([this] { StartGlow(); });
 }
 
 void ResponseButtonTemplate::OnDisable() {
+    comfortListener.Stop();
     StopGlow();
 }
 

@@ -11,6 +11,7 @@
 // InitResponse resets all per-response state. Main thread only.
 #pragma once
 
+#include "game/ui/ComfortListener.h"
 #include "dialogue/FlowPlayer.h"
 #include "engine/Behaviour.h"
 #include "engine/Tween.h"
@@ -69,6 +70,7 @@ private:
     bool alreadyPaid = false;
     std::string choicePriceKey;  // the hard-currency key of the price (names the spending)
     engine::Tween glowTween;
+    ComfortListener comfortListener;  // the glow follows reduced motion at once
 };
 
 }  // namespace game

@@ -17,6 +17,11 @@ void ResponseNotifAnimation::Awake() {
 }
 
 void ResponseNotifAnimation::OnEnable() {
+    Play();
+    comfortListener.Listen([this] { Play(); });
+}
+
+void ResponseNotifAnimation::Play() {
     if (ReducedMotion()) {
         // Stands still at its size.
         pulseSeq.Rewind();
@@ -27,6 +32,7 @@ void ResponseNotifAnimation::OnEnable() {
 }
 
 void ResponseNotifAnimation::OnDisable() {
+    comfortListener.Stop();
     pulseSeq.Rewind();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Tween.h"
+#include "game/ui/ComfortListener.h"
 
 namespace game {
 
@@ -18,6 +19,11 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+private:
+    // Pulses, or stands still with reduced motion.
+    void Play();
+    ComfortListener comfortListener;
 };
 
 }  // namespace game

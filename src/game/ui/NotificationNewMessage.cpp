@@ -50,6 +50,7 @@ void NotificationNewMessage::BuildSequences() {
 void NotificationNewMessage::OnEnable() {
     BuildSequences();
     loopSeq.Rewind();
+    comfortListener.Listen([this] { MotionChanged(); });
     if (ReducedMotion()) {
         // Fades in and stays still: no pop, no pulse.
         popSeq.Rewind();
@@ -62,7 +63,18 @@ void NotificationNewMessage::OnEnable() {
     popSeq.Restart();
 }
 
+void NotificationNewMessage::MotionChanged() {
+    const bool moving = popSeq.IsPlaying() || loopSeq.IsPlaying();
+    if (ReducedMotion() == !moving) return;
+    popSeq.Rewind();
+    loopSeq.Rewind();
+    GetNode()->Rect().scale = {1.0f, 1.0f};
+    ShowOpaque(GetNode());
+    PlayLoop();  // nothing with reduced motion
+}
+
 void NotificationNewMessage::OnDisable() {
+    comfortListener.Stop();
     popSeq.Rewind();
     loopSeq.Rewind();
 }

@@ -13,6 +13,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Tween.h"
+#include "game/ui/ComfortListener.h"
 
 #include <cstdint>
 
@@ -44,6 +45,9 @@ protected:
 private:
     void FindNumber();
     void BuildSequences();
+    // Reduced motion switched while shown: stands still, or pulses again.
+    void MotionChanged();
+    ComfortListener comfortListener;
 };
 
 }  // namespace game

@@ -41,6 +41,11 @@ void WritingNotification::BuildSequence() {
 
 void WritingNotification::OnEnable() {
     BuildSequence();
+    Play();
+    comfortListener.Listen([this] { Play(); });
+}
+
+void WritingNotification::Play() {
     if (ReducedMotion()) {
         // Still dots: the indicator says "typing" without bouncing.
         writingSeq.Rewind();
@@ -51,6 +56,7 @@ void WritingNotification::OnEnable() {
 }
 
 void WritingNotification::OnDisable() {
+    comfortListener.Stop();
     writingSeq.Rewind();
     for (engine::Node* dot : dots) dot->Rect().scale = {0.0f, 0.0f};
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Tween.h"
+#include "game/ui/ComfortListener.h"
 
 #include <vector>
 
@@ -28,7 +29,10 @@ protected:
 
 private:
     void BuildSequence();
+    // Bounces the dots, or holds them still with reduced motion.
+    void Play();
     std::vector<engine::Node*> dots;
+    ComfortListener comfortListener;
 };
 
 }  // namespace game
