@@ -71,6 +71,8 @@ flow Chapter_04
                 do AnalyticsChoiceMade("ch4_plan", "reunion")
                 Sam: a family reunion. I'm bringing SNACKS | id=Ch4_Sam_Snacks
         Leo: he said the lantern in the boathouse was hers. she lit it every night we were out on the water | id=Ch4_Leo_Lantern ai=3-2
+        Nora: Then we keep this chat until tonight. Nobody tells Maya before the dock. Sam, that includes your face. | id=Ch4_Nora_Face
+        Sam: my face is a VAULT | id=Ch4_Sam_Vault
         do GroupedConversationFinished(); SaveGame(); AnalyticsStepReached("410_MetTomas")
 
     dialogue Ch4_Afternoon
@@ -81,6 +83,7 @@ flow Chapter_04
                 Maya: Always!! | id=Ch4_Maya_AlwaysToo
             * Me: Wear a coat. It's freezing out there. | id=Ch4_Me_Coat menu="Wear a coat."
                 Maya: Yes MUM <sprite name=emoji/eye_roll> | id=Ch4_Maya_Mum
+        Maya: Also Sam just slipped off the jetty. He's fine. The hot chocolate he was carrying is not. | id=Ch4_Maya_Jetty
         Zodirid: Zodirid here. You listened to a stranger today, and you were kind about it. A gift: <price-tag>Chapter34EndGift</price-tag> gold kisses. | id=Ch4_Zodirid_Gift no_delay
         do AddToHardCurrency("Chapter34EndGift", "chapter04_gift"); SaveGame()
         Tomas: Tonight at nine I will light the lantern, the way she did. Thank you, <Player>. — T. | id=Ch4_Tomas_Nine date=h17m45 ai=3

@@ -49,6 +49,7 @@ flow Chapter_05
         Sam: I'm not crying. the lake got in my eyes | id=Ch5_Sam_NotCrying
         do player.has_letter = true; GroupedConversationFinished(); SaveGame()
         Maya: There's more. "This house is not for selling. It is for the summer kids, and for Tomas, for as long as they want it. Keep the lights on." | id=Ch5_Maya_More ai=3-2
+        Thought: Keep the lights on. She wrote it for all of us. | id=Ch5_Thought_KeepLights
         do AnalyticsStepReached("510_LetterFound")
         # Trusting Tomas keeps the lights on; so does telling Maya the truth, when trust is close.
         if player.trust >= 4 || (player.trust >= 3 && player.told_maya)
