@@ -11,7 +11,7 @@
 //   SaveFrame       what the frame that logs an entry pays: one entry added, the gather's compare of
 //                   the chapter stack and its variable snapshot, the capture for the save worker
 //   SaveThroughput  back-to-back saves through the worker, each with a new entry and each written
-//                   (no coalescing), against the floor of the same bytes with the same flushes
+//                   (no coalescing), in pairs with the floor of the same bytes with the same flushes
 //   SaveCoalescing  saves asked for faster than the disk: how many reach it
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -240,29 +240,37 @@ void EncodeCapture(benchmark::State& state) {
     }
 }
 
+// Back-to-back saves through the worker, each written, in pairs with the floor (the same number of
+// bytes with the same flushes) so that both see the disk as it is at that moment: the figure is the
+// ratio of the medians.
 void SaveThroughput(benchmark::State& state) {
     Setup& s = Shared();
     EntireSaveStructureNSS record = LateGameRecord();
     const std::string path = s.dir + "/Saves/burst_player_nss.save";
-    // The floor, measured beside it on the same disk with bytes of the same size.
     const auto bytes = *SaveLoad::SaveDataToJSONBytes(record);
-    constexpr int floorRuns = 60;
-    const auto floorStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < floorRuns; ++i) FloorOnce(s.dir, bytes);
-    const double floorMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - floorStart).count() / floorRuns;
+    std::vector<double> saves, floors;
     int n = 0;
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
+        const auto t0 = Clock::now();
+        FloorOnce(s.dir, bytes);
+        const auto t1 = Clock::now();
         AddEntry(record, n++);
         SaveLoad::SaveDataToJSONOnWorker(record, path);
         SaveLoad::Flush();
+        const auto t2 = Clock::now();
+        floors.push_back(ms(t1 - t0));
+        saves.push_back(ms(t2 - t1));
     }
-    const double perSave =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double floorMs = median(floors), saveMs = median(saves);
+    state.counters["save_ms"] = saveMs;
     state.counters["floor_ms"] = floorMs;
-    state.counters["x_floor"] = perSave / floorMs;
+    state.counters["x_floor"] = saveMs / floorMs;
     state.counters["goal_x_floor"] = 1.5;
 }
 
