@@ -232,9 +232,10 @@ TEST(ScreenPictures, GroupChatNamesEachWriter) {
     ASSERT_TRUE(p.Boot()) << "the starter story starts";
     p.Name("Alex");
     game::NpcInfo* group = nullptr;
+    // The first group chat of the story (the one the beginning opens).
     for (game::NpcInfo* npc : p.Conversations().npcsInfoArray)
-        if (npc->isGroupedConversation) group = npc;
-    ASSERT_NE(group, nullptr) << "the starter story has a group chat";
+        if (npc->isGroupedConversation && !group) group = npc;
+    ASSERT_NE(group, nullptr) << "the story has a group chat";
     ASSERT_TRUE(p.Until(
         [&] {
             if (p.Offering()) p.AnswerFirst();
