@@ -237,9 +237,15 @@ TEST(StoryLanguage, SwitchingFromTheSettingsRelabelsTheOpenScreenAndIsKept) {
         EXPECT_TRUE(renderer->SavePng(std::string(ZODIRID_TEST_BINARY_DIR) + "/app/thread_fr.png"));
         ui.reset();
     }
-    Session again(data);
-    ASSERT_TRUE(again.Boot());
-    EXPECT_EQ(again.Hub()->localisationManager->CurrentLanguage(), "fr") << "the save keeps the language";
+    {
+        Session again(data);
+        ASSERT_TRUE(again.Boot());
+        EXPECT_EQ(again.Hub()->localisationManager->CurrentLanguage(), "fr") << "the save keeps the language";
+    }
+    Session asked(data, [](app::SessionSettings& st) { st.language = "en"; });
+    ASSERT_TRUE(asked.Boot());
+    EXPECT_EQ(asked.Hub()->localisationManager->CurrentLanguage(), "en")
+        << "a language asked for on the command line wins over the save's";
 }
 
 // ---- mute, achievements, share ----

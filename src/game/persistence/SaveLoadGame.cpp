@@ -19,6 +19,7 @@
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/persistence/SaveLoad.h"
 #include "game/persistence/SaveMigration.h"
+#include "game/services/LocalisationManager.h"
 #include "game/services/SoundManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
@@ -192,7 +193,9 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     ForgetCapturedLists();
 
     // 2. Language, position, chapter and its packages.
-    if (database && save.LocLanguage) database->GetLocalization().SetLanguage(*save.LocLanguage);
+    // A language asked for on the command line wins over the one the save was made in.
+    const bool languageForced = hub->localisationManager && !hub->localisationManager->forcedLanguage.empty();
+    if (database && save.LocLanguage && !languageForced) database->GetLocalization().SetLanguage(*save.LocLanguage);
     if (conversations) conversations->currentLastDialogueLogged = save.LastPositionInFlow.value_or("");
     if (chapters) {
         chapters->SetInfoCurrentChapter(save.CurrentChapter.value_or(""));

@@ -58,7 +58,9 @@ nlohmann::ordered_json AnalyticsPrivacy::EventObject(std::string_view service, s
         return text;
     };
     nlohmann::ordered_json p = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : params) {
+    for (const auto& param : params) {
+        // A plain reference, not a structured binding: older compilers cannot capture those in the lambda.
+        const std::string& key = param.first;
         if (IsCredentialName(key)) continue;
         std::visit(
             [&](const auto& v) {
@@ -70,7 +72,7 @@ nlohmann::ordered_json AnalyticsPrivacy::EventObject(std::string_view service, s
                 else
                     p[key] = v;
             },
-            value);
+            param.second);
     }
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     line["service"] = std::string(service);
