@@ -108,18 +108,7 @@ int RunGame(const AppOptions& options) {
     if (options.headless) settings.backgroundLoad = false;
     if (options.headless && options.screenshotFile.empty()) {
         settings.manualClock = true;
-        GameSession session(settings);
-        if (!session.Begin()) {
-            std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
-            return 1;
-        }
-        while (!session.Finished()) session.Step();
-        session.Quit();
-        if (!session.Error().empty()) {
-            std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
-            return 1;
-        }
-        return 0;
+        return RunSessionToEnd(settings);
     }
 
     engine::AppRunnerOptions runnerOptions;

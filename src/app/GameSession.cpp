@@ -1,6 +1,8 @@
 // One run of the game (see GameSession.h). Sections: the main-scene load, begin, frames.
 #include "app/GameSession.h"
 
+#include <cstdio>
+
 #include "app/scene/LoaderScene.h"
 
 #include "dialogue/Log.h"
@@ -363,6 +365,21 @@ bool GameSession::Finished() const {
     if (engine::Device::IsQuitRequested()) return true;
     if (ReplayEnded()) return true;
     return settings.runFor && GameTime() >= *settings.runFor - 1e-9;
+}
+
+int RunSessionToEnd(const SessionSettings& settings) {
+    GameSession session(settings);
+    if (!session.Begin()) {
+        std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
+        return 1;
+    }
+    while (!session.Finished()) session.Step();
+    session.Quit();
+    if (!session.Error().empty()) {
+        std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace app

@@ -203,4 +203,8 @@ private:
     double wallAtStart = 0.0;
 };
 
+// Runs a session frame after frame until it is finished, then quits it: 0, or 1 with the session's
+// error on standard error (the headless runs and the replay).
+int RunSessionToEnd(const SessionSettings& settings);
+
 }  // namespace app

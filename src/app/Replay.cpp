@@ -126,17 +126,7 @@ int RunReplay(const AppOptions& options) {
 
     engine::Log::Info("[Replay] Playing {0} ({1} frames) in {2}", options.replayFile, settings.replay->frames.size(),
                       folder);
-    GameSession session(settings);
-    if (!session.Begin()) {
-        std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
-        return 1;
-    }
-    while (!session.Finished()) session.Step();
-    session.Quit();
-    if (!session.Error().empty()) {
-        std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
-        return 1;
-    }
+    if (const int code = RunSessionToEnd(settings); code != 0) return code;
     std::fprintf(stdout, "zodirid: replayed %zu frames of %s; its data folder is %s\n",
                  settings.replay->frames.size(), options.replayFile.c_str(), folder.c_str());
     return 0;

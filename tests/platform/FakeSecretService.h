@@ -14,7 +14,7 @@
 
 namespace testing_support {
 
-class FakeSecretService {
+class FakeSecretService : public BusService {
 public:
     struct Item {
         std::string path;
@@ -23,26 +23,9 @@ public:
         guint registration = 0;
     };
 
-    explicit FakeSecretService(const std::string& address) {
-        context = g_main_context_new();
-        loop = g_main_loop_new(context, FALSE);
-        thread = std::thread([this, address] { Run(address); });
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return ready; });
-    }
-    ~FakeSecretService() {
-        g_main_context_invoke(context, [](gpointer l) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(l));
-            return G_SOURCE_REMOVE;
-        }, loop);
-        thread.join();
-        g_main_loop_unref(loop);
-        g_main_context_unref(context);
-    }
-    FakeSecretService(const FakeSecretService&) = delete;
-    FakeSecretService& operator=(const FakeSecretService&) = delete;
+    explicit FakeSecretService(const std::string& address) { Start(address, "org.freedesktop.secrets"); }
+    ~FakeSecretService() override { Stop(); }
 
-    bool Owned() const { return owned; }
     // A locked collection answers CreateItem with a prompt and hides its items from searches.
     void SetLocked(bool value) {
         std::lock_guard lock(mutex);
@@ -172,60 +155,24 @@ private:
         return g_dbus_connection_register_object(connection, path, found, &vtable, this, nullptr, nullptr);
     }
 
-    void Run(const std::string& address) {
-        g_main_context_push_thread_default(context);
-        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
+    void Publish(GDBusConnection* connection) override {
         info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        std::vector<guint> registrations;
-        if (connection) {
-            g_dbus_connection_set_exit_on_close(connection, FALSE);
-            registrations.push_back(Register(connection, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service"));
-            registrations.push_back(
-                Register(connection, "/org/freedesktop/secrets/session/s1", "org.freedesktop.Secret.Session"));
-            registrations.push_back(
-                Register(connection, "/org/freedesktop/secrets/aliases/default", "org.freedesktop.Secret.Collection"));
-            GVariant* r = g_dbus_connection_call_sync(
-                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                g_variant_new("(su)", "org.freedesktop.secrets", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                2000, nullptr, nullptr);
-            if (r) {
-                guint32 reply = 0;
-                g_variant_get(r, "(u)", &reply);
-                owned = reply == 1;
-                g_variant_unref(r);
-            }
-        }
-        {
-            std::lock_guard lock(mutex);
-            ready = true;
-        }
-        changed.notify_all();
-        g_main_loop_run(loop);
-        if (connection) {
-            for (guint id : registrations) g_dbus_connection_unregister_object(connection, id);
-            for (const Item& item : items) g_dbus_connection_unregister_object(connection, item.registration);
-            for (guint id : pendingUnregister) g_dbus_connection_unregister_object(connection, id);
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-        }
-        while (g_main_context_iteration(context, FALSE)) {
-        }
+        registrations.push_back(Register(connection, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service"));
+        registrations.push_back(Register(connection, "/org/freedesktop/secrets/session/s1", "org.freedesktop.Secret.Session"));
+        registrations.push_back(
+            Register(connection, "/org/freedesktop/secrets/aliases/default", "org.freedesktop.Secret.Collection"));
+    }
+    void Withdraw(GDBusConnection* connection) override {
+        for (guint id : registrations) g_dbus_connection_unregister_object(connection, id);
+        for (const Item& item : items) g_dbus_connection_unregister_object(connection, item.registration);
+        for (guint id : pendingUnregister) g_dbus_connection_unregister_object(connection, id);
         g_dbus_node_info_unref(info);
-        g_main_context_pop_thread_default(context);
+        info = nullptr;
     }
 
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
     GDBusNodeInfo* info = nullptr;
-    std::thread thread;
+    std::vector<guint> registrations;
     std::mutex mutex;
-    std::condition_variable changed;
-    bool ready = false;
-    bool owned = false;
     bool locked = false;
     int lastId = 0;
     std::vector<Item> items;

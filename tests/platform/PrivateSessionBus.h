@@ -83,8 +83,92 @@ private:
     std::string folder, address;
 };
 
+// A service on the bus at `address` under a well-known name, answering on a thread of its own. A
+// subclass registers its objects in `Publish` and withdraws them in `Withdraw` (both on that thread);
+// it calls `Start` at the end of its constructor and `Stop` first thing in its destructor.
+class BusService {
+public:
+    BusService() = default;
+    BusService(const BusService&) = delete;
+    BusService& operator=(const BusService&) = delete;
+    virtual ~BusService() = default;
+
+    // Whether the service owns its name on the bus.
+    bool Owned() const { return owned; }
+
+protected:
+    virtual void Publish(GDBusConnection* connection) = 0;
+    virtual void Withdraw(GDBusConnection* connection) = 0;
+
+    void Start(const std::string& address, const std::string& name) {
+        context = g_main_context_new();
+        loop = g_main_loop_new(context, FALSE);
+        thread = std::thread([this, address, name] { Run(address, name); });
+        std::unique_lock lock(readyMutex);
+        readyChanged.wait(lock, [this] { return ready; });
+    }
+    void Stop() {
+        if (!context) return;
+        g_main_context_invoke(context, [](gpointer l) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(l));
+            return G_SOURCE_REMOVE;
+        }, loop);
+        thread.join();
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+        context = nullptr;
+    }
+
+private:
+    void Run(const std::string& address, const std::string& name) {
+        g_main_context_push_thread_default(context);
+        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (connection) {
+            g_dbus_connection_set_exit_on_close(connection, FALSE);
+            Publish(connection);
+            GVariant* r = g_dbus_connection_call_sync(
+                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                g_variant_new("(su)", name.c_str(), 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
+                nullptr);
+            if (r) {
+                guint32 reply = 0;
+                g_variant_get(r, "(u)", &reply);
+                owned = reply == 1;
+                g_variant_unref(r);
+            }
+        }
+        {
+            std::lock_guard lock(readyMutex);
+            ready = true;
+        }
+        readyChanged.notify_all();
+        g_main_loop_run(loop);
+        if (connection) {
+            Withdraw(connection);
+            g_dbus_connection_close_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+        }
+        // Let the closing finish its own callbacks before the context goes.
+        while (g_main_context_iteration(context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(context);
+    }
+
+    GMainContext* context = nullptr;
+    GMainLoop* loop = nullptr;
+    std::thread thread;
+    std::mutex readyMutex;
+    std::condition_variable readyChanged;
+    bool ready = false;
+    bool owned = false;
+};
+
 // org.freedesktop.Notifications on the bus at `address`, answering on its own thread.
-class NotificationServer {
+class NotificationServer : public BusService {
 public:
     struct Call {
         std::string method;  // "Notify" or "CloseNotification"
@@ -93,27 +177,9 @@ public:
         uint32_t answeredId = 0;  // Notify: the id given
     };
 
-    explicit NotificationServer(const std::string& address) {
-        context = g_main_context_new();
-        loop = g_main_loop_new(context, FALSE);
-        thread = std::thread([this, address] { Run(address); });
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return ready; });
-    }
-    ~NotificationServer() {
-        g_main_context_invoke(context, [](gpointer l) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(l));
-            return G_SOURCE_REMOVE;
-        }, loop);
-        thread.join();
-        g_main_loop_unref(loop);
-        g_main_context_unref(context);
-    }
-    NotificationServer(const NotificationServer&) = delete;
-    NotificationServer& operator=(const NotificationServer&) = delete;
+    explicit NotificationServer(const std::string& address) { Start(address, "org.freedesktop.Notifications"); }
+    ~NotificationServer() override { Stop(); }
 
-    // Whether the server owns its name on the bus.
-    bool Owned() const { return owned; }
     std::vector<Call> Calls() {
         std::lock_guard lock(mutex);
         return calls;
@@ -161,56 +227,19 @@ private:
         }
     }
 
-    void Run(const std::string& address) {
-        g_main_context_push_thread_default(context);
-        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        guint registration = 0;
-        if (connection) {
-            g_dbus_connection_set_exit_on_close(connection, FALSE);
-            GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-            static const GDBusInterfaceVTable vtable = {OnCall, nullptr, nullptr, {}};
-            registration = g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",
-                                                             info->interfaces[0], &vtable, this, nullptr, nullptr);
-            g_dbus_node_info_unref(info);
-            GVariant* r = g_dbus_connection_call_sync(
-                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
-                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-            if (r) {
-                guint32 reply = 0;
-                g_variant_get(r, "(u)", &reply);
-                owned = reply == 1;
-                g_variant_unref(r);
-            }
-        }
-        {
-            std::lock_guard lock(mutex);
-            ready = true;
-        }
-        changed.notify_all();
-        g_main_loop_run(loop);
-        if (connection) {
-            if (registration) g_dbus_connection_unregister_object(connection, registration);
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-        }
-        // Let the closing finish its own callbacks before the context goes.
-        while (g_main_context_iteration(context, FALSE)) {
-        }
-        g_main_context_pop_thread_default(context);
+    void Publish(GDBusConnection* connection) override {
+        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
+        static const GDBusInterfaceVTable vtable = {OnCall, nullptr, nullptr, {}};
+        registration = g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",
+                                                         info->interfaces[0], &vtable, this, nullptr, nullptr);
+        g_dbus_node_info_unref(info);
+    }
+    void Withdraw(GDBusConnection* connection) override {
+        if (registration) g_dbus_connection_unregister_object(connection, registration);
     }
 
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
-    std::thread thread;
+    guint registration = 0;
     std::mutex mutex;
-    std::condition_variable changed;
-    bool ready = false;
-    bool owned = false;
     uint32_t lastId = 0;
     std::vector<Call> calls;
 };
