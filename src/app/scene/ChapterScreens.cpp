@@ -39,10 +39,7 @@ using engine::ColorFromHex;
 const Color kNight = ColorFromHex(0x141A33);
 const Color kNightText = ColorFromHex(0xF5F3FF);
 const Color kNightMuted = ColorFromHex(0xB8B5D6);
-const Color kAccent = ColorFromHex(0x4F6DF5);
 const Color kGold = ColorFromHex(0xE0A93B);
-const Color kInk = ColorFromHex(0x1F2937);
-const Color kMuted = ColorFromHex(0x6B7280);
 const Color kCard = ColorFromHex(0xFFFFFF);
 const Color kPage = ColorFromHex(0xF3F4F8);
 

@@ -42,12 +42,9 @@ namespace {
 using namespace scene;
 using engine::ColorFromHex;
 
-const Color kInk = ColorFromHex(0x1F2937);
-const Color kMuted = ColorFromHex(0x6B7280);
 const Color kAccent = ColorFromHex(0x0EA5E9);
 const Color kDanger = ColorFromHex(0xDC2626);
 const Color kSoft = ColorFromHex(0xE0F2FE);
-const Color kScreenBg = ColorFromHex(0xF3F4F8);
 const Color kField = ColorFromHex(0xF1F3F9);
 
 

@@ -32,9 +32,6 @@ namespace {
 using namespace scene;
 using engine::ColorFromHex;
 
-const Color kInk = ColorFromHex(0x1F2937);
-const Color kMuted = ColorFromHex(0x6B7280);
-const Color kAccent = ColorFromHex(0x4F6DF5);
 const Color kPaper = ColorFromHex(0xF3F4F8);
 
 constexpr const char* kBubblePhoto = "BubblePhoto";

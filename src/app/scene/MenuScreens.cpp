@@ -33,12 +33,8 @@ namespace {
 using namespace scene;
 using engine::ColorFromHex;
 
-const Color kInk = ColorFromHex(0x1F2937);
-const Color kMuted = ColorFromHex(0x6B7280);
-const Color kAccent = ColorFromHex(0x4F6DF5);
 const Color kAccentDeep = ColorFromHex(0x3B4FC4);
 const Color kGold = ColorFromHex(0xB7791F);
-const Color kScreenBg = ColorFromHex(0xF3F4F8);
 const Color kDivider = ColorFromHex(0xE5E7EB);
 
 // The opacity of a video button while no video can be shown.

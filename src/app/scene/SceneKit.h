@@ -30,6 +30,12 @@ using engine::Color;
 using engine::Node;
 using engine::Vec2;
 
+// The house palette the screens share (a screen keeps its own colours beside these).
+inline constexpr Color kInk = engine::ColorFromHex(0x1F2937);       // body text
+inline constexpr Color kMuted = engine::ColorFromHex(0x6B7280);     // secondary text
+inline constexpr Color kAccent = engine::ColorFromHex(0x4F6DF5);    // buttons, links
+inline constexpr Color kScreenBg = engine::ColorFromHex(0xF3F4F8);  // a menu screen's ground
+
 // A new child of `parent`.
 Node* Child(Node* parent, const char* name);
 // Fills the parent with insets (left, bottom, right, top).

@@ -42,10 +42,6 @@ namespace {
 using namespace scene;
 using engine::ColorFromHex;
 
-const Color kInk = ColorFromHex(0x1F2937);
-const Color kMuted = ColorFromHex(0x6B7280);
-const Color kAccent = ColorFromHex(0x4F6DF5);
-const Color kScreenBg = ColorFromHex(0xF3F4F8);
 const Color kCard = ColorFromHex(0xFFFFFF);
 const Color kDivider = ColorFromHex(0xE5E7EB);
 const Color kSoftAccent = ColorFromHex(0xE8ECFE);

@@ -43,8 +43,6 @@ using engine::ColorFromHex;
 using engine::Node;
 using engine::Vec2;
 
-const Color kInk = ColorFromHex(0x1F2937);
-const Color kMuted = ColorFromHex(0x6B7280);
 const Color kZodirid = ColorFromHex(0x6D4FE0);
 const Color kZodiridSoft = ColorFromHex(0xEFEAFE);
 
