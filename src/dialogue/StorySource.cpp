@@ -14,12 +14,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace dialogue {
 
@@ -61,14 +64,138 @@ bool IsName(std::string_view s) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
 }
 
-std::uint64_t Hash64(std::string_view s) {
-    std::uint64_t h = 1469598103934665603ull;
+std::uint64_t Hash64(std::string_view s, std::uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : s) {
         h ^= c;
         h *= 1099511628211ull;
     }
     return h;
 }
+
+// The export's text, written straight into one string. The bytes are those of a compact
+// nlohmann::json dump (keys in the order written, strings escaped the same way, floats in its
+// shortest round-trip form), so the export does not depend on how it was produced.
+class JsonText {
+public:
+    std::string out;
+
+    void Open() { Separate(), out += '{', first = true; }
+    void Close() { out += '}', first = false; }
+    void OpenArray() { Separate(), out += '[', first = true; }
+    void CloseArray() { out += ']', first = false; }
+    // A key of the open object; its value follows.
+    void Key(std::string_view key) {
+        Separate();
+        String(key);
+        out += ':';
+        first = true;  // the value needs no comma
+    }
+    void Str(std::string_view s) {
+        Separate();
+        String(s);
+    }
+    void Int(std::int64_t v) { Number(v); }
+    void Uint(std::uint64_t v) { Number(v); }
+    void Bool(bool v) {
+        Separate();
+        out += v ? "true" : "false";
+    }
+    void Float(double v) {
+        Separate();
+        if (!std::isfinite(v)) {
+            out += "null";
+            return;
+        }
+        char buf[64];
+        char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, end);
+    }
+    // Any JSON value (the features' small trees).
+    void Any(const ojson& v) {
+        switch (v.type()) {
+            case ojson::value_t::object:
+                Open();
+                for (const auto& [key, item] : v.items()) {
+                    Key(key);
+                    Any(item);
+                }
+                Close();
+                break;
+            case ojson::value_t::array:
+                OpenArray();
+                for (const ojson& item : v) Any(item);
+                CloseArray();
+                break;
+            case ojson::value_t::string:
+                Str(v.get_ref<const std::string&>());
+                break;
+            case ojson::value_t::boolean:
+                Bool(v.get<bool>());
+                break;
+            case ojson::value_t::number_integer:
+                Int(v.get<std::int64_t>());
+                break;
+            case ojson::value_t::number_unsigned:
+                Uint(v.get<std::uint64_t>());
+                break;
+            case ojson::value_t::number_float:
+                Float(v.get<double>());
+                break;
+            default:
+                Separate();
+                out += v.dump();
+                break;
+        }
+    }
+
+private:
+    void Separate() {
+        if (!first) out += ',';
+        first = false;
+    }
+    template <class T>
+    void Number(T v) {
+        Separate();
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, r.ptr);
+    }
+    void String(std::string_view s) {
+        // Text that is not UTF-8 is left to the library, which refuses it the way it always has.
+        if (!json::IsValidUtf8(s)) {
+            out += ojson(std::string(s)).dump();
+            return;
+        }
+        out += '"';
+        std::size_t plain = 0;  // start of the run of bytes copied as they are
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(s.data() + plain, i - plain);
+            plain = i + 1;
+            out += '\\';
+            switch (c) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '\b': out += 'b'; break;
+                case '\t': out += 't'; break;
+                case '\n': out += 'n'; break;
+                case '\f': out += 'f'; break;
+                case '\r': out += 'r'; break;
+                default: {
+                    static constexpr char hex[] = "0123456789abcdef";
+                    out += "u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                }
+            }
+        }
+        out.append(s.data() + plain, s.size() - plain);
+        out += '"';
+    }
+
+    bool first = true;
+};
 
 // ---------------------------------------------------------------------------------------------
 // 2. The graph being built
@@ -1258,113 +1385,220 @@ private:
 
     ObjectId PinId(const PinRef& p) const {
         const Node& n = nodes[p.node];
-        return Hash64(n.techName + (p.output ? "#out" : "#in") + std::to_string(p.index)) | 1;
+        // The hash of techName + "#out" (or "#in") + the index, without building that text.
+        char index[12];
+        const auto end = std::to_chars(index, index + sizeof index, p.index).ptr;
+        std::uint64_t h = Hash64(n.techName);
+        h = Hash64(p.output ? std::string_view("#out") : std::string_view("#in"), h);
+        return Hash64(std::string_view(index, static_cast<std::size_t>(end - index)), h) | 1;
     }
 
-    ojson Pins(const Node& n, bool output) const {
-        ojson arr = ojson::array();
+    void Pins(JsonText& j, const Node& n, bool output) const {
+        j.OpenArray();
         const auto& pins = output ? n.outputs : n.inputs;
+        const int self = static_cast<int>(&n - nodes.data());
         for (std::size_t i = 0; i < pins.size(); ++i) {
-            ojson p;
-            const int self = static_cast<int>(&n - nodes.data());
-            p["Id"] = PinId({self, output, static_cast<int>(i)});
-            if (pins[i].script) p[output ? "Instruction" : "Condition"] = *pins[i].script;
-            ojson conns = ojson::array();
-            for (const PinRef& c : pins[i].connections)
-                conns.push_back({{"Target", nodes[c.node].id}, {"Pin", PinId(c)}});
-            p["Connections"] = std::move(conns);
-            arr.push_back(std::move(p));
+            j.Open();
+            j.Key("Id");
+            j.Uint(PinId({self, output, static_cast<int>(i)}));
+            if (pins[i].script) {
+                j.Key(output ? "Instruction" : "Condition");
+                j.Int(*pins[i].script);
+            }
+            j.Key("Connections");
+            j.OpenArray();
+            for (const PinRef& c : pins[i].connections) {
+                j.Open();
+                j.Key("Target");
+                j.Uint(nodes[c.node].id);
+                j.Key("Pin");
+                j.Uint(PinId(c));
+                j.Close();
+            }
+            j.CloseArray();
+            j.Close();
         }
-        return arr;
+        j.CloseArray();
+    }
+
+    void Origin(JsonText& j, int file, int line) const {
+        std::string& out = j.out;
+        const std::size_t before = out.size();
+        j.Str(files[file].path);
+        // Write "path:line" as one string: drop the closing quote, add ":line" and close again.
+        if (out.back() == '"' && out.size() > before) {
+            out.pop_back();
+            char buf[12];
+            out += ':';
+            out.append(buf, std::to_chars(buf, buf + sizeof buf, line).ptr);
+            out += '"';
+        }
     }
 
     std::string Write() {
-        ojson root;
-        root["Format"] = "zodirid-story";
-        root["Version"] = 1;
-        root["Start"] = start.empty() ? firstFlow : start;
-        root["Languages"] = languages;
-        ojson pk = ojson::array();
+        JsonText j;
+        j.out.reserve(static_cast<std::size_t>(nodes.size()) * 480 + 4096);
+        j.Open();
+        j.Key("Format");
+        j.Str("zodirid-story");
+        j.Key("Version");
+        j.Int(1);
+        j.Key("Start");
+        j.Str(start.empty() ? firstFlow : start);
+        j.Key("Languages");
+        j.OpenArray();
+        for (const std::string& l : languages) j.Str(l);
+        j.CloseArray();
+        j.Key("Packages");
+        j.OpenArray();
         for (const auto& [name, def] : packages) {
-            ojson p = {{"Name", name}};
-            if (def) p["Default"] = true;
-            pk.push_back(std::move(p));
+            j.Open();
+            j.Key("Name");
+            j.Str(name);
+            if (def) {
+                j.Key("Default");
+                j.Bool(true);
+            }
+            j.Close();
         }
-        root["Packages"] = std::move(pk);
-        ojson vs = ojson::array();
+        j.CloseArray();
+        j.Key("Variables");
+        j.OpenArray();
         for (const std::string& ns : namespaces) {
-            ojson list = ojson::array();
+            j.Open();
+            j.Key("Namespace");
+            j.Str(ns);
+            j.Key("Variables");
+            j.OpenArray();
             for (const VarDecl& v : vars) {
                 if (v.ns != ns) continue;
-                ojson d = {{"Name", v.name}, {"Type", VariableTypeName(v.type)}};
-                if (v.type == VariableType::Bool) d["Default"] = v.def.AsBool();
-                if (v.type == VariableType::Int) d["Default"] = v.def.AsInt();
-                if (v.type == VariableType::String) d["Default"] = v.def.AsString();
-                list.push_back(std::move(d));
+                j.Open();
+                j.Key("Name");
+                j.Str(v.name);
+                j.Key("Type");
+                j.Str(VariableTypeName(v.type));
+                j.Key("Default");
+                if (v.type == VariableType::Bool) j.Bool(v.def.AsBool());
+                if (v.type == VariableType::Int) j.Int(v.def.AsInt());
+                if (v.type == VariableType::String) j.Str(v.def.AsString());
+                j.Close();
             }
-            vs.push_back({{"Namespace", ns}, {"Variables", std::move(list)}});
+            j.CloseArray();
+            j.Close();
         }
-        root["Variables"] = std::move(vs);
-        ojson conditions = ojson::array(), instructions = ojson::array();
-        std::set<std::pair<bool, std::int32_t>> written;
-        for (const Script& s : scripts) {
-            const std::int32_t h = ScriptHash(s.text);
-            if (!written.insert({s.condition, h}).second) continue;
-            ojson e = {{"Hash", h}, {"Text", s.text}, {"Origin", files[s.file].path + ":" + std::to_string(s.line)}};
-            (s.condition ? conditions : instructions).push_back(std::move(e));
+        j.CloseArray();
+        for (const bool condition : {true, false}) {
+            j.Key(condition ? "Conditions" : "Instructions");
+            j.OpenArray();
+            std::unordered_set<std::int32_t> written;
+            for (const Script& s : scripts) {
+                if (s.condition != condition) continue;
+                const std::int32_t h = ScriptHash(s.text);
+                if (!written.insert(h).second) continue;
+                j.Open();
+                j.Key("Hash");
+                j.Int(h);
+                j.Key("Text");
+                j.Str(s.text);
+                j.Key("Origin");
+                Origin(j, s.file, s.line);
+                j.Close();
+            }
+            j.CloseArray();
         }
-        root["Conditions"] = std::move(conditions);
-        root["Instructions"] = std::move(instructions);
-        ojson objects = ojson::array();
+        j.Key("Objects");
+        j.OpenArray();
         for (const Node& n : nodes) {
-            ojson o;
-            o["Kind"] = ObjectKindName(n.kind);
-            if (n.kind == ObjectKind::Entity && !n.entityTemplate.empty()) o["Template"] = n.entityTemplate;
-            if (n.kind == ObjectKind::DialogueFragment && !n.templ.empty()) o["Template"] = n.templ;
-            o["Id"] = n.id;
-            o["TechnicalName"] = n.techName;
-            o["Package"] = n.package;
+            j.Open();
+            j.Key("Kind");
+            j.Str(ObjectKindName(n.kind));
+            if ((n.kind == ObjectKind::Entity && !n.entityTemplate.empty()) ||
+                (n.kind == ObjectKind::DialogueFragment && !n.templ.empty())) {
+                j.Key("Template");
+                j.Str(n.kind == ObjectKind::Entity ? n.entityTemplate : n.templ);
+            }
+            j.Key("Id");
+            j.Uint(n.id);
+            j.Key("TechnicalName");
+            j.Str(n.techName);
+            j.Key("Package");
+            j.Str(n.package);
             if (n.kind == ObjectKind::Entity) {
-                o["DisplayName"] = n.displayKey;
-                objects.push_back(std::move(o));
+                j.Key("DisplayName");
+                j.Str(n.displayKey);
+                j.Close();
                 continue;
             }
-            o["Position"] = {n.x, n.y};
+            j.Key("Position");
+            j.OpenArray();
+            j.Float(n.x);
+            j.Float(n.y);
+            j.CloseArray();
             if (n.kind == ObjectKind::DialogueFragment) {
-                if (!n.speaker.empty()) o["Speaker"] = nodes[Named(n.speaker)].id;
-                o["Text"] = n.textKey;
-                o["MenuText"] = n.menuKey;
-                if (!n.stageKey.empty()) o["StageDirections"] = n.stageKey;
-                if (!n.features.empty()) o["Features"] = n.features;
-                o["Origin"] = files[n.file].path + ":" + std::to_string(n.line);  // for coverage reports
+                if (!n.speaker.empty()) {
+                    j.Key("Speaker");
+                    j.Uint(nodes[Named(n.speaker)].id);
+                }
+                j.Key("Text");
+                j.Str(n.textKey);
+                j.Key("MenuText");
+                j.Str(n.menuKey);
+                if (!n.stageKey.empty()) {
+                    j.Key("StageDirections");
+                    j.Str(n.stageKey);
+                }
+                if (!n.features.empty()) {
+                    j.Key("Features");
+                    j.Any(n.features);
+                }
+                j.Key("Origin");  // for coverage reports
+                Origin(j, n.file, n.line);
             }
-            if (n.kind == ObjectKind::Jump) o["Target"] = nodes[Named(n.jumpTarget)].id;
-            if (n.expression) o["Expression"] = *n.expression;
-            o["InputPins"] = Pins(n, false);
-            o["OutputPins"] = Pins(n, true);
-            objects.push_back(std::move(o));
+            if (n.kind == ObjectKind::Jump) {
+                j.Key("Target");
+                j.Uint(nodes[Named(n.jumpTarget)].id);
+            }
+            if (n.expression) {
+                j.Key("Expression");
+                j.Int(*n.expression);
+            }
+            j.Key("InputPins");
+            Pins(j, n, false);
+            j.Key("OutputPins");
+            Pins(j, n, true);
+            j.Close();
         }
-        root["Objects"] = std::move(objects);
-        ojson loc = ojson::object();
+        j.CloseArray();
+        j.Key("Localization");
+        j.Open();
         for (const std::string& lang : languages) {
-            // The keys are unique and come from sorted maps: append directly (an ordered JSON object's
-            // operator[] searches linearly, which made writing quadratic in the number of texts).
-            ojson table = ojson::object();
-            auto& entries = table.get_ref<ojson::object_t&>();
+            // The keys are unique and come from sorted maps.
+            j.Key(lang);
+            j.Open();
             const auto& own = texts[lang];
-            for (const auto& [key, text] : own) entries.emplace_back(key, text);
-            for (const auto& [key, text] : translations[lang]) {
-                if (!own.contains(key)) entries.emplace_back(key, text);
+            for (const auto& [key, text] : own) {
+                j.Key(key);
+                j.Str(text);
             }
-            loc[lang] = std::move(table);
+            for (const auto& [key, text] : translations[lang]) {
+                if (own.contains(key)) continue;
+                j.Key(key);
+                j.Str(text);
+            }
+            j.Close();
         }
-        root["Localization"] = std::move(loc);
+        j.Close();
         if (!renames.empty()) {
-            ojson renamed = ojson::object();
-            for (const auto& [old, to] : renames) renamed[old] = to.name;
-            root["Renamed"] = std::move(renamed);
+            j.Key("Renamed");
+            j.Open();
+            for (const auto& [old, to] : renames) {
+                j.Key(old);
+                j.Str(to.name);
+            }
+            j.Close();
         }
-        return root.dump();
+        j.Close();
+        return std::move(j.out);
     }
 
     const std::vector<SourceFile>& files;

@@ -2,6 +2,9 @@
 // translations reaching the runtime.
 #include "DialogueTestSupport.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace dialogue;
 using namespace dialogue::testing;
 
@@ -170,3 +173,64 @@ TEST(StorySource, TranslationsAndGivenKeysReachTheRuntime) {
 }
 
 }  // namespace
+
+// The export's bytes for a fixed source never change by accident: the game's saves and the compact
+// form are keyed by what storyc writes. The source is the flow fixture plus one file of every odd
+// thing the writer must encode (escapes, control characters, non-ASCII text, floats, extreme ints,
+// every feature shortcut, renames and translations).
+TEST(StorySource, ExportBytesAreStableForAFixedSource) {
+    const std::string quirks =
+        "package Quirks\n"
+        "language en\n"
+        "entity Lea \"Lea \\\"the\\\" lion\" lines=NPC template=supporting key=Lea.Custom\n"
+        "entity Pen \"Pen\" lines=Player_Action\n"
+        "entity Zo \"Zo\" lines=Zodirid\n"
+        "entity Tee \"Tee\"\n"
+        "variables q\n"
+        "    bool on = true\n"
+        "    int low = -2147483648\n"
+        "    string s = \"quote \\\" back \\\\ tab\t\"\n"
+        "    int high = 2147483647\n"
+        "variables r\n"
+        "    string empty\n"
+        "renamed OldQ -> Q_001\n"
+        "flow Q\n"
+        "    Lea: Tab\there \\| pipe \\\\ back \"quotes\" \xc3\xa9 \xe2\x9c\x93 </b> \x7f | ai=0.5-1 date=d-1h0m0s59 "
+        "seen never_sent picture=photo_a x=12.5 y=-3e7\n"
+        "    Lea: ctrl \x07\x1f\x01 \\n newline | Media_Content.Picture_Name=\"with space\" skip=Hubby x=0.1\n"
+        "    when q.on && r.empty == \"\": Me: Maybe | menu=\"Menu \\\"m\\\"\" stage=\"st\\\\age\" conversant=Lea "
+        "price=P1 locked=false\n"
+        "    Pen: acts | y=1e-7\n"
+        "    Zo: tut | tuto=3 chapter=1.25\n"
+        "    Tee@Thought: thinking | no_delay\n"
+        "    _@Plain: narration | key=Custom.Key\n"
+        "    hub Hubby\n"
+        "    if q.low < 0 || !q.on\n"
+        "        do q.low += 1; q.s = q.s + \"x\"; UnlockAchievement(\"A\"); SetProfilePicture(\"Lea\", q.high)\n"
+        "        Lea: inside\n"
+        "    elif q.high == 2147483647\n"
+        "        Lea: elif\n"
+        "    else\n"
+        "        end\n"
+        "    dialogue Inner\n"
+        "        choice\n"
+        "            * Me: one | id=One\n"
+        "                -> Hubby\n"
+        "            * Me: two\n"
+        "    -> Q\n";
+    std::vector<SourceFile> files;
+    for (const char* name : {"1_refs.story", "2_chapter1.story", "3_chapter2.story", "fr.loc"}) {
+        const std::string path = std::string(ZODIRID_TEST_DIR) + "/dialogue/fixtures/flow/" + name;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        files.push_back({name, std::string(std::istreambuf_iterator<char>(in), {})});
+    }
+    files.push_back({"quirks.story", quirks});
+    files.push_back({"quirks_fr.loc", "language fr\nLea.Custom = L\xc3\xa9\x61 \\\\ \\n \"q\"\nCustom.Key = r\xc3\xa9\x63it\n"});
+    StoryBuild b = CompileStory(files);
+    ASSERT_TRUE(b.ok) << (b.diagnostics.empty() ? "" : b.diagnostics[0].ToString());
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a of the export
+    for (unsigned char c : b.json) h = (h ^ c) * 1099511628211ull;
+    EXPECT_EQ(b.json.size(), 19987u);
+    EXPECT_EQ(h, 819810468878092975u) << "the export's bytes changed";
+}
