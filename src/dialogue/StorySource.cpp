@@ -83,12 +83,20 @@ public:
     void Close() { out += '}', first = false; }
     void OpenArray() { Separate(), out += '[', first = true; }
     void CloseArray() { out += ']', first = false; }
-    // A key of the open object; its value follows.
+    // A key of the open object; its value follows. `Key` takes the writer's own names (plain
+    // ASCII, nothing to escape), `TextKey` any text.
     void Key(std::string_view key) {
+        Separate();
+        out += '"';
+        out += key;
+        out += "\":";
+        first = true;  // the value needs no comma
+    }
+    void TextKey(std::string_view key) {
         Separate();
         String(key);
         out += ':';
-        first = true;  // the value needs no comma
+        first = true;
     }
     void Str(std::string_view s) {
         Separate();
@@ -116,7 +124,7 @@ public:
             case ojson::value_t::object:
                 Open();
                 for (const auto& [key, item] : v.items()) {
-                    Key(key);
+                    TextKey(key);
                     Any(item);
                 }
                 Close();
@@ -161,15 +169,22 @@ private:
         out.append(buf, r.ptr);
     }
     void String(std::string_view s) {
-        // Text that is not UTF-8 is left to the library, which refuses it the way it always has.
-        if (!json::IsValidUtf8(s)) {
-            out += ojson(std::string(s)).dump();
-            return;
-        }
+        const std::size_t start = out.size();
         out += '"';
         std::size_t plain = 0;  // start of the run of bytes copied as they are
         for (std::size_t i = 0; i < s.size(); ++i) {
             const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x80) {
+                const std::size_t n = json::Utf8SequenceLength(s, i);
+                if (n == 0) {
+                    // Text that is not UTF-8 is left to the library, which refuses it as it always has.
+                    out.resize(start);
+                    out += ojson(std::string(s)).dump();
+                    return;
+                }
+                i += n - 1;
+                continue;
+            }
             if (c >= 0x20 && c != '"' && c != '\\') continue;
             out.append(s.data() + plain, i - plain);
             plain = i + 1;
@@ -783,11 +798,10 @@ private:
 
     void AddText(const std::string& key, const std::string& text, int line) {
         auto& table = texts[language];
-        if (table.count(key)) {
+        if (!table.try_emplace(key, text).second) {
             Error(line, "localisation key '" + key + "' is used twice");
             return;
         }
-        table[key] = text;
         keyOrigin.emplace(key, std::make_pair(fileIndex, line));
     }
 
@@ -1573,16 +1587,16 @@ private:
         j.Open();
         for (const std::string& lang : languages) {
             // The keys are unique and come from sorted maps.
-            j.Key(lang);
+            j.TextKey(lang);
             j.Open();
             const auto& own = texts[lang];
             for (const auto& [key, text] : own) {
-                j.Key(key);
+                j.TextKey(key);
                 j.Str(text);
             }
             for (const auto& [key, text] : translations[lang]) {
                 if (own.contains(key)) continue;
-                j.Key(key);
+                j.TextKey(key);
                 j.Str(text);
             }
             j.Close();
@@ -1592,7 +1606,7 @@ private:
             j.Key("Renamed");
             j.Open();
             for (const auto& [old, to] : renames) {
-                j.Key(old);
+                j.TextKey(old);
                 j.Str(to.name);
             }
             j.Close();
@@ -1618,7 +1632,7 @@ private:
     std::vector<Script> scripts;
     std::map<std::string, std::map<std::string, std::string>> texts;         // language -> key -> text
     std::map<std::string, std::map<std::string, std::string>> translations;  // from .loc files
-    std::map<std::string, std::pair<int, int>> keyOrigin;
+    std::unordered_map<std::string, std::pair<int, int>> keyOrigin;  // looked up, never walked
     std::map<std::string, std::map<std::string, std::pair<int, int>>> translationOrigin;
     std::set<int> jumpTargets;
     struct PendingWarning {
