@@ -4,7 +4,8 @@
 //   BM_ThreadFrame      one frame (input, update, layout, drawing) after the first, content still
 //   BM_ThreadScrolling  one frame while the thread scrolls a little every frame
 //   BM_AddBubble        adding one bubble at the end and the frame that lays it out and draws it
-//                       (the bubble's own cost is this minus BM_ThreadFrame)
+//                       (the bubble's own cost is this minus BM_ThreadFrame; a software target moves
+//                       the drawn thread up and draws only the strip below it)
 //   BM_TypingDots       one frame of a still thread with a small animated image (a software target
 //                       draws only the rectangle that changed)
 //   BM_CullPass         one culling pass over the 20,000 rows (runs after the content moved 45 units);
@@ -179,6 +180,7 @@ void BM_ThreadScrolling(benchmark::State& state) {
     }
     state.counters["frames_drawn"] = static_cast<double>(f.renderer->FramesDrawn());
     state.counters["drawn_in_part"] = static_cast<double>(f.renderer->FramesDrawnInPart());
+    state.counters["frames_moved"] = static_cast<double>(f.renderer->FramesMoved());
     state.counters["pixels_drawn"] = static_cast<double>(f.renderer->LastPixelsDrawn());
     state.counters["goal_ms"] = 2.0;
 }
@@ -193,7 +195,10 @@ void BM_AddBubble(benchmark::State& state) {
         f.loop.Step();
     }
     state.counters["drawn_in_part"] = static_cast<double>(f.renderer->FramesDrawnInPart());
+    // A software target moves the thread's pixels up and draws only the strip it uncovered.
+    state.counters["frames_moved"] = static_cast<double>(f.renderer->FramesMoved());
     state.counters["pixels_drawn"] = static_cast<double>(f.renderer->LastPixelsDrawn());
+    state.counters["pixels_moved"] = static_cast<double>(f.renderer->LastPixelsMoved());
     state.SetLabel("includes the frame that lays it out and draws it; goal: BM_ThreadFrame + 0.5 ms");
 }
 BENCHMARK(BM_AddBubble)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace engine {
 
@@ -217,7 +219,109 @@ bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+bool Empty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+int64_t Area(const SDL_Rect& r) {
+    return Empty(r) ? 0 : static_cast<int64_t>(r.w) * r.h;
+}
+
+SDL_Rect Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{0, 0, 0, 0};
+    if (Empty(a) || Empty(b) || !SDL_IntersectRect(&a, &b, &out)) return {0, 0, 0, 0};
+    return out;
+}
+
+// Grows `into` to cover `r` (an empty `into` becomes `r`).
+void Cover(SDL_Rect& into, const SDL_Rect& r) {
+    if (Empty(r)) return;
+    if (Empty(into))
+        into = r;
+    else
+        SDL_UnionRect(&into, &r, &into);
+}
+
+// Rectangles whose union is no larger than the two together are joined until none are (and all of
+// them when there are many), so that few pixels are drawn twice and none that need not be.
+void Join(std::vector<SDL_Rect>& rects) {
+    rects.erase(std::remove_if(rects.begin(), rects.end(), Empty), rects.end());
+    if (rects.size() > 16) {
+        SDL_Rect all{0, 0, 0, 0};
+        for (const SDL_Rect& r : rects) Cover(all, r);
+        rects.assign(1, all);
+        return;
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < rects.size() && !joined; ++a)
+            for (size_t b = a + 1; b < rects.size() && !joined; ++b) {
+                SDL_Rect both;
+                SDL_UnionRect(&rects[a], &rects[b], &both);
+                if (Area(both) > Area(rects[a]) + Area(rects[b])) continue;
+                rects[a] = both;
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+            }
+    }
+}
+
 }  // namespace
+
+std::vector<Renderer::Placed> Renderer::Place(const std::vector<Command>& list) const {
+    const SDL_Rect screen{0, 0, width, height};
+    std::vector<Placed> out;
+    out.reserve(list.size());
+    SDL_Rect clip = screen;
+    for (const Command& c : list) {
+        if (c.type == Command::Type::Clip) clip = c.hasClip ? c.source : screen;
+        out.push_back({clip, Touched(c, clip)});
+    }
+    return out;
+}
+
+bool Renderer::ExactWithin(const std::vector<Placed>& now, const SDL_Rect& within) const {
+    for (size_t j = 0; j < commands.size(); ++j) {
+        const Command& c = commands[j];
+        if (c.type != Command::Type::Copy || Empty(Overlap(now[j].touched, within))) continue;
+        const int sw = c.hasSource ? c.source.w : c.textureWidth, sh = c.hasSource ? c.source.h : c.textureHeight;
+        if (c.degrees != 0 || c.dest.w != static_cast<float>(sw) || c.dest.h != static_cast<float>(sh)) return false;
+    }
+    return true;
+}
+
+void Renderer::DrawWithin(const std::vector<Placed>& now, const SDL_Rect& within) {
+    for (size_t j = 0; j < commands.size(); ++j) {
+        const Command& c = commands[j];
+        const bool draws = c.type == Command::Type::Fill || c.type == Command::Type::Copy;
+        if (draws && Empty(Overlap(now[j].touched, within))) continue;
+        Execute(c, &within);
+    }
+}
+
+SDL_Surface* Renderer::KeptPixels() const {
+    if (target) return target;
+    // A software renderer for a window draws straight into the window's surface.
+    SDL_Window* window = partialRedraw ? SDL_RenderGetWindow(renderer) : nullptr;
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    return surface && surface->w == width && surface->h == height ? surface : nullptr;
+}
+
+bool Renderer::SameCall(const Placed& pa, const Placed& pb, const Command& a, const Command& b) {
+    if (a.type != b.type || !SameRect(pa.clip, pb.clip)) return false;
+    switch (a.type) {
+        case Command::Type::Clear:
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        case Command::Type::Clip:
+            return a.hasClip == b.hasClip && (!a.hasClip || SameRect(a.source, b.source));
+        case Command::Type::Fill:
+        case Command::Type::Copy:
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.serial == b.serial &&
+                   a.hasSource == b.hasSource && (!a.hasSource || SameRect(a.source, b.source)) &&
+                   std::memcmp(&a.dest, &b.dest, sizeof a.dest) == 0 && a.degrees == b.degrees;
+    }
+    return false;
+}
 
 bool Renderer::FlushChangedPart() {
     if (shown.empty() || commands.empty()) return false;
@@ -226,38 +330,9 @@ bool Renderer::FlushChangedPart() {
     if (clear.type != Command::Type::Clear || shownClear.type != Command::Type::Clear || clear.r != shownClear.r ||
         clear.g != shownClear.g || clear.b != shownClear.b || clear.a != shownClear.a)
         return false;
-    // Each call with the clip in force and the pixels it may touch.
-    struct Placed {
-        SDL_Rect clip, touched;
-    };
     const SDL_Rect screen{0, 0, width, height};
-    const auto place = [&](const std::vector<Command>& list) {
-        std::vector<Placed> out;
-        out.reserve(list.size());
-        SDL_Rect clip = screen;
-        for (const Command& c : list) {
-            if (c.type == Command::Type::Clip) clip = c.hasClip ? c.source : screen;
-            out.push_back({clip, Touched(c, clip)});
-        }
-        return out;
-    };
-    const std::vector<Placed> before = place(shown), now = place(commands);
-    const auto same = [&](size_t i, size_t j) {
-        const Command &a = shown[i], &b = commands[j];
-        if (a.type != b.type || !SameRect(before[i].clip, now[j].clip)) return false;
-        switch (a.type) {
-            case Command::Type::Clear:
-                return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-            case Command::Type::Clip:
-                return a.hasClip == b.hasClip && (!a.hasClip || SameRect(a.source, b.source));
-            case Command::Type::Fill:
-            case Command::Type::Copy:
-                return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.serial == b.serial &&
-                       a.hasSource == b.hasSource && (!a.hasSource || SameRect(a.source, b.source)) &&
-                       std::memcmp(&a.dest, &b.dest, sizeof a.dest) == 0 && a.degrees == b.degrees;
-        }
-        return false;
-    };
+    const std::vector<Placed> before = Place(shown), now = Place(commands);
+    const auto same = [&](size_t i, size_t j) { return SameCall(before[i], now[j], shown[i], commands[j]); };
     // The calls both frames share at their start and at their end draw the same pixels; those
     // between them mark what changed.
     const size_t n = shown.size(), m = commands.size();
@@ -266,43 +341,208 @@ bool Renderer::FlushChangedPart() {
     size_t suffix = 0;
     while (suffix < n - prefix && suffix < m - prefix && same(n - 1 - suffix, m - 1 - suffix)) ++suffix;
     SDL_Rect dirty{0, 0, 0, 0};
-    const auto add = [&dirty](const SDL_Rect& r) {
-        if (r.w <= 0 || r.h <= 0) return;
-        if (dirty.w <= 0 || dirty.h <= 0)
-            dirty = r;
-        else
-            SDL_UnionRect(&dirty, &r, &dirty);
-    };
-    for (size_t i = prefix; i < n - suffix; ++i) add(before[i].touched);
-    for (size_t j = prefix; j < m - suffix; ++j) add(now[j].touched);
-    if (dirty.w <= 0 || dirty.h <= 0) {
+    for (size_t i = prefix; i < n - suffix; ++i) Cover(dirty, before[i].touched);
+    for (size_t j = prefix; j < m - suffix; ++j) Cover(dirty, now[j].touched);
+    const SDL_Rect within = Overlap(dirty, screen);
+    lastPixelsMoved = 0;
+    if (Empty(within)) {
         lastPixelsDrawn = 0;  // the calls changed, the pixels did not
         return true;
     }
-    SDL_Rect within{0, 0, 0, 0};
-    if (!SDL_IntersectRect(&dirty, &screen, &within)) {
-        lastPixelsDrawn = 0;
-        return true;
+    // A large change may be a list that moved: moving its pixels may cost less than drawing them.
+    constexpr int64_t kWorthMovingFrom = 4096;
+    if (Area(within) >= kWorthMovingFrom && FlushMoved(before, now, Area(within))) return true;
+    if (SameRect(within, screen) || !ExactWithin(now, within)) return false;
+    DrawWithin(now, within);
+    lastPixelsDrawn = Area(within);
+    return true;
+}
+
+bool Renderer::FlushMoved(const std::vector<Placed>& before, const std::vector<Placed>& now, int64_t partArea) {
+    const SDL_Rect screen{0, 0, width, height};
+    // The frames as runs of calls under one clip; the run of the new frame with the most drawing is
+    // the one that may have moved, matched with the old frame's largest run under the same clip.
+    struct Run {
+        size_t begin = 0, end = 0, draws = 0;
+        SDL_Rect clip{0, 0, 0, 0};
+    };
+    const auto isDraw = [](const Command& c) { return c.type == Command::Type::Fill || c.type == Command::Type::Copy; };
+    const auto largest = [&](const std::vector<Command>& list, const std::vector<Placed>& placed,
+                             const SDL_Rect* clip) {
+        Run best, run;
+        for (size_t k = 0; k <= list.size(); ++k) {
+            if (k == list.size() || list[k].type == Command::Type::Clip) {
+                run.end = k;
+                if (run.draws > best.draws && (!clip || SameRect(*clip, run.clip))) best = run;
+                if (k == list.size()) break;
+                run = {k, k, 0, placed[k].clip};
+            }
+            if (isDraw(list[k])) ++run.draws;
+        }
+        return best;
+    };
+    const Run news = largest(commands, now, nullptr);
+    if (news.draws == 0) return false;
+    const Run olds = largest(shown, before, &news.clip);
+    if (olds.draws == 0) return false;
+    const SDL_Rect area = Overlap(news.clip, screen);
+    if (Area(area) == 0) return false;
+
+    // The distance the run moved: the one most of its calls agree on (a call matches one of the old
+    // run's with the same texture, colour and size at the same x, at most a few candidates each).
+    const auto keyOf = [](const Command& c) {
+        uint64_t h = 1469598103934665603ull;
+        HashInto(h, c.type);
+        HashInto(h, c.r), HashInto(h, c.g), HashInto(h, c.b), HashInto(h, c.a);
+        HashInto(h, c.serial), HashInto(h, c.hasSource);
+        if (c.hasSource) HashInto(h, c.source.x), HashInto(h, c.source.y), HashInto(h, c.source.w), HashInto(h, c.source.h);
+        HashInto(h, c.dest.x), HashInto(h, c.dest.w), HashInto(h, c.dest.h), HashInto(h, c.degrees);
+        return h;
+    };
+    std::vector<std::pair<uint64_t, size_t>> keyed;
+    keyed.reserve(olds.draws);
+    for (size_t i = olds.begin; i < olds.end; ++i)
+        if (isDraw(shown[i])) keyed.emplace_back(keyOf(shown[i]), i);
+    std::sort(keyed.begin(), keyed.end());
+    const auto candidates = [&](const Command& c) {
+        const uint64_t key = keyOf(c);
+        return std::equal_range(keyed.begin(), keyed.end(), std::pair<uint64_t, size_t>{key, 0},
+                                [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    std::vector<std::pair<int, int>> votes;  // distance, calls agreeing
+    for (size_t j = news.begin; j < news.end; ++j) {
+        if (!isDraw(commands[j])) continue;
+        auto [from, to] = candidates(commands[j]);
+        for (int tries = 0; from != to && tries < 4; ++from, ++tries) {
+            const float d = commands[j].dest.y - shown[from->second].dest.y;
+            if (d == 0 || d != std::floor(d) || std::fabs(d) >= static_cast<float>(area.h)) continue;
+            const int dy = static_cast<int>(d);
+            auto it = std::find_if(votes.begin(), votes.end(), [dy](const auto& v) { return v.first == dy; });
+            if (it == votes.end())
+                votes.emplace_back(dy, 1);
+            else
+                ++it->second;
+        }
     }
-    if (SameRect(within, screen)) return false;
-    // A scaled or turned image is sampled from where its clip starts: drawn whole, it could differ
-    // by a rounding from the same image drawn in part.
-    for (size_t j = 0; j < m; ++j) {
-        const Command& c = commands[j];
-        if (c.type != Command::Type::Copy) continue;
-        SDL_Rect overlap;
-        if (!SDL_IntersectRect(&now[j].touched, &within, &overlap)) continue;
-        const int sw = c.hasSource ? c.source.w : c.textureWidth, sh = c.hasSource ? c.source.h : c.textureHeight;
-        if (c.degrees != 0 || c.dest.w != static_cast<float>(sw) || c.dest.h != static_cast<float>(sh)) return false;
+    if (votes.empty()) return false;
+    const auto best = std::max_element(votes.begin(), votes.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const int dy = best->first;
+    if (best->second * 4 < static_cast<int>(news.draws)) return false;  // mostly not a move
+
+    // A call gives the old one's pixels moved by dy when it is the same call dy lower on the screen,
+    // placed in whole pixels the same way (same fraction, no truncation across zero), and a scaled
+    // image in neither frame cut by the clip.
+    const auto inside = [&area](const SDL_FRect& d) {
+        return d.x >= static_cast<float>(area.x) && d.y >= static_cast<float>(area.y) &&
+               d.x + d.w <= static_cast<float>(area.x + area.w) && d.y + d.h <= static_cast<float>(area.y + area.h);
+    };
+    const auto movedCopy = [&](const Command& a, const Command& b) {
+        if (b.dest.y != a.dest.y + static_cast<float>(dy) || a.degrees != 0 || b.degrees != 0) return false;
+        if (b.dest.y - std::floor(b.dest.y) != a.dest.y - std::floor(a.dest.y)) return false;
+        if (b.dest.y != std::floor(b.dest.y) && (a.dest.y < 0 || b.dest.y < 0)) return false;
+        if (b.type == Command::Type::Copy) {
+            const int sw = b.hasSource ? b.source.w : b.textureWidth, sh = b.hasSource ? b.source.h : b.textureHeight;
+            const bool scaled = b.dest.w != static_cast<float>(sw) || b.dest.h != static_cast<float>(sh);
+            if (scaled && (!inside(a.dest) || !inside(b.dest))) return false;
+        }
+        return true;  // the rest is in the key
+    };
+    // Match in order: each new call with the first old one after the last match that it moves.
+    std::vector<char> oldMatched(olds.end - olds.begin, 0), newMatched(news.end - news.begin, 0);
+    size_t next = olds.begin;
+    for (size_t j = news.begin; j < news.end; ++j) {
+        if (!isDraw(commands[j])) continue;
+        auto [from, to] = candidates(commands[j]);
+        from = std::lower_bound(from, to, std::pair<uint64_t, size_t>{from == to ? 0 : from->first, next});
+        for (; from != to; ++from)
+            if (movedCopy(shown[from->second], commands[j])) {
+                oldMatched[from->second - olds.begin] = newMatched[j - news.begin] = 1;
+                next = from->second + 1;
+                break;
+            }
     }
-    for (size_t j = 0; j < m; ++j) {
-        const Command& c = commands[j];
-        SDL_Rect overlap;
-        const bool draws = c.type == Command::Type::Fill || c.type == Command::Type::Copy;
-        if (draws && !SDL_IntersectRect(&now[j].touched, &within, &overlap)) continue;
-        Execute(c, &within);
-    }
-    lastPixelsDrawn = static_cast<int64_t>(within.w) * within.h;
+
+    // What the move does not give.
+    std::vector<SDL_Rect> dirty;
+    const auto moved = [dy](SDL_Rect r) {
+        r.y += dy;
+        return r;
+    };
+    // The strip uncovered at one end.
+    if (dy < 0)
+        dirty.push_back({area.x, area.y + area.h + dy, area.w, -dy});
+    else
+        dirty.push_back({area.x, area.y, area.w, dy});
+    for (size_t i = olds.begin; i < olds.end; ++i)
+        if (isDraw(shown[i]) && !oldMatched[i - olds.begin]) dirty.push_back(Overlap(moved(before[i].touched), area));
+    for (size_t j = news.begin; j < news.end; ++j)
+        if (isDraw(commands[j]) && !newMatched[j - news.begin]) dirty.push_back(Overlap(now[j].touched, area));
+    // Calls before and after the run: those that differ (as the whole frame's are compared).
+    const auto differ = [&](size_t i0, size_t i1, size_t j0, size_t j1) {
+        size_t p = 0;
+        while (i0 + p < i1 && j0 + p < j1 && SameCall(before[i0 + p], now[j0 + p], shown[i0 + p], commands[j0 + p])) ++p;
+        size_t s = 0;
+        while (s < i1 - i0 - p && s < j1 - j0 - p &&
+               SameCall(before[i1 - 1 - s], now[j1 - 1 - s], shown[i1 - 1 - s], commands[j1 - 1 - s]))
+            ++s;
+        for (size_t i = i0 + p; i < i1 - s; ++i) dirty.push_back(before[i].touched);
+        for (size_t j = j0 + p; j < j1 - s; ++j) dirty.push_back(now[j].touched);
+    };
+    differ(0, olds.begin, 0, news.begin);
+    differ(olds.end, shown.size(), news.end, commands.size());
+    // Calls outside the run that reach into its clip stay where they are while the pixels move: where
+    // they were and where they moved to is drawn again, unless they are the same everywhere there (a
+    // plain fill over the whole clip).
+    const auto stays = [&](const Command& c, const Placed& p) {
+        if (!isDraw(c) || Empty(Overlap(p.touched, area))) return;
+        if (c.type == Command::Type::Fill) {
+            // Placed in whole pixels it covers exactly its rectangle; otherwise up to a pixel less at
+            // its start and two at its end.
+            const SDL_FRect& d = c.dest;
+            const bool whole = d.x == std::floor(d.x) && d.y == std::floor(d.y) && d.w == std::floor(d.w) &&
+                               d.h == std::floor(d.h);
+            const float start = whole ? 0.0f : 1.0f, end = whole ? 0.0f : 2.0f;
+            if (d.x + start <= static_cast<float>(area.x) && d.y + start <= static_cast<float>(area.y) &&
+                d.x + d.w - end >= static_cast<float>(area.x + area.w) &&
+                d.y + d.h - end >= static_cast<float>(area.y + area.h))
+                return;
+        }
+        dirty.push_back(Overlap(p.touched, area));
+        dirty.push_back(Overlap(moved(p.touched), area));
+    };
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (i < olds.begin || i >= olds.end) stays(shown[i], before[i]);
+    for (size_t j = 0; j < commands.size(); ++j)
+        if (j < news.begin || j >= news.end) stays(commands[j], now[j]);
+    for (SDL_Rect& r : dirty) r = Overlap(r, screen);
+    Join(dirty);
+    int64_t drawn = 0;
+    for (const SDL_Rect& r : dirty) drawn += Area(r);
+    // Moving rows costs a fraction of drawing them.
+    const int64_t movedArea = Area(area) - static_cast<int64_t>(std::abs(dy)) * area.w;
+    if (drawn + movedArea / 4 >= partArea) return false;
+    for (const SDL_Rect& r : dirty)
+        if (!ExactWithin(now, r)) return false;
+
+    SDL_Surface* pixels = KeptPixels();
+    if (!pixels) return false;
+    SDL_RenderFlush(renderer);  // the calls SDL still holds land before the pixels move
+    if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return false;
+    const int bytes = pixels->format->BytesPerPixel;
+    auto* base = static_cast<uint8_t*>(pixels->pixels) + static_cast<ptrdiff_t>(area.x) * bytes;
+    const size_t rowBytes = static_cast<size_t>(area.w) * bytes;
+    const auto row = [&](int y) { return base + static_cast<ptrdiff_t>(y) * pixels->pitch; };
+    // Row y takes the pixels of row y - dy: upwards in order from the top, downwards from the bottom.
+    if (dy < 0)
+        for (int y = area.y; y < area.y + area.h + dy; ++y) std::memcpy(row(y), row(y - dy), rowBytes);
+    else
+        for (int y = area.y + area.h - 1; y >= area.y + dy; --y) std::memcpy(row(y), row(y - dy), rowBytes);
+    if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+    for (const SDL_Rect& r : dirty) DrawWithin(now, r);
+    lastPixelsDrawn = drawn;
+    lastPixelsMoved = movedArea;
+    ++framesMoved;
     return true;
 }
 
@@ -319,6 +559,7 @@ bool Renderer::Flush() {
     } else {
         for (const Command& c : commands) Execute(c, nullptr);
         lastPixelsDrawn = static_cast<int64_t>(width) * height;
+        lastPixelsMoved = 0;
     }
     // The frame's calls stay as the ones on screen (compared by upload serial, never carried out again).
     shown = commands;

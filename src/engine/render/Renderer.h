@@ -11,7 +11,9 @@
 // frame to the next, only the part that changed is drawn again: the calls that differ from the
 // last frame's mark a rectangle, which is cleared and redrawn by every call that touches it. The
 // pixels come out exactly as a whole redraw would leave them (frames with a scaled or rotated image
-// in that rectangle are drawn whole).
+// in that rectangle are drawn whole). When the calls under one clip are the last frame's moved up or
+// down by whole pixels (a scrolled or grown list), the pixels already drawn there are moved instead,
+// and only the strip the move uncovered and the calls that differ besides are drawn again.
 // One renderer is current at a time (the latest one created); components reach it through
 // Current() to forget their textures when they go. Main thread only.
 #pragma once
@@ -66,6 +68,10 @@ public:
     // drawn (the whole screen, or its changed rectangle).
     uint64_t FramesDrawnInPart() const { return framesDrawnInPart; }
     int64_t LastPixelsDrawn() const { return lastPixelsDrawn; }
+    // Of the frames drawn in part, those that moved already drawn pixels, and the pixels the last
+    // frame moved (0 when it moved none).
+    uint64_t FramesMoved() const { return framesMoved; }
+    int64_t LastPixelsMoved() const { return lastPixelsMoved; }
 
     void FillRect(const RectF& rect, Color color);
     // Draws `surface` (uploaded under `key`; uploaded again when `version` changes) into `dest`,
@@ -121,9 +127,27 @@ private:
     // The pixels a call may touch: its destination (whole pixels, a pixel of slack around it) within
     // the clip in force. Empty for clip changes and the clear.
     SDL_Rect Touched(const Command& c, const SDL_Rect& clip) const;
+    // A recorded call with the clip in force and the pixels it may touch.
+    struct Placed {
+        SDL_Rect clip, touched;
+    };
+    std::vector<Placed> Place(const std::vector<Command>& list) const;
+    // The two calls draw the same pixels.
+    static bool SameCall(const Placed& pa, const Placed& pb, const Command& a, const Command& b);
     // Carries out `commands` only inside the rectangle in which they differ from `shown`; false when
     // the frame must be drawn whole instead.
     bool FlushChangedPart();
+    // Moves the pixels under the clip whose calls moved by whole pixels since `shown`, then draws
+    // again what the move does not give; false (nothing done) when that would not draw less than
+    // `partArea` pixels or cannot give the exact pixels.
+    bool FlushMoved(const std::vector<Placed>& before, const std::vector<Placed>& now, int64_t partArea);
+    // True when no scaled or turned image touches `within` (such an image drawn in part could differ
+    // by a rounding from the same image drawn whole).
+    bool ExactWithin(const std::vector<Placed>& now, const SDL_Rect& within) const;
+    // Draws `commands` inside `within` only (clears it first).
+    void DrawWithin(const std::vector<Placed>& now, const SDL_Rect& within);
+    // The pixels the software target keeps (the offscreen surface or the window's), or nullptr.
+    SDL_Surface* KeptPixels() const;
     void Execute(const Command& c, const SDL_Rect* within);
     void Record(const Command& c);
     // Carries out the recorded frame when it differs from the last one carried out. True when drawn.
@@ -142,8 +166,8 @@ private:
     std::vector<SDL_Texture*> retired;
     uint64_t frameHash = 0, shownHash = 0;
     bool recording = false, flushed = false, invalid = true;
-    uint64_t framesDrawn = 0, framesSkipped = 0, uploads = 0, framesDrawnInPart = 0;
-    int64_t lastPixelsDrawn = 0;
+    uint64_t framesDrawn = 0, framesSkipped = 0, uploads = 0, framesDrawnInPart = 0, framesMoved = 0;
+    int64_t lastPixelsDrawn = 0, lastPixelsMoved = 0;
 };
 
 }  // namespace engine

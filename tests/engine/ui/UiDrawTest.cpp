@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -221,4 +222,117 @@ TEST_F(UiDraw, FramesDrawnInPartEqualTheSameFramesDrawnWhole) {
     }
     EXPECT_EQ(differing, 0) << "frames whose pixels differ from the whole redraw";
     EXPECT_GT(renderer->FramesDrawnInPart(), 20u) << "most changes were drawn in part";
+}
+
+// A list that scrolls or grows under a mask is drawn by moving the pixels already there and drawing
+// what the move uncovered: frame after frame of whole and fractional scrolls, rows added at the end,
+// rows changed or hidden, scrolls further than the view, and things drawn under and over the list,
+// the pixels are exactly those the same frame drawn whole gives.
+TEST_F(UiDraw, MovedListsEqualTheSameFramesDrawnWhole) {
+    loop.loop.AddPhaseHandler(FramePhase::Render, [this] { renderer->Present(); });
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 6, 6, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            p[0] = static_cast<uint8_t>(40 * x), p[1] = static_cast<uint8_t>(40 * y), p[2] = 120;
+            p[3] = (x < 2 || x > 3) && (y < 2 || y > 3) ? 70 : 255;
+        }
+    Sprites::Instance().Add("test/moved", std::move(s), {2, 2, 2, 2});
+    const auto sliced = [](Node* n) {
+        n->GetComponent<Image>()->SetSprite("test/moved");
+        n->GetComponent<Image>()->type = Image::Type::Sliced;
+        return n;
+    };
+    Box(canvas, "ground", 0, 0, 200, 200, Color(0.1f, 0.1f, 0.15f, 1));  // the same under every pixel
+    sliced(Box(canvas, "under", 10, 60, 26, 50, Color(1, 1, 1, 0.8f)));  // shows through the list's left edge
+    Node* mask = Box(canvas, "mask", 30, 30, 140, 130, Color(0.2f, 0.2f, 0.3f, 0.6f));
+    mask->AddComponent<RectMask>();
+    Node* content = mask->AddChild("content");
+    content->Rect().anchorMin = content->Rect().anchorMax = content->Rect().pivot = {0, 0};
+    content->Rect().sizeDelta = {140, 130};
+    std::vector<Node*> rows;
+    const auto addRow = [&] {
+        const int i = static_cast<int>(rows.size());
+        const float y = 110.0f - 23.0f * static_cast<float>(i);
+        Node* row = nullptr;
+        switch (i % 3) {
+            case 0:
+                row = sliced(Box(content, "row", 4, y, 128, 20, Color(1, 0.9f, 0.8f, 0.9f)));
+                break;
+            case 1:
+                row = Box(content, "row", 10.5f, y + 0.25f, 122.5f, 19.5f, Color(0.3f, 0.8f, 0.6f, 0.7f));
+                break;
+            default: {
+                row = Box(content, "row", 12, y, 116, 21, Color(0.5f, 0.5f, 0.5f, 0.3f));
+                auto* label = row->AddComponent<TextLabel>();
+                label->SetText("Row " + std::to_string(i));
+                label->color = Color(0.9f, 1, 0.3f, 1);
+            }
+        }
+        rows.push_back(row);
+    };
+    for (int i = 0; i < 8; ++i) addRow();
+    Node* over = Box(canvas, "over", 166, 80, 30, 24, Color(0, 1, 0, 0.5f));  // drawn over the list
+    loop.Step();
+    uint32_t seed = 11;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int differing = 0;
+    for (int frame = 0; frame < 160; ++frame) {
+        float& scrolled = content->Rect().anchoredPosition.y;
+        // Scrolls stay within the list (whole pixels, unless a half-pixel scroll left a fraction).
+        const auto scrollBy = [&](float d) {
+            scrolled = std::clamp(scrolled + d, 0.0f, std::max(0.0f, 23.0f * static_cast<float>(rows.size()) - 110));
+        };
+        switch (next(8)) {
+            case 0:
+                scrollBy(static_cast<float>(1 + next(25)));
+                break;
+            case 1:
+                scrollBy(-static_cast<float>(1 + next(25)));
+                break;
+            case 2:
+                scrollBy(0.5f);
+                break;
+            case 3:  // a row added at the end, the list moved up to show it
+                addRow();
+                scrollBy(23);
+                break;
+            case 4: {
+                Node* row = rows[next(static_cast<uint32_t>(rows.size()))];
+                if (next(2))
+                    row->GetComponent<Image>()->color.a = 0.3f + 0.1f * static_cast<float>(next(6));
+                else
+                    row->SetActive(!row->ActiveSelf());
+                break;
+            }
+            case 5:
+                over->Rect().anchoredPosition.x = 160.0f + static_cast<float>(next(10));
+                over->Rect().anchoredPosition.y = 40.0f + static_cast<float>(next(90));
+                break;
+            case 6:
+                scrollBy(scrolled > 140 ? -140.0f : 140.0f);  // further than the view
+                break;
+            case 7:  // a scroll and a change together
+                scrollBy(-static_cast<float>(1 + next(15)));
+                rows[next(static_cast<uint32_t>(rows.size()))]->Rect().anchoredPosition.x += 1;
+                break;
+        }
+        loop.Step();
+        SurfacePtr inPart = renderer->ReadPixels();
+        renderer->Invalidate();
+        loop.Step();  // the same frame, drawn whole
+        SurfacePtr whole = renderer->ReadPixels();
+        for (int y = 0; y < 200; ++y)
+            if (std::memcmp(static_cast<uint8_t*>(inPart->pixels) + y * inPart->pitch,
+                            static_cast<uint8_t*>(whole->pixels) + y * whole->pitch, 200 * 4) != 0) {
+                ADD_FAILURE() << "frame " << frame << " differs from the whole redraw at row " << y;
+                ++differing;
+                break;
+            }
+    }
+    EXPECT_EQ(differing, 0) << "frames whose pixels differ from the whole redraw";
+    EXPECT_GT(renderer->FramesMoved(), 40u) << "most scrolls moved the pixels already drawn";
 }
