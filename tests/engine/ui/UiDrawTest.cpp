@@ -224,11 +224,45 @@ TEST_F(UiDraw, FramesDrawnInPartEqualTheSameFramesDrawnWhole) {
     EXPECT_GT(renderer->FramesDrawnInPart(), 20u) << "most changes were drawn in part";
 }
 
+namespace {
+
+// Drawing offscreen, or (true) into a window of the dummy video driver, whose software renderer
+// draws into the window's surface.
+class UiDrawMoved : public UiDraw, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        UiDraw::SetUp();
+        if (!GetParam()) return;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+        video = true;
+        window = SDL_CreateWindow("moved", 0, 0, 200, 200, SDL_WINDOW_HIDDEN);
+        if (!window) GTEST_SKIP() << "no window: " << SDL_GetError();
+        renderer = Renderer::ForWindow(window);
+        ASSERT_TRUE(renderer) << "window renderer";
+        ASSERT_EQ(renderer->Width(), 200);
+        ui.SetRenderer(renderer.get());
+    }
+    void TearDown() override {
+        ui.SetRenderer(nullptr);
+        renderer.reset();
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        UiDraw::TearDown();
+    }
+    SDL_Window* window = nullptr;
+    bool video = false;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Targets, UiDrawMoved, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Window" : "Offscreen"; });
+
 // A list that scrolls or grows under a mask is drawn by moving the pixels already there and drawing
 // what the move uncovered: frame after frame of whole and fractional scrolls, rows added at the end,
 // rows changed or hidden, scrolls further than the view, and things drawn under and over the list,
 // the pixels are exactly those the same frame drawn whole gives.
-TEST_F(UiDraw, MovedListsEqualTheSameFramesDrawnWhole) {
+TEST_P(UiDrawMoved, MovedListsEqualTheSameFramesDrawnWhole) {
     loop.loop.AddPhaseHandler(FramePhase::Render, [this] { renderer->Present(); });
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 6, 6, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < 6; ++y)
