@@ -36,14 +36,23 @@ soak: deps
 	ZODIRID_SOAK=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./$(TBUILD)/tests/tools_tests \
 	      --gtest_filter='FaultInjection.*:KillCycle.*'
 
+# ARGS reach each benchmark program as words (quotes group them, as in the shell) and never through
+# the shell itself, so a filter such as --benchmark_filter='A|B' is a regular expression, not a pipe.
+# A program none of whose benchmarks the filter matches is passed over without a word.
+BENCH_ARGS = '$(subst ','\'',$(ARGS))'
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+	@for b in $(BUILD)/bench/bench_*; do \
+	  if ! list=$$(printf '%s\n' $(BENCH_ARGS) | xargs $$b --benchmark_list_tests 2>&1); then \
+	    echo "== $$b"; echo "$$list"; exit 1; fi; \
+	  case "$$list" in ""|"Failed to match any benchmarks"*) continue;; esac; \
+	  echo "== $$b"; printf '%s\n' $(BENCH_ARGS) | xargs $$b || exit 1; done
 
-# Story coverage: autoplay over SEEDS seeds, then storyc coverage (see scripts/coverage.sh).
+# Story coverage: autoplay over SEEDS seeds, JOBS runs at a time, then storyc coverage (see
+# scripts/coverage.sh); the report does not depend on JOBS.
 SEEDS ?= 50
 coverage: build
-	BUILD=$(BUILD) ./scripts/coverage.sh $(SEEDS)
+	BUILD=$(BUILD) JOBS=$(JOBS) ./scripts/coverage.sh $(SEEDS)
 
 # libFuzzer runs of every fuzz target (SECONDS each, five minutes by default: half an hour in all), with
 # a memory and a time limit per input so that a cache without bound or a stall fails the run. New
