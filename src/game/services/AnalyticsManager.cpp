@@ -83,14 +83,16 @@ void AnalyticsManager::LogEventWithGlobalParameters(std::string_view eventName, 
     }
     if (toEngine && engineSink) {
         platform::AnalyticsParams dictionary = GetEngineAnalyticsGlobalParameters();
-        for (const auto& [key, value] : parameters) {
+        for (const auto& parameter : parameters) {
+            const std::string& key = parameter.first;  // a plain reference: lambdas may capture it
             bool clash = false;
             for (const auto& entry : dictionary) clash = clash || entry.first == key;
             if (clash) {
                 engine::Log::Warning("[Analytics] {0}: parameter \"{1}\" is already a global parameter.", eventName, key);
                 continue;
             }
-            std::visit([&](const auto& v) { dictionary.emplace_back(key, platform::AnalyticsParamValue(v)); }, value);
+            std::visit([&](const auto& v) { dictionary.emplace_back(key, platform::AnalyticsParamValue(v)); },
+                       parameter.second);
         }
         engineSink->LogEvent(eventName, dictionary);
     }
