@@ -1438,7 +1438,7 @@ private:
     void Origin(JsonText& j, int file, int line) const {
         std::string& out = j.out;
         const std::size_t before = out.size();
-        j.Str(files[file].path);
+        j.Str(files[file].OriginName());
         // Write "path:line" as one string: drop the closing quote, add ":line" and close again.
         if (out.back() == '"' && out.size() > before) {
             out.pop_back();

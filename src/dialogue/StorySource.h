@@ -15,6 +15,10 @@ namespace dialogue {
 struct SourceFile {
     std::string path;  // shown in diagnostics; a path ending in ".loc" is a translation file
     std::string text;
+    // The file's name in the export's "Origin" fields (storyc: relative to the story folder, so the
+    // export does not depend on where the sources lie); empty: `path`.
+    std::string origin = {};
+    const std::string& OriginName() const { return origin.empty() ? path : origin; }
 };
 
 struct Diagnostic {

@@ -35,6 +35,9 @@ add_test(NAME storyc_coverage_reports_packages_and_misses
   COMMAND storyc coverage "${CMAKE_BINARY_DIR}/tests/dialogue/flow.json" "${coverage_input}" --min 30)
 set_tests_properties(storyc_coverage_reports_packages_and_misses PROPERTIES
   PASS_REGULAR_EXPRESSION "Chapter_01 +4 / 10 +40.0 %.*all +4 / 12 +33.3 %.*never reached:.*2_chapter1.story:9: SecondTry.*2_chapter1.story:10: Never")
+add_test(NAME storyc_export_does_not_depend_on_the_source_folder
+  COMMAND "${CMAKE_COMMAND}" -DSTORYC=$<TARGET_FILE:storyc> -DSOURCES=${CMAKE_CURRENT_SOURCE_DIR}/dialogue/fixtures/flow
+          -DWORK=${CMAKE_BINARY_DIR}/tests/dialogue/storyc_origin -P ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/storyc_origin.cmake)
 add_test(NAME storyc_coverage_fails_below_min
   COMMAND storyc coverage "${CMAKE_BINARY_DIR}/tests/dialogue/flow.json" "${coverage_input}" --min 50)
 set_tests_properties(storyc_coverage_fails_below_min PROPERTIES WILL_FAIL TRUE)

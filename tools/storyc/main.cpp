@@ -6,6 +6,9 @@
 //                                         no longer has nor renames
 //        [--photos DIR]                   (both) every photo a line names (picture=NAME) must be a plain
 //                                         name (letters, digits, _ and -) with a file DIR/NAME.png
+//        [--root DIR]                     (both) the export names each fragment's source ("Origin")
+//                                         relative to DIR, by default to the folder holding the sources,
+//                                         so it does not depend on where the checkout lies
 //   storyc play story.json [--start TECHNAME] [--choices 2,1,1] [--lang ID]
 //                                         play in the terminal; choices from --choices, then stdin,
 //                                         numbered as the game shows them (top to bottom)
@@ -136,11 +139,40 @@ bool WriteWhole(const std::string& path, std::string_view bytes) {
     return true;
 }
 
-int Build(const std::vector<std::string>& paths, const std::string& output, bool check,
-          const std::string& previous = {}, const std::string& photos = {}) {
-    std::vector<SourceFile> files;
+// The folder the export's "Origin" names are relative to: `root` when given, else the deepest folder
+// holding every source.
+std::filesystem::path OriginRoot(const std::vector<std::string>& paths, const std::string& root) {
+    namespace fs = std::filesystem;
+    if (!root.empty()) return fs::absolute(root).lexically_normal();
+    fs::path common;
     for (const std::string& p : paths) {
-        SourceFile f{p, {}};
+        const fs::path folder = fs::absolute(p).lexically_normal().parent_path();
+        if (common.empty()) {
+            common = folder;
+            continue;
+        }
+        while (!common.empty() && common != common.root_path()) {
+            const fs::path rel = folder.lexically_relative(common);
+            if (!rel.empty() && *rel.begin() != "..") break;
+            common = common.parent_path();
+        }
+    }
+    return common;
+}
+
+// A source's name relative to `root` ("a/b.story"); the whole path when it has none.
+std::string OriginName(const std::string& path, const std::filesystem::path& root) {
+    const std::filesystem::path full = std::filesystem::absolute(path).lexically_normal();
+    const std::filesystem::path rel = full.lexically_relative(root);
+    return rel.empty() ? full.generic_string() : rel.generic_string();
+}
+
+int Build(const std::vector<std::string>& paths, const std::string& output, bool check,
+          const std::string& previous = {}, const std::string& photos = {}, const std::string& root = {}) {
+    std::vector<SourceFile> files;
+    const std::filesystem::path originRoot = OriginRoot(paths, root);
+    for (const std::string& p : paths) {
+        SourceFile f{p, {}, OriginName(p, originRoot)};
         if (!ReadFile(p, f.text)) {
             std::cerr << p << ":0: cannot be read\n";
             return 1;
@@ -367,13 +399,15 @@ int main(int argc, char** argv) {
     auto* build = app.add_subcommand("build", "compile story sources into a story export");
     build->add_option("sources", sources, "*.story and *.loc files")->required();
     build->add_option("-o,--output", output, "the export to write")->required();
-    std::string previous, photos;
+    std::string previous, photos, root;
     build->add_option("--previous", previous, "an earlier export: list what this version breaks for its saves");
     build->add_option("--photos", photos, "folder of the photos the story names (checked)");
+    build->add_option("--root", root, "name the sources in the export relative to this folder (default: theirs)");
     auto* check = app.add_subcommand("check", "check story sources and warn about likely mistakes");
     check->add_option("sources", sources, "*.story and *.loc files")->required();
     check->add_option("--previous", previous, "an earlier export: list what this version breaks for its saves");
     check->add_option("--photos", photos, "folder of the photos the story names (checked)");
+    check->add_option("--root", root, "name the sources in the export relative to this folder (default: theirs)");
     std::string story, start, choices, lang;
     auto* play = app.add_subcommand("play", "play a compiled story in the terminal");
     play->add_option("story", story, "the story export")->required();
@@ -388,8 +422,8 @@ int main(int argc, char** argv) {
     coverage->add_option("--min", minPercent, "fail below this share of fragments reached (percent)")
         ->check(CLI::Range(0.0, 100.0));
     CLI11_PARSE(app, argc, argv);
-    if (*build) return Build(sources, output, false, previous, photos);
-    if (*check) return Build(sources, "", true, previous, photos);
+    if (*build) return Build(sources, output, false, previous, photos, root);
+    if (*check) return Build(sources, "", true, previous, photos, root);
     if (*coverage) return Coverage(story, coverageFiles, minPercent);
     return Play(story, start, choices, lang);
 }
