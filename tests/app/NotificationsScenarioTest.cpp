@@ -6,6 +6,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/persistence/SaveLoad.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/NotificationsManager.h"
 
@@ -97,6 +98,47 @@ TEST(NotificationSeries, ANotificationLeftWaitingFiresWhileTheGameRunsInTheBackg
     EXPECT_EQ(events.back().kind, platform::NotificationEvent::Kind::Shown);
     EXPECT_EQ(events.back().notification.title, "LocalNotifTitleNewMessage");
     EXPECT_EQ(Service(*s.Hub().notificationsManager).PendingNotifications().size(), 3u);
+}
+
+// What a pause schedules, as "title / text" lines (the series is cancelled again on return).
+std::vector<std::string> SeriesOnPause(Scenario& s) {
+    s.Hub().OnApplicationPause(true);
+    std::vector<std::string> series;
+    for (const auto& p : Service(*s.Hub().notificationsManager).PendingNotifications())
+        series.push_back(p.notification.title + " / " + p.notification.text);
+    s.Hub().OnApplicationPause(false);
+    return series;
+}
+
+TEST(NotificationSeries, AfterAnEndingNoChapterIsAnnouncedOnlyTheEndingsNoticeAlsoAfterARelaunch) {
+    const auto savesBeginning = [](nlohmann::json& config) { config["beginning"]["package"] = "Saves"; };
+    auto s = std::make_unique<Scenario>("Gift", savesBeginning);
+    s->Conversations().currentChapterNumber = 5;  // the story's last chapter
+    EXPECT_FALSE(game::NotificationsManager::IsStoryOver());
+    const std::vector<std::string> playing = SeriesOnPause(*s);
+    ASSERT_EQ(playing.size(), 4u) << "mid-chapter: the chapter's series";
+    EXPECT_EQ(playing[0], "LocalNotifTitleZiduDoruri / LocalNotifMessageChap05");
+
+    // The flow's last line is logged and the flow runs into its end.
+    ASSERT_TRUE(s->WaitForEntries("AnaThread", 2));
+    s->Step(2);
+    ASSERT_EQ(s->Log("AnaThread").back().EntryTechName, "V_After");
+    EXPECT_TRUE(game::NotificationsManager::IsStoryOver());
+    const std::vector<std::string> ending = {"LocalNotifTitleUnlockEndings / LocalNotifMessageUnlockEndings"};
+    EXPECT_EQ(SeriesOnPause(*s), ending) << "one notice, no chapter, no follow-ups";
+
+    // Opened again on the finished save, the story is still over.
+    const auto bytes = engine::Files::ReadAllBytes(game::SaveLoad::SaveFilePath("main"));
+    ASSERT_TRUE(bytes);
+    s.reset();
+    s = std::make_unique<Scenario>("Gift", savesBeginning, false);
+    std::filesystem::create_directories(engine::Files::DirectoryName(game::SaveLoad::SaveFilePath("main")));
+    engine::Files::WriteAllBytes(game::SaveLoad::SaveFilePath("main"), *bytes);
+    s->Boot();
+    s->RunFor(2);
+    EXPECT_EQ(s->Conversations().currentChapterNumber, 5);
+    EXPECT_TRUE(game::NotificationsManager::IsStoryOver());
+    EXPECT_EQ(SeriesOnPause(*s), ending);
 }
 
 // ---- push gifts ----

@@ -3,6 +3,7 @@
 #include "game/services/NotificationsManager.h"
 
 #include "dialogue/Database.h"
+#include "dialogue/FlowPlayer.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/economy/HardCurrencyManager.h"
@@ -103,13 +104,19 @@ void NotificationsManager::ChoosePresetLocalNotifToSend(int id) {
     if (running < 43200.0f) a = 86400.0f - running;
 
     GameManager* hub = GameManager::instance;
+    const dialogue::Localization* loc =
+        hub && hub->database ? &hub->database->GetLocalization() : dialogue::Localization::Default();
+    auto text = [loc](const std::string& key) { return loc ? loc->Localize(key) : key; };
+    // After an ending no chapter is ready and nobody is waiting for an answer: one gentle notice
+    // that the other endings can be played from the journal, and no follow-ups.
+    if (IsStoryOver()) {
+        ScheduleNotification(id, text(storyEndedPreset.first), text(storyEndedPreset.second), a);
+        return;
+    }
     const int32_t chapter = hub && hub->conversationManager ? hub->conversationManager->currentChapterNumber : 0;
     auto preset = localNotifsChapters.find(chapter);
     if (preset == localNotifsChapters.end()) return;
 
-    const dialogue::Localization* loc =
-        hub && hub->database ? &hub->database->GetLocalization() : dialogue::Localization::Default();
-    auto text = [loc](const std::string& key) { return loc ? loc->Localize(key) : key; };
     const std::string title = text(preset->second.first);
     const std::string message = text(preset->second.second);
     ScheduleNotification(id, title, message, a);
@@ -123,6 +130,17 @@ void NotificationsManager::ChoosePresetLocalNotifToSend(int id) {
         ScheduleNotification(id, pending, text("LocalNotifMessageGeneralD4"), a + 259200.0f);
         ScheduleNotification(id, pending, text("LocalNotifMessageGeneralD7"), a + 518400.0f);
     }
+}
+
+bool NotificationsManager::IsStoryOver() {
+    GameManager* hub = GameManager::instance;
+    if (!hub || !hub->gameLoadedAndStarted || !hub->articyFlowPlayer) return false;
+    dialogue::ArticyFlowPlayer& player = *hub->articyFlowPlayer;
+    const dialogue::ArticyObject* current = player.CurrentObject();
+    if (!current || current->Kind() != dialogue::ObjectKind::DialogueFragment) return false;
+    for (const dialogue::Branch& branch : player.AvailableBranches())
+        if (branch.Target) return false;
+    return true;
 }
 
 void NotificationsManager::ScheduleNotification(int notifId, std::string title, std::string description,

@@ -3,7 +3,8 @@
 // Push messages may carry a hard-currency gift, which is added to the balance, reported and saved.
 //
 //     paused    ChoosePresetLocalNotifToSend(AppPause): 4 notifications under id 100, the first
-//               24 h after launch (short visit) or after leaving (long visit), then +1, +3, +6 days
+//               24 h after launch (short visit) or after leaving (long visit), then +1, +3, +6 days;
+//               once the story has ended, only the one "every ending" notice (no chapter is coming)
 //     resumed   every local notification cancelled, shown ones included
 //     quitting  cancel all, schedule once more, and hand what waits to the platform (user timers)
 //     push      a gift waits until the story runs, is applied once ever (the inbox keeps the ids)
@@ -38,6 +39,10 @@ public:
     static constexpr const char* keyHCFromPushName = "NameForOffer";
     // The preset table: chapter number -> (title key, message key). Filled at creation.
     std::map<int32_t, std::pair<std::string, std::string>> localNotifsChapters;
+    // What a player who has played the story to one of its endings is sent instead of a chapter's
+    // series (title key, message key): the other endings wait for them in the journal.
+    std::pair<std::string, std::string> storyEndedPreset = {"LocalNotifTitleUnlockEndings",
+                                                            "LocalNotifMessageUnlockEndings"};
     // The largest gift one push message may grant; larger, negative or zero gifts are refused.
     int32_t maxHardCurrencyFromPush = 10000;
 
@@ -56,8 +61,12 @@ public:
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();
 
-    // Schedules the series of the current chapter; any id but AppPause warns and does nothing.
+    // Schedules the series of the current chapter (or the ending notice once the story has ended);
+    // any id but AppPause warns and does nothing.
     void ChoosePresetLocalNotifToSend(int id);
+    // Whether the story has been played to an end: the flow rests on a fragment from which no branch
+    // leads to another one (a journal replay starts the flow again, so it is not over then).
+    static bool IsStoryOver();
     // Localised texts in, tags replaced here; `delay` in seconds from now.
     void ScheduleNotification(int notifId, std::string title, std::string description, float delay);
     void AddOrReplaceScheduledNotification(int id, const platform::LocalNotification& notification);
