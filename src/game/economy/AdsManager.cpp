@@ -133,7 +133,10 @@ void AdsManager::ShowRewardedAd(const std::string& specialHCRewardKey) {
         SendEvent("ad_start", {{"context_of_offer", contextOfOffer}, {"hc_reward", rewardHC}});
     Report("rewarded", contextOfOffer, available ? "shown" : "unavailable", 0);
     // Asked even without a video: the service answers with its show-failed event.
-    if (adService) adService->ShowRewardedVideo();
+    if (adService) {
+        isRVShowing = available;
+        adService->ShowRewardedVideo();
+    }
 }
 
 void AdsManager::SetAdRequestFromMenu() {
@@ -265,6 +268,15 @@ void AdsManager::LoadInterstitial(bool delay, bool showAfterLoading) {
 
 void AdsManager::ShowInterstitialAd(bool loadToShowIFN) {
     showInterstitialAfterLoading = false;
+    if (isRVShowing || isRVOpened) {
+        // The service shows one full-screen ad at a time: asked now, the interstitial would fail.
+        if (!interstitialWaitingForRV) {
+            engine::Log::Info("[Ads] A rewarded video is on screen: the interstitial waits for its close.");
+            Report("interstitial", interstitialPlacement, "waiting");
+        }
+        interstitialWaitingForRV = true;
+        return;
+    }
     if (!IsInterstitialReady()) {
         LoadInterstitial(false, loadToShowIFN);
         return;
@@ -275,6 +287,12 @@ void AdsManager::ShowInterstitialAd(bool loadToShowIFN) {
         if (adService) adService->ShowInterstitial();
     }
     // Inside the minimum gap the request is dropped, not postponed.
+}
+
+void AdsManager::ShowWaitingInterstitial() {
+    if (!interstitialWaitingForRV) return;
+    interstitialWaitingForRV = false;
+    if (AreInterstitialsOn()) ShowInterstitialAd(true);
 }
 
 void AdsManager::ShowAdChapterReached() {
@@ -367,12 +385,14 @@ void AdsManager::RewardedVideoAdOpenedEvent() {
 void AdsManager::RewardedVideoAdClosedEvent() {
     engine::Log::Info("IronSource RewardedVideoAdClosedEvent");
     isRVOpened = false;
+    isRVShowing = false;
     if (canOfferRewardWhenRVClosed) {
         canOfferRewardWhenRVClosed = false;
         RewardPlayerForAd();
     } else {
         Report("rewarded", contextOfOffer, "closed", 0);
     }
+    ShowWaitingInterstitial();
 }
 
 void AdsManager::RewardedVideoAvailableEvent() {
@@ -395,7 +415,9 @@ void AdsManager::RewardedVideoAdShowFailedEvent(const platform::AdError& error) 
     engine::Log::Info("IronSource: I got RewardedVideoAdShowFailedEvent, code: {0}, description : {1}", error.code,
                       error.description);
     isRVOpened = false;
+    isRVShowing = false;
     Report("rewarded", contextOfOffer, "failed", 0);
+    ShowWaitingInterstitial();
 }
 
 void AdsManager::InterstitialAdReadyEvent() {

@@ -8,6 +8,9 @@
 //                     response menu, never within `minSecondsBetweenInterstitials` of the last one's
 //                     close (such a request is dropped). Loads retry 10 s after a failure.
 //   the banner        only while the interlude is on screen and nothing covers the conversation.
+// One full-screen ad at a time: an interstitial asked for while a rewarded video is being shown (the
+// chapter-end video offer runs into the interlude's interstitial) waits for the video's close or
+// failure, then is shown as if asked for at that moment; the video pays as it would alone.
 // The service only loads, shows and reports (its events are handled while the manager is enabled).
 // Nothing is requested before consent allows ads. Main thread only.
 #pragma once
@@ -31,7 +34,7 @@ namespace game {
 
 // One reported step of an ad, for the QA transcript: format ("rewarded", "interstitial", "banner"),
 // placement (where it was offered), outcome ("shown", "rewarded", "closed", "failed", "unavailable",
-// "dropped") and the reward paid (0 when none).
+// "dropped", "waiting": held back behind a rewarded video) and the reward paid (0 when none).
 struct AdReport {
     std::string format;
     std::string placement;
@@ -70,6 +73,10 @@ public:
     static constexpr float timeCapToShowInterstitialAfterLoad = 3.0f;
     float timeSinceLastInterstitialShown = std::numeric_limits<float>::max();
     float minSecondsBetweenInterstitials = 30.0f;
+    // A rewarded video was asked for and has not yet closed or failed (it is on screen, or about to be).
+    bool isRVShowing = false;
+    // An interstitial asked for while the rewarded video was showing, to show once it is gone.
+    bool interstitialWaitingForRV = false;
 
     // The ad service (set by the scene builder) and its application key (configuration).
     std::shared_ptr<platform::IAdService> adService;
@@ -133,6 +140,8 @@ protected:
     void Update() override;
 
 private:
+    // Shows the interstitial held back behind the rewarded video that has just gone.
+    void ShowWaitingInterstitial();
     void Report(std::string format, std::string placement, std::string outcome, int32_t reward = 0);
     void Subscribe();
     void Unsubscribe();

@@ -226,6 +226,60 @@ TEST(AdsRewarded, MenuVideosGetTheBonusAndTheExtraStoryVideosDoNot) {
     }
 }
 
+// The chapter-end video offer: the player watches a story video and the interlude that follows asks
+// for its interstitial while the video is still on screen (at once, or after the video opened).
+TEST(AdsTogether, AnInterstitialAskedForDuringARewardedVideoShowsAfterItsCloseAndTheVideoPaysOnce) {
+    for (bool afterOpened : {false, true}) {
+        SCOPED_TRACE(afterOpened ? "asked after the video opened" : "asked in the frame the video was asked for");
+        AdsRig rig;
+        auto house = std::make_shared<platform::HouseAdService>();
+        rig.ads->GetNode()->SetActive(false);  // subscribed again to the house service
+        rig.ads->adService = house;
+        rig.ads->GetNode()->SetActive(true);
+        house->Init("5e1d0c7a");
+        rig.ads->RequestAdsIFN();
+        rig.loop.RunFor(1.5);
+        ASSERT_TRUE(house->IsRewardedVideoAvailable());
+        ASSERT_TRUE(house->IsInterstitialReady());
+
+        rig.ads->contextOfOffer = "zodirid ad";
+        rig.ads->ShowRewardedAd("EndChapterReward");
+        if (afterOpened) rig.loop.RunFor(1.0);
+        rig.ads->ShowAdChapterReached();
+        rig.loop.RunFor(16.0);  // the video runs to its end
+        ASSERT_TRUE(house->Shown());
+        EXPECT_EQ(house->Shown()->format, platform::AdFormat::RewardedVideo) << "the video is not interrupted";
+        EXPECT_EQ(rig.hc->currentHardCurrency, 0) << "paid on the close";
+        ASSERT_TRUE(house->CloseShownAd());
+        rig.loop.Step();
+        EXPECT_EQ(rig.hc->currentHardCurrency, 50);
+        ASSERT_TRUE(house->Shown()) << "the interstitial follows the video";
+        EXPECT_EQ(house->Shown()->format, platform::AdFormat::Interstitial);
+        rig.loop.RunFor(5.5);
+        ASSERT_TRUE(house->CloseShownAd());
+        rig.loop.RunFor(2.0);
+        EXPECT_EQ(rig.hc->currentHardCurrency, 50) << "paid once";
+        EXPECT_EQ(rig.ads->totalAdsComplete, 1);
+        std::vector<std::string> steps;
+        for (const AdReport& r : rig.reports) steps.push_back(r.format + " " + r.outcome);
+        EXPECT_EQ(steps, (std::vector<std::string>{"rewarded shown", "interstitial waiting", "rewarded rewarded",
+                                                   "interstitial shown", "interstitial closed"}))
+            << "nothing failed, nothing reported shown that was not";
+    }
+
+    // A video that fails to show lets the waiting interstitial through and pays nothing.
+    AdsRig rig;
+    rig.service->SetRewardedAvailable(true);
+    rig.service->interstitialReady = true;
+    rig.ads->ShowRewardedAd("EndChapterReward");
+    rig.ads->ShowAdChapterReached();
+    rig.ads->ShowAdChapterReached();
+    EXPECT_EQ(rig.service->interstitialShows, 0);
+    rig.service->onRewardedShowFailed.Invoke({520, "broken"});
+    EXPECT_EQ(rig.service->interstitialShows, 1) << "one interstitial, however often it was asked for";
+    EXPECT_EQ(rig.hc->currentHardCurrency, 0);
+}
+
 TEST(AdsStart, WaitsForConsentThenStartsTheServiceAndLogsImpressions) {
     AdsRig rig;
     rig.privacy->allowed = false;
