@@ -38,29 +38,29 @@ void Quiet() {
     (void)once;
 }
 
-// `fragments` NPC fragments in chains of 100 (or one chain); the first
-// `conditions` fragments carry a distinct condition on their input pin and the first
-// `instructions` a distinct instruction on their output pin. 82 variables in 7 namespaces.
-std::string GenerateStory(int fragments, int conditions, int instructions, bool oneChain = false) {
+// `fragments` dialogue fragments in all, in chains of 100 lines (or one chain). With `choices`,
+// every tenth line of a chain is followed by a choice of 2 or 3 player responses (PC fragments
+// with menu texts; the first response of every other choice is guarded by a condition, every third
+// choice sets the Choices feature) that join again at the next line; the responses count as
+// fragments. The first `conditions` lines carry a distinct condition on their input pin and the
+// first `instructions` a distinct instruction on their output pin. 82 variables in 7 namespaces.
+std::string GenerateStory(int fragments, int conditions, int instructions, bool oneChain = false, bool choices = true) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(fragments) * 420);
+    out.reserve(static_cast<std::size_t>(fragments) * 460);
     out +=
         R"x({"Format":"zodirid-story","Version":1,"Languages":["en"],"Packages":[{"Name":"Refs","Default":true},{"Name":"Story","Default":true}],"Variables":[)x";
     const char* ns[] = {"zidu", "player", "doruri", "tim", "vizavi", "daruvez", "leo"};
     const int counts[] = {10, 46, 8, 4, 4, 1, 9};
-    int bools = 0, ints = 0;
     for (int n = 0; n < 7; ++n) {
         out += fmt::format(R"x({}{{"Namespace":"{}","Variables":[)x", n ? "," : "", ns[n]);
         for (int v = 0; v < counts[n]; ++v) {
             if (v) out += ",";
             if (n == 1 && v < 7) {
                 out += fmt::format(R"x({{"Name":"i{}","Type":"int","Default":{}}})x", v, v);
-                ++ints;
             } else if (n == 1 && v < 9) {
                 out += fmt::format(R"x({{"Name":"s{}","Type":"string","Default":""}})x", v);
             } else {
                 out += fmt::format(R"x({{"Name":"b{}","Type":"bool"}})x", v);
-                ++bools;
             }
         }
         out += "]}";
@@ -77,26 +77,57 @@ std::string GenerateStory(int fragments, int conditions, int instructions, bool 
             i ? "," : "", -(i + 1), i % 7, i % 5, i % 9, i % 1000);
     }
     out += R"x(],"Objects":[{"Kind":"Entity","Id":1,"TechnicalName":"Leo","Package":"Refs","DisplayName":"Leo.Name"})x";
-    const std::uint64_t base = 1000;
-    for (int i = 0; i < fragments; ++i) {
-        const std::uint64_t id = base + static_cast<std::uint64_t>(i) * 4;
-        const bool last = (!oneChain && (i % 100) == 99) || i == fragments - 1;
+    // Fragment n has id 1000 + 4n, its input pin id + 1 and its output pin id + 2.
+    const auto idOf = [](int n) { return 1000 + static_cast<std::uint64_t>(n) * 4; };
+    std::string texts;
+    int made = 0, line = 0, choice = 0;
+    while (made < fragments) {
+        const int self = made++;
+        const std::uint64_t id = idOf(self);
+        const bool chainEnd = (!oneChain && (line % 100) == 99) || made == fragments;
+        // After this line: a choice of responses (when they and the next line still fit), then the next line.
+        const int responses = choices && !chainEnd && (line % 10) == 9 && made + 3 < fragments ? 2 + choice % 2 : 0;
         std::string inPin = fmt::format(R"x({{"Id":{})x", id + 1);
-        if (i < conditions) inPin += fmt::format(R"x(,"Condition":{})x", i + 1);
+        if (line < conditions) inPin += fmt::format(R"x(,"Condition":{})x", line + 1);
         inPin += "}";
         std::string outPin = fmt::format(R"x({{"Id":{})x", id + 2);
-        if (i < instructions) outPin += fmt::format(R"x(,"Instruction":{})x", -(i + 1));
-        if (!last) outPin += fmt::format(R"x(,"Connections":[{{"Target":{},"Pin":{}}}])x", id + 4, id + 5);
+        if (line < instructions) outPin += fmt::format(R"x(,"Instruction":{})x", -(line + 1));
+        if (!chainEnd) {
+            outPin += R"x(,"Connections":[)x";
+            for (int r = 0; r < std::max(responses, 1); ++r)
+                outPin += fmt::format(R"x({}{{"Target":{},"Pin":{}}})x", r ? "," : "", idOf(self + 1 + r),
+                                      idOf(self + 1 + r) + 1);
+            outPin += "]";
+        }
         outPin += "}";
         out += fmt::format(
             R"x(,{{"Kind":"DialogueFragment","Template":"Template_NPC","Id":{},"TechnicalName":"F{}","Package":"Story","Speaker":1,"Text":"F{}.Text","MenuText":"F{}.Text","Position":[0,{}],"Features":{{"AI":{{"Writing_AI":"2-3"}},"Seen":{{"Must_Be_Seen":{}}}}},"InputPins":[{}],"OutputPins":[{}]}})x",
-            id, i, i, i, i * 10, i % 7 == 0 ? "true" : "false", inPin, outPin);
+            id, self, self, self, line * 10, line % 7 == 0 ? "true" : "false", inPin, outPin);
+        texts += fmt::format(R"x(,"F{}.Text":"Message number {} of the story")x", self, line);
+        if (responses) {
+            const int next = self + 1 + responses;
+            for (int r = 0; r < responses; ++r) {
+                const int at = made++;
+                const std::uint64_t rid = idOf(at);
+                std::string rin = fmt::format(R"x({{"Id":{})x", rid + 1);
+                if (r == 0 && choice % 2 == 1 && conditions > 0) rin += fmt::format(R"x(,"Condition":{})x", choice % conditions + 1);
+                rin += "}";
+                const std::string features =
+                    choice % 3 == 0 && r == responses - 1
+                        ? R"x(,"Features":{"Choices":{"Choice_Locked":true,"Choice_Price":"2"}})x"
+                        : "";
+                out += fmt::format(
+                    R"x(,{{"Kind":"DialogueFragment","Template":"Template_PC","Id":{},"TechnicalName":"F{}","Package":"Story","Text":"F{}.Text","MenuText":"F{}.Menu","Position":[0,{}]{},"InputPins":[{}],"OutputPins":[{{"Id":{},"Connections":[{{"Target":{},"Pin":{}}}]}}]}})x",
+                    rid, at, at, at, line * 10 + 1 + r, features, rin, rid + 2, idOf(next), idOf(next) + 1);
+                texts += fmt::format(R"x(,"F{}.Text":"Answer {} to message {}","F{}.Menu":"Answer {}")x", at, r, line, at, r);
+            }
+            ++choice;
+        }
+        ++line;
     }
     out += R"x(],"Localization":{"en":{"Leo.Name":"Leo")x";
-    for (int i = 0; i < fragments; ++i) out += fmt::format(R"x(,"F{}.Text":"Message number {} of the story")x", i, i);
+    out += texts;
     out += "}}}";
-    (void)bools;
-    (void)ints;
     return out;
 }
 
@@ -233,7 +264,7 @@ BENCHMARK(BM_LoadAndCompile50kFragments20kScripts)->Unit(benchmark::kMillisecond
 void BM_PausesOnLinearChain(benchmark::State& state) {
     Quiet();
     // One chain of 10,000 fragments, started again at its end.
-    std::string json = GenerateStory(10000, 0, 0, true);
+    std::string json = GenerateStory(10000, 0, 0, true, false);
     LoadResult r = ArticyDatabase::LoadFromString(json, "chain");
     if (!r) {
         state.SkipWithError(r.error.c_str());
