@@ -156,13 +156,14 @@ double TextBytes(const ArticyDatabase& db) {
     return n;
 }
 
-// Loads with `load` once per iteration; reports time, the peak above the start, and the heap the
-// database keeps per fragment besides its text.
+// Loads with `load` once per iteration; reports time, the heap peak above the start, the heap the
+// database keeps per fragment besides its text, and the MB of compact file it maps (file pages
+// its strings are read from in place: not heap, so not in the peak or the kept figure).
 // (The heap figures come from the counting allocator of StepAndCompileBench.cpp: every block the
 // load allocates through operator new, which is every block of the runtime.)
 template <class Load>
 void MeasureLoad(benchmark::State& state, int fragments, Load load) {
-    double peakMb = 0, keptPerFragment = 0;
+    double peakMb = 0, keptPerFragment = 0, mappedMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         BenchHeapTrack(true);
@@ -176,13 +177,18 @@ void MeasureLoad(benchmark::State& state, int fragments, Load load) {
             break;
         }
         peakMb = std::max(peakMb, peak / (1024.0 * 1024.0));
-        keptPerFragment = (grown - TextBytes(*r.database)) / fragments;
+        // A database read from its mapped compact file keeps its strings (texts too) in the
+        // file's pages, not on the heap: there the heap holds no text to leave out.
+        const std::size_t mapped = r.database->MappedBytes();
+        mappedMb = static_cast<double>(mapped) / (1024.0 * 1024.0);
+        keptPerFragment = (grown - (mapped ? 0.0 : TextBytes(*r.database))) / fragments;
         r.database.reset();
         state.ResumeTiming();
     }
     state.counters["fragments"] = fragments;
     state.counters["peak_MB"] = peakMb;
-    state.counters["kept_B_per_fragment"] = keptPerFragment;
+    state.counters["kept_B_per_fragment"] = keptPerFragment;  // heap only
+    state.counters["mapped_MB"] = mappedMb;                   // file pages the strings are read from
     state.counters["goal_ms_at_50k"] = 30;
     state.counters["goal_peak_MB_at_50k"] = 40;
     state.counters["goal_kept_B"] = 300;

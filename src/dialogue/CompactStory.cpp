@@ -134,30 +134,31 @@ private:
         s.U8("kind", static_cast<std::uint8_t>(o.Kind()));
         s.U8("template", static_cast<std::uint8_t>(o.GetTemplateKind()));
         s.U64("id", o.Id);
-        s.Str("name", o.TechnicalName);
+        s.Str("name", o.TechnicalName.view());
         s.U32("package", static_cast<std::uint32_t>(o.PackageIndex()));
-        s.Str("external", o.ExternalId);
-        s.U32("short", o.ShortId);
-        for (float f : {o.Position.x, o.Position.y, o.ZIndex, o.Size.w, o.Size.h, o.Color.r, o.Color.g, o.Color.b,
-                        o.Color.a})
+        s.Str("external", o.ExternalId());
+        s.U32("short", o.ShortId());
+        const Size2 size = o.Size();
+        const ColorRGBA color = o.Color();
+        for (float f : {o.Position.x, o.Position.y, o.ZIndex(), size.w, size.h, color.r, color.g, color.b, color.a})
             s.F32("geometry", f);
         if (const auto* flow = o.As<FlowObject>()) {
-            WalkPins(flow->InputPins, s);
-            WalkPins(flow->OutputPins, s);
+            WalkPins(*o.Database(), flow->InputPins(), s);
+            WalkPins(*o.Database(), flow->OutputPins(), s);
         }
         switch (o.Kind()) {
             case ObjectKind::DialogueFragment: {
                 const auto& f = static_cast<const DialogueFragment&>(o);
                 s.U64("speaker", f.SpeakerRef.id);
-                s.Str("text", f.text.LocaKey);
-                s.Str("menu", f.menuText.LocaKey);
-                s.Str("stage", f.stageDirections.LocaKey);
+                s.Str("text", f.text.LocaKey());
+                s.Str("menu", f.menuText.LocaKey());
+                s.Str("stage", f.stageDirections.LocaKey());
                 break;
             }
             case ObjectKind::Entity: {
                 const auto& e = static_cast<const Entity&>(o);
-                s.Str("display", e.displayName.LocaKey);
-                s.Str("text", e.text.LocaKey);
+                s.Str("display", e.displayName.LocaKey());
+                s.Str("text", e.text.LocaKey());
                 s.U64("preview", e.PreviewImage.id);
                 s.Count("attachments", e.Attachments.size());
                 for (ObjectRef a : e.Attachments) s.U64("attachment", a.id);
@@ -183,18 +184,18 @@ private:
             }
             case ObjectKind::FlowFragment: {
                 const auto& c = static_cast<const FlowFragment&>(o);
-                s.Str("display", c.DisplayName.LocaKey);
-                s.Str("text", c.Text.LocaKey);
+                s.Str("display", c.DisplayName.LocaKey());
+                s.Str("text", c.Text.LocaKey());
                 break;
             }
             case ObjectKind::Dialogue: {
                 const auto& c = static_cast<const Dialogue&>(o);
-                s.Str("display", c.DisplayName.LocaKey);
-                s.Str("text", c.Text.LocaKey);
+                s.Str("display", c.DisplayName.LocaKey());
+                s.Str("text", c.Text.LocaKey());
                 break;
             }
             case ObjectKind::Hub:
-                s.Str("display", static_cast<const Hub&>(o).DisplayName.LocaKey);
+                s.Str("display", static_cast<const Hub&>(o).DisplayName.LocaKey());
                 break;
             default:
                 break;
@@ -225,24 +226,25 @@ private:
     }
 
     template <class Sink, class P>
-    static void WalkPins(std::span<P> pins, Sink& s) {
+    static void WalkPins(const ArticyDatabase& db, std::span<P> pins, Sink& s) {
         s.Count("pins", pins.size());
         for (const Pin& p : pins) {
             s.U64("pin", p.Id);
             s.U8("script", p.HasScript);
             s.I32("hash", p.ScriptHash);
-            s.Count("connections", p.Connections.size());
-            for (const OutgoingConnection& c : p.Connections) {
-                s.U64("to", c.TargetId);
-                s.U64("to pin", c.TargetPinId);
-                s.Derived("linked", fmt::format("{} {}", c.Target ? c.Target->TechnicalName : "-",
+            s.Count("connections", p.Connections().size());
+            for (const OutgoingConnection& c : p.Connections()) {
+                s.U64("to", c.TargetId());
+                s.U64("to pin", c.TargetPinId());
+                s.Derived("linked", fmt::format("{} {}", c.Target ? c.Target->TechnicalName.view() : std::string_view("-"),
                                                 c.TargetPin ? c.TargetPin->Id : 0));
             }
             std::string from;
-            for (const IncomingConnection& c : p.Incoming)
-                from += fmt::format("{}:{} ", c.Source ? c.Source->TechnicalName : "-", c.SourcePin ? c.SourcePin->Id : 0);
+            for (const IncomingConnection& c : db.IncomingConnections(p))
+                from += fmt::format("{}:{} ", c.Source ? c.Source->TechnicalName.view() : std::string_view("-"),
+                                    c.SourcePin ? c.SourcePin->Id : 0);
             s.Derived("incoming", from);
-            s.Derived("owner", fmt::format("{} #{} {}", p.Owner ? p.Owner->TechnicalName : "-", p.Index,
+            s.Derived("owner", fmt::format("{} #{} {}", p.Owner ? p.Owner->TechnicalName.view() : std::string_view("-"), p.Index(),
                                            p.Kind == PinKind::Input ? "in" : "out"));
         }
     }

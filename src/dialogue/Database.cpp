@@ -8,6 +8,12 @@
 
 #include "dialogue/internal/Arena.h"
 #include "dialogue/internal/Json.h"
+#include "dialogue/internal/MappedFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -88,6 +94,7 @@ public:
             if (pkg.Name.empty()) Fail("a package has an empty name");
             if (!packageIndex.emplace(pkg.Name, static_cast<int>(db.packages.size())).second)
                 Fail("package '" + pkg.Name + "' is declared twice");
+            if (db.packages.size() >= kMostPackages) Fail("more packages than a story can have");
             db.packages.push_back(std::move(pkg));
         }
         for (std::uint32_t n = Count(8); n > 0; --n) {
@@ -121,8 +128,8 @@ public:
         }
         const std::uint32_t objects = Count(kLeastObjectBytes);
         db.objects.reserve(objects);
-        db.byId.Reserve(objects);
-        db.byTechName.Reserve(objects);
+        db.byId.Reserve(objects, {db.objects});
+        db.byTechName.Reserve(objects, {db.objects});
         pinsById.Reserve(objects * 2u);
         for (std::uint32_t i = 0; i < objects; ++i) ReadObject();
         Link();
@@ -136,7 +143,7 @@ public:
             db.localization.Reserve(lang, n);
             for (std::uint32_t k = 0; k < n; ++k) {
                 const std::string_view key = Str();
-                db.localization.AddText(lang, key, Str());
+                db.localization.AddKeptText(lang, key, Str());
             }
         }
         for (std::uint32_t n = Count(8); n > 0; --n) {
@@ -150,6 +157,25 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMostPackages = 0x7fff;
+    static constexpr std::size_t kMostPins = 0xffff;
+    static constexpr std::size_t kMostConnections = 0xffff;
+
+    // The rarely set fields go to a record of their own only when one differs from its default.
+    void SetExtras(ArticyObject& obj, std::string_view external, std::uint32_t shortId, float z, Size2 size,
+                   ColorRGBA color) {
+        const ColorRGBA white;
+        if (external.empty() && shortId == 0 && z == 0 && size.w == 0 && size.h == 0 && color.r == white.r &&
+            color.g == white.g && color.b == white.b && color.a == white.a)
+            return;
+        ObjectExtras& x = obj.EditExtras();
+        x.ExternalId = external;
+        x.ShortId = shortId;
+        x.ZIndex = z;
+        x.Size = size;
+        x.Color = color;
+    }
+
     // kind, template, id, name, package, external id, short id, geometry, feature count.
     static constexpr std::size_t kLeastObjectBytes = 1 + 1 + 8 + 4 + 4 + 4 + 4 + 9 * 4 + 1;
 
@@ -179,33 +205,49 @@ private:
         cur += n;
         return s;
     }
-    std::string_view Kept() { return db.arena->Copy(Str()); }
+    // The payload lives as long as the database (mapped or adopted): strings are views of it.
+    std::string_view Kept() { return Str(); }
+
+    // The pins of one side of `obj` in the database's storage, set on it.
+    template <class P>
+    P* PlacePins(FlowObject& obj, std::size_t n) {
+        if (n > kMostPins) Fail(Describe(obj) + ": more pins than an object can have");
+        P* at = db.arena->AllocateArray<P>(n);
+        for (std::size_t i = 0; i < n; ++i) new (at + i) P;
+        if constexpr (std::is_same_v<P, InputPin>) obj.inputs = at, obj.inputCount = static_cast<std::uint16_t>(n);
+        else obj.outputs = at, obj.outputCount = static_cast<std::uint16_t>(n);
+        return at;
+    }
+    void SetConnections(Pin& pin, OutgoingConnection* conns, std::size_t n) {
+        if (n > kMostConnections) Fail(Describe(*pin.Owner) + ": more connections on a pin than it can have");
+        pin.connections = conns;
+        pin.connectionCount = static_cast<std::uint16_t>(n);
+    }
 
     template <class P>
-    void ReadPins(FlowObject& obj, std::span<P>& span, bool input, std::vector<Pin*>& pins) {
+    void ReadPins(FlowObject& obj, bool input, std::vector<Pin*>& pins) {
         const std::uint32_t n = Count(17);
-        P* at = db.arena->AllocateArray<P>(n);
+        P* at = PlacePins<P>(obj, n);
         for (std::uint32_t i = 0; i < n; ++i) {
-            P& pin = *new (at + i) P;
+            P& pin = at[i];
             pin.Id = Le<std::uint64_t>();
             if (pin.Id == 0) Fail(Describe(obj) + ": a pin has id 0");
             pin.Kind = input ? PinKind::Input : PinKind::Output;
             pin.Owner = &obj;
-            pin.Index = static_cast<int>(i);
             pin.HasScript = U8() != 0;
             pin.ScriptHash = Le<std::int32_t>();
             const std::uint32_t c = Count(16);
             auto* conns = db.arena->AllocateArray<OutgoingConnection>(c);
             for (std::uint32_t k = 0; k < c; ++k) {
-                OutgoingConnection& oc = *new (conns + k) OutgoingConnection;
-                oc.TargetId = Le<std::uint64_t>();
-                oc.TargetPinId = Le<std::uint64_t>();
-                if (oc.TargetId == 0) Fail(Describe(obj) + ": a connection has no target");
+                new (conns + k) OutgoingConnection;
+                const ObjectId target = Le<std::uint64_t>();
+                const ObjectId targetPin = Le<std::uint64_t>();
+                if (target == 0) Fail(Describe(obj) + ": a connection has no target");
+                pendingConnections.push_back({target, targetPin});
             }
-            pin.Connections = {conns, c};
+            SetConnections(pin, conns, c);
             pins.push_back(&pin);
         }
-        span = {at, n};
     }
 
     void ReadObject() {
@@ -214,30 +256,34 @@ private:
         if (kind >= static_cast<std::uint8_t>(ObjectKind::Count)) Fail("unknown object kind " + std::to_string(kind));
         if (templ > static_cast<std::uint8_t>(TemplateKind::DefaultSupportingCharacter))
             Fail("unknown template " + std::to_string(templ));
-        ObjectPtr obj = Make(*db.arena, static_cast<ObjectKind>(kind), TemplateKindName(static_cast<TemplateKind>(templ)));
-        if (!obj) Fail("a template on an object of a kind that has none");
+        ObjectPtr made = Make(*db.arena, static_cast<ObjectKind>(kind), TemplateKindName(static_cast<TemplateKind>(templ)));
+        if (!made) Fail("a template on an object of a kind that has none");
+        // In the database's list from the start: the lookups read their keys from it.
+        db.objects.push_back(std::move(made));
+        ArticyObject* const obj = db.objects.back().get();
         obj->Id = Le<std::uint64_t>();
-        obj->TechnicalName = std::string(Str());
+        obj->TechnicalName.SetView(Str());
         if (obj->Id == 0 || obj->TechnicalName.empty()) Fail("an object without id or tech name");
         const auto where = [&] { return Describe(*obj); };
         const std::uint32_t package = Le<std::uint32_t>();
         if (package >= db.packages.size()) Fail(where() + ": unknown package #" + std::to_string(package));
         obj->Attach(&db, static_cast<int>(package));
-        obj->ExternalId = Kept();
-        obj->ShortId = Le<std::uint32_t>();
+        const std::string_view external = Kept();
+        const std::uint32_t shortId = Le<std::uint32_t>();
         obj->Position = {F32(), F32()};
-        obj->ZIndex = F32();
-        obj->Size = {F32(), F32()};
-        obj->Color = {F32(), F32(), F32(), F32()};
-        if (!db.byId.Insert(obj->Id, obj.get())) Fail(where() + ": id is used twice");
-        if (!db.byTechName.Insert(obj.get())) Fail(where() + ": tech name is used twice");
+        const float z = F32();
+        const Size2 size{F32(), F32()};
+        const ColorRGBA color{F32(), F32(), F32(), F32()};
+        SetExtras(*obj, external, shortId, z, size, color);
+        if (!db.IndexId(*obj)) Fail(where() + ": id is used twice");
+        if (!db.IndexName(*obj)) Fail(where() + ": tech name is used twice");
         if (auto* flow = obj->As<FlowObject>()) {
             std::vector<Pin*>& pins = pinScratch;
             pins.clear();
-            ReadPins(*flow, flow->InputPins, true, pins);
-            ReadPins(*flow, flow->OutputPins, false, pins);
+            ReadPins<InputPin>(*flow, true, pins);
+            ReadPins<OutputPin>(*flow, false, pins);
             for (Pin* p : pins) {
-                if (db.byId.Contains(p->Id) || !pinsById.Insert(p->Id, p))
+                if (db.FindObjectById(p->Id) || !pinsById.Insert(p->Id, p))
                     Fail(where() + ": pin id " + std::to_string(p->Id) + " is used twice");
             }
         }
@@ -247,15 +293,15 @@ private:
                 auto& f = static_cast<DialogueFragment&>(*obj);
                 f.SpeakerRef.id = Le<std::uint64_t>();
                 if (f.SpeakerRef.id) refs.push_back({&f, f.SpeakerRef.id, "its speaker"});
-                f.text.LocaKey = Kept();
-                f.menuText.LocaKey = Kept();
-                f.stageDirections.LocaKey = Kept();
+                f.text.SetLocaKey(Kept());
+                f.menuText.SetLocaKey(Kept());
+                f.stageDirections.SetLocaKey(Kept());
                 break;
             }
             case ObjectKind::Entity: {
                 auto& e = static_cast<Entity&>(*obj);
-                e.displayName.LocaKey = Kept();
-                e.text.LocaKey = Kept();
+                e.displayName.SetLocaKey(Kept());
+                e.text.SetLocaKey(Kept());
                 e.PreviewImage.id = Le<std::uint64_t>();
                 if (e.PreviewImage.id) refs.push_back({&e, e.PreviewImage.id, "its preview image"});
                 for (std::uint32_t n = Count(8); n > 0; --n) {
@@ -287,18 +333,18 @@ private:
             }
             case ObjectKind::FlowFragment: {
                 auto& c = static_cast<FlowFragment&>(*obj);
-                c.DisplayName.LocaKey = Kept();
-                c.Text.LocaKey = Kept();
+                c.DisplayName.SetLocaKey(Kept());
+                c.Text.SetLocaKey(Kept());
                 break;
             }
             case ObjectKind::Dialogue: {
                 auto& c = static_cast<Dialogue&>(*obj);
-                c.DisplayName.LocaKey = Kept();
-                c.Text.LocaKey = Kept();
+                c.DisplayName.SetLocaKey(Kept());
+                c.Text.SetLocaKey(Kept());
                 break;
             }
             case ObjectKind::Hub:
-                static_cast<Hub&>(*obj).DisplayName.LocaKey = Kept();
+                static_cast<Hub&>(*obj).DisplayName.SetLocaKey(Kept());
                 break;
             default:
                 break;
@@ -317,7 +363,7 @@ private:
                 if (kept.Kind() == kind) Fail(where() + ": a feature is kept twice");
             }
             Feature* f = Feature::ConstructAt(obj->features + i * sizeof(Feature), kind);
-            f->Bind(obj.get());
+            f->Bind(obj);
             obj->featureCount = static_cast<std::uint8_t>(i + 1);
             const FeatureSchema& schema = SchemaOf(kind);
             for (const PropertyInfo& p : schema.Properties()) {
@@ -335,14 +381,13 @@ private:
                     case PropertyType::Reference: {
                         const ObjectId id = Le<std::uint64_t>();
                         v = ObjectRef{id};
-                        if (id) refs.push_back({obj.get(), id, std::string(schema.className) + "." + std::string(p.name)});
+                        if (id) refs.push_back({obj, id, std::string(schema.className) + "." + std::string(p.name)});
                         break;
                     }
                 }
                 f->setProp(p.name, v);
             }
         }
-        db.objects.push_back(std::move(obj));
     }
 
     const char* cur = nullptr;
@@ -396,18 +441,19 @@ private:
         if (!f.is_number()) Fail(where + ": '" + std::string(key) + "' must be a number");
         return static_cast<float>(f.get_double());
     }
-    std::vector<float> Numbers(JValue o, std::string_view key, const std::string& where, std::size_t n) {
+    // `n` numbers into `out`; false when the key is not there.
+    bool Numbers(JValue o, std::string_view key, const std::string& where, std::size_t n, float* out) {
         JValue f = Find(o, key);
-        if (!f) return {};
+        if (!f) return false;
         if (!f.is_array() || f.size() != n)
             Fail(where + ": '" + std::string(key) + "' must be an array of " + std::to_string(n) + " numbers");
-        std::vector<float> out;
+        std::size_t i = 0;
         for (JValue v : f) {
             if (!v.is_number())
                 Fail(where + ": '" + std::string(key) + "' must be an array of " + std::to_string(n) + " numbers");
-            out.push_back(static_cast<float>(v.get_double()));
+            out[i++] = static_cast<float>(v.get_double());
         }
-        return out;
+        return true;
     }
 
     void LoadLanguages(JValue root) {
@@ -428,6 +474,7 @@ private:
                 pkg.LoadedByDefault = d.get_bool();
             }
             if (packageIndex.count(pkg.Name)) Fail("package '" + pkg.Name + "' is declared twice");
+            if (db.packages.size() >= kMostPackages) Fail("more packages than a story can have");
             packageIndex.emplace(pkg.Name, static_cast<int>(db.packages.size()));
             db.packages.push_back(std::move(pkg));
         }
@@ -579,7 +626,7 @@ private:
         return db.arena->Copy(f.str());
     }
     void LocText(LocalizableText& t, JValue o, std::string_view key, const std::string& where) {
-        t.LocaKey = KeptString(o, key, where);
+        t.SetLocaKey(KeptString(o, key, where));
     }
 
     struct PendingRef {
@@ -591,13 +638,12 @@ private:
     void LoadPins(JValue o, const char* key, FlowObject& obj, std::vector<Pin*>& pins, const std::string& where,
                   bool input) {
         JValue arr = Array(o, key, where);
-        auto fill = [&](Pin& pin, JValue p, int index) {
+        auto fill = [&](Pin& pin, JValue p) {
             if (!p.is_object()) Fail(where + ": '" + key + "' must hold pin objects");
             pin.Id = Id(p, "Id", where, true);
             if (pin.Id == 0) Fail(where + ": a pin has id 0");
             pin.Kind = input ? PinKind::Input : PinKind::Output;
             pin.Owner = &obj;
-            pin.Index = index;
             if (JValue s = Find(p, input ? "Condition" : "Instruction")) {
                 pin.HasScript = true;
                 pin.ScriptHash = Hash(s, where);
@@ -608,34 +654,33 @@ private:
             std::size_t k = 0;
             for (JValue c : cs) {
                 if (!c.is_object()) Fail(where + ": connections must be objects");
-                OutgoingConnection& oc = *new (conns + k++) OutgoingConnection;
-                oc.TargetId = Id(c, "Target", where, true);
-                oc.TargetPinId = Id(c, "Pin", where, false);
+                new (conns + k++) OutgoingConnection;
+                const ObjectId target = Id(c, "Target", where, true);
+                pendingConnections.push_back({target, Id(c, "Pin", where, false)});
             }
-            pin.Connections = {conns, n};
+            SetConnections(pin, conns, n);
         };
         const std::size_t n = arr ? arr.size() : 0;
-        auto place = [&]<class P>(std::span<P>& span) {
-            P* at = db.arena->AllocateArray<P>(n);
-            for (std::size_t i = 0; i < n; ++i) new (at + i) P;
-            span = {at, n};
-            int i = 0;
-            for (JValue p : arr) fill(span[i], p, i), ++i;
-            for (Pin& p : span) pins.push_back(&p);
+        auto place = [&]<class P>() {
+            P* at = PlacePins<P>(obj, n);
+            std::size_t i = 0;
+            for (JValue p : arr) fill(at[i++], p);
+            for (std::size_t k = 0; k < n; ++k) pins.push_back(at + k);
         };
-        if (input) place(obj.InputPins);
-        else place(obj.OutputPins);
+        if (input) place.operator()<InputPin>();
+        else place.operator()<OutputPin>();
     }
 
     static std::string Describe(const ArticyObject& o) {
-        return std::string(ObjectKindName(o.Kind())) + " '" + o.TechnicalName + "' (id " + std::to_string(o.Id) + ")";
+        return std::string(ObjectKindName(o.Kind())) + " '" + std::string(o.TechnicalName.view()) + "' (id " +
+               std::to_string(o.Id) + ")";
     }
 
     void LoadObjects(JValue root) {
         JValue arr = Array(root, "Objects", "'Objects'");
         db.objects.reserve(arr.size());
-        db.byId.Reserve(arr.size());
-        db.byTechName.Reserve(arr.size());
+        db.byId.Reserve(arr.size(), {db.objects});
+        db.byTechName.Reserve(arr.size(), {db.objects});
         pinsById.Reserve(arr.size() * 2);
         std::size_t n = 0;
         for (JValue o : arr) {
@@ -644,36 +689,42 @@ private:
             const JValue tn = Find(o, "TechnicalName");
             if (!tn.is_string() || tn.str().empty())
                 Fail("object #" + std::to_string(n) + ": 'TechnicalName' must be a non-empty string");
-            const std::string techName = tn.get_string();
-            std::string where = "object '" + techName + "'";
+            const std::string_view techName = tn.str();
+            std::string where = "object '" + std::string(techName) + "'";
             const std::string kindName = String(o, "Kind", where, true);
             const auto kind = ObjectKindFromName(kindName);
             if (!kind) Fail(where + ": unknown kind '" + kindName + "'");
             const std::string templ = String(o, "Template", where);
-            ObjectPtr obj = Make(*db.arena, *kind, templ);
-            if (!obj) Fail(where + ": unknown template '" + templ + "' for a " + kindName);
+            ObjectPtr made = Make(*db.arena, *kind, templ);
+            if (!made) Fail(where + ": unknown template '" + templ + "' for a " + kindName);
+            // In the database's list from the start: the lookups read their keys from it.
+            db.objects.push_back(std::move(made));
+            ArticyObject* const obj = db.objects.back().get();
             obj->Id = Id(o, "Id", where, true);
             if (obj->Id == 0) Fail(where + ": 'Id' must not be 0");
-            obj->TechnicalName = techName;
+            obj->TechnicalName.SetView(db.arena->Copy(techName));
             where = Describe(*obj);
             const std::string package = String(o, "Package", where, true);
             auto pk = packageIndex.find(package);
             if (pk == packageIndex.end()) Fail(where + ": unknown package '" + package + "'");
             obj->Attach(&db, pk->second);
-            obj->ExternalId = KeptString(o, "ExternalId", where);
+            const std::string_view external = KeptString(o, "ExternalId", where);
+            std::uint32_t shortId = 0;
             if (JValue s = Find(o, "ShortId")) {
                 if (!s.is_number_unsigned() || s.get_uint64() > 0xffffffffULL)
                     Fail(where + ": 'ShortId' must be a 32-bit unsigned integer");
-                obj->ShortId = static_cast<std::uint32_t>(s.get_uint64());
+                shortId = static_cast<std::uint32_t>(s.get_uint64());
             }
-            if (auto p = Numbers(o, "Position", where, 2); !p.empty()) obj->Position = {p[0], p[1]};
-            if (auto p = Numbers(o, "Size", where, 2); !p.empty()) obj->Size = {p[0], p[1]};
-            if (auto p = Numbers(o, "Color", where, 4); !p.empty()) obj->Color = {p[0], p[1], p[2], p[3]};
-            obj->ZIndex = Number(o, "ZIndex", where);
+            float numbers[4];
+            if (Numbers(o, "Position", where, 2, numbers)) obj->Position = {numbers[0], numbers[1]};
+            Size2 size;
+            if (Numbers(o, "Size", where, 2, numbers)) size = {numbers[0], numbers[1]};
+            ColorRGBA color;
+            if (Numbers(o, "Color", where, 4, numbers)) color = {numbers[0], numbers[1], numbers[2], numbers[3]};
+            SetExtras(*obj, external, shortId, Number(o, "ZIndex", where), size, color);
 
-            if (!db.byId.Insert(obj->Id, obj.get())) Fail(where + ": id is used twice");
-            if (!db.byTechName.Insert(obj.get()))
-                Fail(where + ": tech name is used twice");
+            if (!db.IndexId(*obj)) Fail(where + ": id is used twice");
+            if (!db.IndexName(*obj)) Fail(where + ": tech name is used twice");
 
             if (auto* flow = obj->As<FlowObject>()) {
                 std::vector<Pin*>& pins = pinScratch;
@@ -681,7 +732,7 @@ private:
                 LoadPins(o, "InputPins", *flow, pins, where, true);
                 LoadPins(o, "OutputPins", *flow, pins, where, false);
                 for (Pin* p : pins) {
-                    if (db.byId.Contains(p->Id) || !pinsById.Insert(p->Id, p))
+                    if (db.FindObjectById(p->Id) || !pinsById.Insert(p->Id, p))
                         Fail(where + ": pin id " + std::to_string(p->Id) + " is used twice");
                 }
             } else if (Find(o, "InputPins") || Find(o, "OutputPins")) {
@@ -748,7 +799,6 @@ private:
                     break;
             }
             LoadFeatures(o, *obj, where);
-            db.objects.push_back(std::move(obj));
         }
     }
 
@@ -817,57 +867,46 @@ private:
 
     void Link() {
         for (const PendingRef& r : refs) {
-            if (!db.byId.Contains(r.id))
+            if (!db.FindObjectById(r.id))
                 Fail(Describe(*r.owner) + ": " + r.what + " refers to id " + std::to_string(r.id) +
                      ", which is no object");
         }
+        // The connections in the order they were read: objects, their input then output pins.
+        std::size_t next = 0;
         for (const auto& obj : db.objects) {
             auto* flow = obj->As<FlowObject>();
             if (!flow) continue;
-            auto linkPins = [&](auto& pins) {
+            auto linkPins = [&](auto pins) {
                 for (Pin& pin : pins) {
-                    for (OutgoingConnection& c : pin.Connections) {
-                        ArticyObject* t = db.byId.Find(c.TargetId);
+                    for (OutgoingConnection& c : pin.Connections()) {
+                        const PendingConnection ids = pendingConnections[next++];
+                        ArticyObject* t = db.FindObjectById(ids.target);
                         const auto where = [&] { return Describe(*obj) + ": pin " + std::to_string(pin.Id); };
                         if (!t)
-                            Fail(where() + " connects to id " + std::to_string(c.TargetId) + ", which is no object");
+                            Fail(where() + " connects to id " + std::to_string(ids.target) + ", which is no object");
                         c.Target = t->As<FlowObject>();
                         if (!c.Target)
                             Fail(where() + " connects to " + Describe(*t) + ", which is not a flow object");
-                        if (c.TargetPinId) {
-                            Pin* p = pinsById.Find(c.TargetPinId);
+                        if (ids.pin) {
+                            Pin* p = pinsById.Find(ids.pin);
                             if (!p || p->Owner != c.Target)
-                                Fail(where() + " connects to pin " + std::to_string(c.TargetPinId) +
+                                Fail(where() + " connects to pin " + std::to_string(ids.pin) +
                                      ", which is no pin of " + Describe(*c.Target));
                             c.TargetPin = p;
                             if (c.TargetPin->Kind == PinKind::Output && c.Target->Kind() != ObjectKind::FlowFragment &&
                                 c.Target->Kind() != ObjectKind::Dialogue)
                                 Fail(where() + " connects to an output pin of " + Describe(*c.Target) +
                                      " (only containers take connections on output pins)");
-                            incoming.push_back({c.TargetPin, {flow, &pin}});
                         }
                     }
                 }
             };
-            linkPins(flow->InputPins);
-            linkPins(flow->OutputPins);
-        }
-        // Each pin's arriving connections, in the order of the objects they leave.
-        std::stable_sort(incoming.begin(), incoming.end(),
-                         [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
-        auto* all = db.arena->AllocateArray<IncomingConnection>(incoming.size());
-        for (std::size_t i = 0; i < incoming.size();) {
-            std::size_t j = i;
-            while (j < incoming.size() && incoming[j].first == incoming[i].first) {
-                new (all + j) IncomingConnection(incoming[j].second);
-                ++j;
-            }
-            incoming[i].first->Incoming = {all + i, j - i};
-            i = j;
+            linkPins(flow->InputPins());
+            linkPins(flow->OutputPins());
         }
         for (Jump* j : jumps) {
             if (!j->Target.id) continue;
-            ArticyObject* t = db.byId.Find(j->Target.id);
+            ArticyObject* t = db.FindObjectById(j->Target.id);
             if (!t)
                 Fail(Describe(*j) + ": jumps to id " + std::to_string(j->Target.id) + ", which is no object");
             if (j->TargetPin) {
@@ -904,7 +943,10 @@ private:
     internal::IdIndex<Pin*> pinsById;
     std::vector<PendingRef> refs;
     std::vector<Jump*> jumps;
-    std::vector<std::pair<Pin*, IncomingConnection>> incoming;
+    struct PendingConnection {
+        ObjectId target, pin;
+    };
+    std::vector<PendingConnection> pendingConnections;  // the ids of every connection, as read
     std::vector<Pin*> pinScratch;  // the pins of the object being read
 };
 
@@ -987,28 +1029,64 @@ bool JsonMatches(const std::filesystem::path& path, std::uint64_t size, std::uin
 
 }  // namespace
 
-LoadResult ArticyDatabase::LoadFromCompact(std::unique_ptr<char[]> bytes, std::size_t size, std::string_view sourceName) {
-    LoadResult result;
-    const std::string source(sourceName);
-    if (size < kCompactHeaderSize || std::memcmp(bytes.get(), kCompactMagic, 4) != 0) {
-        result.error = source + ": not a compact story";
-        return result;
+namespace internal {
+
+std::unique_ptr<MappedFile> MappedFile::Open(const std::filesystem::path& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot be read";
+        return nullptr;
+    }
+    struct stat st {};
+    void* at = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        // Populated at once: the reader walks every page, faulting them in one by one costs more.
+        at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    }
+    ::close(fd);
+    if (at == MAP_FAILED) {
+        error = st.st_size > 0 ? "cannot be mapped" : "is empty";
+        return nullptr;
+    }
+    return std::unique_ptr<MappedFile>(new MappedFile(static_cast<const char*>(at), static_cast<std::size_t>(st.st_size)));
+}
+
+MappedFile::~MappedFile() {
+    ::munmap(const_cast<char*>(bytes), length);
+}
+
+}  // namespace internal
+
+namespace {
+
+// Checks the header and the checksum of a compact file's bytes; the payload, or an error.
+std::string_view CompactPayload(const char* bytes, std::size_t size, const std::string& source, std::string& error) {
+    if (size < kCompactHeaderSize || std::memcmp(bytes, kCompactMagic, 4) != 0) {
+        error = source + ": not a compact story";
+        return {};
     }
     std::uint32_t version;
-    std::memcpy(&version, bytes.get() + 4, 4);
+    std::memcpy(&version, bytes + 4, 4);
     if (version != kCompactVersion) {
-        result.error = source + ": compact story version " + std::to_string(version) + ", this game reads " +
-                       std::to_string(kCompactVersion);
-        return result;
+        error = source + ": compact story version " + std::to_string(version) + ", this game reads " +
+                std::to_string(kCompactVersion);
+        return {};
     }
-    const std::uint64_t payloadSize = ReadLe64(bytes.get() + 32);
-    const std::string_view payload(bytes.get() + kCompactHeaderSize, size - kCompactHeaderSize);
-    if (payloadSize != payload.size() || ContentHash(payload) != ReadLe64(bytes.get() + 40)) {
-        result.error = source + ": the compact story is damaged (its checksum does not match)";
-        return result;
+    const std::uint64_t payloadSize = ReadLe64(bytes + 32);
+    const std::string_view payload(bytes + kCompactHeaderSize, size - kCompactHeaderSize);
+    if (payloadSize != payload.size() || ContentHash(payload) != ReadLe64(bytes + 40)) {
+        error = source + ": the compact story is damaged (its checksum does not match)";
+        return {};
     }
-    auto db = std::make_unique<dialogue::ArticyDatabase>();
-    db->arena->Reserve(size / 2);
+    return payload;
+}
+
+}  // namespace
+
+// Reads a checked payload into `db`, which keeps the bytes alive (mapped or adopted).
+LoadResult ArticyDatabase::LoadCompactPayload(std::unique_ptr<ArticyDatabase> db, std::string_view payload,
+                                              const std::string& source) {
+    LoadResult result;
     try {
         DatabaseLoader(*db, source).LoadCompact(payload);
     } catch (const LoadFailure& f) {
@@ -1024,16 +1102,35 @@ LoadResult ArticyDatabase::LoadFromCompact(std::unique_ptr<char[]> bytes, std::s
     return result;
 }
 
+LoadResult ArticyDatabase::LoadFromCompact(std::unique_ptr<char[]> bytes, std::size_t size, std::string_view sourceName) {
+    LoadResult result;
+    const std::string source(sourceName);
+    const std::string_view payload = CompactPayload(bytes.get(), size, source, result.error);
+    if (!result.error.empty()) return result;
+    auto db = std::make_unique<dialogue::ArticyDatabase>();
+    db->arena->Adopt(std::move(bytes), size);  // the strings are views of it
+    return LoadCompactPayload(std::move(db), payload, source);
+}
+
+LoadResult ArticyDatabase::LoadFromMappedCompact(std::unique_ptr<internal::MappedFile> file, std::string_view sourceName) {
+    LoadResult result;
+    const std::string source(sourceName);
+    const std::string_view payload = CompactPayload(file->data(), file->size(), source, result.error);
+    if (!result.error.empty()) return result;
+    auto db = std::make_unique<dialogue::ArticyDatabase>();
+    db->mapped = std::move(file);
+    return LoadCompactPayload(std::move(db), payload, source);
+}
+
 LoadResult ArticyDatabase::LoadFromCompactFile(const std::filesystem::path& path) {
-    std::size_t size = 0;
     std::string error;
-    std::unique_ptr<char[]> bytes = ReadWhole(path, size, error);
-    if (!bytes) {
+    std::unique_ptr<internal::MappedFile> file = internal::MappedFile::Open(path, error);
+    if (!file) {
         LoadResult r;
-        r.error = path.string() + ": " + error;
+        r.error = path.string() + ": " + (error == "is empty" ? "not a compact story" : error);
         return r;
     }
-    return LoadFromCompact(std::move(bytes), size, path.string());
+    return LoadFromMappedCompact(std::move(file), path.string());
 }
 
 LoadResult ArticyDatabase::LoadFromFile(const std::filesystem::path& path) {
@@ -1041,14 +1138,14 @@ LoadResult ArticyDatabase::LoadFromFile(const std::filesystem::path& path) {
     const std::filesystem::path compact = CompactStoryPath(path);
     std::error_code ec;
     if (compact != path && std::filesystem::is_regular_file(compact, ec)) {
-        std::size_t size = 0;
         std::string error;
-        std::unique_ptr<char[]> bytes = ReadWhole(compact, size, error);
-        if (bytes && size >= kCompactHeaderSize && std::memcmp(bytes.get(), kCompactMagic, 4) == 0 &&
-            !JsonMatches(path, ReadLe64(bytes.get() + 8), ReadLe64(bytes.get() + 16), ReadLe64(bytes.get() + 24)))
+        std::unique_ptr<internal::MappedFile> file = internal::MappedFile::Open(compact, error);
+        if (!file && error == "is empty") error = "not a compact story";
+        if (file && file->size() >= kCompactHeaderSize && std::memcmp(file->data(), kCompactMagic, 4) == 0 &&
+            !JsonMatches(path, ReadLe64(file->data() + 8), ReadLe64(file->data() + 16), ReadLe64(file->data() + 24)))
             error = "it was not built from " + path.filename().string() + " as it is now";
         if (error.empty()) {
-            LoadResult r = LoadFromCompact(std::move(bytes), size, compact.string());
+            LoadResult r = LoadFromMappedCompact(std::move(file), compact.string());
             if (r) return r;
             error = r.error;
         } else {
@@ -1070,6 +1167,62 @@ LoadResult ArticyDatabase::LoadFromFile(const std::filesystem::path& path) {
 
 std::string_view ArticyDatabase::KeepString(std::string_view text) const {
     return arena->Copy(text);
+}
+
+const char* ArticyDatabase::KeepCountedString(std::string_view text) const {
+    char* out = static_cast<char*>(arena->Allocate(sizeof(std::uint32_t) + text.size(), 1));
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::memcpy(out, &n, sizeof n);
+    std::memcpy(out + sizeof n, text.data(), text.size());
+    return out;
+}
+
+ObjectExtras* ArticyDatabase::AllocateExtras() {
+    return new (arena->Allocate(sizeof(ObjectExtras), alignof(ObjectExtras))) ObjectExtras;
+}
+
+std::size_t ArticyDatabase::MappedBytes() const {
+    return mapped ? mapped->size() : 0;
+}
+
+bool ArticyDatabase::IndexId(ArticyObject& object) {
+    return byId.Insert(static_cast<std::uint32_t>(objects.size() - 1), object.Id, {objects});
+}
+
+bool ArticyDatabase::IndexName(ArticyObject& object) {
+    return byTechName.Insert(static_cast<std::uint32_t>(objects.size() - 1), object.TechnicalName.view(), {objects});
+}
+
+std::span<const IncomingConnection> ArticyDatabase::IncomingConnections(const Pin& pin) const {
+    if (!incomingGathered) {
+        incomingGathered = true;
+        std::vector<std::pair<const Pin*, IncomingConnection>> all;
+        for (const ObjectPtr& o : objects) {
+            auto* flow = o->As<FlowObject>();
+            if (!flow) continue;
+            const auto gather = [&](auto pins) {
+                for (Pin& p : pins) {
+                    for (const OutgoingConnection& c : p.Connections()) {
+                        if (c.TargetPin) all.push_back({c.TargetPin, {flow, &p}});
+                    }
+                }
+            };
+            gather(flow->InputPins());
+            gather(flow->OutputPins());
+        }
+        std::stable_sort(all.begin(), all.end(),
+                         [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+        incomingAll.reserve(all.size());
+        for (const auto& [to, from] : all) incomingAll.push_back(from);
+        for (std::size_t i = 0; i < all.size();) {
+            std::size_t j = i;
+            while (j < all.size() && all[j].first == all[i].first) ++j;
+            incoming.emplace(all[i].first, std::span<const IncomingConnection>(incomingAll.data() + i, j - i));
+            i = j;
+        }
+    }
+    auto it = incoming.find(&pin);
+    return it == incoming.end() ? std::span<const IncomingConnection>() : it->second;
 }
 
 unsigned char* ArticyDatabase::AllocateFeatures(std::size_t n) {
@@ -1126,11 +1279,14 @@ bool ArticyDatabase::IsInLoadedPackage(const ArticyObject* object) const {
 }
 
 ArticyObject* ArticyDatabase::FindObject(std::string_view techName) const {
-    return byTechName.Find(techName);
+    const std::uint32_t i = byTechName.Find(techName, {objects});
+    return i == byTechName.npos ? nullptr : objects[i].get();
 }
 
 ArticyObject* ArticyDatabase::FindObjectById(ObjectId id) const {
-    return byId.Find(id);
+    if (id == 0) return nullptr;
+    const std::uint32_t i = byId.Find(id, {objects});
+    return i == byId.npos ? nullptr : objects[i].get();
 }
 
 std::string_view ArticyDatabase::CurrentName(std::string_view savedName) const {

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,7 @@ namespace dialogue {
 class ArticyDatabase;
 namespace internal {
 class Arena;
+class MappedFile;
 }
 
 // Objects live in their database's storage: destroying one runs its destructor only.
@@ -110,19 +112,51 @@ public:
 
     // A copy of `text` kept as long as the database (strings set on its objects at run time).
     std::string_view KeepString(std::string_view text) const;
+    // The same as a u32 byte count followed by the bytes (how features store strings).
+    const char* KeepCountedString(std::string_view text) const;
     // Storage for `n` feature records (sizeof(Feature) each), kept as long as the database.
     unsigned char* AllocateFeatures(std::size_t n);
+    // A record of an object's rarely set fields, kept as long as the database.
+    ObjectExtras* AllocateExtras();
     // Bytes of the database's own storage (objects, pins, connections, features, strings).
     std::size_t StorageBytes() const;
+    // Bytes of the compact file the database reads its strings from in place (0 when it was
+    // loaded from JSON or from bytes in memory): file pages, not heap.
+    std::size_t MappedBytes() const;
+
+    // The connections arriving at a pin, in the order of the objects they leave (gathered for
+    // every pin on the first call).
+    std::span<const IncomingConnection> IncomingConnections(const Pin& pin) const;
 
 private:
     friend class DatabaseLoader;
     friend class CompactStory;
+    static LoadResult LoadFromMappedCompact(std::unique_ptr<internal::MappedFile> file, std::string_view sourceName);
+    static LoadResult LoadCompactPayload(std::unique_ptr<ArticyDatabase> db, std::string_view payload,
+                                         const std::string& source);
     std::unique_ptr<internal::Arena> arena;  // first: it outlives everything that lives in it
+    std::unique_ptr<internal::MappedFile> mapped;  // the compact file strings are views of
     std::vector<ObjectPtr> objects;
-    static std::string_view NameOf(const ArticyObject& o) { return o.TechnicalName; }
-    internal::NameIndex<ArticyObject, &ArticyDatabase::NameOf> byTechName;
-    internal::IdIndex<ArticyObject*> byId;
+    struct ById {
+        using Key = ObjectId;
+        const std::vector<ObjectPtr>& objects;
+        ObjectId key(std::uint32_t i) const { return objects[i]->Id; }
+        static std::uint64_t hash(ObjectId id) { return internal::MixId(id); }
+    };
+    struct ByName {
+        using Key = std::string_view;
+        const std::vector<ObjectPtr>& objects;
+        std::string_view key(std::uint32_t i) const { return objects[i]->TechnicalName.view(); }
+        static std::uint64_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    };
+    internal::IndexLookup<ById> byId;
+    internal::IndexLookup<ByName> byTechName;
+    // Adds `object` (not yet in `objects`) to the lookups; false when its id or name is taken.
+    bool IndexId(ArticyObject& object);
+    bool IndexName(ArticyObject& object);
+    mutable std::unordered_map<const Pin*, std::span<const IncomingConnection>> incoming;
+    mutable std::vector<IncomingConnection> incomingAll;
+    mutable bool incomingGathered = false;
     std::vector<Package> packages;
     ArticyGlobalVariables variables;
     ArticyScriptFragments scripts;

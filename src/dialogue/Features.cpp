@@ -157,9 +157,8 @@ const ArticyDatabase* Feature::Database() const {
 
 void Feature::StoreString(int slot, std::string_view text) {
     const ArticyDatabase* database = Database();
-    const std::string_view kept = database ? database->KeepString(text) : KeepLooseString(text);
-    slots[slot].str = kept.data();
-    slots[slot].length = static_cast<std::uint32_t>(kept.size());
+    if (text.empty()) slots[slot].str = nullptr;
+    else slots[slot].str = database ? database->KeepCountedString(text) : KeepLooseCountedString(text);
 }
 
 std::string Feature::ResolvedString(int slot) const {
@@ -172,6 +171,14 @@ ArticyObject* Feature::ResolveRef(int slot) const {
     const ObjectId id = slots[slot].id;
     const ArticyDatabase* database = Database();
     return database && id ? database->FindObjectById(id) : nullptr;
+}
+
+const char* KeepLooseCountedString(std::string_view text) {
+    std::string counted(sizeof(std::uint32_t) + text.size(), '\0');
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::memcpy(counted.data(), &n, sizeof n);
+    std::memcpy(counted.data() + sizeof n, text.data(), text.size());
+    return KeepLooseString(counted).data();
 }
 
 std::string_view KeepLooseString(std::string_view text) {

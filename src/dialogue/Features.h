@@ -11,10 +11,9 @@
 //     Template_Interlude  Chapter_Reached
 //     DefaultMainCharacterTemplate, DefaultSupportingCharacterTemplate (entities): none
 //
-// Ask any object for a feature without knowing its template:
+// Ask any object for a feature without knowing its template (null when its template has none):
 //     if (auto* skip = fragment->GetFeature<Feature_SkipFeature>()) ... skip->Jump_To_If_Already_Seen()
-// or through the per-feature interface:
-//     if (auto* f = dynamic_cast<IObjectWithFeatureFeature_Skip*>(obj)) f->GetFeatureFeature_Skip();
+// A template class also names each of its features: npc->GetFeatureFeature_Skip().
 //
 // Property getters are plain typed getters; a string property's plain getter returns the resolved
 // form (text tokens replaced), `Unresolved_<Prop>()` the stored form. A reference property returns
@@ -26,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,7 +76,8 @@ const FeatureSchema* FindFeatureSchema(std::string_view name);
 std::string_view KeepLooseString(std::string_view text);
 
 // A feature's stored value. The schema gives each slot its type, so the slot needs no tag;
-// strings are views of text the database keeps.
+// a string is a pointer to its u32 byte count followed by its bytes (null for the empty string),
+// kept by the database.
 struct FeatureSlot {
     union {
         bool b;
@@ -84,10 +85,18 @@ struct FeatureSlot {
         ObjectId id;
         const char* str;
     };
-    std::uint32_t length = 0;
     FeatureSlot() : id(0) {}
-    std::string_view View() const { return length ? std::string_view(str, length) : std::string_view(); }
+    std::string_view View() const {
+        if (!str) return {};
+        std::uint32_t n;
+        std::memcpy(&n, str, sizeof n);
+        return {str + sizeof n, n};
+    }
 };
+static_assert(sizeof(FeatureSlot) == 8);
+
+// Keeps a counted copy of `text` (a FeatureSlot string) for the life of the process.
+const char* KeepLooseCountedString(std::string_view text);
 
 // A feature record. An object keeps only the features its story sets; reading one it does not
 // keep gives the feature's shared record of defaults.
@@ -221,25 +230,6 @@ class Feature_TutoFeature final : public Feature {
     DIALOGUE_FEATURE_CLASS(Tuto)
     DIALOGUE_STRING_PROP(0, Tuto_Step)
 };
-
-// One interface per feature, so code can ask whether an object has it without knowing its template.
-#define DIALOGUE_FEATURE_INTERFACE(Feat)                                 \
-    class IObjectWithFeatureFeature_##Feat {                             \
-    public:                                                              \
-        virtual ~IObjectWithFeatureFeature_##Feat() = default;           \
-        virtual const Feature_##Feat##Feature* GetFeatureFeature_##Feat() = 0; \
-    };
-DIALOGUE_FEATURE_INTERFACE(AI)
-DIALOGUE_FEATURE_INTERFACE(Chapter_Reached)
-DIALOGUE_FEATURE_INTERFACE(Choices)
-DIALOGUE_FEATURE_INTERFACE(Conversant)
-DIALOGUE_FEATURE_INTERFACE(Date)
-DIALOGUE_FEATURE_INTERFACE(Media_Content)
-DIALOGUE_FEATURE_INTERFACE(No_Delay)
-DIALOGUE_FEATURE_INTERFACE(Seen)
-DIALOGUE_FEATURE_INTERFACE(Sent)
-DIALOGUE_FEATURE_INTERFACE(Skip)
-DIALOGUE_FEATURE_INTERFACE(Tuto)
 
 // What a template is: its class names and its features in declaration order.
 struct TemplateInfo {

@@ -102,21 +102,21 @@ void ArticyFlowPlayer::Enter(ArticyObject* object, Walk& w) {
     }
     auto* flow = object->As<FlowObject>();
     if (!flow) return;  // not a flow object: the flow ends here
-    if (!flow->InputPins.empty()) {
-        ArriveAt(&flow->InputPins[0], w);
+    if (!flow->InputPins().empty()) {
+        ArriveAt(&flow->InputPins()[0], w);
     } else {
         Leave(flow, w);
     }
 }
 
 void ArticyFlowPlayer::Leave(FlowObject* node, Walk& w) {
-    Fork(node->OutputPins.size(), w, [&](std::size_t i) { LeaveVia(&node->OutputPins[i], w); });
+    Fork(node->OutputPins().size(), w, [&](std::size_t i) { LeaveVia(&node->OutputPins()[i], w); });
 }
 
 void ArticyFlowPlayer::LeaveVia(Pin* pin, Walk& w) {
     if (w.stopped) return;
     RunInstruction(pin->HasScript, pin->ScriptHash, pin->Id, w);
-    Fork(pin->Connections.size(), w, [&](std::size_t i) { Arrive(pin->Connections[i], w); });
+    Fork(pin->Connections().size(), w, [&](std::size_t i) { Arrive(pin->Connections()[i], w); });
 }
 
 void ArticyFlowPlayer::Arrive(const OutgoingConnection& c, Walk& w) {
@@ -147,10 +147,10 @@ void ArticyFlowPlayer::ArriveAt(Pin* pin, Walk& w) {
             break;
         case ObjectKind::FlowFragment:
         case ObjectKind::Dialogue:
-            if (pin->Connections.empty()) {
+            if (pin->Connections().empty()) {
                 Leave(node, w);  // an empty container passes straight through
             } else {
-                Fork(pin->Connections.size(), w, [&](std::size_t i) { Arrive(pin->Connections[i], w); });
+                Fork(pin->Connections().size(), w, [&](std::size_t i) { Arrive(pin->Connections()[i], w); });
             }
             break;
         case ObjectKind::Hub:
@@ -162,10 +162,10 @@ void ArticyFlowPlayer::ArriveAt(Pin* pin, Walk& w) {
             if (!target) break;
             if (jump->TargetPin) {
                 auto* flow = static_cast<FlowObject*>(target);
-                for (auto& p : flow->InputPins) {
+                for (auto& p : flow->InputPins()) {
                     if (p.Id == jump->TargetPin) return ArriveAt(&p, w);
                 }
-                for (auto& p : flow->OutputPins) {
+                for (auto& p : flow->OutputPins()) {
                     if (p.Id == jump->TargetPin) return LeaveVia(&p, w);
                 }
             }
@@ -176,7 +176,7 @@ void ArticyFlowPlayer::ArriveAt(Pin* pin, Walk& w) {
             auto* cond = static_cast<Condition*>(node);
             const bool holds = EvalCondition(cond->HasExpression, cond->Expression);
             const std::size_t out = holds ? 0 : 1;
-            if (out < cond->OutputPins.size()) LeaveVia(&cond->OutputPins[out], w);
+            if (out < cond->OutputPins().size()) LeaveVia(&cond->OutputPins()[out], w);
             break;
         }
         case ObjectKind::Instruction: {

@@ -46,7 +46,6 @@ const std::string& Localization::CurrentLanguage() const {
 bool Localization::SetLanguage(std::string_view language) {
     for (std::size_t i = 0; i < languages.size(); ++i) {
         if (languages[i] == language) {
-            if (current != i) ++stamp;
             current = i;
             return true;
         }
@@ -61,7 +60,6 @@ void Localization::AddLanguage(std::string language) {
     }
     languages.push_back(std::move(language));
     tables.emplace_back();
-    ++stamp;
 }
 
 int Localization::LanguageIndex(std::string_view language) const {
@@ -77,7 +75,7 @@ const Localization::Table::Entry* Localization::Table::Find(std::string_view key
     for (std::size_t i = KeyHash{}(key) & mask;; i = (i + 1) & mask) {
         const std::uint32_t s = slots[i];
         if (s == 0) return nullptr;
-        if (entries[s - 1].key == key) return &entries[s - 1];
+        if (entries[s - 1].key() == key) return &entries[s - 1];
     }
 }
 
@@ -87,7 +85,7 @@ void Localization::Table::Rehash(std::size_t capacity) {
     slots.assign(size, 0);
     const std::size_t mask = size - 1;
     for (std::size_t e = 0; e < entries.size(); ++e) {
-        std::size_t i = KeyHash{}(entries[e].key) & mask;
+        std::size_t i = KeyHash{}(entries[e].key()) & mask;
         while (slots[i] != 0) i = (i + 1) & mask;
         slots[i] = static_cast<std::uint32_t>(e + 1);
     }
@@ -95,10 +93,10 @@ void Localization::Table::Rehash(std::size_t capacity) {
 
 void Localization::Table::Put(std::string_view key, std::string_view text) {
     if (const Entry* e = Find(key)) {
-        const_cast<Entry*>(e)->text = text;
+        const_cast<Entry*>(e)->SetText(text);
         return;
     }
-    entries.push_back({key, text});
+    entries.emplace_back(key, text);
     if (entries.size() * 2 > slots.size()) {
         Rehash(std::max<std::size_t>(entries.size() * 2, 16));
         return;
@@ -113,14 +111,12 @@ void Localization::AddText(std::string_view language, std::string_view key, std:
     const int i = LanguageIndex(language);
     if (i < 0) return;
     const Table::Entry* old = tables[i].Find(key);
-    tables[i].Put(old ? old->key : arena->Copy(key), arena->Copy(text));
-    ++stamp;
+    tables[i].Put(old ? old->key() : arena->Copy(key), arena->Copy(text));
 }
 
 void Localization::AddKeptText(std::string_view language, std::string_view key, std::string_view text) {
     const int i = LanguageIndex(language);
     if (i >= 0) tables[i].Put(key, text);
-    ++stamp;
 }
 
 void Localization::Reserve(std::string_view language, std::size_t count) {
@@ -135,7 +131,7 @@ std::vector<std::pair<std::string_view, std::string_view>> Localization::Texts(s
     const int i = LanguageIndex(language);
     if (i < 0) return out;
     out.reserve(tables[i].entries.size());
-    for (const Table::Entry& e : tables[i].entries) out.emplace_back(e.key, e.text);
+    for (const Table::Entry& e : tables[i].entries) out.emplace_back(e.key(), e.text());
     return out;
 }
 
@@ -145,7 +141,7 @@ bool Localization::HasKey(std::string_view key) const {
 
 std::string_view Localization::LocalizeView(std::string_view key) const {
     if (current < tables.size()) {
-        if (const Table::Entry* e = tables[current].Find(key)) return e->text;
+        if (const Table::Entry* e = tables[current].Find(key)) return e->text();
     }
     if (warned.find(key) == warned.end()) {
         warned.emplace(key);
@@ -155,11 +151,15 @@ std::string_view Localization::LocalizeView(std::string_view key) const {
 }
 
 std::string_view Localization::LocalizeView(std::string_view key, LocalizationMemo& memo) const {
-    if (memo.stamp == stamp && current < tables.size()) return tables[current].entries[memo.entry].text;
     if (current < tables.size()) {
-        if (const Table::Entry* e = tables[current].Find(key)) {
-            memo = {static_cast<std::uint32_t>(e - tables[current].entries.data()), stamp};
-            return e->text;
+        const Table& table = tables[current];
+        if (memo.entry != 0 && memo.entry <= table.entries.size()) {
+            const Table::Entry& e = table.entries[memo.entry - 1];
+            if (e.keyLength == key.size() && (e.keyChars == key.data() || e.key() == key)) return e.text();
+        }
+        if (const Table::Entry* e = table.Find(key)) {
+            memo.entry = static_cast<std::uint32_t>(e - table.entries.data()) + 1;
+            return e->text();
         }
     }
     return LocalizeView(key);

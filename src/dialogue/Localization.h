@@ -27,11 +27,11 @@ namespace internal {
 class Arena;
 }
 
-// Where a caller's key was last found: it spares the hash lookup while nothing changed since (a
-// change of language or of the texts makes every memo stale). Main thread only, like the rest.
+// Where a caller's key was last found in the current language's table: it spares the hash lookup
+// while the entry there still holds that key (after a change of language it need not: then the
+// key is looked up again). Main thread only, like the rest.
 struct LocalizationMemo {
-    std::uint32_t entry = 0;
-    std::uint32_t stamp = 0;  // 0: never found
+    std::uint32_t entry = 0;  // the entry's index + 1 (0: never found)
 };
 
 class Localization {
@@ -85,7 +85,18 @@ private:
     // (slot = entry index + 1, 0 = free), looked up by view without building a std::string.
     struct Table {
         struct Entry {
-            std::string_view key, text;
+            const char* keyChars;
+            const char* textChars;
+            std::uint32_t keyLength, textLength;
+            Entry(std::string_view k, std::string_view t)
+                : keyChars(k.data()), textChars(t.data()), keyLength(static_cast<std::uint32_t>(k.size())),
+                  textLength(static_cast<std::uint32_t>(t.size())) {}
+            std::string_view key() const { return {keyChars, keyLength}; }
+            std::string_view text() const { return {textChars, textLength}; }
+            void SetText(std::string_view t) {
+                textChars = t.data();
+                textLength = static_cast<std::uint32_t>(t.size());
+            }
         };
         std::vector<Entry> entries;
         std::vector<std::uint32_t> slots;
@@ -96,7 +107,6 @@ private:
     int LanguageIndex(std::string_view language) const;
 
     std::unique_ptr<internal::Arena> arena;  // keys and texts added by copy
-    std::uint32_t stamp = 1;                 // moves on with every change of language or texts
     std::vector<std::string> languages;
     std::vector<Table> tables;  // per language
     std::size_t current = 0;

@@ -4,7 +4,9 @@
 #include "dialogue/Database.h"
 
 #include <array>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace dialogue {
 namespace {
@@ -14,9 +16,20 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(ObjectKind::Coun
     "Path",         "Link",     "LocationText",     "LocationImage"};
 
 std::string_view LocalizedView(const ArticyDatabase* db, const LocalizableText& t) {
-    if (t.Overwritten) return *t.Overwritten;
-    if (t.LocaKey.empty()) return {};
-    return db ? db->GetLocalization().LocalizeView(t.LocaKey, t.memo) : std::string_view(t.LocaKey);
+    if (const std::string* o = t.Overwritten()) return *o;
+    const std::string_view key = t.LocaKey();
+    if (key.empty()) return {};
+    return db ? t.Localized(db->GetLocalization()) : key;
+}
+
+// Overwritten texts (rare: the game sets a few at run time), by slot; freed slots are used again.
+struct OverwrittenTexts {
+    std::vector<std::unique_ptr<std::string>> slots;
+    std::vector<std::uint32_t> free;
+};
+OverwrittenTexts& Overwrites() {
+    static OverwrittenTexts table;
+    return table;
 }
 
 std::string Localized(const ArticyDatabase* db, const LocalizableText& t) {
@@ -34,6 +47,52 @@ std::string Resolved(const ArticyDatabase* db, const LocalizableText& t) {
     return s.data() == scratch.data() ? std::move(scratch) : std::string(s);
 }
 }  // namespace
+
+const std::string* LocalizableText::Overwritten() const {
+    return (keyLength & kOverwritten) ? Overwrites().slots[memo.entry].get() : nullptr;
+}
+
+void LocalizableText::Overwrite(std::optional<std::string> v) {
+    OverwrittenTexts& table = Overwrites();
+    if (!v) {
+        if (keyLength & kOverwritten) {
+            table.slots[memo.entry].reset();
+            table.free.push_back(memo.entry);
+            keyLength &= ~kOverwritten;
+            memo = {};
+        }
+        return;
+    }
+    if (!(keyLength & kOverwritten)) {
+        if (table.free.empty()) {
+            table.slots.emplace_back();
+            memo.entry = static_cast<std::uint32_t>(table.slots.size() - 1);
+        } else {
+            memo.entry = table.free.back();
+            table.free.pop_back();
+        }
+        keyLength |= kOverwritten;
+    }
+    table.slots[memo.entry] = std::make_unique<std::string>(std::move(*v));
+}
+
+KeptName& KeptName::operator=(std::string_view text) {
+    SetView(KeepLooseString(text));
+    return *this;
+}
+
+int Pin::Index() const {
+    if (!Owner) return 0;
+    return Kind == PinKind::Input ? static_cast<int>(static_cast<const InputPin*>(this) - Owner->InputPins().data())
+                                  : static_cast<int>(static_cast<const OutputPin*>(this) - Owner->OutputPins().data());
+}
+
+ObjectId OutgoingConnection::TargetId() const {
+    return Target ? Target->Id : 0;
+}
+ObjectId OutgoingConnection::TargetPinId() const {
+    return TargetPin ? TargetPin->Id : 0;
+}
 
 const char* ObjectKindName(ObjectKind kind) {
     const auto i = static_cast<std::size_t>(kind);
@@ -78,6 +137,19 @@ const TemplateInfo kTemplates[] = {
 
 ArticyObject::~ArticyObject() {
     if (ownsFeatures) ::operator delete(features, std::align_val_t(alignof(Feature)));
+    if (ownsExtras) delete extras;
+}
+
+ObjectExtras& ArticyObject::EditExtras() {
+    if (!extras) {
+        if (database) {
+            extras = database->AllocateExtras();
+        } else {
+            extras = new ObjectExtras;
+            ownsExtras = true;
+        }
+    }
+    return *extras;
 }
 
 const TemplateInfo* ArticyObject::GetTemplateInfo() const {

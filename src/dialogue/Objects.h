@@ -19,9 +19,12 @@
 #include "dialogue/Localization.h"
 #include "dialogue/Value.h"
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,14 +78,80 @@ struct ColorRGBA {
 };
 
 // A localisable text: its localisation key (a view of text the database keeps), and a value that
-// overwrites the localised text when set (rare, so kept apart).
-struct LocalizableText {
-    std::string_view LocaKey;
-    std::unique_ptr<std::string> Overwritten;
-    mutable LocalizationMemo memo;  // where LocaKey was last found
-    void Overwrite(std::optional<std::string> v) {
-        Overwritten = v ? std::make_unique<std::string>(std::move(*v)) : nullptr;
+// overwrites the localised text when set (rare: kept apart, the text holds only its slot number).
+class LocalizableText {
+public:
+    LocalizableText() = default;
+    LocalizableText(const LocalizableText&) = delete;
+    LocalizableText& operator=(const LocalizableText&) = delete;
+    ~LocalizableText() {
+        if (keyLength & kOverwritten) Overwrite(std::nullopt);
     }
+    std::string_view LocaKey() const { return {key, keyLength & ~kOverwritten}; }
+    // The key, a view of text that lives as long as the object (the loader's).
+    void SetLocaKey(std::string_view k) {
+        key = k.data();
+        keyLength = static_cast<std::uint32_t>(k.size()) | (keyLength & kOverwritten);
+    }
+    // The overwriting value, or null when none is set.
+    const std::string* Overwritten() const;
+    void Overwrite(std::optional<std::string> v);
+    // The key's text in `localization` (the key itself when missing).
+    std::string_view Localized(const Localization& localization) const {
+        return localization.LocalizeView(LocaKey(), memo);
+    }
+
+private:
+    static constexpr std::uint32_t kOverwritten = 0x80000000u;
+    const char* key = nullptr;
+    std::uint32_t keyLength = 0;  // the high bit: an overwriting value is set
+    // Where the key was last found; with an overwriting value set, its slot in the process's
+    // table of overwritten texts instead.
+    mutable LocalizationMemo memo;
+};
+
+// A name the database keeps (a view of its storage or of the mapped compact file). It reads as a
+// std::string_view and converts to std::string; assigning text copies it into storage of the
+// process (objects made outside a database).
+class KeptName {
+public:
+    KeptName() = default;
+    KeptName& operator=(std::string_view text);
+    KeptName& operator=(const char* text) { return *this = std::string_view(text); }
+    KeptName& operator=(const std::string& text) { return *this = std::string_view(text); }
+    // Sets the view without a copy: the text must live as long as the name.
+    void SetView(std::string_view text) {
+        chars = text.data();
+        length = static_cast<std::uint32_t>(text.size());
+    }
+    std::string_view view() const { return {chars, length}; }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return std::string(view()); }
+    std::string str() const { return std::string(view()); }
+    bool empty() const { return length == 0; }
+    std::size_t size() const { return length; }
+    const char* data() const { return chars; }
+    friend bool operator==(const KeptName& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const KeptName& a, const KeptName& b) { return a.view() == b.view(); }
+    friend auto operator<=>(const KeptName& a, std::string_view b) { return a.view() <=> b; }
+    friend std::ostream& operator<<(std::ostream& out, const KeptName& n) { return out << n.view(); }
+    friend std::string operator+(const std::string& a, const KeptName& b) { return a + std::string(b.view()); }
+    friend std::string operator+(const KeptName& a, const std::string& b) { return std::string(a.view()) + b; }
+    friend std::string operator+(const char* a, const KeptName& b) { return a + std::string(b.view()); }
+    friend std::string operator+(const KeptName& a, const char* b) { return std::string(a.view()) + b; }
+
+private:
+    const char* chars = nullptr;
+    std::uint32_t length = 0;
+};
+
+// What few objects set: kept apart, made on the first write.
+struct ObjectExtras {
+    std::string_view ExternalId;  // a view of text the database keeps
+    std::uint32_t ShortId = 0;
+    float ZIndex = 0;
+    Size2 Size;
+    ColorRGBA Color;
 };
 
 // The game's templates, as a tag on the object (As<Template_NPC>() reads it instead of asking RTTI).
@@ -105,13 +174,13 @@ class Pin;
 
 // A connection leaving a pin: to a pin of another object (or, without a pin, to the object itself).
 struct OutgoingConnection {
-    ObjectId TargetId = 0;
-    ObjectId TargetPinId = 0;
     FlowObject* Target = nullptr;
     Pin* TargetPin = nullptr;
+    ObjectId TargetId() const;
+    ObjectId TargetPinId() const;
 };
 
-// A connection arriving at a pin (filled by the loader from the outgoing ones).
+// A connection arriving at a pin (ArticyDatabase::IncomingConnections gathers them on demand).
 struct IncomingConnection {
     FlowObject* Source = nullptr;
     Pin* SourcePin = nullptr;
@@ -127,10 +196,21 @@ class Pin {
 public:
     ObjectId Id = 0;
     FlowObject* Owner = nullptr;
-    std::span<OutgoingConnection> Connections;
-    std::span<IncomingConnection> Incoming;
+    std::span<OutgoingConnection> Connections() const { return {connections, connectionCount}; }
+    // The pin's place among its owner's pins of its kind.
+    int Index() const;
+
+private:
+    friend class DatabaseLoader;
+    OutgoingConnection* connections = nullptr;
+
+public:
     std::int32_t ScriptHash = 0;  // key into ArticyScriptFragments::Conditions / Instructions
-    int Index = 0;
+
+private:
+    std::uint16_t connectionCount = 0;
+
+public:
     PinKind Kind = PinKind::Input;
     bool HasScript = false;
 };
@@ -144,13 +224,17 @@ public:
     virtual ~ArticyObject();
 
     ObjectId Id = 0;
-    std::string TechnicalName;
-    std::string_view ExternalId;  // a view of text the database keeps
-    std::uint32_t ShortId = 0;
+    KeptName TechnicalName;
     Vector2 Position;
-    float ZIndex = 0;
-    Size2 Size;
-    ColorRGBA Color;
+
+    // What few objects set (defaults when the object keeps none).
+    std::string_view ExternalId() const { return extras ? extras->ExternalId : std::string_view(); }
+    std::uint32_t ShortId() const { return extras ? extras->ShortId : 0; }
+    float ZIndex() const { return extras ? extras->ZIndex : 0.0f; }
+    Size2 Size() const { return extras ? extras->Size : Size2{}; }
+    ColorRGBA Color() const { return extras ? extras->Color : ColorRGBA{}; }
+    // The object's own record of them, made (from the defaults) on the first call.
+    ObjectExtras& EditExtras();
 
     ObjectKind Kind() const { return kind; }
     // The template's name ("Template_NPC"), or empty for an object without template.
@@ -196,7 +280,7 @@ public:
     // Set by the loader.
     void Attach(ArticyDatabase* db, int package) {
         database = db;
-        packageIndex = package;
+        packageIndex = static_cast<std::int16_t>(package);
     }
 
 protected:
@@ -211,11 +295,13 @@ private:
 
     ArticyDatabase* database = nullptr;
     unsigned char* features = nullptr;  // featureCount records of sizeof(Feature) bytes
-    int packageIndex = -1;
+    ObjectExtras* extras = nullptr;
+    std::int16_t packageIndex = -1;
     ObjectKind kind;
     TemplateKind templateKind;
     std::uint8_t featureCount = 0;
     bool ownsFeatures = false;  // the records are on the heap, not in the database's storage
+    bool ownsExtras = false;
 };
 
 // Declares the class's kind test for As<>().
@@ -229,11 +315,17 @@ public:                                                \
 // A flow object: something the flow player passes, with input and output pins.
 class FlowObject : public ArticyObject {
     DIALOGUE_KIND_TEST(FlowObject, IsFlowKind(object.Kind()))
-    std::span<InputPin> InputPins;
-    std::span<OutputPin> OutputPins;
+    std::span<InputPin> InputPins() const { return {inputs, inputCount}; }
+    std::span<OutputPin> OutputPins() const { return {outputs, outputCount}; }
 
 protected:
     using ArticyObject::ArticyObject;
+
+private:
+    friend class DatabaseLoader;
+    InputPin* inputs = nullptr;
+    OutputPin* outputs = nullptr;
+    std::uint16_t inputCount = 0, outputCount = 0;
 };
 
 // Container kinds: their input pins lead inside, their output pins lead on.
@@ -305,9 +397,9 @@ public:
     std::string Unresolved_Text() const;
     std::string Unresolved_MenuText() const;
     std::string Unresolved_StageDirections() const;
-    std::string_view LocaKey_Text() const { return text.LocaKey; }
-    std::string_view LocaKey_MenuText() const { return menuText.LocaKey; }
-    std::string_view LocaKey_StageDirections() const { return stageDirections.LocaKey; }
+    std::string_view LocaKey_Text() const { return text.LocaKey(); }
+    std::string_view LocaKey_MenuText() const { return menuText.LocaKey(); }
+    std::string_view LocaKey_StageDirections() const { return stageDirections.LocaKey(); }
     // Overwrite the shown value (std::nullopt removes the overwrite).
     void SetText(std::optional<std::string> v) { text.Overwrite(std::move(v)); }
     void SetMenuText(std::optional<std::string> v) { menuText.Overwrite(std::move(v)); }
@@ -326,9 +418,9 @@ protected:
 public:
 
     std::string DisplayName() const;  // localised, tokens resolved
-    std::string_view LocaKey_DisplayName() const { return displayName.LocaKey; }
+    std::string_view LocaKey_DisplayName() const { return displayName.LocaKey(); }
     std::string Text() const;
-    std::string_view LocaKey_Text() const { return text.LocaKey; }
+    std::string_view LocaKey_Text() const { return text.LocaKey(); }
     ObjectRef PreviewImage;
     std::vector<ObjectRef> Attachments;
 
@@ -390,17 +482,11 @@ DIALOGUE_TEMPLATE_RECORD(DefaultSupportingCharacterTemplateTemplate)
 #undef DIALOGUE_TEMPLATE_FEATURE
 
 #define DIALOGUE_FEATURE_GETTER(Feat)                                    \
-    const Feature_##Feat##Feature* GetFeatureFeature_##Feat() override { \
+    const Feature_##Feat##Feature* GetFeatureFeature_##Feat() const {    \
         return GetFeature<Feature_##Feat##Feature>();                    \
     }
 
-class Template_NPC final : public DialogueFragment,
-                           public IObjectWithFeatureFeature_Media_Content,
-                           public IObjectWithFeatureFeature_Skip,
-                           public IObjectWithFeatureFeature_Date,
-                           public IObjectWithFeatureFeature_Seen,
-                           public IObjectWithFeatureFeature_Sent,
-                           public IObjectWithFeatureFeature_AI {
+class Template_NPC final : public DialogueFragment {
     DIALOGUE_KIND_TEST(Template_NPC, object.GetTemplateKind() == TemplateKind::NPC)
     Template_NPC() : DialogueFragment(TemplateKind::NPC) {}
     Template_NPCTemplate Template() const { return GetTemplate(); }
@@ -411,13 +497,7 @@ class Template_NPC final : public DialogueFragment,
     DIALOGUE_FEATURE_GETTER(Sent)
     DIALOGUE_FEATURE_GETTER(AI)
 };
-class Template_PC final : public DialogueFragment,
-                          public IObjectWithFeatureFeature_Media_Content,
-                          public IObjectWithFeatureFeature_Skip,
-                          public IObjectWithFeatureFeature_Date,
-                          public IObjectWithFeatureFeature_Conversant,
-                          public IObjectWithFeatureFeature_Choices,
-                          public IObjectWithFeatureFeature_Sent {
+class Template_PC final : public DialogueFragment {
     DIALOGUE_KIND_TEST(Template_PC, object.GetTemplateKind() == TemplateKind::PC)
     Template_PC() : DialogueFragment(TemplateKind::PC) {}
     Template_PCTemplate Template() const { return GetTemplate(); }
@@ -428,12 +508,7 @@ class Template_PC final : public DialogueFragment,
     DIALOGUE_FEATURE_GETTER(Choices)
     DIALOGUE_FEATURE_GETTER(Sent)
 };
-class Template_Thought final : public DialogueFragment,
-                               public IObjectWithFeatureFeature_No_Delay,
-                               public IObjectWithFeatureFeature_Media_Content,
-                               public IObjectWithFeatureFeature_Skip,
-                               public IObjectWithFeatureFeature_Seen,
-                               public IObjectWithFeatureFeature_Conversant {
+class Template_Thought final : public DialogueFragment {
     DIALOGUE_KIND_TEST(Template_Thought, object.GetTemplateKind() == TemplateKind::Thought)
     Template_Thought() : DialogueFragment(TemplateKind::Thought) {}
     Template_ThoughtTemplate Template() const { return GetTemplate(); }
@@ -443,16 +518,13 @@ class Template_Thought final : public DialogueFragment,
     DIALOGUE_FEATURE_GETTER(Seen)
     DIALOGUE_FEATURE_GETTER(Conversant)
 };
-class Template_Player_Action final : public DialogueFragment, public IObjectWithFeatureFeature_Skip {
+class Template_Player_Action final : public DialogueFragment {
     DIALOGUE_KIND_TEST(Template_Player_Action, object.GetTemplateKind() == TemplateKind::Player_Action)
     Template_Player_Action() : DialogueFragment(TemplateKind::Player_Action) {}
     Template_Player_ActionTemplate Template() const { return GetTemplate(); }
     DIALOGUE_FEATURE_GETTER(Skip)
 };
-class Template_Zodirid final : public DialogueFragment,
-                               public IObjectWithFeatureFeature_Chapter_Reached,
-                               public IObjectWithFeatureFeature_Skip,
-                               public IObjectWithFeatureFeature_Tuto {
+class Template_Zodirid final : public DialogueFragment {
     DIALOGUE_KIND_TEST(Template_Zodirid, object.GetTemplateKind() == TemplateKind::Zodirid)
     Template_Zodirid() : DialogueFragment(TemplateKind::Zodirid) {}
     Template_ZodiridTemplate Template() const { return GetTemplate(); }
@@ -460,7 +532,7 @@ class Template_Zodirid final : public DialogueFragment,
     DIALOGUE_FEATURE_GETTER(Skip)
     DIALOGUE_FEATURE_GETTER(Tuto)
 };
-class Template_Interlude final : public DialogueFragment, public IObjectWithFeatureFeature_Chapter_Reached {
+class Template_Interlude final : public DialogueFragment {
     DIALOGUE_KIND_TEST(Template_Interlude, object.GetTemplateKind() == TemplateKind::Interlude)
     Template_Interlude() : DialogueFragment(TemplateKind::Interlude) {}
     Template_InterludeTemplate Template() const { return GetTemplate(); }
@@ -480,3 +552,12 @@ class DefaultSupportingCharacterTemplate final : public Entity {
 #undef DIALOGUE_KIND_TEST
 
 }  // namespace dialogue
+
+// Names format as their text.
+template <>
+struct fmt::formatter<dialogue::KeptName> : fmt::formatter<std::string_view> {
+    template <class Context>
+    auto format(const dialogue::KeptName& name, Context& context) const {
+        return fmt::formatter<std::string_view>::format(name.view(), context);
+    }
+};

@@ -33,7 +33,7 @@ inline bool WaitForPage(Scenario& s, double limit = 60.0) {
 // The tech names of the answers a popup or page shows, in their order.
 inline std::vector<std::string> AnswerNames(const std::vector<game::ResponseButtonTemplate*>& buttons) {
     std::vector<std::string> out;
-    for (auto* b : buttons) out.push_back(b->target && b->target->Target ? b->target->Target->TechnicalName : "");
+    for (auto* b : buttons) out.push_back(b->target && b->target->Target ? b->target->Target->TechnicalName.str() : std::string());
     return out;
 }
 

@@ -125,6 +125,7 @@ TEST(CompactStory, LoadsToTheSameDatabaseAsItsJson) {
     };
     for (const char* fixture : {"dialogue/flow.json", "app/scenario.json", "app/starter/story.json"})
         stories.emplace_back(fixture, ReadText(std::filesystem::path(ZODIRID_TEST_BINARY_DIR) / fixture));
+    const std::filesystem::path mapped = std::filesystem::path(ZODIRID_TEST_BINARY_DIR) / "dialogue" / "same.zsb";
     for (const auto& [name, json] : stories) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(json.empty());
@@ -137,7 +138,15 @@ TEST(CompactStory, LoadsToTheSameDatabaseAsItsJson) {
         EXPECT_GT(a.size(), 200u);
         EXPECT_EQ(a, b);
         EXPECT_EQ(WriteCompactStory(*fromCompact, json), compact) << "writing the compact load gives the same bytes";
+        // The game's way: the file mapped, its strings read in place for as long as the database lives.
+        WriteText(mapped, compact);
+        LoadResult fromFile = ArticyDatabase::LoadFromCompactFile(mapped);
+        ASSERT_TRUE(fromFile) << fromFile.error;
+        EXPECT_EQ(fromFile.database->MappedBytes(), compact.size());
+        EXPECT_EQ(fromJson->MappedBytes(), 0u);
+        EXPECT_EQ(DescribeDatabase(*fromFile.database), a);
     }
+    std::filesystem::remove(mapped);
     // What the description covers is what the game reads: a few spot checks through the API.
     auto db = LoadCompactBytes(WriteCompactStory(*LoadJson(kAllKinds), kAllKinds));
     ASSERT_TRUE(db);

@@ -132,9 +132,10 @@ TEST_F(FlowFixture, FeaturesOfTemplatesAndTheirDefaults) {
     EXPECT_EQ(second->Choice_Price(), "PremiumChap12Price");
 
     ArticyObject* thinking = db->GetObject("Thinking");
-    auto* skipper = dynamic_cast<IObjectWithFeatureFeature_Skip*>(thinking);
-    ASSERT_NE(skipper, nullptr) << "thoughts have the skip feature through its interface";
-    EXPECT_EQ(skipper->GetFeatureFeature_Skip()->Jump_To_If_Already_Seen(), db->GetObject("ThinkingAgain"));
+    auto* skipper = thinking->As<Template_Thought>();
+    ASSERT_NE(skipper, nullptr);
+    EXPECT_EQ(skipper->GetFeatureFeature_Skip()->Jump_To_If_Already_Seen(), db->GetObject("ThinkingAgain"))
+        << "a template names its features";
     EXPECT_EQ(thinking->GetFeature<Feature_ConversantFeature>()->Different_Conversant(), db->GetObject("Leo"));
     EXPECT_TRUE(thinking->GetFeature<Feature_No_DelayFeature>()->No_Delay());
     EXPECT_EQ(db->GetObject("ThinkingAgain")->GetFeature<Feature_SkipFeature>()->Jump_To_If_Already_Seen(), nullptr)

@@ -78,8 +78,6 @@ TEST(ObjectCasts, KindTagsAgreeWithRttiForEveryClass) {
         CHECK_AS(DefaultMainCharacterTemplate);
         CHECK_AS(DefaultSupportingCharacterTemplate);
         CHECK_AS(GameFragment);
-        CHECK_AS(IObjectWithFeatureFeature_Skip);
-        CHECK_AS(IObjectWithFeatureFeature_AI);
 #undef CHECK_AS
     }
 }

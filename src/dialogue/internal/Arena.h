@@ -59,12 +59,12 @@ public:
 
 private:
     void Grow(std::size_t atLeast) {
-        const std::size_t size = std::max<std::size_t>(atLeast, std::min<std::size_t>(next, 4u << 20));
+        const std::size_t size = std::max<std::size_t>(atLeast, std::min<std::size_t>(next, 1u << 20));
         blocks.push_back(std::unique_ptr<char[]>(new char[size]));
         cursor = blocks.back().get();
         left = size;
         reserved += size;
-        next = std::min<std::size_t>(next * 2, 4u << 20);
+        next = std::min<std::size_t>(next * 2, 1u << 20);
     }
 
     std::vector<std::unique_ptr<char[]>> blocks;

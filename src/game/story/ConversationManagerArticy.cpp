@@ -34,9 +34,9 @@ ConversationDisplayManager* Screen() {
 }
 
 dialogue::Entity* ConversantFeatureEntity(dialogue::ArticyObject* object) {
-    auto* holder = object ? dynamic_cast<dialogue::IObjectWithFeatureFeature_Conversant*>(object) : nullptr;
-    if (!holder) return nullptr;
-    dialogue::ArticyObject* target = holder->GetFeatureFeature_Conversant()->Different_Conversant();
+    const auto* conversant = object ? object->GetFeature<dialogue::Feature_ConversantFeature>() : nullptr;
+    if (!conversant) return nullptr;
+    dialogue::ArticyObject* target = conversant->Different_Conversant();
     return target ? target->As<dialogue::Entity>() : nullptr;
 }
 
@@ -87,9 +87,9 @@ void ConversationManagerArticy::OnFlowPlayerPaused(dialogue::ArticyObject* objec
     // The skip jump: the second time a fragment with a jump target is reached, the flow goes there.
     // Not on the fragment a loaded game resumes at (the last one logged): it is shown already and
     // what follows it has not been played.
-    auto* skip = dynamic_cast<dialogue::IObjectWithFeatureFeature_Skip*>(fragment);
+    const auto* skip = fragment->GetFeature<dialogue::Feature_SkipFeature>();
     if (skip && fragment->TechnicalName != currentLastDialogueLogged) {
-        dialogue::ArticyObject* target = skip->GetFeatureFeature_Skip()->Jump_To_If_Already_Seen();
+        dialogue::ArticyObject* target = skip->Jump_To_If_Already_Seen();
         if (target) {
             auto& seen = *flowsAlreadySeen;
             if (std::find(seen.begin(), seen.end(), fragment->TechnicalName) != seen.end()) {
