@@ -6,8 +6,14 @@
 //   text the allocation-free way the game's hot path uses (goal: at least 5 M lines/s at 50,000,
 //   flat from 1,000 to 200,000, and 0 heap allocations per line, counted by a replaced
 //   operator new).
+// - BM_ScriptCompile: compiling 20,000 distinct scripts (half conditions, half instructions): the
+//   time per script and the heap bytes each compiled script keeps.
+// - BM_ScriptCondition / BM_ScriptInstruction: running one compiled condition (ints, a string
+//   compare, && and ||) and one instruction (an assignment and a method call with a constant and an
+//   int argument); goal: 0 heap allocations per run.
 #include "dialogue/FlowPlayer.h"
 #include "dialogue/Log.h"
+#include "dialogue/Script.h"
 #include "dialogue/StorySource.h"
 
 #include <benchmark/benchmark.h>
@@ -132,6 +138,124 @@ void BM_StorycBuild(benchmark::State& state) {
     state.counters["goal_s_at_200k"] = 3;
 }
 BENCHMARK(BM_StorycBuild)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Script benchmarks: a namespace of a few variables of each type.
+void DeclareScriptVariables(ArticyGlobalVariables& vars) {
+    vars.DeclareVariable("player", "trust", VariableType::Int, Value(3));
+    vars.DeclareVariable("player", "gifts", VariableType::Int, Value(2));
+    vars.DeclareVariable("player", "rated", VariableType::Bool, Value(false));
+    vars.DeclareVariable("player", "name", VariableType::String, Value("Alex"));
+}
+
+// The i-th of a set of distinct scripts shaped like a story's.
+std::string BenchScript(int i, bool condition) {
+    if (condition)
+        return fmt::format("player.trust >= {} && player.name == \"Alex\" || !player.rated && player.gifts < {}", i,
+                           i % 7);
+    return fmt::format("player.trust += {}; AnalyticsStepReached(\"{:03}_Step\")", i % 5 + 1, i);
+}
+
+void BM_ScriptCompile(benchmark::State& state) {
+    Quiet();
+    ArticyGlobalVariables vars;
+    DeclareScriptVariables(vars);
+    constexpr int kScripts = 20000;
+    std::vector<std::string> texts;
+    for (int i = 0; i < kScripts; ++i) texts.push_back(BenchScript(i, i % 2 == 0));
+    std::vector<ConditionFn> conditions;
+    std::vector<InstructionFn> instructions;
+    conditions.reserve(kScripts / 2);
+    instructions.reserve(kScripts / 2);
+    long long kept = 0;
+    for (auto _ : state) {
+        conditions.clear();
+        instructions.clear();
+        BenchHeapTrack(true);
+        ScriptError err;
+        for (int i = 0; i < kScripts; ++i) {
+            if (i % 2 == 0)
+                conditions.push_back(CompileCondition(texts[i], vars, err));
+            else
+                instructions.push_back(CompileInstruction(texts[i], vars, err));
+        }
+        BenchHeapTrack(false);
+        kept = BenchHeapGrowth();
+        if (!conditions.back() || !instructions.back()) state.SkipWithError(err.message.c_str());
+    }
+    state.counters["us_per_script"] =
+        benchmark::Counter(static_cast<double>(kScripts) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The compiled object itself plus what it keeps on the heap.
+    state.counters["bytes_per_script"] =
+        static_cast<double>(kept) / kScripts + static_cast<double>(sizeof(ConditionFn));
+}
+BENCHMARK(BM_ScriptCompile)->Unit(benchmark::kMillisecond);
+
+// Counts the calls; does nothing else.
+class NullProvider final : public IScriptMethodProvider {
+public:
+    long long calls = 0;
+    void AnalyticsChoiceMade(const std::string&, const std::string&) override { ++calls; }
+    void AnalyticsStepReached(const std::string&) override { ++calls; }
+    void GroupedConversationFinished() override { ++calls; }
+    void SaveGame() override { ++calls; }
+    void OpenRating() override { ++calls; }
+    void PlayAdFromFlow(const std::string&) override { ++calls; }
+    void AddToHardCurrency(const std::string&, const std::string&) override { ++calls; }
+    void CheckIfRVAvailable() override { ++calls; }
+    void AdPresented(const std::string&) override { ++calls; }
+    void AnalyticsNameChosen() override { ++calls; }
+    void UnlockAchievement(const std::string&) override { ++calls; }
+    void OpenMenuFromFlow(const std::string&) override { ++calls; }
+    void OpenQuenvoInstagramPage() override { ++calls; }
+    void AnalyticsPremiumChoicePresented(const std::string&, const std::string&) override { ++calls; }
+    void AnalyticsStoryReached(const std::string&) override { ++calls; }
+    void OpenStorePage(const std::string&) override { ++calls; }
+    void SetProfilePicture(const std::string&, const std::string&) override { ++calls; }
+};
+
+void BM_ScriptCondition(benchmark::State& state) {
+    Quiet();
+    ArticyGlobalVariables vars;
+    DeclareScriptVariables(vars);
+    ScriptError err;
+    const ConditionFn fn = CompileCondition(
+        "player.trust >= 3 && player.name == \"Alex\" && !(player.gifts * 2 > 10) || player.rated", vars, err);
+    if (!fn) {
+        state.SkipWithError(err.message.c_str());
+        return;
+    }
+    NullProvider provider;
+    long long held = 0;
+    const long long allocationsBefore = gAllocations.load();
+    for (auto _ : state) held += fn(vars, &provider);
+    benchmark::DoNotOptimize(held);
+    state.counters["allocs_per_run"] =
+        static_cast<double>(gAllocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ScriptCondition);
+
+void BM_ScriptInstruction(benchmark::State& state) {
+    Quiet();
+    ArticyGlobalVariables vars;
+    DeclareScriptVariables(vars);
+    ScriptError err;
+    const InstructionFn fn = CompileInstruction(
+        "player.trust += 1; player.rated = player.trust > 5; AnalyticsChoiceMade(\"PremiumChoiceOfChapter12\", "
+        "player.trust)",
+        vars, err);
+    if (!fn) {
+        state.SkipWithError(err.message.c_str());
+        return;
+    }
+    NullProvider provider;
+    const long long allocationsBefore = gAllocations.load();
+    for (auto _ : state) fn(vars, &provider);
+    benchmark::DoNotOptimize(provider.calls);
+    state.counters["allocs_per_run"] =
+        static_cast<double>(gAllocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ScriptInstruction);
 
 // A story of `fragments` NPC lines in chains of 100, each text 30 characters (past the small-string
 // buffer, so any copy would allocate).

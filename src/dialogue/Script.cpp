@@ -1,14 +1,18 @@
-// Story scripts: hash, lexer, parser/compiler to typed closures, the script tables and the
-// forwarding of script methods.
+// Story scripts: hash, lexer, compiler to flat programs, the loop that runs them, the script
+// tables and the forwarding of script methods.
 //
-// Sections: 1. hash and method table  2. lexer  3. compiler  4. ArticyScriptFragments
+// Sections: 1. hash and method table  2. lexer  3. compiler  4. running a program
+// 5. ArticyScriptFragments
 #include "dialogue/Script.h"
 
 #include "dialogue/Log.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -140,13 +144,10 @@ std::vector<Token> Lex(std::string_view s) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 3. Compiler: recursive descent straight to typed closures.
+// 3. Compiler: recursive descent straight to a flat postfix program.
 
 using Vars = ArticyGlobalVariables;
 using Prov = IBaseScriptMethodProvider;
-using BoolF = std::function<bool(Vars&, Prov*)>;
-using IntF = std::function<std::int32_t(Vars&, Prov*)>;
-using StrF = std::function<std::string(Vars&, Prov*)>;
 
 enum class Type { Bool, Int, String };
 
@@ -154,50 +155,152 @@ const char* TypeName(Type t) {
     return t == Type::Bool ? "bool" : t == Type::Int ? "int" : "string";
 }
 
-struct Expr {
-    Type type = Type::Bool;
-    BoolF b;
-    IntF i;
-    StrF s;
-    int column = 1;
+// The operations. Values on the stack are ints (bools as 0 and 1) or addresses of strings: a
+// constant of the program, a variable's value in the store, or a joined string of this run.
+enum class Code : std::uint8_t {
+    PushInt,   // b: the value
+    PushStr,   // b: constant index
+    LoadBool,  // b: variable index (of its type)
+    LoadInt,   // b: variable index
+    LoadStr,   // b: variable index
+    Not,
+    Neg,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    Less,
+    LessEq,
+    Greater,
+    GreaterEq,
+    Equal,  // ints and bools
+    NotEqual,
+    StrEqual,
+    StrNotEqual,
+    Join,     // b: index of the run's joined string
+    OrElse,   // true on top: jump to b keeping it; else drop it
+    AndThen,  // false on top: jump to b keeping it; else drop it
+    SetBool,  // b: variable index
+    SetInt,
+    AddInt,
+    SubInt,
+    SetStr,     // copies the string
+    SetJoined,  // moves the run's joined string
+    AppendStr,
+    SkipCall,  // no provider: jump to b (the call and its arguments are skipped)
+    ArgRef,    // a: argument slot; the string itself (a constant)
+    ArgCopy,   // a: argument slot; a copy of the string
+    ArgInt,    // a: argument slot; the int in decimal
+    Call,      // a: method index
 };
+
+struct Op {
+    Code code;
+    std::uint8_t a = 0;
+    std::int32_t b = 0;
+};
+static_assert(sizeof(Op) == 8);
+
+constexpr int kStackSize = 256;  // more than the nesting limit can fill
+
+}  // namespace
+
+// One block: this header, the string constants, then the operations.
+struct CompiledScript::Program {
+    std::uint32_t codeSize;
+    std::uint32_t stringCount;
+    std::uint32_t joinCount;  // joined strings a run may make
+    std::uint32_t reserved;
+
+    std::string* Strings() { return reinterpret_cast<std::string*>(this + 1); }
+    const std::string* Strings() const { return reinterpret_cast<const std::string*>(this + 1); }
+    const Op* Code() const { return reinterpret_cast<const Op*>(Strings() + stringCount); }
+    static std::size_t BytesFor(std::size_t strings, std::size_t ops) {
+        return sizeof(Program) + strings * sizeof(std::string) + ops * sizeof(Op);
+    }
+
+    static Program* Make(const std::vector<Op>& code, std::vector<std::string>&& strings, std::uint32_t joins) {
+        void* raw = ::operator new(BytesFor(strings.size(), code.size()));
+        auto* p = new (raw)
+            Program{static_cast<std::uint32_t>(code.size()), static_cast<std::uint32_t>(strings.size()), joins, 0};
+        for (std::size_t i = 0; i < strings.size(); ++i) new (p->Strings() + i) std::string(std::move(strings[i]));
+        if (!code.empty()) std::memcpy(const_cast<Op*>(p->Code()), code.data(), code.size() * sizeof(Op));
+        return p;
+    }
+    static Program* Copy(const Program* from) {
+        void* raw = ::operator new(BytesFor(from->stringCount, from->codeSize));
+        auto* p = new (raw) Program{from->codeSize, from->stringCount, from->joinCount, 0};
+        for (std::uint32_t i = 0; i < from->stringCount; ++i) new (p->Strings() + i) std::string(from->Strings()[i]);
+        if (from->codeSize) std::memcpy(const_cast<Op*>(p->Code()), from->Code(), from->codeSize * sizeof(Op));
+        return p;
+    }
+    static void Free(Program* p) {
+        if (!p) return;
+        for (std::uint32_t i = 0; i < p->stringCount; ++i) p->Strings()[i].~basic_string();
+        p->~Program();
+        ::operator delete(p);
+    }
+};
+static_assert(sizeof(CompiledScript::Program) % alignof(std::string) == 0);
+
+namespace {
 
 std::int32_t Wrap(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
+// What an expression left on the stack.
+struct Expr {
+    Type type = Type::Bool;
+    int column = 1;
+    enum class Str { Constant, Variable, Joined } str = Str::Constant;  // for strings: whose text
+};
+
 class Compiler {
 public:
     Compiler(std::string_view text, const Vars& vars) : toks(Lex(text)), vars(vars) {}
 
-    ConditionFn Condition() {
-        if (Peek().kind == Tok::End) return [](Vars&, Prov*) { return true; };
+    CompiledScript::Program* Condition() {
+        if (Peek().kind == Tok::End) {
+            Emit(Code::PushInt, 1, 1);
+            return Finish();
+        }
         Expr e = Expression();
         if (Peek().kind == Tok::Op && Peek().text == "=") Fail(Peek(), "'=' assigns; compare with '=='");
         if (Peek().kind != Tok::End) Fail(Peek(), "unexpected '" + Describe(Peek()) + "'");
         if (e.type != Type::Bool) Fail(e.column, std::string("a condition must be a bool, not ") + TypeName(e.type));
-        return e.b;
+        return Finish();
     }
 
-    InstructionFn Instruction() {
-        std::vector<InstructionFn> steps;
+    CompiledScript::Program* Instruction() {
         while (Peek().kind != Tok::End) {
             if (IsOp(";")) {
                 ++pos;
                 continue;
             }
-            steps.push_back(Statement());
+            Statement();
             if (Peek().kind == Tok::End) break;
             if (!IsOp(";")) Fail(Peek(), "expected ';' before '" + Describe(Peek()) + "'");
         }
-        if (steps.empty()) return [](Vars&, Prov*) {};
-        if (steps.size() == 1) return std::move(steps[0]);
-        return [steps = std::move(steps)](Vars& v, Prov* p) {
-            for (const InstructionFn& f : steps) f(v, p);
-        };
+        return Finish();
     }
 
 private:
+    CompiledScript::Program* Finish() {
+        if (maxDepth > kStackSize) Fail(1, "script nested too deeply");
+        return CompiledScript::Program::Make(code, std::move(strings), joins);
+    }
+
+    // Appends an operation that changes the stack's depth by `effect`; returns its position.
+    std::size_t Emit(Code c, int effect, std::int32_t b = 0, std::uint8_t a = 0) {
+        code.push_back(Op{c, a, b});
+        depth += effect;
+        if (depth > maxDepth) maxDepth = depth;
+        return code.size() - 1;
+    }
+    void JumpHere(std::size_t at) { code[at].b = static_cast<std::int32_t>(code.size()); }
+
     const Token& Peek(std::size_t ahead = 0) const {
         const std::size_t i = std::min(pos + ahead, toks.size() - 1);
         return toks[i];
@@ -245,7 +348,7 @@ private:
         return *info;
     }
 
-    InstructionFn Statement() {
+    void Statement() {
         const Token& first = Peek();
         if (first.kind == Tok::Ident && IsOp("(", 1)) return Call();
         if (first.kind == Tok::Ident && IsOp(".", 1)) {
@@ -260,60 +363,57 @@ private:
             if (info.type == VariableType::Bool) {
                 if (opText != "=") Fail(op, "'" + opText + "' needs an int or string variable");
                 Need(e, Type::Bool, "assigned to " + info.fullName);
-                return [idx, f = std::move(e.b)](Vars& v, Prov* p) { v.Store().SetBool(idx, f(v, p)); };
+                Emit(Code::SetBool, -1, idx);
+                return;
             }
             if (info.type == VariableType::Int) {
                 Need(e, Type::Int, "assigned to " + info.fullName);
-                if (opText == "=")
-                    return [idx, f = std::move(e.i)](Vars& v, Prov* p) { v.Store().SetInt(idx, f(v, p)); };
-                const std::int64_t sign = opText == "+=" ? 1 : -1;
-                return [idx, sign, f = std::move(e.i)](Vars& v, Prov* p) {
-                    const std::int32_t rhs = f(v, p);
-                    v.Store().SetInt(idx, Wrap(std::int64_t{v.Store().GetInt(idx)} + sign * rhs));
-                };
+                Emit(opText == "=" ? Code::SetInt : opText == "+=" ? Code::AddInt : Code::SubInt, -1, idx);
+                return;
             }
             if (opText == "-=") Fail(op, "'-=' needs an int variable");
             Need(e, Type::String, "assigned to " + info.fullName);
             if (opText == "=")
-                return [idx, f = std::move(e.s)](Vars& v, Prov* p) { v.Store().SetString(idx, f(v, p)); };
-            return [idx, f = std::move(e.s)](Vars& v, Prov* p) {
-                v.Store().SetString(idx, v.Store().GetString(idx) + f(v, p));
-            };
+                Emit(e.str == Expr::Str::Joined ? Code::SetJoined : Code::SetStr, -1, idx);
+            else
+                Emit(Code::AppendStr, -1, idx);
+            return;
         }
         Fail(first, "expected an assignment or a method call, not '" + Describe(first) + "'");
     }
 
-    InstructionFn Call() {
+    void Call() {
         const Token& name = Peek();
         const ScriptMethodInfo* m = FindScriptMethod(name.text);
         if (!m) Fail(name, "unknown method '" + name.text + "'");
         const int methodIndex = static_cast<int>(m - kScriptMethods.data());
         pos += 2;  // name (
-        std::vector<StrF> args;
+        // Without a provider nothing is called, and the arguments are not worked out either.
+        const std::size_t skip = Emit(Code::SkipCall, 0);
+        std::size_t args = 0;
         if (!IsOp(")")) {
             while (true) {
                 Expr e = Expression();
+                // A wrong count is reported after the list (such a program never runs).
+                const auto slot = static_cast<std::uint8_t>(args < 2 ? args : 1);
                 if (e.type == Type::String) {
-                    args.push_back(std::move(e.s));
+                    Emit(e.str == Expr::Str::Constant ? Code::ArgRef : Code::ArgCopy, -1, 0, slot);
                 } else if (e.type == Type::Int) {
-                    args.push_back([f = std::move(e.i)](Vars& v, Prov* p) { return std::to_string(f(v, p)); });
+                    Emit(Code::ArgInt, -1, 0, slot);
                 } else {
                     Fail(e.column, "arguments of " + name.text + " must be strings or ints");
                 }
+                ++args;
                 if (!IsOp(",")) break;
                 ++pos;
             }
         }
         Expect(")");
-        if (static_cast<int>(args.size()) != m->arity)
-            Fail(name, fmt::format("{} takes {} argument{}, not {}", m->name, m->arity, m->arity == 1 ? "" : "s",
-                                   args.size()));
-        return [methodIndex, args = std::move(args)](Vars& v, Prov* p) {
-            if (!p) return;
-            std::string values[2];
-            for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i](v, p);
-            ArticyScriptFragments::CallMethod(p, methodIndex, values);
-        };
+        if (static_cast<int>(args) != m->arity)
+            Fail(name,
+                 fmt::format("{} takes {} argument{}, not {}", m->name, m->arity, m->arity == 1 ? "" : "s", args));
+        Emit(Code::Call, 0, 0, static_cast<std::uint8_t>(methodIndex));
+        JumpHere(skip);
     }
 
     static void Need(const Expr& e, Type t, const std::string& what) {
@@ -322,7 +422,7 @@ private:
     }
 
     Expr Expression() {
-        Guard g(depth);
+        Guard g(nesting);
         return Or();
     }
 
@@ -331,9 +431,10 @@ private:
         while (IsOp("||")) {
             const Token& op = Peek();
             ++pos;
+            const std::size_t jump = Emit(Code::OrElse, -1);
             Expr r = And();
             if (l.type != Type::Bool || r.type != Type::Bool) Fail(op, "'||' needs bools");
-            l.b = [a = std::move(l.b), b = std::move(r.b)](Vars& v, Prov* p) { return a(v, p) || b(v, p); };
+            JumpHere(jump);
         }
         return l;
     }
@@ -343,9 +444,10 @@ private:
         while (IsOp("&&")) {
             const Token& op = Peek();
             ++pos;
+            const std::size_t jump = Emit(Code::AndThen, -1);
             Expr r = Comparison();
             if (l.type != Type::Bool || r.type != Type::Bool) Fail(op, "'&&' needs bools");
-            l.b = [a = std::move(l.b), b = std::move(r.b)](Vars& v, Prov* p) { return a(v, p) && b(v, p); };
+            JumpHere(jump);
         }
         return l;
     }
@@ -363,29 +465,15 @@ private:
         Expr out;
         out.type = Type::Bool;
         out.column = l.column;
-        const bool eq = o == "==";
         if (o == "==" || o == "!=") {
-            if (l.type == Type::Bool)
-                out.b = [eq, a = std::move(l.b), b = std::move(r.b)](Vars& v, Prov* p) {
-                    return (a(v, p) == b(v, p)) == eq;
-                };
-            else if (l.type == Type::Int)
-                out.b = [eq, a = std::move(l.i), b = std::move(r.i)](Vars& v, Prov* p) {
-                    return (a(v, p) == b(v, p)) == eq;
-                };
+            if (l.type == Type::String)
+                Emit(o == "==" ? Code::StrEqual : Code::StrNotEqual, -1);
             else
-                out.b = [eq, a = std::move(l.s), b = std::move(r.s)](Vars& v, Prov* p) {
-                    return (a(v, p) == b(v, p)) == eq;
-                };
+                Emit(o == "==" ? Code::Equal : Code::NotEqual, -1);
             return out;
         }
         if (l.type != Type::Int) Fail(op, "'" + o + "' needs ints");
-        auto a = std::move(l.i);
-        auto b = std::move(r.i);
-        if (o == "<") out.b = [a, b](Vars& v, Prov* p) { return a(v, p) < b(v, p); };
-        if (o == "<=") out.b = [a, b](Vars& v, Prov* p) { return a(v, p) <= b(v, p); };
-        if (o == ">") out.b = [a, b](Vars& v, Prov* p) { return a(v, p) > b(v, p); };
-        if (o == ">=") out.b = [a, b](Vars& v, Prov* p) { return a(v, p) >= b(v, p); };
+        Emit(o == "<" ? Code::Less : o == "<=" ? Code::LessEq : o == ">" ? Code::Greater : Code::GreaterEq, -1);
         return out;
     }
 
@@ -397,16 +485,14 @@ private:
             ++pos;
             Expr r = Multiplicative();
             if (plus && l.type == Type::String && r.type == Type::String) {
-                l.s = [a = std::move(l.s), b = std::move(r.s)](Vars& v, Prov* p) { return a(v, p) + b(v, p); };
+                Emit(Code::Join, -1, static_cast<std::int32_t>(joins++));
+                l.str = Expr::Str::Joined;
                 continue;
             }
             if (l.type != Type::Int || r.type != Type::Int)
                 Fail(op,
                      std::string("type error: '") + op.text + "' needs " + (plus ? "two ints or two strings" : "ints"));
-            const std::int64_t sign = plus ? 1 : -1;
-            l.i = [sign, a = std::move(l.i), b = std::move(r.i)](Vars& v, Prov* p) {
-                return Wrap(std::int64_t{a(v, p)} + sign * b(v, p));
-            };
+            Emit(plus ? Code::Add : Code::Sub, -1);
         }
         return l;
     }
@@ -419,28 +505,19 @@ private:
             ++pos;
             Expr r = Unary();
             if (l.type != Type::Int || r.type != Type::Int) Fail(op, std::string("type error: '") + o + "' needs ints");
-            l.i = [o, a = std::move(l.i), b = std::move(r.i)](Vars& v, Prov* p) -> std::int32_t {
-                const std::int64_t x = a(v, p);
-                const std::int64_t y = b(v, p);
-                if (o == '*') return Wrap(x * y);
-                if (y == 0) {
-                    LogWarning("[Dialogue] Script divides by zero; the result is 0");
-                    return 0;
-                }
-                return Wrap(o == '/' ? x / y : x % y);
-            };
+            Emit(o == '*' ? Code::Mul : o == '/' ? Code::Div : Code::Mod, -1);
         }
         return l;
     }
 
     Expr Unary() {
-        Guard g(depth);
+        Guard g(nesting);
         if (IsOp("!")) {
             const Token& op = Peek();
             ++pos;
             Expr e = Unary();
             if (e.type != Type::Bool) Fail(op, "type error: '!' needs a bool");
-            e.b = [f = std::move(e.b)](Vars& v, Prov* p) { return !f(v, p); };
+            Emit(Code::Not, 0);
             e.column = op.column;
             return e;
         }
@@ -453,13 +530,12 @@ private:
                 Expr e;
                 e.type = Type::Int;
                 e.column = op.column;
-                const std::int32_t value = static_cast<std::int32_t>(n);
-                e.i = [value](Vars&, Prov*) { return value; };
+                Emit(Code::PushInt, 1, static_cast<std::int32_t>(n));
                 return e;
             }
             Expr e = Unary();
             if (e.type != Type::Int) Fail(op, "type error: '-' needs an int");
-            e.i = [f = std::move(e.i)](Vars& v, Prov* p) { return Wrap(-std::int64_t{f(v, p)}); };
+            Emit(Code::Neg, 0);
             e.column = op.column;
             return e;
         }
@@ -476,14 +552,15 @@ private:
                 const std::int32_t value = static_cast<std::int32_t>(t.number);
                 ++pos;
                 e.type = Type::Int;
-                e.i = [value](Vars&, Prov*) { return value; };
+                Emit(Code::PushInt, 1, value);
                 return e;
             }
             case Tok::Str: {
-                std::string value = t.text;
+                strings.push_back(t.text);
                 ++pos;
                 e.type = Type::String;
-                e.s = [value = std::move(value)](Vars&, Prov*) { return value; };
+                e.str = Expr::Str::Constant;
+                Emit(Code::PushStr, 1, static_cast<std::int32_t>(strings.size() - 1));
                 return e;
             }
             case Tok::Ident: {
@@ -491,7 +568,7 @@ private:
                     const bool value = t.text == "true";
                     ++pos;
                     e.type = Type::Bool;
-                    e.b = [value](Vars&, Prov*) { return value; };
+                    Emit(Code::PushInt, 1, value ? 1 : 0);
                     return e;
                 }
                 if (IsOp("(", 1)) {
@@ -504,15 +581,16 @@ private:
                 switch (info.type) {
                     case VariableType::Bool:
                         e.type = Type::Bool;
-                        e.b = [idx](Vars& v, Prov*) { return v.Store().GetBool(idx); };
+                        Emit(Code::LoadBool, 1, idx);
                         break;
                     case VariableType::Int:
                         e.type = Type::Int;
-                        e.i = [idx](Vars& v, Prov*) { return v.Store().GetInt(idx); };
+                        Emit(Code::LoadInt, 1, idx);
                         break;
                     case VariableType::String:
                         e.type = Type::String;
-                        e.s = [idx](Vars& v, Prov*) { return v.Store().GetString(idx); };
+                        e.str = Expr::Str::Variable;
+                        Emit(Code::LoadStr, 1, idx);
                         break;
                 }
                 return e;
@@ -535,7 +613,11 @@ private:
     std::vector<Token> toks;
     const Vars& vars;
     std::size_t pos = 0;
-    int depth = 0;
+    int nesting = 0;
+    std::vector<Op> code;
+    std::vector<std::string> strings;
+    std::uint32_t joins = 0;
+    int depth = 0, maxDepth = 0;
 };
 
 }  // namespace
@@ -543,7 +625,7 @@ private:
 ConditionFn CompileCondition(std::string_view text, const ArticyGlobalVariables& variables, ScriptError& error) {
     try {
         Compiler c(text, variables);
-        return c.Condition();
+        return ConditionFn(c.Condition());
     } catch (const CompileFailure& f) {
         error = {f.column, f.message};
         return {};
@@ -553,7 +635,7 @@ ConditionFn CompileCondition(std::string_view text, const ArticyGlobalVariables&
 InstructionFn CompileInstruction(std::string_view text, const ArticyGlobalVariables& variables, ScriptError& error) {
     try {
         Compiler c(text, variables);
-        return c.Instruction();
+        return InstructionFn(c.Instruction());
     } catch (const CompileFailure& f) {
         error = {f.column, f.message};
         return {};
@@ -561,7 +643,205 @@ InstructionFn CompileInstruction(std::string_view text, const ArticyGlobalVariab
 }
 
 // ---------------------------------------------------------------------------------------------
-// 4. ArticyScriptFragments
+// 4. Running a program
+
+CompiledScript::CompiledScript(const CompiledScript& other)
+    : program(other.program ? Program::Copy(other.program) : nullptr) {}
+
+CompiledScript& CompiledScript::operator=(const CompiledScript& other) {
+    if (this != &other) {
+        Program* copy = other.program ? Program::Copy(other.program) : nullptr;
+        Program::Free(program);
+        program = copy;
+    }
+    return *this;
+}
+
+CompiledScript& CompiledScript::operator=(CompiledScript&& other) noexcept {
+    if (this != &other) {
+        Program::Free(program);
+        program = other.program;
+        other.program = nullptr;
+    }
+    return *this;
+}
+
+CompiledScript::~CompiledScript() {
+    Program::Free(program);
+}
+
+bool CompiledScript::Run(ArticyGlobalVariables& variables, IBaseScriptMethodProvider* provider) const {
+    if (!program) return true;
+    union Slot {
+        std::int32_t i;
+        const std::string* s;
+    };
+    Slot stack[kStackSize];
+    int sp = 0;  // the number of values on the stack
+    VariableStore& store = variables.Store();
+    const std::string* constants = program->Strings();
+    // Strings joined by this run (only scripts that join strings have any).
+    std::vector<std::string> joined;
+    if (program->joinCount) joined.resize(program->joinCount);
+    std::string values[2];
+    const std::string* args[2] = {&values[0], &values[1]};
+
+    const Op* ops = program->Code();
+    const std::uint32_t size = program->codeSize;
+    for (std::uint32_t pc = 0; pc < size; ++pc) {
+        const Op& op = ops[pc];
+        switch (op.code) {
+            case Code::PushInt:
+                stack[sp++].i = op.b;
+                break;
+            case Code::PushStr:
+                stack[sp++].s = &constants[op.b];
+                break;
+            case Code::LoadBool:
+                stack[sp++].i = store.GetBool(op.b) ? 1 : 0;
+                break;
+            case Code::LoadInt:
+                stack[sp++].i = store.GetInt(op.b);
+                break;
+            case Code::LoadStr:
+                stack[sp++].s = &store.GetString(op.b);
+                break;
+            case Code::Not:
+                stack[sp - 1].i = !stack[sp - 1].i;
+                break;
+            case Code::Neg:
+                stack[sp - 1].i = Wrap(-std::int64_t{stack[sp - 1].i});
+                break;
+            case Code::Add:
+                --sp;
+                stack[sp - 1].i = Wrap(std::int64_t{stack[sp - 1].i} + stack[sp].i);
+                break;
+            case Code::Sub:
+                --sp;
+                stack[sp - 1].i = Wrap(std::int64_t{stack[sp - 1].i} - stack[sp].i);
+                break;
+            case Code::Mul:
+                --sp;
+                stack[sp - 1].i = Wrap(std::int64_t{stack[sp - 1].i} * stack[sp].i);
+                break;
+            case Code::Div:
+            case Code::Mod: {
+                --sp;
+                const std::int64_t x = stack[sp - 1].i;
+                const std::int64_t y = stack[sp].i;
+                if (y == 0) {
+                    LogWarning("[Dialogue] Script divides by zero; the result is 0");
+                    stack[sp - 1].i = 0;
+                } else {
+                    stack[sp - 1].i = Wrap(op.code == Code::Div ? x / y : x % y);
+                }
+                break;
+            }
+            case Code::Less:
+                --sp;
+                stack[sp - 1].i = stack[sp - 1].i < stack[sp].i;
+                break;
+            case Code::LessEq:
+                --sp;
+                stack[sp - 1].i = stack[sp - 1].i <= stack[sp].i;
+                break;
+            case Code::Greater:
+                --sp;
+                stack[sp - 1].i = stack[sp - 1].i > stack[sp].i;
+                break;
+            case Code::GreaterEq:
+                --sp;
+                stack[sp - 1].i = stack[sp - 1].i >= stack[sp].i;
+                break;
+            case Code::Equal:
+                --sp;
+                stack[sp - 1].i = stack[sp - 1].i == stack[sp].i;
+                break;
+            case Code::NotEqual:
+                --sp;
+                stack[sp - 1].i = stack[sp - 1].i != stack[sp].i;
+                break;
+            case Code::StrEqual:
+                --sp;
+                stack[sp - 1].i = *stack[sp - 1].s == *stack[sp].s;
+                break;
+            case Code::StrNotEqual:
+                --sp;
+                stack[sp - 1].i = *stack[sp - 1].s != *stack[sp].s;
+                break;
+            case Code::Join: {
+                --sp;
+                std::string& out = joined[static_cast<std::size_t>(op.b)];
+                out.reserve(stack[sp - 1].s->size() + stack[sp].s->size());
+                out.assign(*stack[sp - 1].s);
+                out.append(*stack[sp].s);
+                stack[sp - 1].s = &out;
+                break;
+            }
+            case Code::OrElse:
+                if (stack[sp - 1].i) {
+                    pc = static_cast<std::uint32_t>(op.b) - 1;
+                } else {
+                    --sp;
+                }
+                break;
+            case Code::AndThen:
+                if (!stack[sp - 1].i) {
+                    pc = static_cast<std::uint32_t>(op.b) - 1;
+                } else {
+                    --sp;
+                }
+                break;
+            case Code::SetBool:
+                store.SetBool(op.b, stack[--sp].i != 0);
+                break;
+            case Code::SetInt:
+                store.SetInt(op.b, stack[--sp].i);
+                break;
+            case Code::AddInt:
+                store.SetInt(op.b, Wrap(std::int64_t{store.GetInt(op.b)} + stack[--sp].i));
+                break;
+            case Code::SubInt:
+                store.SetInt(op.b, Wrap(std::int64_t{store.GetInt(op.b)} - stack[--sp].i));
+                break;
+            case Code::SetStr:
+                store.SetString(op.b, *stack[--sp].s);
+                break;
+            case Code::SetJoined:
+                store.SetString(op.b, std::move(*const_cast<std::string*>(stack[--sp].s)));
+                break;
+            case Code::AppendStr:
+                store.SetString(op.b, store.GetString(op.b) + *stack[--sp].s);
+                break;
+            case Code::SkipCall:
+                if (!provider) pc = static_cast<std::uint32_t>(op.b) - 1;
+                break;
+            case Code::ArgRef:
+                args[op.a] = stack[--sp].s;
+                break;
+            case Code::ArgCopy:
+                values[op.a] = *stack[--sp].s;
+                args[op.a] = &values[op.a];
+                break;
+            case Code::ArgInt: {
+                char digits[12];
+                const auto end = std::to_chars(digits, digits + sizeof digits, stack[--sp].i).ptr;
+                values[op.a].assign(digits, end);
+                args[op.a] = &values[op.a];
+                break;
+            }
+            case Code::Call:
+                ArticyScriptFragments::CallMethod(provider, op.a, args);
+                args[0] = &values[0];
+                args[1] = &values[1];
+                break;
+        }
+    }
+    return sp == 0 || stack[sp - 1].i != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. ArticyScriptFragments
 
 bool ArticyScriptFragments::AddDeferredCondition(std::int32_t hash, std::string_view text) {
     return !Conditions.count(hash) && deferredConditions.emplace(hash, text).second;
@@ -580,8 +860,9 @@ bool ArticyScriptFragments::CallCondition(ArticyGlobalVariables& variables, std:
         ScriptError err;
         ConditionFn fn = CompileCondition(d->second, variables, err);
         if (!fn) {
-            LogError("[Dialogue] Condition {} does not compile (column {}: {}); it holds", hash, err.column, err.message);
-            fn = [](ArticyGlobalVariables&, IBaseScriptMethodProvider*) { return true; };
+            LogError("[Dialogue] Condition {} does not compile (column {}: {}); it holds", hash, err.column,
+                     err.message);
+            fn = CompileCondition("", variables, err);  // holds
         }
         deferredConditions.erase(d);
         it = const_cast<ArticyScriptFragments*>(this)->Conditions.emplace(hash, std::move(fn)).first;
@@ -601,7 +882,7 @@ void ArticyScriptFragments::CallInstruction(ArticyGlobalVariables& variables, st
         if (!fn) {
             LogError("[Dialogue] Instruction {} does not compile (column {}: {}); it does nothing", hash, err.column,
                      err.message);
-            fn = [](ArticyGlobalVariables&, IBaseScriptMethodProvider*) {};
+            fn = CompileInstruction("", variables, err);  // does nothing
         }
         deferredInstructions.erase(d);
         it = const_cast<ArticyScriptFragments*>(this)->Instructions.emplace(hash, std::move(fn)).first;
@@ -651,62 +932,75 @@ DIALOGUE_FORWARD1(AnalyticsStoryReached)
 DIALOGUE_FORWARD1(OpenStorePage)
 DIALOGUE_FORWARD2(SetProfilePicture)
 
-void ArticyScriptFragments::CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* a) {
+namespace {
+// Calls method `methodIndex` with its arguments, `arg(i)` giving the i-th.
+template <class Arg>
+void Dispatch(IBaseScriptMethodProvider* p, int methodIndex, Arg&& arg) {
+    using F = ArticyScriptFragments;
     switch (methodIndex) {
         case 0:
-            AnalyticsChoiceMade(p, a[0], a[1]);
+            F::AnalyticsChoiceMade(p, arg(0), arg(1));
             break;
         case 1:
-            AnalyticsStepReached(p, a[0]);
+            F::AnalyticsStepReached(p, arg(0));
             break;
         case 2:
-            GroupedConversationFinished(p);
+            F::GroupedConversationFinished(p);
             break;
         case 3:
-            SaveGame(p);
+            F::SaveGame(p);
             break;
         case 4:
-            OpenRating(p);
+            F::OpenRating(p);
             break;
         case 5:
-            PlayAdFromFlow(p, a[0]);
+            F::PlayAdFromFlow(p, arg(0));
             break;
         case 6:
-            AddToHardCurrency(p, a[0], a[1]);
+            F::AddToHardCurrency(p, arg(0), arg(1));
             break;
         case 7:
-            CheckIfRVAvailable(p);
+            F::CheckIfRVAvailable(p);
             break;
         case 8:
-            AdPresented(p, a[0]);
+            F::AdPresented(p, arg(0));
             break;
         case 9:
-            AnalyticsNameChosen(p);
+            F::AnalyticsNameChosen(p);
             break;
         case 10:
-            UnlockAchievement(p, a[0]);
+            F::UnlockAchievement(p, arg(0));
             break;
         case 11:
-            OpenMenuFromFlow(p, a[0]);
+            F::OpenMenuFromFlow(p, arg(0));
             break;
         case 12:
-            OpenQuenvoInstagramPage(p);
+            F::OpenQuenvoInstagramPage(p);
             break;
         case 13:
-            AnalyticsPremiumChoicePresented(p, a[0], a[1]);
+            F::AnalyticsPremiumChoicePresented(p, arg(0), arg(1));
             break;
         case 14:
-            AnalyticsStoryReached(p, a[0]);
+            F::AnalyticsStoryReached(p, arg(0));
             break;
         case 15:
-            OpenStorePage(p, a[0]);
+            F::OpenStorePage(p, arg(0));
             break;
         case 16:
-            SetProfilePicture(p, a[0], a[1]);
+            F::SetProfilePicture(p, arg(0), arg(1));
             break;
         default:
             break;
     }
+}
+}  // namespace
+
+void ArticyScriptFragments::CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* a) {
+    Dispatch(p, methodIndex, [a](int i) -> const std::string& { return a[i]; });
+}
+
+void ArticyScriptFragments::CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* const* a) {
+    Dispatch(p, methodIndex, [a](int i) -> const std::string& { return *a[i]; });
 }
 
 }  // namespace dialogue

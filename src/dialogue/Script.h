@@ -1,5 +1,5 @@
 // Story scripts: the expression language of conditions and instructions, compiled once at load
-// into closures kept in `ArticyScriptFragments`, keyed by the script's signed 32-bit hash.
+// into small flat programs kept in `ArticyScriptFragments`, keyed by the script's signed 32-bit hash.
 //
 // The language:
 //   literals        12  "text"  'text'  true  false
@@ -21,7 +21,6 @@
 #include "dialogue/Variables.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,8 +29,49 @@
 
 namespace dialogue {
 
-using ConditionFn = std::function<bool(ArticyGlobalVariables&, IBaseScriptMethodProvider*)>;
-using InstructionFn = std::function<void(ArticyGlobalVariables&, IBaseScriptMethodProvider*)>;
+// A compiled script: one block of memory holding a postfix program (typed operations on a small
+// value stack, with variable slots resolved and jumps for && and ||) and its string constants. One
+// loop runs it; running allocates nothing unless the script joins strings, assigns a string or
+// passes a string variable longer than the small-string buffer to a method. Empty (false) when
+// the script did not compile.
+class CompiledScript {
+public:
+    CompiledScript() = default;
+    CompiledScript(const CompiledScript& other);
+    CompiledScript(CompiledScript&& other) noexcept : program(other.program) { other.program = nullptr; }
+    CompiledScript& operator=(const CompiledScript& other);
+    CompiledScript& operator=(CompiledScript&& other) noexcept;
+    ~CompiledScript();
+
+    explicit operator bool() const { return program != nullptr; }
+
+    struct Program;  // defined by the compiler
+
+protected:
+    explicit CompiledScript(Program* p) : program(p) {}
+    // Runs the program; for a condition, returns the value it leaves.
+    bool Run(ArticyGlobalVariables& variables, IBaseScriptMethodProvider* provider) const;
+
+    Program* program = nullptr;
+};
+
+class ConditionFn : public CompiledScript {
+public:
+    ConditionFn() = default;
+    explicit ConditionFn(Program* p) : CompiledScript(p) {}
+    bool operator()(ArticyGlobalVariables& variables, IBaseScriptMethodProvider* provider) const {
+        return Run(variables, provider);
+    }
+};
+
+class InstructionFn : public CompiledScript {
+public:
+    InstructionFn() = default;
+    explicit InstructionFn(Program* p) : CompiledScript(p) {}
+    void operator()(ArticyGlobalVariables& variables, IBaseScriptMethodProvider* provider) const {
+        Run(variables, provider);
+    }
+};
 
 // The stable hash of a script text (32-bit FNV-1a of its bytes, as a signed value).
 std::int32_t ScriptHash(std::string_view text);
@@ -90,9 +130,12 @@ public:
     static void SetProfilePicture(IBaseScriptMethodProvider* p, const std::string& aParam0,
                                   const std::string& aParam1);
 
-    // Calls a method by name with its arguments (used by compiled instructions); unknown names and
-    // wrong arity are caught at compile time.
+    // Calls a method by its index in kScriptMethods with its arguments; unknown names and wrong
+    // arity are caught at compile time.
     static void CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* args);
+    // The same with each argument by address (how compiled instructions call: constants are passed
+    // as they are, without a copy).
+    static void CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* const* args);
 
 private:
     mutable std::unordered_map<std::int32_t, std::string_view> deferredConditions, deferredInstructions;

@@ -190,13 +190,27 @@ private:
             plain = i + 1;
             out += '\\';
             switch (c) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '\b': out += 'b'; break;
-                case '\t': out += 't'; break;
-                case '\n': out += 'n'; break;
-                case '\f': out += 'f'; break;
-                case '\r': out += 'r'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '\b':
+                    out += 'b';
+                    break;
+                case '\t':
+                    out += 't';
+                    break;
+                case '\n':
+                    out += 'n';
+                    break;
+                case '\f':
+                    out += 'f';
+                    break;
+                case '\r':
+                    out += 'r';
+                    break;
                 default: {
                     static constexpr char hex[] = "0123456789abcdef";
                     out += "u00";
@@ -1632,7 +1646,7 @@ private:
     std::vector<Script> scripts;
     std::map<std::string, std::map<std::string, std::string>> texts;         // language -> key -> text
     std::map<std::string, std::map<std::string, std::string>> translations;  // from .loc files
-    std::unordered_map<std::string, std::pair<int, int>> keyOrigin;  // looked up, never walked
+    std::unordered_map<std::string, std::pair<int, int>> keyOrigin;          // looked up, never walked
     std::map<std::string, std::map<std::string, std::pair<int, int>>> translationOrigin;
     std::set<int> jumpTargets;
     struct PendingWarning {

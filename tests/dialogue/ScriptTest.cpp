@@ -111,6 +111,85 @@ TEST_F(Scripts, InstructionsAssignAndCallMethods) {
     EXPECT_EQ(vars.GetInt("p.n"), 11);
 }
 
+// Results of a table of instructions (each run on fresh variables), as the evaluator has always
+// given them: precedence, wrapping integers, division by zero, short-circuits, strings and escapes,
+// method arguments, statements seeing each other's effects, and a null provider skipping calls
+// (their arguments are not even evaluated).
+TEST_F(Scripts, ResultsAsTheyHaveAlwaysBeen) {
+    struct Case {
+        const char* text;
+        bool withProvider;
+        const char* expected;  // the variables, the divide-by-zero warnings and the calls after the run
+    };
+    const Case cases[] = {
+        {"p.n = 1 + 2 * 3 - 4 / 2 % 3", true, "flag=true n=5 name=Sam big=2147483647 warnings=0"},
+        {"p.n = -p.n * -2 - -3", true, "flag=true n=17 name=Sam big=2147483647 warnings=0"},
+        {"p.n = 2 - 3 - 4; q.big = 100 / 7 / 2", true, "flag=true n=-5 name=Sam big=7 warnings=0"},
+        {"p.n = -7 / 2; q.big = -7 % 3", true, "flag=true n=-3 name=Sam big=-1 warnings=0"},
+        {"p.n = 7 % -3; q.big = - -5", true, "flag=true n=1 name=Sam big=5 warnings=0"},
+        {"p.n = q.big * q.big; q.big = q.big + q.big", true, "flag=true n=1 name=Sam big=-2 warnings=0"},
+        {"p.n = -2147483648 / -1; q.big = -2147483648 % -1", true, "flag=true n=-2147483648 name=Sam big=0 warnings=0"},
+        {"p.n = -(-2147483648); q.big = -2147483648 - 1", true,
+         "flag=true n=-2147483648 name=Sam big=2147483647 warnings=0"},
+        {"q.big += 1; p.n -= -2147483648", true, "flag=true n=-2147483641 name=Sam big=-2147483648 warnings=0"},
+        {"p.n = 5 / 0 + 1; q.big = 5 % (p.n - 1)", true, "flag=true n=1 name=Sam big=0 warnings=2"},
+        {"p.flag = !p.flag == false", true, "flag=true n=7 name=Sam big=2147483647 warnings=0"},
+        {"p.flag = true || false && false", true, "flag=true n=7 name=Sam big=2147483647 warnings=0"},
+        {"p.flag = (true || false) && false", true, "flag=false n=7 name=Sam big=2147483647 warnings=0"},
+        {"p.flag = !(p.n > 3) || p.n == 7 && p.name != 'x'", true, "flag=true n=7 name=Sam big=2147483647 warnings=0"},
+        {"p.flag = p.flag == (p.n >= 7)", true, "flag=true n=7 name=Sam big=2147483647 warnings=0"},
+        {"p.flag = p.n > 100 && 1 / 0 == 0", true, "flag=false n=7 name=Sam big=2147483647 warnings=0"},
+        {"p.flag = p.n == 7 || 1 / 0 == 0", true, "flag=true n=7 name=Sam big=2147483647 warnings=0"},
+        {"p.flag = p.n != 7 || 1 % 0 == 0", true, "flag=true n=7 name=Sam big=2147483647 warnings=1"},
+        {"p.flag = p.n < 7 || p.n <= 6 || p.n > 7 || p.n >= 8", true,
+         "flag=false n=7 name=Sam big=2147483647 warnings=0"},
+        {"p.name = p.name + \" & \" + 'x'", true, "flag=true n=7 name=Sam & x big=2147483647 warnings=0"},
+        {"p.flag = p.name + 'a' == 'Sama'; p.name += p.name", true,
+         "flag=true n=7 name=SamSam big=2147483647 warnings=0"},
+        {"p.flag = 'abc' != 'abd' && '' == ''; p.name = ''", true, "flag=true n=7 name= big=2147483647 warnings=0"},
+        {"p.name = 'a\\'b\\n\\t\\\\' + \"\\\"\"", true, "flag=true n=7 name=a'b\n\t\\\" big=2147483647 warnings=0"},
+        {"p.name = 'a string long enough to live on the heap' + p.name", true,
+         "flag=true n=7 name=a string long enough to live on the heapSam big=2147483647 warnings=0"},
+        {"p.n = 1; p.n += p.n; p.n -= 3; p.name = p.name + p.name; p.flag = p.n == -1", true,
+         "flag=true n=-1 name=SamSam big=2147483647 warnings=0"},
+        {";; p.n = 2;;", true, "flag=true n=2 name=Sam big=2147483647 warnings=0"},
+        {"AnalyticsChoiceMade(p.name + '!', p.n * 2); SetProfilePicture('Maya', -5); UnlockAchievement(p.name)", true,
+         "flag=true n=7 name=Sam big=2147483647 warnings=0 [AnalyticsChoiceMade Sam!,14] [SetProfilePicture Maya,-5] "
+         "[UnlockAchievement Sam]"},
+        {"OpenStorePage((p.name)); AddToHardCurrency(\"Gift\", q.big + 1); GroupedConversationFinished()", true,
+         "flag=true n=7 name=Sam big=2147483647 warnings=0 [OpenStorePage Sam] [AddToHardCurrency Gift,-2147483648] "
+         "[GroupedConversationFinished]"},
+        {"AnalyticsPremiumChoicePresented('a long choice name here', 'PremiumChap12Price')", true,
+         "flag=true n=7 name=Sam big=2147483647 warnings=0 [AnalyticsPremiumChoicePresented a long choice name "
+         "here,PremiumChap12Price]"},
+        {"p.n = 1; AnalyticsStepReached(1 / 0); p.n = 2", true,
+         "flag=true n=2 name=Sam big=2147483647 warnings=1 [AnalyticsStepReached 0]"},
+        {"p.n = 1; AnalyticsStepReached(1 / 0); p.n = 2", false, "flag=true n=2 name=Sam big=2147483647 warnings=0"},
+        {"SaveGame(); p.name += 'x'; OpenMenuFromFlow(p.name)", false,
+         "flag=true n=7 name=Samx big=2147483647 warnings=0"},
+    };
+    for (const Case& c : cases) {
+        ArticyGlobalVariables fresh;
+        fresh.DeclareVariable("p", "flag", VariableType::Bool, Value(true));
+        fresh.DeclareVariable("p", "n", VariableType::Int, Value(7));
+        fresh.DeclareVariable("p", "name", VariableType::String, Value("Sam"));
+        fresh.DeclareVariable("q", "big", VariableType::Int, Value(2147483647));
+        ScriptError err;
+        InstructionFn fn = CompileInstruction(c.text, fresh, err);
+        ASSERT_TRUE(fn) << c.text << ": " << err.message;
+        LogLines log;
+        RecordingProvider provider;
+        fn(fresh, c.withProvider ? &provider : nullptr);
+        std::string state = std::string("flag=") + (fresh.GetBool("p.flag") ? "true" : "false") +
+                            " n=" + std::to_string(fresh.GetInt("p.n")) +
+                            " name=" + fresh.Unresolved_GetString("p.name") +
+                            " big=" + std::to_string(fresh.GetInt("q.big")) +
+                            " warnings=" + std::to_string(log.Count(LogLevel::Warning, "divides by zero"));
+        for (const auto& call : provider.calls) state += " [" + call.text + "]";
+        EXPECT_EQ(state, c.expected) << c.text;
+    }
+}
+
 TEST_F(Scripts, CallingByHashMissingHashesAndTheForecastFlag) {
     ArticyScriptFragments fragments;
     ScriptError err;
