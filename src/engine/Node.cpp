@@ -20,11 +20,56 @@ Node::~Node() {
 Node* Node::AddChild(std::string childName) {
     auto child = std::unique_ptr<Node>(new Node(scene, std::move(childName)));
     child->parent = this;
-    child->indexHint = children.size();
     Node* raw = child.get();
-    children.push_back(std::move(child));
+    PlaceChild(std::move(child), -1);
     ActiveChildAdded(raw);
     return raw;
+}
+
+void Node::PlaceChild(std::unique_ptr<Node> child, int siblingIndex) {
+    Node* raw = child.get();
+    if (siblingIndex < 0 || static_cast<size_t>(siblingIndex) >= ChildCount()) {
+        raw->indexHint = children.size();
+        children.push_back(std::move(child));
+        return;
+    }
+    Compact();
+    const size_t index = static_cast<size_t>(siblingIndex);
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    raw->indexHint = index;
+}
+
+void Node::Compact() const {
+    if (holes == 0) return;
+    size_t to = firstHole;
+    for (size_t from = firstHole; from < children.size(); ++from) {
+        if (!children[from]) continue;
+        children[from]->indexHint = to;
+        if (from != to) children[to] = std::move(children[from]);
+        ++to;
+    }
+    children.resize(to);
+    holes = 0;
+}
+
+std::unique_ptr<Node> Node::DetachChild(Node* child) {
+    const size_t slot = child->IndexInParent();
+    if (slot >= children.size()) return nullptr;
+    std::unique_ptr<Node> owned = std::move(children[slot]);
+    if (slot + 1 == children.size()) {
+        // The last one: no empty slot, and the ones before it are dropped with it.
+        children.pop_back();
+        while (!children.empty() && !children.back()) {
+            children.pop_back();
+            --holes;
+        }
+    } else {
+        if (holes == 0 || slot < firstHole) firstHole = slot;
+        ++holes;
+        // Closed up once they are half the slots: every pass is paid for by as many moves.
+        if (holes > 16 && holes * 2 > children.size()) Compact();
+    }
+    return owned;
 }
 
 size_t Node::IndexInParent() const {
@@ -77,7 +122,7 @@ const std::vector<Node*>& Node::ActiveChildren() const {
     if (activeChildrenStale) {
         activeChildren.clear();
         for (const auto& c : children)
-            if (c->activeSelf) activeChildren.push_back(c.get());
+            if (c && c->activeSelf) activeChildren.push_back(c.get());
         activeChildrenStale = false;
     }
     return activeChildren;
@@ -101,19 +146,13 @@ void Node::SetParent(Node* newParent, int siblingIndex) {
         return;
     }
     bool wasActive = ActiveInHierarchy();
-    auto& from = parent->children;
-    const auto at = from.begin() + static_cast<std::ptrdiff_t>(IndexInParent());
-    std::unique_ptr<Node> self = std::move(*at);
-    from.erase(at);
+    std::unique_ptr<Node> self = parent->DetachChild(this);
     if (activeSelf)
         parent->ActiveChildRemoved(this);
     else
         parent->ChildrenChanged();
-    auto& to = newParent->children;
-    size_t index = siblingIndex < 0 ? to.size() : std::min(static_cast<size_t>(siblingIndex), to.size());
-    to.insert(to.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    newParent->PlaceChild(std::move(self), siblingIndex);
     parent = newParent;
-    indexHint = index;
     if (activeSelf)
         newParent->ActiveChildAdded(this);
     else
@@ -123,6 +162,7 @@ void Node::SetParent(Node* newParent, int siblingIndex) {
 
 int Node::SiblingIndex() const {
     if (!parent) return 0;
+    parent->Compact();
     const size_t index = IndexInParent();
     return index < parent->children.size() ? static_cast<int>(index) : 0;
 }
@@ -130,13 +170,23 @@ int Node::SiblingIndex() const {
 void Node::SetSiblingIndex(int index) {
     if (!parent) return;
     auto& s = parent->children;
+    const size_t count = parent->ChildCount();
     const size_t from = IndexInParent();
-    size_t to = index < 0 ? 0 : std::min(static_cast<size_t>(index), s.size() - 1);
-    if (from >= s.size() || from == to) return;
-    std::unique_ptr<Node> self = std::move(s[from]);
-    s.erase(s.begin() + static_cast<std::ptrdiff_t>(from));
-    s.insert(s.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
-    indexHint = to;
+    if (from >= s.size()) return;
+    if (index >= 0 && static_cast<size_t>(index) + 1 >= count) {
+        // To the end: its slot is left empty, nothing behind it moves.
+        if (from + 1 == s.size()) return;
+        parent->PlaceChild(parent->DetachChild(this), -1);
+    } else {
+        parent->Compact();
+        const size_t at = IndexInParent();
+        const size_t to = index < 0 ? 0 : static_cast<size_t>(index);
+        if (at == to) return;
+        std::unique_ptr<Node> self = std::move(s[at]);
+        s.erase(s.begin() + static_cast<std::ptrdiff_t>(at));
+        s.insert(s.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
+        indexHint = to;
+    }
     if (activeSelf) {
         // Its place among the active children moves with it.
         parent->ActiveChildRemoved(this);
@@ -148,7 +198,7 @@ void Node::SetSiblingIndex(int index) {
 
 Node* Node::FindChild(std::string_view childName) const {
     for (const auto& c : children)
-        if (c->name == childName && !c->destroyRequested) return c.get();
+        if (c && c->name == childName && !c->destroyRequested) return c.get();
     return nullptr;
 }
 
@@ -184,7 +234,8 @@ void Node::SetActive(bool active) {
 
 void Node::CollectSubtree(std::vector<Node*>& out) {
     out.push_back(this);
-    for (auto& c : children) c->CollectSubtree(out);
+    for (auto& c : children)
+        if (c) c->CollectSubtree(out);
 }
 
 void Node::RefreshSubtree() {

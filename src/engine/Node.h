@@ -59,10 +59,16 @@ public:
     // The rectangle transform's values are kept as they are. Ignored (with a warning) for the root,
     // for a parent in another scene, or when `newParent` is this node or one of its descendants.
     void SetParent(Node* newParent, int siblingIndex = -1);
-    size_t ChildCount() const { return children.size(); }
+    size_t ChildCount() const { return children.size() - holes; }
     // The child at `index`, or null when out of range.
-    Node* Child(size_t index) const { return index < children.size() ? children[index].get() : nullptr; }
-    const std::vector<std::unique_ptr<Node>>& Children() const { return children; }
+    Node* Child(size_t index) const {
+        Compact();
+        return index < children.size() ? children[index].get() : nullptr;
+    }
+    const std::vector<std::unique_ptr<Node>>& Children() const {
+        Compact();
+        return children;
+    }
     // The children whose own active flag is on, in sibling order. Kept until a child is added,
     // removed, moved or (de)activated, so walking a long list of mostly hidden rows costs only the
     // shown ones.
@@ -182,7 +188,7 @@ private:
                 if (firstOnly) return true;
             }
         for (const auto& child : children)
-            if (child->CollectInChildren<T>(out, includeInactive, firstOnly) && firstOnly) return true;
+            if (child && child->CollectInChildren<T>(out, includeInactive, firstOnly) && firstOnly) return true;
         return false;
     }
 
@@ -192,9 +198,20 @@ private:
     bool activeSelf = true;
     int routineCount = 0;  // routines owned, kept by the scheduler (skips scans when 0)
     RectTransform rect;
-    std::vector<std::unique_ptr<Node>> children;
-    // The place of this node in its parent's children (searched from `indexHint`); the parent's
-    // children count when it is not there.
+    // The children in sibling order. A child that leaves (moved away, or to the end of this list)
+    // leaves an empty slot behind instead of shifting every sibling after it; the slots are closed
+    // up, in one pass, before anything reads the list by position and when they outnumber the
+    // children. The last slot is never empty.
+    mutable std::vector<std::unique_ptr<Node>> children;
+    mutable size_t holes = 0;      // empty slots in `children`
+    mutable size_t firstHole = 0;  // the first empty slot (when there is one)
+    void Compact() const;
+    // Puts `child` (already detached) among the children at `siblingIndex` (-1 or past the end: last).
+    void PlaceChild(std::unique_ptr<Node> child, int siblingIndex);
+    // Takes `child` out of this node's children (null when it is not one), in constant time.
+    std::unique_ptr<Node> DetachChild(Node* child);
+    // The slot of this node in its parent's children (searched from `indexHint`); the number of
+    // slots when it is not there. Slots keep sibling order but count empty ones.
     size_t IndexInParent() const;
     mutable size_t indexHint = 0;
     // The children changed: an active child came (added, moved in, activated) or went (removed,

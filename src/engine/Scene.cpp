@@ -96,11 +96,9 @@ void Scene::DestroyNodeNow(Node* node) {
     std::erase_if(running, [&](Behaviour* b) { return std::binary_search(dead.begin(), dead.end(), b); });
     Handle<Node> self(node);
     if (Node* n = self.Get(); n && n->parent) {
-        auto& siblings = n->parent->children;
-        const size_t index = n->IndexInParent();
         Node* parent = n->parent;
         const bool wasShown = n->activeSelf;
-        if (index < siblings.size()) siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(index));  // frees n
+        parent->DetachChild(n).reset();  // frees n
         if (wasShown)
             parent->ActiveChildRemoved(n);  // only compared by address: n is gone
         else

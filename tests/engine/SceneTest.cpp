@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -268,8 +269,17 @@ TEST_F(SceneTest, SceneTeardownRunsOnDisableAndOnDestroy) {
 // of change (short lists are updated in place, long ones rebuilt), in long and short lists alike.
 TEST_F(SceneTest, ActiveChildrenAndSiblingPlacesFollowEveryChange) {
     Node* lists[2] = {loop.Root()->AddChild("short"), loop.Root()->AddChild("long")};
-    for (int i = 0; i < 12; ++i) lists[0]->AddChild("s");
-    for (int i = 0; i < 400; ++i) lists[1]->AddChild("l");
+    // What the order must be, kept by hand beside the tree.
+    std::vector<Node*> model[2];
+    for (int i = 0; i < 12; ++i) model[0].push_back(lists[0]->AddChild("s"));
+    for (int i = 0; i < 400; ++i) model[1].push_back(lists[1]->AddChild("l"));
+    const auto modelOf = [&](Node* list) -> std::vector<Node*>& { return model[list == lists[0] ? 0 : 1]; };
+    const auto moveInModel = [&](Node* child, Node* to, size_t index) {
+        auto& from = modelOf(child->Parent());
+        from.erase(std::find(from.begin(), from.end(), child));
+        auto& dest = modelOf(to);
+        dest.insert(dest.begin() + static_cast<std::ptrdiff_t>(std::min(index, dest.size())), child);
+    };
     uint32_t seed = 12345;
     const auto next = [&seed](uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
@@ -277,43 +287,73 @@ TEST_F(SceneTest, ActiveChildrenAndSiblingPlacesFollowEveryChange) {
     };
     const auto check = [&](int step) {
         for (Node* list : lists) {
+            // The count and the active children first: they must not need the list tidied up.
+            ASSERT_EQ(list->ChildCount(), modelOf(list).size()) << list->Name() << " step " << step;
             std::vector<Node*> shown;
-            for (size_t i = 0; i < list->ChildCount(); ++i) {
-                Node* child = list->Child(i);
+            for (Node* child : modelOf(list))
                 if (child->ActiveSelf()) shown.push_back(child);
-                ASSERT_EQ(child->SiblingIndex(), static_cast<int>(i)) << list->Name() << " step " << step;
-            }
             ASSERT_EQ(list->ActiveChildren(), shown) << list->Name() << " step " << step;
+            for (size_t i = 0; i < list->ChildCount(); ++i) {
+                ASSERT_EQ(list->Child(i), modelOf(list)[i]) << list->Name() << " step " << step << " child " << i;
+                ASSERT_EQ(list->Child(i)->SiblingIndex(), static_cast<int>(i)) << list->Name() << " step " << step;
+            }
         }
     };
     for (int step = 0; step < 3000; ++step) {
         Node* list = lists[next(2)];
         const size_t count = list->ChildCount();
-        Node* child = count ? list->Child(next(static_cast<uint32_t>(count))) : nullptr;
+        // Picked from the model: asking the list by position would tidy it up at every step.
+        Node* child = count ? modelOf(list)[next(static_cast<uint32_t>(count))] : nullptr;
         const uint64_t version = list->ChildrenVersion();
-        switch (next(6)) {
+        Node* other = lists[list == lists[0] ? 1 : 0];
+        // One step in four moves a node to the end, as a pool hands its nodes back out.
+        const uint32_t kind = next(4) == 0 ? 6 + next(2) : next(6);
+        switch (kind) {
             case 0:
-                list->AddChild("new");
+                modelOf(list).push_back(list->AddChild("new"));
                 break;
             case 1:
                 if (child) child->SetActive(!child->ActiveSelf());
                 break;
             case 2:
-                if (child) child->SetSiblingIndex(static_cast<int>(next(static_cast<uint32_t>(count))));
+                if (child) {
+                    const size_t to = next(static_cast<uint32_t>(count));
+                    moveInModel(child, list, to);
+                    child->SetSiblingIndex(static_cast<int>(to));
+                }
                 break;
             case 3:  // mostly near the end, as a thread appends before its trailing spacers
-                if (child) child->SetSiblingIndex(static_cast<int>(count) - 1 - static_cast<int>(next(3)));
+                if (child) {
+                    const int to = std::max(0, static_cast<int>(count) - 1 - static_cast<int>(next(3)));
+                    moveInModel(child, list, static_cast<size_t>(to));
+                    child->SetSiblingIndex(to);
+                }
                 break;
             case 4:
                 if (child) {
-                    Node* other = lists[list == lists[0] ? 1 : 0];
-                    child->SetParent(other, static_cast<int>(next(static_cast<uint32_t>(other->ChildCount() + 1))));
+                    const size_t to = next(static_cast<uint32_t>(other->ChildCount() + 1));
+                    moveInModel(child, other, to);
+                    child->SetParent(other, static_cast<int>(to));
                 }
                 break;
             case 5:
                 if (child) {
+                    auto& m = modelOf(list);
+                    m.erase(std::find(m.begin(), m.end(), child));
                     child->Destroy();
                     loop.Step();
+                }
+                break;
+            case 6:
+                if (child) {
+                    moveInModel(child, list, count);
+                    child->SetAsLastSibling();
+                }
+                break;
+            case 7:
+                if (child) {
+                    moveInModel(child, other, other->ChildCount());
+                    child->SetParent(other);
                 }
                 break;
         }
