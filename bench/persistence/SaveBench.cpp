@@ -13,6 +13,9 @@
 //   SaveThroughput  back-to-back saves through the worker, each with a new entry and each written
 //                   (no coalescing), in pairs with the floor of the same bytes with the same flushes
 //   SaveCoalescing  saves asked for faster than the disk: how many reach it
+//   UploadFrame     what the frame that starts a cloud upload pays for its bytes, one new entry since
+//                   the last save (0: flushed and encoded on the frame, as when the app is leaving;
+//                   1: captured, and encoded on the save worker)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -292,6 +295,27 @@ void SaveCoalescing(benchmark::State& state) {
     state.counters["written"] = static_cast<double>(after.written - before.written);
 }
 
+void UploadFrame(benchmark::State& state) {
+    const bool onWorker = state.range(0) == 1;
+    EntireSaveStructureNSS record = LateGameRecord();
+    SaveLoad::SetWriteOnWorker(true);
+    int n = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AddEntry(record, n++);
+        state.ResumeTiming();
+        auto encoded = SaveLoad::EncodeForUpload(record, !onWorker);
+        state.PauseTiming();
+        encoded->Wait();  // the worker's share, not the frame's
+        bytes = encoded->Bytes() ? encoded->Bytes()->size() : 0;
+        state.ResumeTiming();
+    }
+    SaveLoad::SetWriteOnWorker(false);
+    state.counters["upload_bytes"] = static_cast<double>(bytes);
+    state.SetLabel(onWorker ? "on the worker" : "on the frame");
+}
+
 }  // namespace
 
 BENCHMARK(SaveToFile)->Unit(benchmark::kMillisecond);
@@ -304,3 +328,4 @@ BENCHMARK(SaveFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeCapture)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveThroughput)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveCoalescing)->Unit(benchmark::kMillisecond);
+BENCHMARK(UploadFrame)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMillisecond);

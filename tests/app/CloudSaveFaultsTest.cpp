@@ -18,6 +18,9 @@
 #include "platform/cloud/FakeCloudStorage.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -184,6 +187,63 @@ TEST_F(CloudSaveFaults, UploadsThatFailAreTriedAgainAndChangesElsewhereAreNeverO
     EXPECT_TRUE(log.Contains("firebase save nss to big for upload"));
     d.Until([&] { return !c.uploadInFlight; });
     EXPECT_EQ(cloud->requested.size(), requests) << "nothing asked of the cloud";
+}
+
+// With saves on the worker (as the game runs): starting an upload neither waits for the save on its
+// way nor encodes on the frame, and the copy that goes up is the record with that save in it.
+TEST_F(CloudSaveFaults, AnUploadStartedWhileASaveIsOnItsWayCarriesItAndLeavesTheFrameAlone) {
+    PlayOnce();
+    game::SaveLoad::SetWriteOnWorker(true);
+    struct Off {
+        ~Off() {
+            game::SaveLoad::SetWriteStepHook({});
+            game::SaveLoad::SetWriteOnWorker(false);
+            game::SaveLoad::StopWorker();
+        }
+    } off;
+    Device d(cloud, dataDir, accountsDir);
+    ASSERT_TRUE(d.Until([&] { return d.Started() && !d.Cloud().uploadInFlight; }));
+    game::SaveInCloudManager& c = d.Cloud();
+    game::GameManager& hub = *d.session->Scene()->hub;
+
+    // The next write stops at its first step; a helper lets it go after a while, so that an upload
+    // that waited for it shows as `helperReleased` instead of hanging the test.
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false, helperReleased = false;
+    game::SaveLoad::SetWriteStepHook([&](engine::SafeWriteStep step) {
+        if (step != engine::SafeWriteStep::TempOpened) return;
+        std::unique_lock lock(m);
+        if (held) return;
+        held = true;
+        cv.notify_all();
+        if (!cv.wait_for(lock, std::chrono::seconds(2), [&] { return release; })) helperReleased = true;
+    });
+    hub.hasAlreadyRated = !hub.hasAlreadyRated;
+    const bool marker = hub.hasAlreadyRated;
+    game::SaveLoad::Save("main");
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return held; }));
+    }
+    const auto puts = [&] { return std::count(cloud->requested.begin(), cloud->requested.end(), std::string("put ") + kPath); };
+    const auto putsBefore = puts();
+    const size_t requests = cloud->requested.size();
+    c.TryToUploadSave();
+    EXPECT_TRUE(c.uploadInFlight);
+    EXPECT_EQ(cloud->requested.size(), requests) << "nothing asked of the cloud before the bytes are made";
+    {
+        std::lock_guard lock(m);
+        EXPECT_FALSE(helperReleased) << "the upload's start did not wait for the write";
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(d.Until([&] { return !c.uploadInFlight && puts() > putsBefore; }));
+    ASSERT_TRUE(cloud->files.count(kPath));
+    auto uploaded = game::SaveLoad::LoadDataFromJSONBytes<game::EntireSaveStructureNSS>(&cloud->files[kPath].bytes);
+    ASSERT_TRUE(uploaded.has_value());
+    EXPECT_EQ(uploaded->HasAlreadyRated, marker) << "the save that was on its way went up";
+    EXPECT_GT(c.dateLastSaveUploadUTC.ToUnixMilliseconds(), uploadedMs) << "and counts as this device's upload";
 }
 
 // ---- sign-in ----

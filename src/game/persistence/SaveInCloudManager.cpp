@@ -385,7 +385,9 @@ void SaveInCloudManager::UploadBeforeLeaving() {
     GameManager* hub = GameManager::instance;
     if (!hub || !hub->gameLoadedAndStarted || !LoggedIn() || choiceOffered) return;
     Log::Info("[CloudSave] Uploading before the app leaves.");
+    leaving = true;
     TryToUploadSave();
+    leaving = false;
 }
 
 void SaveInCloudManager::UploadFailed() {
@@ -400,34 +402,47 @@ void SaveInCloudManager::UploadSaveNSS() {
         Log::Warning("[CloudSave] Trying to upload but currentEntireSaveNSS is null.");
         return UploadFailed();
     }
-    // The cloud gets what the local file holds: the save on its way is written first.
-    SaveLoad::Flush();
+    // The cloud gets what the local file holds: the bytes are made after the save on its way.
     Log::Info("[CloudSave] before SaveDataToJSONBytes in UploadSave");
-    std::string error;
-    auto bytes = SaveLoad::SaveDataToJSONBytes(*hub->currentEntireSaveNSS, &error);
-    Log::Info("[CloudSave] after SaveDataToJSONBytes in UploadSave");
+    uploadInFlight = true;
+    WithSaveBytes([this](std::optional<std::vector<uint8_t>> bytes, const std::string& error) {
+        Log::Info("[CloudSave] after SaveDataToJSONBytes in UploadSave");
+        if (!CheckUploadBytes(bytes, error)) {
+            uploadInFlight = false;
+            return UploadFailed();
+        }
+        AskBeforeUpload();
+    });
+}
+
+bool SaveInCloudManager::CheckUploadBytes(const std::optional<std::vector<uint8_t>>& bytes, const std::string& error) {
     if (!bytes) {
         Log::Warning("[CloudSave] Trying to upload but the save could not be encoded: " + error);
-        return UploadFailed();
+        return false;
     }
     if (bytes->size() > maxAllowedSize) {
         Log::Warning("[CloudSave] Trying to upload but save nss is too big.");
         ReportError("firebase save nss to big for upload",
                     fmt::format("Trying to upload but save too big: {0}", bytes->size()));
-        return UploadFailed();
+        return false;
     }
+    return true;
+}
+
+void SaveInCloudManager::AskBeforeUpload() {
     const std::string userId = UserId();
     if (!FirebaseAuthManager::Instance || userId.empty()) {
         Log::Warning("[CloudSave] Trying to upload save nss but currentUser is null.");
+        uploadInFlight = false;
         return UploadFailed();
     }
     auto storage = FirebaseManager::Storage();
     const std::string path = CloudPathFor(userId);
     if (!storage || path.empty()) {
         Log::Warning("[CloudSave] Trying to upload save nss but there is no cloud storage.");
+        uploadInFlight = false;
         return UploadFailed();
     }
-    uploadInFlight = true;
     // Before replacing the cloud copy: has another device put a newer one there?
     storage->GetMetadata(path, WhileAlive([this, storage, path, userId](const platform::CloudAnswer& a) {
         if (!a.ok && !a.IsNotFound()) {
@@ -461,14 +476,11 @@ void SaveInCloudManager::UploadSaveNSS() {
 void SaveInCloudManager::PutSave(std::shared_ptr<platform::ICloudStorage> storage, std::string path,
                                  std::string userId) {
     GameManager* hub = GameManager::instance;
-    SaveLoad::Flush();
-    std::string error;
-    auto bytes = hub && hub->currentEntireSaveNSS ? SaveLoad::SaveDataToJSONBytes(*hub->currentEntireSaveNSS, &error)
-                                                  : std::nullopt;
-    if (!bytes || bytes->size() > maxAllowedSize) {
+    if (!hub || !hub->currentEntireSaveNSS) {
         UploadFinished();
         return UploadFailed();
     }
+    // The metadata is read in the frame the record is captured, so that both tell of the same moment.
     std::map<std::string, std::string> custom;
     custom["hc"] = std::to_string(hub->hardCurrencyManager ? hub->hardCurrencyManager->currentHardCurrency
                                                             : hub->currentEntireSaveNSS->HardCurrency);
@@ -478,8 +490,21 @@ void SaveInCloudManager::PutSave(std::shared_ptr<platform::ICloudStorage> storag
         hub->conversationManager ? hub->conversationManager->currentLastDialogueLogged : std::string();
     custom["dialogue"] = dialogue.empty() ? "error" : dialogue;
     custom["tovik"] = engine::Device::UniqueIdentifier();
-    const size_t size = bytes->size();
-    storage->PutBytes(path, std::move(*bytes), std::move(custom), WhileAlive([this, userId, size](const platform::CloudAnswer& a) {
+    WithSaveBytes([this, storage, path, userId, custom = std::move(custom)](
+                      std::optional<std::vector<uint8_t>> bytes, const std::string&) mutable {
+        if (!bytes || bytes->size() > maxAllowedSize) {
+            UploadFinished();
+            return UploadFailed();
+        }
+        PutBytes(storage, path, userId, std::move(*bytes), std::move(custom));
+    });
+}
+
+void SaveInCloudManager::PutBytes(std::shared_ptr<platform::ICloudStorage> storage, const std::string& path,
+                                  const std::string& userId, std::vector<uint8_t> bytes,
+                                  std::map<std::string, std::string> custom) {
+    const size_t size = bytes.size();
+    storage->PutBytes(path, std::move(bytes), std::move(custom), WhileAlive([this, userId, size](const platform::CloudAnswer& a) {
         if (!a.ok) {
             ReportError("firebase uploading save nss failed",
                         "PutBytesAsync was canceled or encountered an error: " + ErrorText(a));
@@ -503,6 +528,35 @@ void SaveInCloudManager::PutSave(std::shared_ptr<platform::ICloudStorage> storag
         Event("upload", fmt::format("ok {0} bytes", size));
         UploadFinished();
     }));
+}
+
+namespace {
+engine::Routine WhenEncoded(std::shared_ptr<EncodedSave> job, std::function<void()> then) {
+    // The wait holds a plain pointer (the frame keeps `job`): an awaiter's captured copies are not
+    // released safely by every compiler.
+    co_await engine::Until([j = job.get()] { return j->Ready(); });
+    then();
+}
+}  // namespace
+
+void SaveInCloudManager::WithSaveBytes(SaveBytesFunction then) {
+    GameManager* hub = GameManager::instance;
+    if (!hub || !hub->currentEntireSaveNSS) return then(std::nullopt, "there is no save record");
+    std::shared_ptr<EncodedSave> encoded = SaveLoad::EncodeForUpload(*hub->currentEntireSaveNSS, leaving);
+    if (encoded->Ready()) return then(std::move(encoded->Bytes()), encoded->Error());
+    // Looked at in each frame's routine phase: the routine ends with this component, and `then` with it.
+    auto delivered = std::make_shared<bool>(false);
+    auto deliver = [encoded, delivered, then = std::move(then)]() mutable {
+        if (*delivered) return;
+        *delivered = true;
+        then(std::move(encoded->Bytes()), encoded->Error());
+    };
+    engine::RoutineHandle routine = StartRoutine(WhenEncoded(encoded, deliver));
+    if (!routine.IsRunning() && !*delivered) {
+        // No routine here (an inactive component): the frame waits for the worker instead.
+        encoded->Wait();
+        deliver();
+    }
 }
 
 void SaveInCloudManager::UploadFinished() {

@@ -28,9 +28,11 @@
 #include "platform/cloud/CloudStorage.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Node;
@@ -156,6 +158,18 @@ private:
     void StartGameIfStarting();
     void StartGameFromLocalSave();
     void PutSave(std::shared_ptr<platform::ICloudStorage> storage, std::string path, std::string userId);
+    // Hands the bytes of the hub's record (or nothing and the reason) to `then`: encoded on the save
+    // worker and delivered in a later frame when saves are written there, else (and while the app is
+    // leaving) at once. Nothing happens once this manager is gone.
+    using SaveBytesFunction = std::function<void(std::optional<std::vector<uint8_t>> bytes, const std::string& error)>;
+    void WithSaveBytes(SaveBytesFunction then);
+    // The bytes may go up (logged and reported when not).
+    bool CheckUploadBytes(const std::optional<std::vector<uint8_t>>& bytes, const std::string& error);
+    // Checks the account and the storage, then whether the cloud copy is still this device's, then puts.
+    void AskBeforeUpload();
+    void PutBytes(std::shared_ptr<platform::ICloudStorage> storage, const std::string& path, const std::string& userId,
+                  std::vector<uint8_t> bytes, std::map<std::string, std::string> custom);
+    bool leaving = false;  // UploadBeforeLeaving is under way: no frame may follow
     void UploadFinished();
     void PlanUploadRetry();
     static void FillSummary(Summary& s, const EntireSaveStructureNSS& record);

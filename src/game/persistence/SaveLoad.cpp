@@ -115,6 +115,39 @@ void SaveLoad::SaveDataToJSONOnWorker(const EntireSaveStructureNSS& data, const 
     Worker().Submit(Capturer().Capture(data, path));
 }
 
+void EncodedSave::Wait() {
+    std::unique_lock lock(mutex);
+    filled.wait(lock, [&] { return Ready(); });
+}
+
+void EncodedSave::Deliver(std::optional<std::vector<uint8_t>> encoded, std::string reason) {
+    {
+        std::lock_guard lock(mutex);
+        bytes = std::move(encoded);
+        error = std::move(reason);
+        ready.store(true, std::memory_order_release);
+    }
+    filled.notify_all();
+}
+
+std::shared_ptr<EncodedSave> SaveLoad::EncodeForUpload(const EntireSaveStructureNSS& data, bool now) {
+    auto result = std::make_shared<EncodedSave>();
+    if (writeOnWorker && !now) {
+        DeliverWorkerReports();
+        Worker().SubmitEncode(Capturer().Capture(data, std::string()),
+                              [result](std::optional<std::vector<uint8_t>> bytes, std::string error) {
+                                  result->Deliver(std::move(bytes), std::move(error));
+                              });
+        return result;
+    }
+    // What the file holds first: the save on its way is written before these bytes are made.
+    Flush();
+    std::string error;
+    auto bytes = SaveDataToJSONBytes(data, &error);
+    result->Deliver(std::move(bytes), std::move(error));
+    return result;
+}
+
 void SaveLoad::Flush() {
     Worker().Flush();
     DeliverWorkerReports();

@@ -58,6 +58,25 @@ struct SaveLoadOutcome {
     std::string detail;                  // what went wrong, for the log and the player
 };
 
+// Bytes of a save encoded for the cloud, filled in once (by the save worker or at once).
+class EncodedSave {
+public:
+    bool Ready() const { return ready.load(std::memory_order_acquire); }
+    // Blocks until ready.
+    void Wait();
+    // Once ready: the bytes, or nothing and `Error()`.
+    std::optional<std::vector<uint8_t>>& Bytes() { return bytes; }
+    const std::string& Error() const { return error; }
+    void Deliver(std::optional<std::vector<uint8_t>> encoded, std::string reason);
+
+private:
+    std::mutex mutex;
+    std::condition_variable filled;
+    std::atomic<bool> ready{false};
+    std::optional<std::vector<uint8_t>> bytes;
+    std::string error;
+};
+
 class SaveLoad {
 public:
     static constexpr const char* saveDirectory = "Saves";
@@ -96,8 +115,8 @@ public:
     static void SetWriteOnWorker(bool onWorker);
     static bool WritesOnWorker();
     // Waits for the last save asked for to be on disk (or failed); at once when none is on its way.
-    // Quitting, going to the background and the cloud upload call it. Main thread. Also delivers
-    // the reports of the worker's writes.
+    // Quitting and going to the background call it (so does the cloud upload when the app leaves).
+    // Main thread. Also delivers the reports of the worker's writes.
     static void Flush();
     // Flushes and ends the worker thread (the end of the program); a later save starts it again.
     static void StopWorker();
@@ -106,6 +125,11 @@ public:
     // Captures `data` (sharing what did not change since the last capture) and hands it to the
     // worker, which encodes it and writes it as SaveDataToJSON does. Main thread.
     static void SaveDataToJSONOnWorker(const EntireSaveStructureNSS& data, const std::string& path);
+    // The bytes a save of `data` would write, for the cloud upload. With writes on the worker (and
+    // not `now`) the frame pays for a capture only: the worker encodes it after the save on its way,
+    // and the result is ready some time later (main thread: poll Ready, or Wait). Otherwise the last
+    // save is flushed and `data` encoded here: ready on return.
+    static std::shared_ptr<EncodedSave> EncodeForUpload(const EntireSaveStructureNSS& data, bool now = false);
     // After logged entries were changed in place (a loaded save brought up to the story): the next
     // capture copies the lists anew instead of taking only what was added.
     static void ForgetCapturedLists();

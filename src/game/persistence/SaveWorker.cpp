@@ -152,6 +152,18 @@ void SaveWorker::Submit(std::shared_ptr<const SaveCapture> capture) {
     // `dropped` is released here, outside the lock.
 }
 
+void SaveWorker::SubmitEncode(std::shared_ptr<const SaveCapture> capture, EncodedFunction done) {
+    {
+        std::lock_guard lock(mutex);
+        encodes.push_back({std::move(capture), std::move(done), counts.submitted});
+        if (!thread.joinable()) {
+            stopping = false;
+            thread = std::thread([this] { Run(); });
+        }
+    }
+    wake.notify_one();
+}
+
 void SaveWorker::Flush() {
     std::unique_lock lock(mutex);
     const uint64_t target = counts.submitted;
@@ -164,7 +176,7 @@ void SaveWorker::Stop() {
         std::unique_lock lock(mutex);
         if (!thread.joinable()) return;
         const uint64_t target = counts.submitted;
-        done.wait(lock, [&] { return finished >= target; });
+        done.wait(lock, [&] { return finished >= target && encodes.empty() && !writing; });
         stopping = true;
         ending = std::move(thread);
     }
@@ -180,7 +192,23 @@ SaveWorker::Counts SaveWorker::GetCounts() const {
 void SaveWorker::Run() {
     std::unique_lock lock(mutex);
     for (;;) {
-        wake.wait(lock, [&] { return pending || stopping; });
+        wake.wait(lock, [&] { return pending || !encodes.empty() || stopping; });
+        // An encode waits for the writes submitted before it only: a stream of newer saves does not hold it up.
+        if (!encodes.empty() && (!pending || finished >= encodes.front().afterSubmitted)) {
+            EncodeJob job = std::move(encodes.front());
+            encodes.erase(encodes.begin());
+            writing = true;
+            lock.unlock();
+            std::string error;
+            auto bytes = EncodeSaveCapture(*job.capture, &error);
+            job.capture.reset();  // as below: released before it counts as done
+            job.done(std::move(bytes), std::move(error));
+            job.done = nullptr;
+            lock.lock();
+            writing = false;
+            done.notify_all();
+            continue;
+        }
         if (!pending) return;  // stopping with nothing left
         std::shared_ptr<const SaveCapture> capture = std::move(pending);
         pending.reset();

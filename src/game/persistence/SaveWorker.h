@@ -77,6 +77,12 @@ public:
 
     // Any thread. `capture` becomes the one to write next; one still waiting is dropped (coalesced).
     void Submit(std::shared_ptr<const SaveCapture> capture);
+    // Called on the worker with the bytes of a capture, or nothing and the reason.
+    using EncodedFunction = std::function<void(std::optional<std::vector<uint8_t>> bytes, std::string error)>;
+    // Any thread. Encodes `capture` on the worker once the writes submitted before it are done (or
+    // dropped for a newer one), ahead of those submitted after it, and hands the bytes to `done`
+    // there. Never coalesced; Stop waits for it.
+    void SubmitEncode(std::shared_ptr<const SaveCapture> capture, EncodedFunction done);
     // Waits until every capture submitted before the call is written (or dropped for a newer one
     // that is written). Returns at once when nothing is pending.
     void Flush();
@@ -96,6 +102,12 @@ private:
     mutable std::mutex mutex;
     std::condition_variable wake, done;
     std::shared_ptr<const SaveCapture> pending;
+    struct EncodeJob {
+        std::shared_ptr<const SaveCapture> capture;
+        EncodedFunction done;
+        uint64_t afterSubmitted = 0;  // the writes submitted before it
+    };
+    std::vector<EncodeJob> encodes;  // in the order asked, after the pending write
     bool writing = false, stopping = false;
     Counts counts;
     // Submissions handed to the worker (taken or dropped) and finished: Flush waits for the number

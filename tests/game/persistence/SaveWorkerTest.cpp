@@ -126,6 +126,7 @@ protected:
         SaveLoad::SetErrorReporter([this](const std::string& name, const std::string&) { reports.push_back(name); });
     }
     void TearDown() override {
+        SaveLoad::SetWriteOnWorker(false);
         SaveLoad::StopWorker();
         SaveLoad::SetWriteStepHook({});
         SaveLoad::SetErrorReporter({});
@@ -248,4 +249,59 @@ TEST(SaveChecksum, IsTheCommonCrc32) {
         EXPECT_EQ(game::SaveCrc32(std::span<const uint8_t>(odd).subspan(0, n)),
                   reference(std::span<const uint8_t>(odd).subspan(0, n)))
             << n << " bytes";
+}
+
+TEST_F(SaveWorkerTest, TheUploadsBytesAreMadeOnTheWorkerAfterTheSaveOnItsWay) {
+    const std::string path = SaveLoad::SaveFilePath("main");
+    EntireSaveStructureNSS record = Record(50);
+    SaveLoad::SetWriteOnWorker(true);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false, reached = false;
+    SaveLoad::SetWriteStepHook([&](SafeWriteStep step) {
+        if (step != SafeWriteStep::TempHalfWritten) return;
+        std::unique_lock lock(m);
+        if (reached) return;
+        reached = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    Log(record, "E_saved");
+    SaveLoad::SaveDataToJSONOnWorker(record, path);
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return reached; }));
+    }
+    // The write hangs: asking for the upload's bytes does not wait for it.
+    Log(record, "E_asked");
+    const std::vector<uint8_t> expected = Encoded(record);
+    auto encoded = SaveLoad::EncodeForUpload(record);
+    EXPECT_FALSE(encoded->Ready()) << "made behind the write on its way, not on the asking thread";
+    Log(record, "E_later");  // after the request: not in its bytes
+    auto second = SaveLoad::EncodeForUpload(record);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    encoded->Wait();
+    ASSERT_TRUE(encoded->Bytes().has_value()) << encoded->Error();
+    EXPECT_EQ(*encoded->Bytes(), expected) << "the record as it was when the bytes were asked for";
+    SaveFileCondition condition{};
+    auto onDisk = ReadSave(&condition);
+    ASSERT_EQ(condition, SaveFileCondition::Sound) << "the save asked for before is on disk by then";
+    EXPECT_EQ(onDisk->LastPositionInFlow, "E_saved");
+    SaveLoad::StopWorker();
+    EXPECT_TRUE(second->Ready()) << "stopping the worker finishes the bytes still asked for";
+    EXPECT_EQ(second->Bytes().value_or(std::vector<uint8_t>{}), Encoded(record));
+
+    // Leaving (no frame may follow): the last save is flushed and the bytes made at once.
+    Log(record, "E_leaving");
+    SaveLoad::SaveDataToJSONOnWorker(record, path);
+    auto now = SaveLoad::EncodeForUpload(record, true);
+    EXPECT_TRUE(now->Ready());
+    EXPECT_EQ(now->Bytes().value_or(std::vector<uint8_t>{}), Encoded(record));
+    EXPECT_EQ(ReadSave()->LastPositionInFlow, "E_leaving");
+    SaveLoad::SetWriteOnWorker(false);
+    EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << (reports.empty() ? "" : reports[0]);
 }
