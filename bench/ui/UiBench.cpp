@@ -6,6 +6,9 @@
 //   BM_AddBubble        adding one bubble at the end and the frame that lays it out and draws it
 //                       (the bubble's own cost is this minus BM_ThreadFrame; a software target moves
 //                       the drawn thread up and draws only the strip below it)
+//   .../over_picture:1  the same two over a picture, as the conversation screen draws its thread: the
+//                       picture stays while the thread moves, so what moved is drawn again (the
+//                       picture copied without blending, nothing drawn under it)
 //   BM_TypingDots       one frame of a still thread with a small animated image (a software target
 //                       draws only the rectangle that changed)
 //   BM_CullPass         one culling pass over the 20,000 rows (runs after the content moved 45 units);
@@ -86,7 +89,8 @@ struct ThreadFixture {
     Culler* culler = nullptr;
     int added = 0;
 
-    explicit ThreadFixture(int bubbles) {
+    // `picture`: the thread over a picture, as the conversation screen's background.
+    explicit ThreadFixture(int bubbles, bool picture = false) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         renderer = Renderer::Offscreen(540, 960);
         Screen::SetSize(540, 960);
@@ -96,6 +100,12 @@ struct ThreadFixture {
         loop.loop.AddPhaseHandler(FramePhase::Render, [this] { renderer->Present(); });
         Node* canvas = loop.Root()->AddChild("Canvas");
         canvas->AddComponent<Canvas>();
+        if (picture) {
+            Node* ground = canvas->AddChild("Picture");
+            ground->Rect().anchorMin = {0, 0};
+            ground->Rect().anchorMax = {1, 1};
+            ground->AddComponent<Image>()->SetSprite("threads/leo");
+        }
         Node* view = canvas->AddChild("View");
         view->Rect().anchorMin = {0, 0};
         view->Rect().anchorMax = {1, 1};
@@ -170,7 +180,7 @@ void BM_ThreadFrame(benchmark::State& state) {
 BENCHMARK(BM_ThreadFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ThreadScrolling(benchmark::State& state) {
-    ThreadFixture f(kBubbles);
+    ThreadFixture f(kBubbles, state.range(0) != 0);
     int frame = 0;
     for (auto _ : state) {
         // Up and down through about a screen and a half, a little each frame.
@@ -184,10 +194,10 @@ void BM_ThreadScrolling(benchmark::State& state) {
     state.counters["pixels_drawn"] = static_cast<double>(f.renderer->LastPixelsDrawn());
     state.counters["goal_ms"] = 2.0;
 }
-BENCHMARK(BM_ThreadScrolling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadScrolling)->Unit(benchmark::kMillisecond)->ArgName("over_picture")->Arg(0)->Arg(1);
 
 void BM_AddBubble(benchmark::State& state) {
-    ThreadFixture f(kBubbles);
+    ThreadFixture f(kBubbles, state.range(0) != 0);
     for (auto _ : state) {
         f.AddBubble();
         f.scroll->SetVerticalNormalizedPosition(0);
@@ -201,7 +211,7 @@ void BM_AddBubble(benchmark::State& state) {
     state.counters["pixels_moved"] = static_cast<double>(f.renderer->LastPixelsMoved());
     state.SetLabel("includes the frame that lays it out and draws it; goal: BM_ThreadFrame + 0.5 ms");
 }
-BENCHMARK(BM_AddBubble)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddBubble)->Unit(benchmark::kMillisecond)->ArgName("over_picture")->Arg(0)->Arg(1);
 
 // A still thread with one small thing moving (as the typing dots): the frame draws that much.
 void BM_TypingDots(benchmark::State& state) {

@@ -180,7 +180,12 @@ void Renderer::Execute(const Command& c, const SDL_Rect* within) {
         case Command::Type::Copy:
             SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(c.texture, c.a);
-            if (c.degrees == 0)
+            if (Replaces(c)) {
+                // Blending a pixel of full alpha gives that pixel: copying it is the same, faster.
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+                SDL_RenderCopyF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest);
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+            } else if (c.degrees == 0)
                 SDL_RenderCopyF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest);
             else
                 SDL_RenderCopyExF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest, -c.degrees, nullptr,
@@ -290,8 +295,50 @@ bool Renderer::ExactWithin(const std::vector<Placed>& now, const SDL_Rect& withi
     return true;
 }
 
+bool Renderer::Replaces(const Command& c) const {
+    if (!partialRedraw || c.type != Command::Type::Copy || !c.opaque || c.degrees != 0) return false;
+    if ((c.r & c.g & c.b & c.a) != 255) return false;
+    const int sw = c.hasSource ? c.source.w : c.textureWidth, sh = c.hasSource ? c.source.h : c.textureHeight;
+    return c.dest.w == static_cast<float>(sw) && c.dest.h == static_cast<float>(sh);
+}
+
+size_t Renderer::FirstShowing(const SDL_Rect* region) const {
+    const SDL_Rect screen{0, 0, width, height};
+    const SDL_Rect wanted = region ? Overlap(*region, screen) : screen;
+    if (Empty(wanted)) return 0;
+    for (size_t k = commands.size(); k-- > 1;) {
+        const Command& c = commands[k];
+        if (!Replaces(c)) continue;
+        const SDL_FRect& d = c.dest;
+        if (d.x != std::floor(d.x) || d.y != std::floor(d.y)) continue;  // placed in whole pixels: exactly there
+        SDL_Rect drawn{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+        for (size_t i = k; i-- > 0;)
+            if (commands[i].type == Command::Type::Clip) {
+                if (commands[i].hasClip) drawn = Overlap(drawn, commands[i].source);
+                break;
+            }
+        SDL_Rect covered;
+        if (SDL_IntersectRect(&drawn, &wanted, &covered) && SameRect(covered, wanted)) return k;
+    }
+    return 0;
+}
+
+void Renderer::StartAt(size_t from, const SDL_Rect* region) {
+    if (from == 0) return;  // the clear sets the clip
+    Command clip;
+    clip.type = Command::Type::Clip;  // none, unless one is in force
+    for (size_t i = from; i-- > 0;)
+        if (commands[i].type == Command::Type::Clip) {
+            clip = commands[i];
+            break;
+        }
+    Execute(clip, region);
+}
+
 void Renderer::DrawWithin(const std::vector<Placed>& now, const SDL_Rect& within) {
-    for (size_t j = 0; j < commands.size(); ++j) {
+    const size_t from = FirstShowing(&within);
+    StartAt(from, &within);
+    for (size_t j = from; j < commands.size(); ++j) {
         const Command& c = commands[j];
         const bool draws = c.type == Command::Type::Fill || c.type == Command::Type::Copy;
         if (draws && Empty(Overlap(now[j].touched, within))) continue;
@@ -557,7 +604,9 @@ bool Renderer::Flush() {
     if (!invalid && partialRedraw && FlushChangedPart()) {
         ++framesDrawnInPart;
     } else {
-        for (const Command& c : commands) Execute(c, nullptr);
+        const size_t from = FirstShowing(nullptr);
+        StartAt(from, nullptr);
+        for (size_t j = from; j < commands.size(); ++j) Execute(commands[j], nullptr);
         lastPixelsDrawn = static_cast<int64_t>(width) * height;
         lastPixelsMoved = 0;
     }
@@ -594,6 +643,29 @@ void Renderer::FillRect(const RectF& rect, Color color) {
     Record(c);
 }
 
+namespace {
+
+// No pixel of the surface lets what is below show through.
+bool Opaque(SDL_Surface* s) {
+    if (SDL_HasColorKey(s) || SDL_ISPIXELFORMAT_INDEXED(s->format->format)) return false;
+    const Uint32 mask = s->format->Amask;
+    if (mask == 0) return true;
+    if (s->format->BytesPerPixel != 4 || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & mask) != mask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+}  // namespace
+
 const Renderer::Cached* Renderer::TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version) {
     auto it = textures.find(key);
     if (it != textures.end() && it->second.version == version) return &it->second;
@@ -607,6 +679,7 @@ const Renderer::Cached* Renderer::TextureFor(uint64_t key, SDL_Surface* surface,
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     Cached fresh{texture, version, ++uploads};
     fresh.width = surface->w, fresh.height = surface->h;
+    fresh.opaque = Opaque(surface);
     if (it != textures.end()) {
         retired.push_back(it->second.texture);
         it->second = fresh;
@@ -626,6 +699,7 @@ void Renderer::DrawImage(uint64_t key, SDL_Surface* surface, uint64_t version, c
     c.texture = cached->texture;
     c.serial = cached->serial;
     c.textureWidth = cached->width, c.textureHeight = cached->height;
+    c.opaque = cached->opaque;
     c.r = ToByte(tint.r), c.g = ToByte(tint.g), c.b = ToByte(tint.b), c.a = ToByte(tint.a);
     if (source) c.hasSource = true, c.source = *source;
     c.dest = ToSdl(dest);
@@ -648,6 +722,7 @@ void Renderer::DrawSliced(const Sprite& sprite, const RectF& dest, Color tint, f
     piece.texture = cached->texture;
     piece.serial = cached->serial;
     piece.textureWidth = cached->width, piece.textureHeight = cached->height;
+    piece.opaque = cached->opaque;
     piece.r = ToByte(tint.r), piece.g = ToByte(tint.g), piece.b = ToByte(tint.b), piece.a = ToByte(tint.a);
     piece.hasSource = true;
     const int sw = sprite.Width(), sh = sprite.Height();

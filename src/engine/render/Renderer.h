@@ -13,7 +13,9 @@
 // pixels come out exactly as a whole redraw would leave them (frames with a scaled or rotated image
 // in that rectangle are drawn whole). When the calls under one clip are the last frame's moved up or
 // down by whole pixels (a scrolled or grown list), the pixels already drawn there are moved instead,
-// and only the strip the move uncovered and the calls that differ besides are drawn again.
+// and only the strip the move uncovered and the calls that differ besides are drawn again. There,
+// images without a see-through pixel are copied rather than blended, and what such an image hides
+// wholly (the clear included) is not drawn at all.
 // One renderer is current at a time (the latest one created); components reach it through
 // Current() to forget their textures when they go. Main thread only.
 #pragma once
@@ -107,6 +109,7 @@ private:
         uint64_t version = 0;
         uint64_t serial = 0;  // unique per upload: tells a frame's images apart even at a reused address
         int width = 0, height = 0;
+        bool opaque = false;  // no pixel lets what is below show through
     };
     const Cached* TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version);
     SDL_FRect ToSdl(const RectF& r) const;
@@ -123,6 +126,7 @@ private:
         SDL_FRect dest{};
         float degrees = 0;
         int textureWidth = 0, textureHeight = 0;  // Copy: the whole texture's size (not hashed: the serial says it)
+        bool opaque = false;                      // Copy: the texture has no see-through pixel (nor is it hashed)
     };
     // The pixels a call may touch: its destination (whole pixels, a pixel of slack around it) within
     // the clip in force. Empty for clip changes and the clear.
@@ -146,6 +150,15 @@ private:
     bool ExactWithin(const std::vector<Placed>& now, const SDL_Rect& within) const;
     // Draws `commands` inside `within` only (clears it first).
     void DrawWithin(const std::vector<Placed>& now, const SDL_Rect& within);
+    // The call replaces every pixel it draws (an opaque image copied unscaled and untinted, on a
+    // software target: copied without blending).
+    bool Replaces(const Command& c) const;
+    // The first call to carry out inside `region` (nullptr: the screen): the last one that replaces
+    // all of it, what comes before being hidden, or the first call.
+    size_t FirstShowing(const SDL_Rect* region) const;
+    // Before carrying out the calls from `from` on inside `region` (nullptr: everywhere): sets the
+    // clip in force there (nothing for the first call, the clear).
+    void StartAt(size_t from, const SDL_Rect* region);
     // The pixels the software target keeps (the offscreen surface or the window's), or nullptr.
     SDL_Surface* KeptPixels() const;
     void Execute(const Command& c, const SDL_Rect* within);

@@ -370,3 +370,67 @@ TEST_P(UiDrawMoved, MovedListsEqualTheSameFramesDrawnWhole) {
     EXPECT_EQ(differing, 0) << "frames whose pixels differ from the whole redraw";
     EXPECT_GT(renderer->FramesMoved(), 40u) << "most scrolls moved the pixels already drawn";
 }
+
+// An image with no see-through pixel, drawn untinted at its own size, shows exactly its own pixels
+// over whatever is below; tinted, or with one see-through pixel, it blends. What such an image hides
+// wholly need not be drawn, but anything it leaves uncovered (an edge, a part cut off by a clip) is.
+TEST_F(UiDraw, OpaqueImagesShowTheirOwnPixelsAndHideWhatIsBelow) {
+    SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32));
+    uint32_t seed = 3;
+    for (int i = 0; i < 40 * 40; ++i) {
+        auto* p = static_cast<uint8_t*>(image->pixels) + i * 4;
+        for (int k = 0; k < 3; ++k) seed = seed * 1664525u + 1013904223u, p[k] = static_cast<uint8_t>(seed >> 24);
+        p[3] = 255;
+    }
+    SurfacePtr holed(SDL_ConvertSurfaceFormat(image.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    static_cast<uint8_t*>(holed->pixels)[(5 * 40 + 5) * 4 + 3] = 0;
+    const uint64_t plain = NewTextureKey(), withHole = NewTextureKey(), picture = NewTextureKey();
+    renderer->Begin(Color(0.2f, 0.3f, 0.4f, 0.5f));
+    renderer->FillRect({0, 0, 200, 200}, Color(1, 0, 0, 0.5f));
+    renderer->DrawImage(plain, image.get(), 0, {10, 10, 40, 40}, Color::White());
+    renderer->DrawImage(withHole, holed.get(), 0, {60, 10, 40, 40}, Color::White());
+    renderer->DrawImage(plain, image.get(), 0, {110, 10, 40, 40}, Color(1, 1, 1, 0.5f));
+    renderer->Present();
+    SurfacePtr frame = renderer->ReadPixels();
+    const auto at = [&frame](int x, int top) {
+        return static_cast<const uint8_t*>(frame->pixels) + top * frame->pitch + x * 4;
+    };
+    const auto source = [&image](int x, int y) { return static_cast<const uint8_t*>(image->pixels) + (y * 40 + x) * 4; };
+    int exact = 0, holeShowsBelow = 0, tintedBlends = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            exact += std::memcmp(at(10 + x, 150 + y), source(x, y), 4) == 0;
+            if (x == 5 && y == 5)
+                holeShowsBelow = std::memcmp(at(65, 155), at(5, 100), 4) == 0;
+            else
+                exact += std::memcmp(at(60 + x, 150 + y), source(x, y), 4) == 0;
+            tintedBlends += std::memcmp(at(110 + x, 150 + y), source(x, y), 3) != 0;
+        }
+    EXPECT_EQ(exact, 2 * 40 * 40 - 1) << "an opaque image and one with a hole give their own pixels";
+    EXPECT_TRUE(holeShowsBelow) << "the hole shows what is below";
+    EXPECT_GT(tintedBlends, 40 * 40 / 2) << "a see-through tint blends";
+
+    // A screen-sized opaque picture one row short of the bottom, then clipped short of the right edge:
+    // the clear shows where it does not reach, though the frame before was red there.
+    SurfacePtr big(SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_FillRect(big.get(), nullptr, SDL_MapRGBA(big->format, 0, 255, 0, 255));
+    const auto frameWith = [&](const RectF& place, const RectF* clip) {
+        renderer->Begin(Color::Black());
+        renderer->FillRect({0, 0, 200, 200}, Color(1, 0, 0, 1));
+        renderer->Present();
+        renderer->Begin(Color(0, 0, 1, 1));
+        if (clip) renderer->PushClip(*clip);
+        renderer->DrawImage(picture, big.get(), 0, place, Color::White());
+        if (clip) renderer->PopClip();
+        renderer->FillRect({90, 90, 20, 20}, Color(1, 1, 1, 0.5f));
+        renderer->Present();
+    };
+    frameWith({0, 1, 200, 200}, nullptr);
+    EXPECT_EQ(Pixel(100, 0), (std::array<int, 3>{0, 0, 255})) << "the row below the picture";
+    EXPECT_EQ(Pixel(20, 20), (std::array<int, 3>{0, 255, 0}));
+    const RectF leftPart{0, 0, 150, 200};
+    frameWith({0, 0, 200, 200}, &leftPart);
+    EXPECT_EQ(Pixel(180, 100), (std::array<int, 3>{0, 0, 255})) << "the part the clip cut off";
+    EXPECT_EQ(Pixel(20, 100), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(Pixel(100, 100), (std::array<int, 3>{128, 255, 128})) << "drawn over the picture";
+}
