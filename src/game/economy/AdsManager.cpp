@@ -79,6 +79,8 @@ void AdsManager::OnEnable() {
 
 void AdsManager::OnDisable() {
     Unsubscribe();
+    // The close of a video on screen now would go unheard: the next request is the service's to judge.
+    isRVShowing = false;
 }
 
 void AdsManager::Subscribe() {
@@ -124,6 +126,15 @@ void AdsManager::Update() {
 // ---- rewarded videos ----
 
 void AdsManager::ShowRewardedAd(const std::string& specialHCRewardKey) {
+    if (isRVShowing || isRVOpened) {
+        // One video at a time: a second request would change what the one on screen pays, and its
+        // failure would mark that one closed. It is dropped; the video on screen pays its own amount.
+        engine::Log::Warning("[Ads] A rewarded video is already on screen: the request for \"{0}\" is dropped.",
+                             specialHCRewardKey);
+        adRequestFromMenu = false;
+        Report("rewarded", contextOfOffer, "dropped", 0);
+        return;
+    }
     rewardHC = HCFromKey(specialHCRewardKey);
     rewardKey = specialHCRewardKey;
     if (adRequestFromMenu) TryToApplySpecialBonusForAdFromMenu();
@@ -134,7 +145,7 @@ void AdsManager::ShowRewardedAd(const std::string& specialHCRewardKey) {
     Report("rewarded", contextOfOffer, available ? "shown" : "unavailable", 0);
     // Asked even without a video: the service answers with its show-failed event.
     if (adService) {
-        isRVShowing = available;
+        if (available) isRVShowing = true;
         adService->ShowRewardedVideo();
     }
 }

@@ -8,9 +8,10 @@
 //                     response menu, never within `minSecondsBetweenInterstitials` of the last one's
 //                     close (such a request is dropped). Loads retry 10 s after a failure.
 //   the banner        only while the interlude is on screen and nothing covers the conversation.
-// One full-screen ad at a time: an interstitial asked for while a rewarded video is being shown (the
-// chapter-end video offer runs into the interlude's interstitial) waits for the video's close or
-// failure, then is shown as if asked for at that moment; the video pays as it would alone.
+// One full-screen ad at a time: a second rewarded video asked for while one is on screen is dropped;
+// an interstitial asked for while a rewarded video is being shown (the chapter-end video offer runs
+// into the interlude's interstitial) waits for the video's close or failure, then is shown as if asked
+// for at that moment; the video pays as it would alone.
 // The service only loads, shows and reports (its events are handled while the manager is enabled).
 // Nothing is requested before consent allows ads. Main thread only.
 #pragma once

@@ -280,6 +280,26 @@ TEST(AdsTogether, AnInterstitialAskedForDuringARewardedVideoShowsAfterItsCloseAn
     EXPECT_EQ(rig.hc->currentHardCurrency, 0);
 }
 
+TEST(AdsTogether, ASecondVideoAskedForWhileOneIsOnScreenIsDroppedAndTheFirstPaysItsOwnAmount) {
+    for (bool opened : {false, true}) {
+        AdsRig rig;
+        rig.service->SetRewardedAvailable(true);
+        rig.ads->ShowRewardedAd("EndChapterReward");  // 50
+        if (opened) rig.service->onRewardedOpened.Invoke();
+        rig.ads->SetAdRequestFromMenu();
+        rig.ads->ShowRewardedAd("LeftMenuRVAdReward");  // 25
+        EXPECT_EQ(rig.service->rewardedShows, 1) << "the service is not asked again";
+        EXPECT_EQ(rig.reports.back().outcome, "dropped");
+        EXPECT_FALSE(rig.ads->adRequestFromMenu);
+        rig.service->onRewardedOpened.Invoke();
+        rig.service->onRewardedRewarded.Invoke();
+        rig.service->onRewardedClosed.Invoke();
+        EXPECT_EQ(rig.hc->currentHardCurrency, 50) << "the video on screen pays its own amount, once";
+        rig.ads->ShowRewardedAd("LeftMenuRVAdReward");
+        EXPECT_EQ(rig.service->rewardedShows, 2) << "after the close a new video may be asked for";
+    }
+}
+
 TEST(AdsStart, WaitsForConsentThenStartsTheServiceAndLogsImpressions) {
     AdsRig rig;
     rig.privacy->allowed = false;
