@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <fmt/format.h>
 
 namespace dialogue {
@@ -236,16 +237,22 @@ private:
             for (const OutgoingConnection& c : p.Connections()) {
                 s.U64("to", c.TargetId());
                 s.U64("to pin", c.TargetPinId());
-                s.Derived("linked", fmt::format("{} {}", c.Target ? c.Target->TechnicalName.view() : std::string_view("-"),
-                                                c.TargetPin ? c.TargetPin->Id : 0));
+                s.Derived("linked", [&] {
+                    return fmt::format("{} {}", c.Target ? c.Target->TechnicalName.view() : std::string_view("-"),
+                                       c.TargetPin ? c.TargetPin->Id : 0);
+                });
             }
-            std::string from;
-            for (const IncomingConnection& c : db.IncomingConnections(p))
-                from += fmt::format("{}:{} ", c.Source ? c.Source->TechnicalName.view() : std::string_view("-"),
-                                    c.SourcePin ? c.SourcePin->Id : 0);
-            s.Derived("incoming", from);
-            s.Derived("owner", fmt::format("{} #{} {}", p.Owner ? p.Owner->TechnicalName.view() : std::string_view("-"), p.Index(),
-                                           p.Kind == PinKind::Input ? "in" : "out"));
+            s.Derived("incoming", [&] {
+                std::string from;
+                for (const IncomingConnection& c : db.IncomingConnections(p))
+                    from += fmt::format("{}:{} ", c.Source ? c.Source->TechnicalName.view() : std::string_view("-"),
+                                        c.SourcePin ? c.SourcePin->Id : 0);
+                return from;
+            });
+            s.Derived("owner", [&] {
+                return fmt::format("{} #{} {}", p.Owner ? p.Owner->TechnicalName.view() : std::string_view("-"),
+                                   p.Index(), p.Kind == PinKind::Input ? "in" : "out");
+            });
         }
     }
 
@@ -273,7 +280,9 @@ struct BinarySink {
         Le(static_cast<std::uint32_t>(v.size()));
         out.append(v);
     }
-    void Derived(std::string_view, std::string_view) {}
+    // What loading derives is not written (the description's `what` is never called).
+    template <class What>
+    void Derived(std::string_view, const What&) {}
 };
 
 struct TextSink {
@@ -292,6 +301,11 @@ struct TextSink {
     void F32(std::string_view n, float v) { Line(n, fmt::format("{}", v)); }
     void Str(std::string_view n, std::string_view v) { Line(n, fmt::format("\"{}\"", v)); }
     void Derived(std::string_view n, std::string_view v) { Line(n, v); }
+    template <class What>
+        requires std::is_invocable_v<const What&>
+    void Derived(std::string_view n, const What& what) {
+        Line(n, what());
+    }
 };
 
 }  // namespace

@@ -130,7 +130,7 @@ public:
         db.objects.reserve(objects);
         db.byId.Reserve(objects, {db.objects});
         db.byTechName.Reserve(objects, {db.objects});
-        pinsById.Reserve(objects * 2u);
+        ReservePins(objects * 2u);
         for (std::uint32_t i = 0; i < objects; ++i) ReadObject();
         Link();
         const std::uint32_t tables = Count(8);
@@ -208,45 +208,65 @@ private:
     // The payload lives as long as the database (mapped or adopted): strings are views of it.
     std::string_view Kept() { return Str(); }
 
-    // The pins of one side of `obj` in the database's storage, set on it.
-    template <class P>
-    P* PlacePins(FlowObject& obj, std::size_t n) {
-        if (n > kMostPins) Fail(Describe(obj) + ": more pins than an object can have");
-        P* at = db.arena->AllocateArray<P>(n);
-        for (std::size_t i = 0; i < n; ++i) new (at + i) P;
-        if constexpr (std::is_same_v<P, InputPin>) obj.inputs = at, obj.inputCount = static_cast<std::uint16_t>(n);
-        else obj.outputs = at, obj.outputCount = static_cast<std::uint16_t>(n);
-        return at;
+    // The pins of `obj` in one block of the database's storage: its input pins, then its output
+    // pins (their connections are placed when they are linked), added to `pins`.
+    void PlacePins(FlowObject& obj, std::size_t inputs, std::size_t outputs, std::vector<Pin*>& pins) {
+        if (inputs > kMostPins || outputs > kMostPins) Fail(Describe(obj) + ": more pins than an object can have");
+        const std::size_t n = inputs + outputs;
+        auto* block = n ? static_cast<unsigned char*>(db.arena->Allocate(n * sizeof(Pin), alignof(Pin))) : nullptr;
+        for (std::size_t i = 0; i < n; ++i) {
+            Pin* pin = i < inputs ? static_cast<Pin*>(new (block + i * sizeof(Pin)) InputPin)
+                                  : static_cast<Pin*>(new (block + i * sizeof(Pin)) OutputPin);
+            pin->Kind = i < inputs ? PinKind::Input : PinKind::Output;
+            pin->Owner = &obj;
+            pins.push_back(pin);
+        }
+        obj.pins = block;
+        obj.inputCount = static_cast<std::uint16_t>(inputs);
+        obj.outputCount = static_cast<std::uint16_t>(outputs);
     }
-    void SetConnections(Pin& pin, OutgoingConnection* conns, std::size_t n) {
+    void CountConnections(Pin& pin, std::size_t n) {
         if (n > kMostConnections) Fail(Describe(*pin.Owner) + ": more connections on a pin than it can have");
-        pin.connections = conns;
         pin.connectionCount = static_cast<std::uint16_t>(n);
     }
 
-    template <class P>
-    void ReadPins(FlowObject& obj, bool input, std::vector<Pin*>& pins) {
+    // The fields of a pin as read, before its object's pins are placed.
+    struct ReadPin {
+        ObjectId id;
+        std::int32_t hash;
+        std::uint32_t connections;
+        bool hasScript;
+    };
+    std::uint32_t ReadPinSide(FlowObject& obj) {
         const std::uint32_t n = Count(17);
-        P* at = PlacePins<P>(obj, n);
         for (std::uint32_t i = 0; i < n; ++i) {
-            P& pin = at[i];
-            pin.Id = Le<std::uint64_t>();
-            if (pin.Id == 0) Fail(Describe(obj) + ": a pin has id 0");
-            pin.Kind = input ? PinKind::Input : PinKind::Output;
-            pin.Owner = &obj;
-            pin.HasScript = U8() != 0;
-            pin.ScriptHash = Le<std::int32_t>();
-            const std::uint32_t c = Count(16);
-            auto* conns = db.arena->AllocateArray<OutgoingConnection>(c);
-            for (std::uint32_t k = 0; k < c; ++k) {
-                new (conns + k) OutgoingConnection;
+            ReadPin pin{};
+            pin.id = Le<std::uint64_t>();
+            if (pin.id == 0) Fail(Describe(obj) + ": a pin has id 0");
+            pin.hasScript = U8() != 0;
+            pin.hash = Le<std::int32_t>();
+            pin.connections = Count(16);
+            for (std::uint32_t k = 0; k < pin.connections; ++k) {
                 const ObjectId target = Le<std::uint64_t>();
                 const ObjectId targetPin = Le<std::uint64_t>();
                 if (target == 0) Fail(Describe(obj) + ": a connection has no target");
                 pendingConnections.push_back({target, targetPin});
             }
-            SetConnections(pin, conns, c);
-            pins.push_back(&pin);
+            readPins.push_back(pin);
+        }
+        return n;
+    }
+    void ReadPins(FlowObject& obj, std::vector<Pin*>& pins) {
+        readPins.clear();
+        const std::uint32_t inputs = ReadPinSide(obj);
+        const std::uint32_t outputs = ReadPinSide(obj);
+        PlacePins(obj, inputs, outputs, pins);
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            const ReadPin& r = readPins[i];
+            pins[i]->Id = r.id;
+            pins[i]->HasScript = r.hasScript;
+            pins[i]->ScriptHash = r.hash;
+            CountConnections(*pins[i], r.connections);
         }
     }
 
@@ -280,19 +300,17 @@ private:
         if (auto* flow = obj->As<FlowObject>()) {
             std::vector<Pin*>& pins = pinScratch;
             pins.clear();
-            ReadPins<InputPin>(*flow, true, pins);
-            ReadPins<OutputPin>(*flow, false, pins);
+            ReadPins(*flow, pins);
             for (Pin* p : pins) {
-                if (db.FindObjectById(p->Id) || !pinsById.Insert(p->Id, p))
+                if (!AddPin(p))
                     Fail(where() + ": pin id " + std::to_string(p->Id) + " is used twice");
             }
         }
-        if (pinsById.Contains(obj->Id)) Fail(where() + ": id is already a pin's id");
+        if (IsPinId(obj->Id)) Fail(where() + ": id is already a pin's id");
         switch (obj->Kind()) {
             case ObjectKind::DialogueFragment: {
                 auto& f = static_cast<DialogueFragment&>(*obj);
                 f.SpeakerRef.id = Le<std::uint64_t>();
-                if (f.SpeakerRef.id) refs.push_back({&f, f.SpeakerRef.id, "its speaker"});
                 f.text.SetLocaKey(Kept());
                 f.menuText.SetLocaKey(Kept());
                 f.stageDirections.SetLocaKey(Kept());
@@ -303,11 +321,9 @@ private:
                 e.displayName.SetLocaKey(Kept());
                 e.text.SetLocaKey(Kept());
                 e.PreviewImage.id = Le<std::uint64_t>();
-                if (e.PreviewImage.id) refs.push_back({&e, e.PreviewImage.id, "its preview image"});
                 for (std::uint32_t n = Count(8); n > 0; --n) {
                     const ObjectId a = Le<std::uint64_t>();
                     e.Attachments.push_back({a});
-                    refs.push_back({&e, a, "an attachment"});
                 }
                 break;
             }
@@ -366,26 +382,28 @@ private:
             f->Bind(obj);
             obj->featureCount = static_cast<std::uint8_t>(i + 1);
             const FeatureSchema& schema = SchemaOf(kind);
-            for (const PropertyInfo& p : schema.Properties()) {
-                Value v;
+            // Straight into the slots: a string is its counted bytes in the payload, which lives
+            // as long as the database (the slot's own format).
+            for (int slot = 0; slot < schema.propertyCount; ++slot) {
+                const PropertyInfo& p = schema.properties[slot];
+                FeatureSlot& v = f->slots[slot];
                 switch (p.type) {
                     case PropertyType::Bool:
-                        v = U8() != 0;
+                        v.b = U8() != 0;
                         break;
                     case PropertyType::Float:
-                        v = F32();
+                        v.f = F32();
                         break;
-                    case PropertyType::String:
-                        v = std::string(Str());
+                    case PropertyType::String: {
+                        const std::string_view text = Str();
+                        v.str = text.empty() ? nullptr : text.data() - sizeof(std::uint32_t);
                         break;
+                    }
                     case PropertyType::Reference: {
-                        const ObjectId id = Le<std::uint64_t>();
-                        v = ObjectRef{id};
-                        if (id) refs.push_back({obj, id, std::string(schema.className) + "." + std::string(p.name)});
+                        v.id = Le<std::uint64_t>();
                         break;
                     }
                 }
-                f->setProp(p.name, v);
             }
         }
     }
@@ -629,46 +647,33 @@ private:
         t.SetLocaKey(KeptString(o, key, where));
     }
 
-    struct PendingRef {
-        ArticyObject* owner;
-        ObjectId id;
-        std::string what;
-    };
 
-    void LoadPins(JValue o, const char* key, FlowObject& obj, std::vector<Pin*>& pins, const std::string& where,
-                  bool input) {
-        JValue arr = Array(o, key, where);
-        auto fill = [&](Pin& pin, JValue p) {
-            if (!p.is_object()) Fail(where + ": '" + key + "' must hold pin objects");
-            pin.Id = Id(p, "Id", where, true);
-            if (pin.Id == 0) Fail(where + ": a pin has id 0");
-            pin.Kind = input ? PinKind::Input : PinKind::Output;
-            pin.Owner = &obj;
-            if (JValue s = Find(p, input ? "Condition" : "Instruction")) {
-                pin.HasScript = true;
-                pin.ScriptHash = Hash(s, where);
+    void LoadPins(JValue o, FlowObject& obj, std::vector<Pin*>& pins, const std::string& where) {
+        const JValue ins = Array(o, "InputPins", where), outs = Array(o, "OutputPins", where);
+        const std::size_t inputs = ins ? ins.size() : 0;
+        PlacePins(obj, inputs, outs ? outs.size() : 0, pins);
+        std::size_t i = 0;
+        for (const JValue arr : {ins, outs}) {
+            const bool input = i < inputs || !outs;
+            const char* key = input ? "InputPins" : "OutputPins";
+            for (JValue p : arr) {
+                Pin& pin = *pins[i++];
+                if (!p.is_object()) Fail(where + ": '" + key + "' must hold pin objects");
+                pin.Id = Id(p, "Id", where, true);
+                if (pin.Id == 0) Fail(where + ": a pin has id 0");
+                if (JValue s = Find(p, input ? "Condition" : "Instruction")) {
+                    pin.HasScript = true;
+                    pin.ScriptHash = Hash(s, where);
+                }
+                JValue cs = Array(p, "Connections", where);
+                for (JValue c : cs) {
+                    if (!c.is_object()) Fail(where + ": connections must be objects");
+                    const ObjectId target = Id(c, "Target", where, true);
+                    pendingConnections.push_back({target, Id(c, "Pin", where, false)});
+                }
+                CountConnections(pin, cs ? cs.size() : 0);
             }
-            JValue cs = Array(p, "Connections", where);
-            const std::size_t n = cs ? cs.size() : 0;
-            auto* conns = db.arena->AllocateArray<OutgoingConnection>(n);
-            std::size_t k = 0;
-            for (JValue c : cs) {
-                if (!c.is_object()) Fail(where + ": connections must be objects");
-                new (conns + k++) OutgoingConnection;
-                const ObjectId target = Id(c, "Target", where, true);
-                pendingConnections.push_back({target, Id(c, "Pin", where, false)});
-            }
-            SetConnections(pin, conns, n);
-        };
-        const std::size_t n = arr ? arr.size() : 0;
-        auto place = [&]<class P>() {
-            P* at = PlacePins<P>(obj, n);
-            std::size_t i = 0;
-            for (JValue p : arr) fill(at[i++], p);
-            for (std::size_t k = 0; k < n; ++k) pins.push_back(at + k);
-        };
-        if (input) place.operator()<InputPin>();
-        else place.operator()<OutputPin>();
+        }
     }
 
     static std::string Describe(const ArticyObject& o) {
@@ -681,7 +686,7 @@ private:
         db.objects.reserve(arr.size());
         db.byId.Reserve(arr.size(), {db.objects});
         db.byTechName.Reserve(arr.size(), {db.objects});
-        pinsById.Reserve(arr.size() * 2);
+        ReservePins(arr.size() * 2);
         std::size_t n = 0;
         for (JValue o : arr) {
             ++n;
@@ -729,22 +734,20 @@ private:
             if (auto* flow = obj->As<FlowObject>()) {
                 std::vector<Pin*>& pins = pinScratch;
                 pins.clear();
-                LoadPins(o, "InputPins", *flow, pins, where, true);
-                LoadPins(o, "OutputPins", *flow, pins, where, false);
+                LoadPins(o, *flow, pins, where);
                 for (Pin* p : pins) {
-                    if (db.FindObjectById(p->Id) || !pinsById.Insert(p->Id, p))
+                    if (!AddPin(p))
                         Fail(where + ": pin id " + std::to_string(p->Id) + " is used twice");
                 }
             } else if (Find(o, "InputPins") || Find(o, "OutputPins")) {
                 Fail(where + ": a " + kindName + " has no pins");
             }
-            if (pinsById.Contains(obj->Id)) Fail(where + ": id is already a pin's id");
+            if (IsPinId(obj->Id)) Fail(where + ": id is already a pin's id");
 
             switch (*kind) {
                 case ObjectKind::DialogueFragment: {
                     auto& f = static_cast<DialogueFragment&>(*obj);
                     f.SpeakerRef.id = Id(o, "Speaker", where, false);
-                    if (f.SpeakerRef.id) refs.push_back({&f, f.SpeakerRef.id, "its speaker"});
                     LocText(f.text, o, "Text", where);
                     LocText(f.menuText, o, "MenuText", where);
                     LocText(f.stageDirections, o, "StageDirections", where);
@@ -755,11 +758,9 @@ private:
                     LocText(e.displayName, o, "DisplayName", where);
                     LocText(e.text, o, "Text", where);
                     e.PreviewImage.id = Id(o, "PreviewImage", where, false);
-                    if (e.PreviewImage.id) refs.push_back({&e, e.PreviewImage.id, "its preview image"});
                     for (JValue a : Array(o, "Attachments", where)) {
                         if (!a.is_number_unsigned()) Fail(where + ": 'Attachments' must hold ids");
                         e.Attachments.push_back({a.get_uint64()});
-                        refs.push_back({&e, a.get_uint64(), "an attachment"});
                     }
                     break;
                 }
@@ -856,7 +857,6 @@ private:
                         if (!v.is_number_unsigned()) Fail(at + " must be an object id");
                         const ObjectId id = v.get_uint64();
                         value = ObjectRef{id};
-                        if (id) refs.push_back({&obj, id, std::string(schema->className) + "." + prop});
                         break;
                     }
                 }
@@ -865,19 +865,57 @@ private:
         }
     }
 
-    void Link() {
-        for (const PendingRef& r : refs) {
-            if (!db.FindObjectById(r.id))
-                Fail(Describe(*r.owner) + ": " + r.what + " refers to id " + std::to_string(r.id) +
-                     ", which is no object");
+    // Every reference an object holds names an object: its speaker, preview image, attachments
+    // and its features' reference properties, in that order.
+    void CheckRefs(const ArticyObject& obj) {
+        const auto check = [&](ObjectId id, const auto& what) {
+            if (id && !db.FindObjectById(id))
+                Fail(Describe(obj) + ": " + what() + " refers to id " + std::to_string(id) + ", which is no object");
+        };
+        if (const auto* f = obj.As<DialogueFragment>()) check(f->SpeakerRef.id, [] { return std::string("its speaker"); });
+        if (const auto* e = obj.As<Entity>()) {
+            check(e->PreviewImage.id, [] { return std::string("its preview image"); });
+            for (ObjectRef a : e->Attachments) {
+                if (!a.id) Fail(Describe(obj) + ": an attachment refers to id 0, which is no object");
+                check(a.id, [] { return std::string("an attachment"); });
+            }
         }
-        // The connections in the order they were read: objects, their input then output pins.
+        for (const Feature& f : obj.KeptFeatures()) {
+            const FeatureSchema& schema = f.Schema();
+            for (const PropertyInfo& p : schema.Properties()) {
+                if (p.type != PropertyType::Reference) continue;
+                check(f.getProp(p.name).AsRef().id,
+                      [&] { return std::string(schema.className) + "." + std::string(p.name); });
+            }
+        }
+    }
+
+    // The pin of `owner` with `id` (null when it has none).
+    static Pin* PinOf(const ArticyObject& owner, ObjectId id) {
+        const auto* flow = owner.As<FlowObject>();
+        if (!flow) return nullptr;
+        for (Pin& p : flow->InputPins()) {
+            if (p.Id == id) return &p;
+        }
+        for (Pin& p : flow->OutputPins()) {
+            if (p.Id == id) return &p;
+        }
+        return nullptr;
+    }
+
+    void Link() {
+        for (const auto& obj : db.objects) CheckRefs(*obj);
+        // The connections in the order they were read (objects, their input then output pins), in
+        // one block.
+        auto* connections = db.arena->AllocateArray<OutgoingConnection>(pendingConnections.size());
+        for (std::size_t i = 0; i < pendingConnections.size(); ++i) new (connections + i) OutgoingConnection;
         std::size_t next = 0;
         for (const auto& obj : db.objects) {
             auto* flow = obj->As<FlowObject>();
             if (!flow) continue;
             auto linkPins = [&](auto pins) {
                 for (Pin& pin : pins) {
+                    pin.connections = connections + next;
                     for (OutgoingConnection& c : pin.Connections()) {
                         const PendingConnection ids = pendingConnections[next++];
                         ArticyObject* t = db.FindObjectById(ids.target);
@@ -888,8 +926,8 @@ private:
                         if (!c.Target)
                             Fail(where() + " connects to " + Describe(*t) + ", which is not a flow object");
                         if (ids.pin) {
-                            Pin* p = pinsById.Find(ids.pin);
-                            if (!p || p->Owner != c.Target)
+                            Pin* p = PinOf(*c.Target, ids.pin);
+                            if (!p)
                                 Fail(where() + " connects to pin " + std::to_string(ids.pin) +
                                      ", which is no pin of " + Describe(*c.Target));
                             c.TargetPin = p;
@@ -910,8 +948,7 @@ private:
             if (!t)
                 Fail(Describe(*j) + ": jumps to id " + std::to_string(j->Target.id) + ", which is no object");
             if (j->TargetPin) {
-                Pin* p = pinsById.Find(j->TargetPin);
-                if (!p || p->Owner != t)
+                if (!PinOf(*t, j->TargetPin))
                     Fail(Describe(*j) + ": jumps to pin " + std::to_string(j->TargetPin) + ", which is no pin of " +
                          Describe(*t));
             }
@@ -940,14 +977,33 @@ private:
     ArticyDatabase& db;
     std::string_view source;
     std::unordered_map<std::string, int> packageIndex;
-    internal::IdIndex<Pin*> pinsById;
-    std::vector<PendingRef> refs;
+    // Every pin read so far, and a lookup of them by id (for ids used twice).
+    struct PinsById {
+        using Key = ObjectId;
+        const std::vector<Pin*>& pins;
+        ObjectId key(std::uint32_t i) const { return pins[i]->Id; }
+        static std::uint64_t hash(ObjectId id) { return internal::MixId(id); }
+    };
+    std::vector<Pin*> allPins;
+    internal::IndexLookup<PinsById> pinsById;
+    void ReservePins(std::size_t n) {
+        allPins.reserve(n);
+        pinsById.Reserve(n, {allPins});
+    }
+    // False when a pin or object has the id already.
+    bool AddPin(Pin* pin) {
+        if (db.FindObjectById(pin->Id)) return false;
+        allPins.push_back(pin);
+        return pinsById.Insert(static_cast<std::uint32_t>(allPins.size() - 1), pin->Id, {allPins});
+    }
+    bool IsPinId(ObjectId id) const { return pinsById.Find(id, {allPins}) != pinsById.npos; }
     std::vector<Jump*> jumps;
     struct PendingConnection {
         ObjectId target, pin;
     };
     std::vector<PendingConnection> pendingConnections;  // the ids of every connection, as read
     std::vector<Pin*> pinScratch;  // the pins of the object being read
+    std::vector<ReadPin> readPins;   // and their fields as read
 };
 
 ArticyDatabase::ArticyDatabase() : arena(std::make_unique<internal::Arena>()) {}
@@ -1175,10 +1231,6 @@ const char* ArticyDatabase::KeepCountedString(std::string_view text) const {
     std::memcpy(out, &n, sizeof n);
     std::memcpy(out + sizeof n, text.data(), text.size());
     return out;
-}
-
-ObjectExtras* ArticyDatabase::AllocateExtras() {
-    return new (arena->Allocate(sizeof(ObjectExtras), alignof(ObjectExtras))) ObjectExtras;
 }
 
 std::size_t ArticyDatabase::MappedBytes() const {

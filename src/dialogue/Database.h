@@ -17,6 +17,7 @@
 #include "dialogue/Script.h"
 #include "dialogue/Variables.h"
 #include "dialogue/internal/FlatIndex.h"
+#include "dialogue/internal/Hash.h"
 
 #include <filesystem>
 #include <memory>
@@ -116,8 +117,9 @@ public:
     const char* KeepCountedString(std::string_view text) const;
     // Storage for `n` feature records (sizeof(Feature) each), kept as long as the database.
     unsigned char* AllocateFeatures(std::size_t n);
-    // A record of an object's rarely set fields, kept as long as the database.
-    ObjectExtras* AllocateExtras();
+    // The record of an object's rarely set fields (made on the first call).
+    ObjectExtras& ExtrasOf(const ArticyObject& object) const { return extras[&object]; }
+    void ForgetExtras(const ArticyObject& object) const { extras.erase(&object); }
     // Bytes of the database's own storage (objects, pins, connections, features, strings).
     std::size_t StorageBytes() const;
     // Bytes of the compact file the database reads its strings from in place (0 when it was
@@ -147,13 +149,14 @@ private:
         using Key = std::string_view;
         const std::vector<ObjectPtr>& objects;
         std::string_view key(std::uint32_t i) const { return objects[i]->TechnicalName.view(); }
-        static std::uint64_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+        static std::uint64_t hash(std::string_view name) { return internal::HashText(name); }
     };
     internal::IndexLookup<ById> byId;
     internal::IndexLookup<ByName> byTechName;
     // Adds `object` (not yet in `objects`) to the lookups; false when its id or name is taken.
     bool IndexId(ArticyObject& object);
     bool IndexName(ArticyObject& object);
+    mutable std::unordered_map<const ArticyObject*, ObjectExtras> extras;  // of the few objects that set any
     mutable std::unordered_map<const Pin*, std::span<const IncomingConnection>> incoming;
     mutable std::vector<IncomingConnection> incomingAll;
     mutable bool incomingGathered = false;

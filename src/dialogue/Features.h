@@ -132,6 +132,7 @@ public:
     static const Feature& Defaults(FeatureKind kind);
 
 protected:
+    friend class DatabaseLoader;
     explicit Feature(FeatureKind k) : kind(k) {}
     ~Feature() = default;
     std::string ResolvedString(int slot) const;

@@ -6,6 +6,7 @@
 #include "dialogue/internal/Arena.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dialogue {
 namespace {
@@ -92,31 +93,58 @@ void Localization::Table::Rehash(std::size_t capacity) {
 }
 
 void Localization::Table::Put(std::string_view key, std::string_view text) {
-    if (const Entry* e = Find(key)) {
-        const_cast<Entry*>(e)->SetText(text);
-        return;
-    }
-    entries.emplace_back(key, text);
-    if (entries.size() * 2 > slots.size()) {
-        Rehash(std::max<std::size_t>(entries.size() * 2, 16));
-        return;
-    }
+    if ((entries.size() + 1) * 2 > slots.size()) Rehash(std::max<std::size_t>((entries.size() + 1) * 2, 16));
+    const Entry entry{key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(text.size())};
     const std::size_t mask = slots.size() - 1;
-    std::size_t i = KeyHash{}(key) & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = static_cast<std::uint32_t>(entries.size());
+    for (std::size_t i = KeyHash{}(key) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots[i];
+        if (s == 0) {
+            entries.push_back(entry);
+            slots[i] = static_cast<std::uint32_t>(entries.size());
+            return;
+        }
+        if (entries[s - 1].key() == key) {  // a later text of a key replaces the earlier one
+            entries[s - 1] = entry;
+            return;
+        }
+    }
+}
+
+namespace {
+// Whether `text` follows `key` as an Entry needs it.
+bool InOnePiece(std::string_view key, std::string_view text) {
+    if (text.data() != key.data() + key.size() + sizeof(std::uint32_t)) return false;
+    std::uint32_t n;
+    std::memcpy(&n, key.data() + key.size(), sizeof n);
+    return n == text.size();
+}
+}  // namespace
+
+std::string_view Localization::KeepInOnePiece(std::string_view key, std::string_view text) {
+    char* out = static_cast<char*>(arena->Allocate(key.size() + sizeof(std::uint32_t) + text.size(), 1));
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::memcpy(out, key.data(), key.size());
+    std::memcpy(out + key.size(), &n, sizeof n);
+    std::memcpy(out + key.size() + sizeof n, text.data(), text.size());
+    return {out, key.size()};
 }
 
 void Localization::AddText(std::string_view language, std::string_view key, std::string_view text) {
     const int i = LanguageIndex(language);
     if (i < 0) return;
-    const Table::Entry* old = tables[i].Find(key);
-    tables[i].Put(old ? old->key() : arena->Copy(key), arena->Copy(text));
+    const std::string_view kept = KeepInOnePiece(key, text);
+    tables[i].Put(kept, {kept.data() + kept.size() + sizeof(std::uint32_t), text.size()});
 }
 
 void Localization::AddKeptText(std::string_view language, std::string_view key, std::string_view text) {
     const int i = LanguageIndex(language);
-    if (i >= 0) tables[i].Put(key, text);
+    if (i < 0) return;
+    if (InOnePiece(key, text)) {
+        tables[i].Put(key, text);
+    } else {
+        const std::string_view kept = KeepInOnePiece(key, text);
+        tables[i].Put(kept, {kept.data() + kept.size() + sizeof(std::uint32_t), text.size()});
+    }
 }
 
 void Localization::Reserve(std::string_view language, std::size_t count) {

@@ -11,6 +11,8 @@
 //     label.SetLocaKey("Menu.Title");   // refreshes: the hook receives the localised text
 #pragma once
 
+#include "dialogue/internal/Hash.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,7 +60,9 @@ public:
     // Loader side. A later text of a key replaces the earlier one.
     void AddLanguage(std::string language);
     void AddText(std::string_view language, std::string_view key, std::string_view text);
-    // The same for a key and text the caller keeps alive as long as this localisation.
+    // The same for a key and text the caller keeps alive as long as this localisation: used in
+    // place when the text follows the key as the compact story lays them out (key, u32 byte count,
+    // text), else copied.
     void AddKeptText(std::string_view language, std::string_view key, std::string_view text);
     void Reserve(std::string_view language, std::size_t count);
     // The texts of a language in the order they were first added (empty for an unknown one).
@@ -79,32 +83,31 @@ public:
 private:
     struct KeyHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+        std::size_t operator()(std::string_view key) const noexcept {
+            return static_cast<std::size_t>(internal::HashText(key));
+        }
     };
     // One language's texts: entries in insertion order and an open-addressed index of them
     // (slot = entry index + 1, 0 = free), looked up by view without building a std::string.
     struct Table {
+        // A key and its text lie in one piece: the key's bytes, the text's u32 byte count, the
+        // text's bytes (as the compact story holds them, so its mapped texts are used in place).
         struct Entry {
             const char* keyChars;
-            const char* textChars;
             std::uint32_t keyLength, textLength;
-            Entry(std::string_view k, std::string_view t)
-                : keyChars(k.data()), textChars(t.data()), keyLength(static_cast<std::uint32_t>(k.size())),
-                  textLength(static_cast<std::uint32_t>(t.size())) {}
             std::string_view key() const { return {keyChars, keyLength}; }
-            std::string_view text() const { return {textChars, textLength}; }
-            void SetText(std::string_view t) {
-                textChars = t.data();
-                textLength = static_cast<std::uint32_t>(t.size());
-            }
+            std::string_view text() const { return {keyChars + keyLength + sizeof(std::uint32_t), textLength}; }
         };
         std::vector<Entry> entries;
         std::vector<std::uint32_t> slots;
         const Entry* Find(std::string_view key) const;
+        // `key` and `text` in one piece (see Entry).
         void Put(std::string_view key, std::string_view text);
         void Rehash(std::size_t capacity);
     };
     int LanguageIndex(std::string_view language) const;
+    // A copy of `key` with `text` after it in one piece (see Table::Entry); the key's view.
+    std::string_view KeepInOnePiece(std::string_view key, std::string_view text);
 
     std::unique_ptr<internal::Arena> arena;  // keys and texts added by copy
     std::vector<std::string> languages;

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace dialogue {
@@ -135,21 +136,38 @@ const TemplateInfo kTemplates[] = {
 };
 }  // namespace
 
+namespace {
+// The extras of objects outside any database (hand-made ones), by object.
+std::unordered_map<const ArticyObject*, ObjectExtras>& LooseExtras() {
+    static std::unordered_map<const ArticyObject*, ObjectExtras> extras;
+    return extras;
+}
+}  // namespace
+
 ArticyObject::~ArticyObject() {
     if (ownsFeatures) ::operator delete(features, std::align_val_t(alignof(Feature)));
-    if (ownsExtras) delete extras;
+    if (hasExtras && !database) LooseExtras().erase(this);
+}
+
+void ArticyObject::Attach(ArticyDatabase* db, int package) {
+    if (hasExtras && db != database) {  // the record moves to its new keeper
+        ObjectExtras moved = Extras();
+        if (database) database->ForgetExtras(*this);
+        else LooseExtras().erase(this);
+        database = db;
+        EditExtras() = moved;
+    }
+    database = db;
+    packageIndex = static_cast<std::int16_t>(package);
+}
+
+const ObjectExtras& ArticyObject::Extras() const {
+    return database ? database->ExtrasOf(*this) : LooseExtras()[this];
 }
 
 ObjectExtras& ArticyObject::EditExtras() {
-    if (!extras) {
-        if (database) {
-            extras = database->AllocateExtras();
-        } else {
-            extras = new ObjectExtras;
-            ownsExtras = true;
-        }
-    }
-    return *extras;
+    hasExtras = true;
+    return database ? database->ExtrasOf(*this) : LooseExtras()[this];
 }
 
 const TemplateInfo* ArticyObject::GetTemplateInfo() const {

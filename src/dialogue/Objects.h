@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -216,6 +217,7 @@ public:
 };
 class InputPin : public Pin {};
 class OutputPin : public Pin {};
+static_assert(sizeof(InputPin) == sizeof(Pin) && sizeof(OutputPin) == sizeof(Pin));
 
 class ArticyObject {
 public:
@@ -228,11 +230,11 @@ public:
     Vector2 Position;
 
     // What few objects set (defaults when the object keeps none).
-    std::string_view ExternalId() const { return extras ? extras->ExternalId : std::string_view(); }
-    std::uint32_t ShortId() const { return extras ? extras->ShortId : 0; }
-    float ZIndex() const { return extras ? extras->ZIndex : 0.0f; }
-    Size2 Size() const { return extras ? extras->Size : Size2{}; }
-    ColorRGBA Color() const { return extras ? extras->Color : ColorRGBA{}; }
+    std::string_view ExternalId() const { return hasExtras ? Extras().ExternalId : std::string_view(); }
+    std::uint32_t ShortId() const { return hasExtras ? Extras().ShortId : 0; }
+    float ZIndex() const { return hasExtras ? Extras().ZIndex : 0.0f; }
+    Size2 Size() const { return hasExtras ? Extras().Size : Size2{}; }
+    ColorRGBA Color() const { return hasExtras ? Extras().Color : ColorRGBA{}; }
     // The object's own record of them, made (from the defaults) on the first call.
     ObjectExtras& EditExtras();
 
@@ -278,10 +280,7 @@ public:
     std::span<const Feature> KeptFeatures() const;
 
     // Set by the loader.
-    void Attach(ArticyDatabase* db, int package) {
-        database = db;
-        packageIndex = static_cast<std::int16_t>(package);
-    }
+    void Attach(ArticyDatabase* db, int package);
 
 protected:
     explicit ArticyObject(ObjectKind k, TemplateKind t = TemplateKind::None) : kind(k), templateKind(t) {}
@@ -295,13 +294,13 @@ private:
 
     ArticyDatabase* database = nullptr;
     unsigned char* features = nullptr;  // featureCount records of sizeof(Feature) bytes
-    ObjectExtras* extras = nullptr;
     std::int16_t packageIndex = -1;
     ObjectKind kind;
     TemplateKind templateKind;
     std::uint8_t featureCount = 0;
-    bool ownsFeatures = false;  // the records are on the heap, not in the database's storage
-    bool ownsExtras = false;
+    bool ownsFeatures : 1 = false;  // the records are on the heap, not in the database's storage
+    bool hasExtras : 1 = false;     // kept by the database (or the process, for an object outside one)
+    const ObjectExtras& Extras() const;
 };
 
 // Declares the class's kind test for As<>().
@@ -315,16 +314,21 @@ public:                                                \
 // A flow object: something the flow player passes, with input and output pins.
 class FlowObject : public ArticyObject {
     DIALOGUE_KIND_TEST(FlowObject, IsFlowKind(object.Kind()))
-    std::span<InputPin> InputPins() const { return {inputs, inputCount}; }
-    std::span<OutputPin> OutputPins() const { return {outputs, outputCount}; }
+    std::span<InputPin> InputPins() const {
+        if (!inputCount) return {};
+        return {std::launder(reinterpret_cast<InputPin*>(pins)), inputCount};
+    }
+    std::span<OutputPin> OutputPins() const {
+        if (!outputCount) return {};
+        return {std::launder(reinterpret_cast<OutputPin*>(pins + inputCount * sizeof(Pin))), outputCount};
+    }
 
 protected:
     using ArticyObject::ArticyObject;
 
 private:
     friend class DatabaseLoader;
-    InputPin* inputs = nullptr;
-    OutputPin* outputs = nullptr;
+    unsigned char* pins = nullptr;  // one block: the input pins, then the output pins
     std::uint16_t inputCount = 0, outputCount = 0;
 };
 

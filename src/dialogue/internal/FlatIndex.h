@@ -127,12 +127,14 @@ public:
     using Key = typename Source::Key;
     static constexpr std::uint32_t npos = 0xffffffffu;
 
+    // Up to 4/5 full: the tag bits keep a probe from reading entries that do not match, and the
+    // slots of a probe run mostly share a cache line.
     void Reserve(std::size_t n, const Source& source) {
-        if (slots.size() < n * 2) Rehash(n * 2, source);
+        if (slots.size() * 4 < n * 5) Rehash(n * 5 / 4 + 1, source);
     }
     // False (nothing changed) when the key is there already.
     bool Insert(std::uint32_t index, Key key, const Source& source) {
-        if ((count + 1) * 2 > slots.size()) Rehash(std::max<std::size_t>(16, (count + 1) * 4), source);
+        if ((count + 1) * 5 > slots.size() * 4) Rehash(std::max<std::size_t>(16, (count + 1) * 2), source);
         const std::uint64_t h = Source::hash(key);
         const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
         const std::size_t mask = slots.size() - 1;
