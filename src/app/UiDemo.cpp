@@ -115,7 +115,7 @@ HoldButton MakeHoldButton(Node* parent, const char* name, const std::string& tex
     hold->fillingBackground = bar;
     hold->endAnimation = WithAlpha(kBrand, 0.55f);
     auto* trigger = n->AddComponent<engine::PointerTrigger>();
-    trigger->onPointerDown.AddListener([hold] { hold->BeginFilling(); });
+    trigger->onPointerDown.AddListener([hold] { hold->BeginFillingByPointer(); });
     trigger->onPointerUp.AddListener([hold] { hold->StopFilling(); });
     n->SetActive(true);
     hold->Reinit();

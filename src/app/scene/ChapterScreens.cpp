@@ -117,7 +117,7 @@ game::HoldingButton* HoldPill(Node* n, const game::UiTextKey& text, Color face, 
     hold->endAnimation = engine::WithAlpha(Color::White(), 0.6f);
     engine::Handle<game::HoldingButton> h(hold);
     trigger->onPointerDown.AddListener([h] {
-        if (auto* b = h.Get()) b->BeginFilling();
+        if (auto* b = h.Get()) b->BeginFillingByPointer();
     });
     trigger->onPointerUp.AddListener([h] {
         if (auto* b = h.Get()) b->StopFilling();

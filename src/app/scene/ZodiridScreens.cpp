@@ -82,7 +82,7 @@ HoldPill MakeHoldPill(Node* parent, const char* name, const std::string& text, C
     out.hold->endAnimation = engine::WithAlpha(kZodirid, 0.5f);
     engine::Handle<game::HoldingButton> h(out.hold);
     trigger->onPointerDown.AddListener([h] {
-        if (auto* x = h.Get()) x->BeginFilling();
+        if (auto* x = h.Get()) x->BeginFillingByPointer();
     });
     trigger->onPointerUp.AddListener([h] {
         if (auto* x = h.Get()) x->StopFilling();
