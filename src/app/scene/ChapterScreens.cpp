@@ -376,6 +376,7 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
     Node* cancel = Anchored(card->AddChild("Cancel"), {0, 0}, {380, 130}, {50, 60});
     auto* cancelButton = TextButton(cancel, game::ui::kCancel, ColorFromHex(0xE5E7EB), kInk);
     chapters->tweenerPopupConfirmation = popupPanel;
+    RegisterWithNavigation(popupPanel);  // over the journal: the back key closes the question first
 
     engine::Handle<game::ChaptersManager> manager(chapters);
     engine::Handle<game::PanelTweener> panelHandle(panel), popupHandle(popupPanel);

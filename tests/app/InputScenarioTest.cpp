@@ -1,6 +1,7 @@
-// Hold-to-confirm controls outside the thread, pressed through the UI as a player does: the Zodirid's
-// answers and the interlude's paid skip confirm after a held press, and a press that slides off the
-// control lets go however long the pointer then stays down (nothing answered, nothing spent).
+// A player's input outside the thread, given through the UI system as the window gives it: the
+// Zodirid's answers and the interlude's paid skip confirm after a held press, and a press that slides
+// off the control lets go however long the pointer then stays down (nothing answered, nothing spent);
+// the back key closes the journal's replay question before the journal under it.
 // The game runs headless on the manual clock with the UI laid out on a 540 x 960 screen.
 #include "ZodiridDriver.h"
 
@@ -8,8 +9,10 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Geometry.h"
 #include "engine/ui/UiSystem.h"
+#include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeTemplate.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/ui/PanelTweener.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +72,16 @@ TEST(HoldOffTheControl, AZodiridAnswerSlidOffIsNotSentAndAHeldOneIs) {
         << "the chosen branch plays";
 }
 
-TEST(HoldOffTheControl, TheInterludesPaidSkipSlidOffSpendsNothing) {
-    UiScenario t("ChapStart", [](nlohmann::json& c) {
-        c["beginning"]["package"] = "ChapBegin";
-        c["chapters"] = nlohmann::json::array({
-            {{"interlude", "C_Interlude1"}, {"package", "ChapOne"}, {"savedChapter", true}},
-            {{"interlude", "C_Interlude2"}, {"package", "ChapTwo"}, {"savedChapter", true}},
-        });
+void Chapters(nlohmann::json& c) {
+    c["beginning"]["package"] = "ChapBegin";
+    c["chapters"] = nlohmann::json::array({
+        {{"interlude", "C_Interlude1"}, {"package", "ChapOne"}, {"savedChapter", true}},
+        {{"interlude", "C_Interlude2"}, {"package", "ChapTwo"}, {"savedChapter", true}},
     });
+}
+
+TEST(HoldOffTheControl, TheInterludesPaidSkipSlidOffSpendsNothing) {
+    UiScenario t("ChapStart", Chapters);
     game::InterludeTemplate& page = *t.s.Scene().interlude;
     ASSERT_TRUE(t.s.RunUntil([&] {
         return page.IsInterludeActive() && page.currentButtonState == game::InterludeButtonState::PayingContent;
@@ -91,6 +96,30 @@ TEST(HoldOffTheControl, TheInterludesPaidSkipSlidOffSpendsNothing) {
 
     t.PressFor1s(page.payingButton, /*slideOff=*/false);
     EXPECT_EQ(currency.currentHardCurrency, 50) << "a press held on the skip buys it";
+}
+
+TEST(BackKey, ClosesTheJournalsReplayQuestionBeforeTheJournal) {
+    UiScenario t("ChapStart", Chapters);
+    ASSERT_TRUE(t.s.RunUntil([&] { return t.s.Scene().interlude->IsInterludeActive(); }, 60.0));
+    game::ChaptersManager& chapters = *t.s.Scene().chapters;
+    game::PanelTweener& journal = *t.s.Hub().journalScreen;
+    game::PanelTweener& question = *chapters.tweenerPopupConfirmation;
+    journal.SetActive();
+    t.s.RunFor(0.5);
+    ASSERT_FALSE(chapters.listChapterElementsSpawned.empty()) << "the journal lists the beginning";
+    chapters.listChapterElementsSpawned[0]->SetChosenChapter();
+    t.s.RunFor(0.5);
+    ASSERT_TRUE(question.stateIsActive) << "a replay asks first";
+    auto back = [&] {
+        engine::Input::Instance().KeyDown(engine::Key::Back);
+        t.s.RunFor(0.5);
+    };
+    back();
+    EXPECT_FALSE(question.stateIsActive) << "first press: the question";
+    EXPECT_TRUE(journal.stateIsActive) << "the journal stays under it";
+    back();
+    EXPECT_FALSE(journal.stateIsActive) << "second press: the journal";
+    EXPECT_EQ(chapters.timesJournalUsed, 0) << "nothing was replayed";
 }
 
 }  // namespace
