@@ -87,8 +87,10 @@ void HouseAdView::Update() {
         if (closeLabel)
             closeLabel->SetText(game::UiText(rewarded && !shown->canClose ? game::ui::kAdSkip : game::ui::kAdClose));
     }
+    // A full-screen ad covers everything, the banner too (drawn last, it would hide the reward line).
     const std::string bannerSprite = InStoryLanguage(service->BannerShown());
-    if (banner && banner->ActiveSelf() != !bannerSprite.empty()) banner->SetActive(!bannerSprite.empty());
+    const bool bannerOn = !bannerSprite.empty() && !shown;
+    if (banner && banner->ActiveSelf() != bannerOn) banner->SetActive(bannerOn);
     if (bannerPicture && !bannerSprite.empty() && bannerPicture->SpriteName() != bannerSprite)
         bannerPicture->SetSprite(bannerSprite);
 }
