@@ -1,9 +1,14 @@
-// The house ads' panels over the running game: the banner strip makes way for a full-screen ad (the
-// rewarded video's reward line is not hidden under it) and comes back once the ad is closed.
+// The house ads' panels and the shop's video offers over the running game: the banner strip makes
+// way for a full-screen ad (the rewarded video's reward line is not hidden under it) and comes back
+// once the ad is closed; the shop's special-offer video is on sale only while the remote settings run
+// the offer.
 #include "ScenarioHarness.h"
 
 #include "app/scene/HouseAdScreen.h"
 #include "engine/ui/TextLabel.h"
+#include "game/ui/PanelTweener.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,32 @@ TEST(AdScreen, TheBannerMakesWayForAFullScreenAdAndComesBackAfter) {
     s.RunFor(0.5);
     EXPECT_FALSE(view->fullScreen->ActiveSelf());
     EXPECT_TRUE(view->banner->ActiveSelf()) << "the banner is back";
+}
+
+// The first node of that name under `root`, depth first.
+engine::Node* FindNamed(engine::Node* root, std::string_view name) {
+    if (!root) return nullptr;
+    if (root->Name() == name) return root;
+    for (const auto& child : root->Children())
+        if (engine::Node* found = FindNamed(child.get(), name)) return found;
+    return nullptr;
+}
+
+TEST(ShopScreen, TheSpecialOfferVideoIsOnSaleOnlyWhileTheRemoteSettingsRunTheOffer) {
+    for (const bool running : {false, true}) {
+        const std::string remote = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/remote_special_offer.json";
+        std::ofstream(remote) << nlohmann::json{{"specialOffer1Active", running}}.dump();
+        Scenario s(
+            "Thread", [](nlohmann::json& c) { c["beginning"]["package"] = "Screen"; }, true,
+            [&](app::SessionSettings& settings) { settings.remoteConfigFile = remote; });
+        s.RunFor(5);  // the remote settings are activated shortly after the start
+        engine::Node* shop = s.Hub().shopScreen->GetNode();
+        engine::Node* special = FindNamed(shop, "SpecialVideo");
+        ASSERT_NE(special, nullptr);
+        EXPECT_EQ(special->ActiveSelf(), running) << "the special offer's video, offer running: " << running;
+        ASSERT_NE(FindNamed(shop, "Video"), nullptr);
+        EXPECT_TRUE(FindNamed(shop, "Video")->ActiveSelf()) << "the everyday video is always on sale";
+    }
 }
 
 }  // namespace

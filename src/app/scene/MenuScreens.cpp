@@ -15,6 +15,7 @@
 #include "game/economy/AdsManager.h"
 #include "game/economy/HCRewardFeedback.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/services/RemoteSettingsManager.h"
 #include "game/shell/GameManager.h"
 #include "game/ui/LeftMenu.h"
 #include "game/ui/LocalizedText.h"
@@ -361,7 +362,7 @@ LeftMenuParts BuildLeftMenu(Node* canvasRoot, game::HardCurrencyManager* hc) {
 
 // ---- shop ----
 
-game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc) {
+game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc, game::RemoteSettingsManager* remote) {
     Node* screen = Stretch(canvasRoot->AddChild("ShopScreen"));
     AddImage(screen, "ui/white", kScreenBg);  // takes the pointer: nothing below is reachable
     screen->Rect().anchoredPosition = {0, -60};
@@ -400,8 +401,17 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc) {
     offersColumn->childForceExpandHeight = false;
     offers->AddComponent<engine::ContentSizeFitter>()->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
     MakeVideoOffer(offers, "Video", game::ui::kShopWatchVideo, "LeftMenuRVAdReward");
-    Divider(offers);
-    MakeVideoOffer(offers, "SpecialVideo", game::ui::kShopSpecialOffer, "LeftMenuRVAdSpecialOfferReward");
+    // The special offer's video (its own, larger reward) is on sale only while the remote settings run
+    // the offer; they show and hide it (off until they say otherwise).
+    Node* specialDivider = Divider(offers);
+    Node* special = MakeVideoOffer(offers, "SpecialVideo", game::ui::kShopSpecialOffer, "LeftMenuRVAdSpecialOfferReward")
+                        ->GetNode();
+    specialDivider->SetActive(false);
+    special->SetActive(false);
+    if (remote) {
+        remote->specialOffer1Objects.push_back(specialDivider);
+        remote->specialOffer1Objects.push_back(special);
+    }
 
     Node* earnNode = body->AddChild("Earn");
     AddLayout(earnNode, -1, 150);
@@ -502,7 +512,7 @@ MenuScreens BuildMenuScreens(GameScene& scene, MainScreen& main) {
     out.leftMenu = left.panel;
     out.leftMenuEntries = left.entries;
     out.leftMenuCounter = left.counter;
-    out.shopScreen = BuildShop(root, hc);
+    out.shopScreen = BuildShop(root, hc, scene.remoteSettings);
     out.feedback = BuildRewardFeedback(scene, left.counter);
 
     if (hub) {
