@@ -268,6 +268,9 @@ namespace {
 struct Piece {
     TextItem item;
     int advance = 0;
+    // The kerning pair with the glyph before it in the same run, applied before this glyph is placed;
+    // dropped where the piece starts a line.
+    int kern = 0;
     int ascent = 0, descent = 0, lineSkip = 0;
     bool space = false, lineBreak = false;
 };
@@ -370,7 +373,8 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
                 p.item.face = face;
                 p.item.codepoint = cp;
                 p.item.ascent = face->Ascent();
-                p.advance = face->Metrics(cp).advance + face->Kerning(previous, cp);
+                p.advance = face->Metrics(cp).advance;
+                p.kern = face->Kerning(previous, cp);
                 p.space = cp == ' ' || cp == 0x3000;
                 previous = cp;
             }
@@ -386,6 +390,8 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
     size_t lineStart = 0;
     int lineWidth = 0;
     size_t i = 0;
+    // A piece's width where it stands: its kern counts unless it starts the line.
+    auto widthAt = [&](size_t k) { return pieces[k].advance + (k > lineStart ? pieces[k].kern : 0); };
     auto endLine = [&](size_t end) {
         size_t trimmed = end;
         while (trimmed > lineStart && pieces[trimmed - 1].space) --trimmed;
@@ -401,18 +407,23 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
             continue;
         }
         if (pieces[i].space) {
-            lineWidth += pieces[i].advance;
+            lineWidth += widthAt(i);
             ++i;
             continue;
         }
-        // A word: pieces up to the next space or break.
+        // A word: pieces up to the next space or break. Its width leaves out the kern with the piece
+        // before it, which only counts if the word stays on this line.
         size_t end = i;
         int wordWidth = 0;
-        while (end < pieces.size() && !pieces[end].space && !pieces[end].lineBreak) wordWidth += pieces[end++].advance;
+        while (end < pieces.size() && !pieces[end].space && !pieces[end].lineBreak) {
+            wordWidth += pieces[end].advance + (end > i ? pieces[end].kern : 0);
+            ++end;
+        }
+        const int leadKern = i > lineStart ? pieces[i].kern : 0;
         // A "word" of closing punctuation alone ("Really ?") stays on the line it closes.
         bool onlyPunctuation = true;
         for (size_t k = i; k < end && onlyPunctuation; ++k) onlyPunctuation = IsClosingPunctuation(pieces[k]);
-        if (wrap && lineWidth + wordWidth > limit && lineWidth > 0 && !onlyPunctuation) {
+        if (wrap && lineWidth + leadKern + wordWidth > limit && lineWidth > 0 && !onlyPunctuation) {
             // The spaces before the word stay on the previous line (and are trimmed there).
             bool onlySpaces = true;
             for (size_t k = lineStart; k < i; ++k) onlySpaces = onlySpaces && pieces[k].space;
@@ -425,15 +436,15 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         if (wrap && wordWidth > limit) {
             // Longer than a whole line: break between characters.
             for (size_t k = i; k < end; ++k) {
-                if (lineWidth + pieces[k].advance > limit && k > lineStart && !IsClosingPunctuation(pieces[k])) {
+                if (lineWidth + widthAt(k) > limit && k > lineStart && !IsClosingPunctuation(pieces[k])) {
                     endLine(k);
                     lineStart = k;
                     lineWidth = 0;
                 }
-                lineWidth += pieces[k].advance;
+                lineWidth += widthAt(k);
             }
         } else {
-            lineWidth += wordWidth;
+            lineWidth += (i > lineStart ? pieces[i].kern : 0) + wordWidth;
         }
         i = end;
     }
@@ -447,7 +458,7 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         auto [begin, end] = lineRanges[li];
         if (ellipsize) {
             int full = 0;
-            for (size_t k = begin; k < end; ++k) full += pieces[k].advance;
+            for (size_t k = begin; k < end; ++k) full += pieces[k].advance + (k > begin ? pieces[k].kern : 0);
             if (full > limit && end > begin) {
                 // Cut where the rest and the ellipsis fit, dropping the spaces before the cut.
                 Piece ellipsis = pieces[end - 1].item.kind == TextItem::Kind::Glyph ? pieces[end - 1] : Piece{};
@@ -461,12 +472,17 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
                     ellipsis.descent = face->Descent();
                     ellipsis.lineSkip = static_cast<int>(std::lround(face->LineSkip() * style.lineSpacing));
                     ellipsis.advance = face->Metrics(U'\u2026').advance;
+                    ellipsis.kern = 0;
                     ellipsis.space = false;
                     ellipsis.lineBreak = false;
                     if (ellipsis.item.color.a <= 0) ellipsis.item.color = WithAlpha(style.color, 1);
                     int kept = full;
-                    while (end > begin && kept + ellipsis.advance > limit) kept -= pieces[--end].advance;
-                    while (end > begin && pieces[end - 1].space) kept -= pieces[--end].advance;
+                    auto drop = [&] {
+                        --end;
+                        kept -= pieces[end].advance + (end > begin ? pieces[end].kern : 0);
+                    };
+                    while (end > begin && kept + ellipsis.advance > limit) drop();
+                    while (end > begin && pieces[end - 1].space) drop();
                     pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(end), ellipsis);
                     // Later lines move up by one piece.
                     for (size_t lj = li + 1; lj < lineRanges.size(); ++lj) {
@@ -483,7 +499,7 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
             ascent = std::max(ascent, pieces[k].ascent);
             descent = std::max(descent, pieces[k].descent);
             skip = std::max(skip, pieces[k].lineSkip);
-            width += pieces[k].advance;
+            width += pieces[k].advance + (k > begin ? pieces[k].kern : 0);
         }
         if (begin == end) {
             // An empty line (two breaks in a row) keeps the height of the text around it.
@@ -500,6 +516,7 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         int x = 0;
         for (size_t k = begin; k < end; ++k) {
             TextItem item = pieces[k].item;
+            if (k > begin) x += pieces[k].kern;
             item.x = x;
             if (item.kind == TextItem::Kind::Glyph) {
                 item.y = line.baseline - item.ascent;

@@ -283,3 +283,37 @@ TEST_F(RichTextLayout, AlignmentShiftsShorterLines) {
     auto centred = LayoutRichText("wide line here\nx", style, 1, 0);
     EXPECT_NEAR(centred.items[centred.lines[1].firstItem].x, (centred.width - centred.lines[1].width) / 2, 1);
 }
+
+TEST_F(RichTextLayout, KerningMovesTheGlyphThatFollowsThePair) {
+    FontFace* face = Fonts::Instance().Face(FontStyle::Regular, static_cast<int>(style.fontSize));
+    ASSERT_NE(face, nullptr);
+    const int a = face->Metrics(U'A').advance, v = face->Metrics(U'V').advance, dot = face->Metrics(U'.').advance;
+    const int av = face->Kerning(U'A', U'V'), va = face->Kerning(U'V', U'A');
+    ASSERT_LT(av, 0) << "the text font kerns AV";
+    ASSERT_LT(va, 0) << "and VA";
+    auto xs = [](const TextLayout& l) {
+        std::vector<int> out;
+        for (const TextItem& item : l.items) out.push_back(item.x);
+        return out;
+    };
+
+    // The pair's kern sits between its two glyphs, not after the second.
+    auto avDot = LayoutRichText("AV.", style, 1, 0);
+    EXPECT_EQ(xs(avDot), (std::vector<int>{0, a + av, a + av + v + face->Kerning(U'V', U'.')}));
+    EXPECT_EQ(avDot.width, a + av + v + face->Kerning(U'V', U'.') + dot) << "the measured width holds the kerns";
+    EXPECT_EQ(LineTexts(LayoutRichText("AV.", style, 1, static_cast<float>(avDot.width))),
+              (std::vector<std::string>{"AV."}))
+        << "laid out at its measured width it does not wrap";
+
+    // No kern across a line break, a wrap or a change of size.
+    EXPECT_EQ(xs(LayoutRichText("A\nV", style, 1, 0)), (std::vector<int>{0, 0}));
+    EXPECT_EQ(xs(LayoutRichText("A<size=150%>V</size>", style, 1, 0)), (std::vector<int>{0, a}));
+    auto wrapped = LayoutRichText("VAVAVAVAVA", style, 1, static_cast<float>(v + va + a + v + va));
+    ASSERT_GT(wrapped.lines.size(), 1u);
+    for (const TextLine& line : wrapped.lines) {
+        EXPECT_EQ(wrapped.items[line.firstItem].x, 0) << "a line starts at its edge";
+        const TextItem& last = wrapped.items[line.firstItem + line.itemCount - 1];
+        EXPECT_EQ(line.width, last.x + face->Metrics(last.codepoint).advance) << "a line's width ends at its last glyph";
+        EXPECT_LE(line.width, v + va + a + v + va);
+    }
+}
