@@ -17,6 +17,7 @@
 #include "game/economy/HardCurrencyManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/SoundManager.h"
+#include "game/story/ReadingComfort.h"
 #include "game/story/ResponseBarElement.h"
 #include "game/story/ResponseBarStates.h"
 #include "game/story/ResponseButtonTemplate.h"
@@ -582,6 +583,61 @@ TEST(ScreenScenario, AReaderAtTheBottomStaysThereWhenTheWindowNarrows) {
     engine::Screen::SetSize(540, 960);
     t.s.Step(3);
     EXPECT_GT(t.NormY(), 0.1f) << "a reader scrolled up is not pulled down";
+}
+
+TEST(ScreenScenario, TheOpenResponsesPanelKeepsTheHeightOfItsResponses) {
+    for (auto [w, h] : {std::pair{540, 960}, {360, 600}, {1280, 1024}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        ScreenScenario t("Thread");
+        engine::Screen::SetSize(w, h);
+        t.s.Step(3);
+        game::ResponseBarStates* bar = t.Screen().responseBar;
+        engine::Node* open = bar->showRespEle->GetNode();
+        auto barHeight = [&] { return engine::GeometryOf(bar->GetNode()).size.y; };
+        // Under the last response: only the panel's own margin, however many responses it holds (in
+        // canvas units).
+        auto roomUnderLast = [&] {
+            auto bottom = [](const engine::Node* n) {
+                float y = engine::GetWorldCorners(n)[0].y;
+                for (const auto& corner : engine::GetWorldCorners(n)) y = std::min(y, corner.y);
+                return y;
+            };
+            engine::Node* last = t.Screen().currentDisplayedResponses.back()->GetNode();
+            const float scale = FindNamed(t.s.Scene().root, "MainCanvas")->GetComponent<engine::Canvas>()->ScaleFactor();
+            return (bottom(last) - bottom(bar->GetNode())) / scale;
+        };
+        ASSERT_TRUE(t.s.WaitForResponse("AnaThread", "T_Me"));
+        t.Screen().ButtonConversantClicked(&t.s.Thread("AnaThread"));
+        t.Screen().ButtonResponseMenuClicked();
+        t.s.RunFor(1.5);
+        const float oneReply = barHeight();
+        EXPECT_NEAR(oneReply, engine::GeometryOf(open).size.y, 0.5f) << "one reply";
+        const float margin = roomUnderLast();
+        EXPECT_LT(margin, oneReply / 2) << "no empty area under a single reply";
+
+        ASSERT_TRUE(t.s.Choose("AnaThread", "T_Me"));
+        ASSERT_TRUE(t.s.WaitForResponse("AnaThread", "T_Plain"));
+        t.Screen().ButtonResponseMenuClicked();
+        t.s.RunFor(1.5);
+        const float four = barHeight();
+        EXPECT_GT(four, oneReply * 2) << "four responses";
+        // While it stays open, the text size and the window change the responses' height: the panel follows.
+        const struct {
+            game::TextSize size;
+            int width, height;
+        } changes[] = {{game::TextSize::Largest, w, h},
+                       {game::TextSize::Default, w, h},
+                       {game::TextSize::Largest, 360, 600},
+                       {game::TextSize::Small, 1280, 1024}};
+        for (const auto& c : changes) {
+            t.s.Hub().readingComfort->SetTextSize(c.size);
+            engine::Screen::SetSize(c.width, c.height);
+            t.s.Step(4);
+            EXPECT_NEAR(barHeight(), engine::GeometryOf(open).size.y, 0.5f)
+                << "text size " << static_cast<int>(c.size) << " at " << c.width << " x " << c.height;
+            EXPECT_NEAR(roomUnderLast(), margin, 1.0f) << "the same margin under the last response";
+        }
+    }
 }
 
 }  // namespace

@@ -104,6 +104,18 @@ void ResponseBarElement::DeactivateState() {
     });
 }
 
+void ResponseBarElement::Update() {
+    // Only the element of the bar's state, once its own change of height and fade are over.
+    ResponseBarStates* bar = Bar();
+    if (!bar || bar->ElementFor(bar->currentResponseBarState) != this) return;
+    if (activateSeq.IsPlaying() || fadeOut.IsPlaying() || delayedStart.IsRunning()) return;
+    auto* barLayout = parentRect->GetComponent<engine::LayoutElement>();
+    if (!barLayout) return;
+    const float elementHeight = engine::GeometryOf(GetNode()).size.y;
+    if (elementHeight > 0 && std::fabs(elementHeight - barLayout->preferredHeight) > 0.5f)
+        barLayout->preferredHeight = elementHeight;
+}
+
 void ResponseBarElement::InstantActive() {
     KillTweens();
     SetAlpha(1.0f);

@@ -1,5 +1,6 @@
 // ResponseBarElement: one state's view inside the response bar. Fades in and out, and makes the
-// bar take its height first when the heights differ.
+// bar take its height first when the heights differ. Once shown, the bar keeps following its height
+// (the responses it holds, the text size and the window can change it while it stays open).
 //
 // Scene: the element node carries this component and an OpacityGroup; its parent carries the
 // ResponseBarStates and a LayoutElement whose preferred size the element animates.
@@ -35,6 +36,7 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
 
 private:
     engine::OpacityGroup* Group();
