@@ -475,6 +475,40 @@ TEST(ScreenScenario, ListRowsEndThePreviewBeforeTheBadgeAndShowTheTime) {
     EXPECT_EQ(row->lastMessageTime->Text(), t.s.Log("CrewThread").back().Time) << "today's message shows its time";
 }
 
+TEST(ScreenScenario, ListRowsKeepTheLastMessageWhenItsPackageIsNoLongerLoaded) {
+    // An earlier chapter's package is unloaded when the next one opens, and a reload loads only the
+    // current one: the rows of threads whose last message is in another package keep showing it.
+    const struct {
+        const char* flow;
+        const char* thread;
+        const char* last;
+        const char* preview;
+    } cases[] = {
+        {"Crowd", "CrewThread", "K_Ben", "Ben: Ben joins"},  // in a group, the writer first
+        {"Days", "AnaThread", "D_Later", "Much later"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flow);
+        ScreenScenario t(c.flow);
+        ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged(c.thread, c.last); }));
+        t.s.Step(2);
+        game::NpcInfo& thread = t.s.Thread(c.thread);
+        auto* row = thread.button->GetComponent<game::ConversationButtonTemplate>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->buttonSubtitleCareTaker->target->Text(), c.preview);
+        EXPECT_EQ(row->lastMessageTime->Text(), t.s.Log(c.thread).back().Time);
+
+        ASSERT_TRUE(t.s.session->Database()->UnloadPackage("Screen"));
+        // A day later on the story clock the row (on screen or not) shows its preview and day again.
+        t.s.Conversations().currentStoryDate = t.s.Conversations().currentStoryDate.AddDays(1);
+        t.s.Step(2);
+        row->Sync();
+        EXPECT_EQ(row->buttonSubtitleCareTaker->target->Text(), c.preview) << "the package is unloaded";
+        EXPECT_EQ(row->lastMessageTime->Text(), "Yesterday");
+        EXPECT_EQ(game::ConversationButtonTemplate::LastMessagePreview(thread), c.preview);
+    }
+}
+
 TEST(ScreenScenario, ThreadsSeparateTheDaysOfTheStoryClock) {
     ScreenScenario t("Days");
     ASSERT_TRUE(t.s.RunUntil([&] { return t.Logged("AnaThread", "D_Later"); })) << "four days of messages";

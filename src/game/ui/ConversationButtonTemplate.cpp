@@ -93,8 +93,11 @@ std::string ConversationButtonTemplate::LastMessagePreview(const NpcInfo& conver
     dialogue::ArticyDatabase* db = conversant.manager->Database();
     for (auto it = conversant.chatLog->rbegin(); it != conversant.chatLog->rend(); ++it) {
         if (it->Type != MessageType::Conversant && it->Type != MessageType::Player) continue;
-        auto* fragment = db ? db->GetObject<dialogue::DialogueFragment>(it->EntryTechName) : nullptr;
-        if (!fragment) return {};
+        // Looked up among all the story's objects: a message of a chapter whose package is no longer
+        // loaded (an earlier chapter, or a reload in a later one) still previews.
+        dialogue::ArticyObject* object = db ? db->FindObject(it->EntryTechName) : nullptr;
+        auto* fragment = object ? object->As<dialogue::DialogueFragment>() : nullptr;
+        if (!fragment) continue;  // an entry the story no longer has: the one before it previews
         // The text as a reader sees it on one line: formatting dropped, emoji sprites kept (a
         // message of emoji alone still previews), at most `maxCharacters` (a sprite counts one).
         std::string text;
@@ -124,9 +127,8 @@ std::string ConversationButtonTemplate::LastMessagePreview(const NpcInfo& conver
         if (cut) text += "\u2026";
         if (it->Type == MessageType::Player) return UiText(ui::kPreviewYou, {text});
         // In a group, the writer's name first.
-        NpcInfo* speaker = conversant.isGroupedConversation
-                               ? conversant.manager->FindNpcSpeakerFromTechName(it->EntryTechName)
-                               : nullptr;
+        NpcInfo* speaker =
+            conversant.isGroupedConversation ? conversant.manager->ConversantForEntity(fragment->SpeakerEntity()) : nullptr;
         if (speaker && speaker != &conversant) return UiText(ui::kPreviewSender, {ConversantName(*speaker), text});
         return text;
     }
