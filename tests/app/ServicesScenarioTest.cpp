@@ -23,10 +23,13 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/MenuTexts.h"
+#include "game/ui/UiTexts.h"
 #include "game/ui/PanelTweener.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -235,6 +238,28 @@ TEST(StoryLanguage, SwitchingFromTheSettingsRelabelsTheOpenScreenAndIsKept) {
         s.session->Step();
         ui->SetRenderer(nullptr);
         EXPECT_TRUE(renderer->SavePng(std::string(ZODIRID_TEST_BINARY_DIR) + "/app/thread_fr.png"));
+
+        // The side menu's video offer writes its own caption: it follows a switch made while it is open.
+        s.Hub()->leftMenu->SetActive();
+        s.session->RunFor(1);
+        engine::TextLabel* video = nullptr;
+        for (engine::TextLabel* l : s.Hub()->leftMenu->GetNode()->GetComponentsInChildren<engine::TextLabel>(true))
+            if (l->GetNode()->Name() == "Caption" && l->GetNode()->Parent()->Name() == "VideoOffer") video = l;
+        ASSERT_NE(video, nullptr);
+        auto offered = [&] {
+            return std::vector<std::string>{game::UiText(game::ui::kVideoReady), game::UiText(game::ui::kVideoNotReady)};
+        };
+        for (const char* language : {"en", "fr"}) {
+            s.Hub()->localisationManager->SetLanguageFromMenu(language);
+            s.session->Step();
+            s.session->Step();
+            const auto texts = offered();
+            EXPECT_NE(std::find(texts.begin(), texts.end(), video->Text()), texts.end())
+                << language << ": " << video->Text();
+        }
+        EXPECT_NE(video->Text(), std::string(game::ui::kVideoNotReady.english)) << "in French";
+        EXPECT_NE(video->Text(), std::string(game::ui::kVideoReady.english)) << "in French";
+        s.Hub()->leftMenu->SetInactive();
         ui.reset();
     }
     {

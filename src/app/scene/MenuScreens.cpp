@@ -5,6 +5,7 @@
 #include "app/scene/MainScreen.h"
 #include "app/scene/SceneKit.h"
 
+#include "dialogue/Localization.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -133,7 +134,7 @@ Node* Divider(Node* parent) {
     return line;
 }
 
-// Dims a video offer while no video can be shown, and says so.
+// Dims a video offer while no video can be shown, and says so (in the language shown).
 class VideoOffer : public engine::Behaviour {
 public:
     engine::OpacityGroup* group = nullptr;
@@ -145,6 +146,7 @@ public:
     void Refresh() {
         game::GameManager* hub = game::GameManager::instance;
         available = hub && hub->adsManager && hub->adsManager->IsRVLoaded();
+        shownLanguage = Language();
         if (group) {
             group->alpha = available ? 1.0f : kUnavailableAlpha;
             group->interactable = available;
@@ -165,10 +167,17 @@ public:
 protected:
     void OnEnable() override { Refresh(); }
     void Update() override {
-        // Videos load in the background: follow the advertisement service while shown.
+        // Videos load in the background: follow the advertisement service while shown, and the language.
         game::GameManager* hub = game::GameManager::instance;
         const bool now = hub && hub->adsManager && hub->adsManager->IsRVLoaded();
-        if (now != available) Refresh();
+        if (now != available || Language() != shownLanguage) Refresh();
+    }
+
+private:
+    std::string shownLanguage;
+    static std::string Language() {
+        const dialogue::Localization* loc = dialogue::Localization::Default();
+        return loc ? loc->CurrentLanguage() : std::string();
     }
 };
 
