@@ -323,6 +323,10 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
     std::vector<Piece> pieces;
     FontFace* baseFace =
         fonts.Face(StyleOf(style.bold, style.italic), static_cast<int>(std::lround(style.fontSize * pixelScale)));
+    // The glyph before, for kerning: pairs kern within one face (a colour change keeps it; a change of
+    // weight, slant or size, a sprite, an emoji or a line break ends it).
+    char32_t previous = 0;
+    FontFace* previousFace = nullptr;
     for (const TextSpan& span : spans) {
         const float em = (span.sizePixels > 0 ? span.sizePixels : style.fontSize * span.sizeScale) * pixelScale;
         FontFace* face = fonts.Face(StyleOf(style.bold || span.bold, style.italic || span.italic),
@@ -334,7 +338,10 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         base.descent = face->Descent();
         base.lineSkip = static_cast<int>(std::lround(face->LineSkip() * style.lineSpacing));
         base.item.color = color;
+        if (face != previousFace) previous = 0;
+        previousFace = face;
         if (span.kind == TextSpan::Kind::LineBreak) {
+            previous = 0;
             Piece p = base;
             p.lineBreak = true;
             pieces.push_back(p);
@@ -343,6 +350,7 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         if (span.kind == TextSpan::Kind::Sprite) {
             const Sprite* sprite = Sprites::Instance().Get(span.spriteName);
             if (!sprite || sprite->Height() <= 0) continue;  // a missing sprite draws as nothing
+            previous = 0;
             Piece p = base;
             p.item.kind = TextItem::Kind::Sprite;
             p.item.sprite = sprite;
@@ -353,7 +361,6 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
             pieces.push_back(p);
             continue;
         }
-        char32_t previous = 0;
         for (size_t k = 0; k < span.text.size(); ++k) {
             char32_t cp = span.text[k];
             if (cp == '\r' || cp == 0xFE0F || cp == 0xFE0E || cp == 0x200D) continue;  // joiners, selectors

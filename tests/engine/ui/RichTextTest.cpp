@@ -305,9 +305,11 @@ TEST_F(RichTextLayout, KerningMovesTheGlyphThatFollowsThePair) {
               (std::vector<std::string>{"AV."}))
         << "laid out at its measured width it does not wrap";
 
-    // No kern across a line break, a wrap or a change of size.
+    // A change of colour keeps the pair; no kern across a line break, a wrap or a change of face.
+    EXPECT_EQ(xs(LayoutRichText("A<color=red>V</color>", style, 1, 0)), (std::vector<int>{0, a + av}));
     EXPECT_EQ(xs(LayoutRichText("A\nV", style, 1, 0)), (std::vector<int>{0, 0}));
     EXPECT_EQ(xs(LayoutRichText("A<size=150%>V</size>", style, 1, 0)), (std::vector<int>{0, a}));
+    EXPECT_EQ(xs(LayoutRichText("A<b>V</b>", style, 1, 0)), (std::vector<int>{0, a}));
     auto wrapped = LayoutRichText("VAVAVAVAVA", style, 1, static_cast<float>(v + va + a + v + va));
     ASSERT_GT(wrapped.lines.size(), 1u);
     for (const TextLine& line : wrapped.lines) {
