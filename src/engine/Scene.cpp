@@ -16,6 +16,7 @@ Scene::~Scene() {
     pendingDestroy.clear();
     behaviours.clear();
     running.clear();
+    joining.clear();
     root.reset();
 }
 
@@ -27,12 +28,29 @@ void Scene::Register(Behaviour* b) {
 void Scene::BecameOn(Behaviour* b) {
     if (b->inRunning) return;
     b->inRunning = true;
+    if (!updating) {
+        if (joining.empty() && (running.empty() || running.back()->order < b->order))
+            running.push_back(b);
+        else
+            joining.push_back(b);
+        return;
+    }
     auto at = std::lower_bound(running.begin(), running.end(), b->order,
                                [](const Behaviour* x, uint64_t order) { return x->order < order; });
     const size_t index = static_cast<size_t>(at - running.begin());
     running.insert(at, b);
     // Keep the update loop on the component it is at.
     if (updating && index <= cursor) ++cursor;
+}
+
+void Scene::PlaceJoining() {
+    if (joining.empty()) return;
+    std::sort(joining.begin(), joining.end(), [](const Behaviour* x, const Behaviour* y) { return x->order < y->order; });
+    const auto middle = static_cast<std::ptrdiff_t>(running.size());
+    running.insert(running.end(), joining.begin(), joining.end());
+    joining.clear();
+    std::inplace_merge(running.begin(), running.begin() + middle, running.end(),
+                       [](const Behaviour* x, const Behaviour* y) { return x->order < y->order; });
 }
 
 void Scene::CompactRunning() {
@@ -49,6 +67,7 @@ void Scene::UpdateBehaviours() {
     // Components registered meanwhile (order past the limit) wait for the next frame; running is
     // sorted by order, so they are all at its end.
     const uint64_t limit = nextOrder;
+    PlaceJoining();
     updating = true;
     for (cursor = 0; cursor < running.size(); ++cursor) {
         Behaviour* b = running[cursor];
@@ -94,6 +113,7 @@ void Scene::DestroyNodeNow(Node* node) {
     std::sort(dead.begin(), dead.end());
     std::erase_if(behaviours, [&](Behaviour* b) { return std::binary_search(dead.begin(), dead.end(), b); });
     std::erase_if(running, [&](Behaviour* b) { return std::binary_search(dead.begin(), dead.end(), b); });
+    std::erase_if(joining, [&](Behaviour* b) { return std::binary_search(dead.begin(), dead.end(), b); });
     Handle<Node> self(node);
     if (Node* n = self.Get(); n && n->parent) {
         Node* parent = n->parent;
@@ -126,6 +146,7 @@ void Scene::FlushDestroys() {
                 }
                 std::erase(behaviours, b);
                 std::erase(running, b);
+                std::erase(joining, b);
                 auto& comps = b->node->components;
                 auto it = std::find_if(comps.begin(), comps.end(), [b](const auto& c) { return c.get() == b; });
                 if (it != comps.end()) comps.erase(it);

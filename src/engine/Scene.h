@@ -50,6 +50,8 @@ private:
     void BecameOn(Behaviour* b);
     void BecameOff() { ++offInRunning; }
     void CompactRunning();
+    // Puts the components that came on between two update phases into `running`, in one merge.
+    void PlaceJoining();
     void RequestDestroy(Object* object) { pendingDestroy.emplace_back(object); }
     void DestroyNodeNow(Node* node);
 
@@ -57,6 +59,9 @@ private:
     std::unique_ptr<Node> root;
     std::vector<Behaviour*> behaviours;  // in the order added
     std::vector<Behaviour*> running;     // those that are on (and some just turned off), by order
+    // Turned on outside the update phase and not yet in `running` (in any order): a thread of pooled
+    // rows coming back on at once is merged in one pass instead of one insertion each.
+    std::vector<Behaviour*> joining;
     uint64_t nextOrder = 0;
     size_t cursor = 0;        // the update loop's place in `running`
     size_t offInRunning = 0;  // entries of `running` that turned off since the last compaction

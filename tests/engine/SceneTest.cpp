@@ -137,6 +137,17 @@ TEST_F(SceneTest, UpdatesFollowTheOrderAddedAcrossActivationChanges) {
     Take();
     loop.Step();
     EXPECT_EQ(Take(), (Lines{"b:Update", "c:Update", "d:Update"}));
+
+    // All off, then back on from the last: still updated in the order added, and one destroyed
+    // before the frame is not updated.
+    for (Node* n : nodes) n->SetActive(false);
+    loop.Step();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) (*it)->SetActive(true);
+    r[2]->Destroy();
+    loop.Step();
+    Take();
+    loop.Step();
+    EXPECT_EQ(Take(), (Lines{"a:Update", "b:Update", "d:Update"}));
 }
 
 TEST_F(SceneTest, ReparentingAndSiblingOrder) {
