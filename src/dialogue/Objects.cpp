@@ -29,7 +29,7 @@ struct OverwrittenTexts {
     std::vector<std::uint32_t> free;
 };
 OverwrittenTexts& Overwrites() {
-    static OverwrittenTexts table;
+    static OverwrittenTexts& table = *new OverwrittenTexts;  // never destroyed: objects may outlive statics
     return table;
 }
 
@@ -139,7 +139,7 @@ const TemplateInfo kTemplates[] = {
 namespace {
 // The extras of objects outside any database (hand-made ones), by object.
 std::unordered_map<const ArticyObject*, ObjectExtras>& LooseExtras() {
-    static std::unordered_map<const ArticyObject*, ObjectExtras> extras;
+    static auto& extras = *new std::unordered_map<const ArticyObject*, ObjectExtras>;  // never destroyed
     return extras;
 }
 }  // namespace
