@@ -153,7 +153,7 @@ private:
                 s.U64("speaker", f.SpeakerRef.id);
                 s.Str("text", f.text.LocaKey());
                 s.Str("menu", f.menuText.LocaKey());
-                s.Str("stage", f.stageDirections.LocaKey());
+                s.Str("stage", f.LocaKey_StageDirections());
                 break;
             }
             case ObjectKind::Entity: {

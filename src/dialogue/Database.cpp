@@ -116,7 +116,9 @@ public:
         }
         // Scripts compile on their first call: the story compiled them all when it was built.
         for (bool conditions : {true, false}) {
-            for (std::uint32_t n = Count(8); n > 0; --n) {
+            const std::uint32_t scripts = Count(8);
+            (conditions ? db.scripts.ConditionTexts : db.scripts.InstructionTexts).reserve(scripts);
+            for (std::uint32_t n = scripts; n > 0; --n) {
                 const std::int32_t hash = Le<std::int32_t>();
                 const std::string_view text = Kept();
                 ArticyScriptFragments& s = db.scripts;
@@ -160,6 +162,30 @@ private:
     static constexpr std::size_t kMostPackages = 0x7fff;
     static constexpr std::size_t kMostPins = 0xffff;
     static constexpr std::size_t kMostConnections = 0xffff;
+
+    // Whether every property of `f` has its default value: such a feature is not kept (reading it
+    // gives the shared defaults, which hold the same).
+    static bool HoldsDefaults(const Feature& f) {
+        const FeatureSchema& schema = f.Schema();
+        for (int i = 0; i < schema.propertyCount; ++i) {
+            const FeatureSlot& v = f.slots[i];
+            switch (schema.properties[i].type) {
+                case PropertyType::Bool:
+                    if (v.b) return false;
+                    break;
+                case PropertyType::Float:
+                    if (std::bit_cast<std::uint32_t>(v.f) != 0) return false;
+                    break;
+                case PropertyType::String:
+                    if (v.str) return false;
+                    break;
+                case PropertyType::Reference:
+                    if (v.id) return false;
+                    break;
+            }
+        }
+        return true;
+    }
 
     // The rarely set fields go to a record of their own only when one differs from its default.
     void SetExtras(ArticyObject& obj, std::string_view external, std::uint32_t shortId, float z, Size2 size,
@@ -313,7 +339,7 @@ private:
                 f.SpeakerRef.id = Le<std::uint64_t>();
                 f.text.SetLocaKey(Kept());
                 f.menuText.SetLocaKey(Kept());
-                f.stageDirections.SetLocaKey(Kept());
+                if (const std::string_view stage = Kept(); !stage.empty()) f.EditStageDirections().SetLocaKey(stage);
                 break;
             }
             case ObjectKind::Entity: {
@@ -368,19 +394,19 @@ private:
         const std::uint8_t count = U8();
         const TemplateInfo* t = obj->GetTemplateInfo();
         if (count > 0 && (!t || count > t->count)) Fail(where() + ": more features than its template has");
-        obj->features = db.AllocateFeatures(count);
-        obj->featureCount = 0;
+        // Read into records of our own first: only those that differ from their defaults are kept.
+        alignas(Feature) unsigned char read[std::tuple_size_v<decltype(TemplateInfo::features)>][sizeof(Feature)];
+        Feature* held[std::size(read)];
+        std::size_t keep = 0;
+        std::uint32_t seen = 0;
         for (std::uint8_t i = 0; i < count; ++i) {
             const std::uint8_t k = U8();
             if (k >= static_cast<std::uint8_t>(FeatureKind::Count) || !t->Has(static_cast<FeatureKind>(k)))
                 Fail(where() + ": a feature its template does not have");
+            if (seen & (1u << k)) Fail(where() + ": a feature is kept twice");
+            seen |= 1u << k;
             const auto kind = static_cast<FeatureKind>(k);
-            for (const Feature& kept : obj->KeptFeatures()) {
-                if (kept.Kind() == kind) Fail(where() + ": a feature is kept twice");
-            }
-            Feature* f = Feature::ConstructAt(obj->features + i * sizeof(Feature), kind);
-            f->Bind(obj);
-            obj->featureCount = static_cast<std::uint8_t>(i + 1);
+            Feature* f = held[keep] = Feature::ConstructAt(read[keep], kind);
             const FeatureSchema& schema = SchemaOf(kind);
             // Straight into the slots: a string is its counted bytes in the payload, which lives
             // as long as the database (the slot's own format).
@@ -405,7 +431,15 @@ private:
                     }
                 }
             }
+            if (!HoldsDefaults(*f)) ++keep;
         }
+        obj->features = db.AllocateFeatures(keep);
+        for (std::size_t i = 0; i < keep; ++i) {
+            Feature* f = Feature::ConstructAt(obj->features + i * sizeof(Feature), held[i]->Kind());
+            f->CopyFrom(*held[i]);
+            f->Bind(obj);
+        }
+        obj->featureCount = static_cast<std::uint8_t>(keep);
     }
 
     const char* cur = nullptr;
@@ -750,7 +784,8 @@ private:
                     f.SpeakerRef.id = Id(o, "Speaker", where, false);
                     LocText(f.text, o, "Text", where);
                     LocText(f.menuText, o, "MenuText", where);
-                    LocText(f.stageDirections, o, "StageDirections", where);
+                    if (const std::string_view stage = KeptString(o, "StageDirections", where); !stage.empty())
+                        f.EditStageDirections().SetLocaKey(stage);
                     break;
                 }
                 case ObjectKind::Entity: {
@@ -863,6 +898,16 @@ private:
                 f->setProp(prop, value);
             }
         }
+        // A feature the export sets to its defaults is not kept, as in the compact form.
+        std::size_t keep = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Feature& f = obj.KeptFeatures()[i];
+            if (HoldsDefaults(f)) continue;
+            if (keep != i)
+                Feature::ConstructAt(obj.features + keep * sizeof(Feature), f.Kind())->CopyFrom(f);
+            ++keep;
+        }
+        obj.featureCount = static_cast<std::uint8_t>(keep);
     }
 
     // Every reference an object holds names an object: its speaker, preview image, attachments

@@ -120,6 +120,9 @@ public:
     // The record of an object's rarely set fields (made on the first call).
     ObjectExtras& ExtrasOf(const ArticyObject& object) const { return extras[&object]; }
     void ForgetExtras(const ArticyObject& object) const { extras.erase(&object); }
+    // The stage directions of a fragment that has them (made on the first call).
+    LocalizableText& StageDirectionsOf(const DialogueFragment& fragment) const { return stageDirections[&fragment]; }
+    void ForgetStageDirections(const DialogueFragment& fragment) const { stageDirections.erase(&fragment); }
     // Bytes of the database's own storage (objects, pins, connections, features, strings).
     std::size_t StorageBytes() const;
     // Bytes of the compact file the database reads its strings from in place (0 when it was
@@ -157,6 +160,7 @@ private:
     bool IndexId(ArticyObject& object);
     bool IndexName(ArticyObject& object);
     mutable std::unordered_map<const ArticyObject*, ObjectExtras> extras;  // of the few objects that set any
+    mutable std::unordered_map<const DialogueFragment*, LocalizableText> stageDirections;  // of the few that have them
     mutable std::unordered_map<const Pin*, std::span<const IncomingConnection>> incoming;
     mutable std::vector<IncomingConnection> incomingAll;
     mutable bool incomingGathered = false;

@@ -144,12 +144,35 @@ std::unordered_map<const ArticyObject*, ObjectExtras>& LooseExtras() {
 }
 }  // namespace
 
+namespace {
+// The stage directions of fragments outside any database, by fragment.
+std::unordered_map<const DialogueFragment*, LocalizableText>& LooseStageDirections() {
+    static auto& texts = *new std::unordered_map<const DialogueFragment*, LocalizableText>;  // never destroyed
+    return texts;
+}
+}  // namespace
+
 ArticyObject::~ArticyObject() {
     if (ownsFeatures) ::operator delete(features, std::align_val_t(alignof(Feature)));
     if (hasExtras && !database) LooseExtras().erase(this);
 }
 
 void ArticyObject::Attach(ArticyDatabase* db, int package) {
+    if (hasStageDirections && db != database) {  // the fragment's stage directions move with it
+        auto& fragment = static_cast<DialogueFragment&>(*this);
+        const LocalizableText* old = fragment.StageDirectionsText();
+        const std::string_view key = old->LocaKey();
+        std::optional<std::string> overwritten;
+        if (const std::string* o = old->Overwritten()) overwritten = *o;
+        if (database) database->ForgetStageDirections(fragment);
+        else LooseStageDirections().erase(&fragment);
+        ArticyDatabase* const from = database;
+        database = db;
+        LocalizableText& moved = fragment.EditStageDirections();
+        moved.SetLocaKey(key);
+        moved.Overwrite(std::move(overwritten));
+        database = from;
+    }
     if (hasExtras && db != database) {  // the record moves to its new keeper
         ObjectExtras moved = Extras();
         if (database) database->ForgetExtras(*this);
@@ -236,8 +259,32 @@ std::string_view DialogueFragment::TextView(std::string& scratch) const {
 std::string DialogueFragment::MenuText() const {
     return Resolved(Database(), menuText);
 }
+DialogueFragment::~DialogueFragment() {
+    if (hasStageDirections && !Database()) LooseStageDirections().erase(this);
+}
+
+const LocalizableText* DialogueFragment::StageDirectionsText() const {
+    if (!hasStageDirections) return nullptr;
+    return Database() ? &Database()->StageDirectionsOf(*this) : &LooseStageDirections()[this];
+}
+
+LocalizableText& DialogueFragment::EditStageDirections() {
+    hasStageDirections = true;
+    return Database() ? Database()->StageDirectionsOf(*this) : LooseStageDirections()[this];
+}
+
+std::string_view DialogueFragment::LocaKey_StageDirections() const {
+    const LocalizableText* t = StageDirectionsText();
+    return t ? t->LocaKey() : std::string_view();
+}
+
+void DialogueFragment::SetStageDirections(std::optional<std::string> v) {
+    if (v || hasStageDirections) EditStageDirections().Overwrite(std::move(v));
+}
+
 std::string DialogueFragment::StageDirections() const {
-    return Resolved(Database(), stageDirections);
+    const LocalizableText* t = StageDirectionsText();
+    return t ? Resolved(Database(), *t) : std::string();
 }
 std::string DialogueFragment::Unresolved_Text() const {
     return Localized(Database(), text);
@@ -246,7 +293,8 @@ std::string DialogueFragment::Unresolved_MenuText() const {
     return Localized(Database(), menuText);
 }
 std::string DialogueFragment::Unresolved_StageDirections() const {
-    return Localized(Database(), stageDirections);
+    const LocalizableText* t = StageDirectionsText();
+    return t ? Localized(Database(), *t) : std::string();
 }
 
 std::string Entity::DisplayName() const {

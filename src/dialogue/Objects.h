@@ -300,6 +300,8 @@ private:
     std::uint8_t featureCount = 0;
     bool ownsFeatures : 1 = false;  // the records are on the heap, not in the database's storage
     bool hasExtras : 1 = false;     // kept by the database (or the process, for an object outside one)
+    bool hasStageDirections : 1 = false;  // a dialogue fragment's, kept as its extras are
+    friend class DialogueFragment;
     const ObjectExtras& Extras() const;
 };
 
@@ -403,13 +405,18 @@ public:
     std::string Unresolved_StageDirections() const;
     std::string_view LocaKey_Text() const { return text.LocaKey(); }
     std::string_view LocaKey_MenuText() const { return menuText.LocaKey(); }
-    std::string_view LocaKey_StageDirections() const { return stageDirections.LocaKey(); }
+    std::string_view LocaKey_StageDirections() const;
     // Overwrite the shown value (std::nullopt removes the overwrite).
     void SetText(std::optional<std::string> v) { text.Overwrite(std::move(v)); }
     void SetMenuText(std::optional<std::string> v) { menuText.Overwrite(std::move(v)); }
-    void SetStageDirections(std::optional<std::string> v) { stageDirections.Overwrite(std::move(v)); }
+    void SetStageDirections(std::optional<std::string> v);
 
-    LocalizableText text, menuText, stageDirections;  // filled by the loader
+    LocalizableText text, menuText;  // filled by the loader
+    // Stage directions are rare: a fragment that has them keeps them in a side table (of its
+    // database, or of the process for a fragment outside one). Null when it has none.
+    const LocalizableText* StageDirectionsText() const;
+    LocalizableText& EditStageDirections();  // made on the first call
+    ~DialogueFragment() override;
 };
 
 class Entity : public ArticyObject {

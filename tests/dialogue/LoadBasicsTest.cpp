@@ -1,5 +1,6 @@
 // Loading a small hand-written export and playing it: the runtime's main path without storyc.
 #include "dialogue/ArticyRef.h"
+#include "dialogue/CompactStory.h"
 #include "dialogue/FlowPlayer.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,19 @@ TEST(LoadBasics, AnObjectKeepsOnlyTheFeaturesItsStorySets) {
     EXPECT_FALSE(intro->Template().Feature_Seen().Must_Be_Seen()) << "a feature not kept reads as its defaults";
     EXPECT_EQ(intro->Template().Feature_Skip().Jump_To_If_Already_Seen(), nullptr);
     EXPECT_EQ(intro->GetFeature<Feature_ChoicesFeature>(), nullptr) << "an NPC line has no Choices feature";
+    // A feature set to its defaults reads the same from the shared defaults: it is not kept either.
+    std::string json = kTinyStory;
+    const std::string set = R"("Features": {"AI": {"Writing_AI": "2-{player.count}"}})";
+    ASSERT_NE(json.find(set), std::string::npos);
+    json.replace(json.find(set), set.size(),
+                 R"("Features": {"Seen": {"Must_Be_Seen": false}, "AI": {"Writing_AI": "2-{player.count}"}, "Skip": {}})");
+    LoadResult same = ArticyDatabase::LoadFromString(json, "tiny.json");
+    ASSERT_TRUE(same) << same.error;
+    const ArticyObject* again = same.database->FindObject("Intro");
+    ASSERT_EQ(again->KeptFeatures().size(), 1u);
+    EXPECT_EQ(again->KeptFeatures()[0].Kind(), FeatureKind::AI);
+    EXPECT_EQ(again->KeptFeatures()[0].Owner(), again);
+    EXPECT_EQ(DescribeDatabase(*same.database), DescribeDatabase(*r.database));
 
     EXPECT_FALSE(intro->Template().setProp("Feature_Seen.Must_Be_Seen", Value(3))) << "wrong type";
     EXPECT_EQ(intro->KeptFeatures().size(), 1u) << "a refused set keeps nothing";

@@ -58,13 +58,15 @@ public:
     std::size_t BytesReserved() const { return reserved; }
 
 private:
+    // Blocks grow up to this size: what the last one leaves unused stays small beside the story.
+    static constexpr std::size_t kMostBlock = 256u << 10;
     void Grow(std::size_t atLeast) {
-        const std::size_t size = std::max<std::size_t>(atLeast, std::min<std::size_t>(next, 1u << 20));
+        const std::size_t size = std::max<std::size_t>(atLeast, std::min<std::size_t>(next, kMostBlock));
         blocks.push_back(std::unique_ptr<char[]>(new char[size]));
         cursor = blocks.back().get();
         left = size;
         reserved += size;
-        next = std::min<std::size_t>(next * 2, 1u << 20);
+        next = std::min<std::size_t>(next * 2, kMostBlock);
     }
 
     std::vector<std::unique_ptr<char[]>> blocks;
