@@ -127,9 +127,11 @@ game::HoldingButton* HoldPill(Node* n, const game::UiTextKey& text, Color face, 
 
 // ---- interlude page ----
 
-// One button group: a line of text above a hold button, at the bottom of the page.
+// One button group: a line of text above a hold button, at the bottom of the page, as wide as on a
+// phone (the page's width less 90 on each side there) and centred in a wider window.
 engine::OpacityGroup* Group(Node* contentNode, const char* name, const game::UiTextKey& caption) {
-    Node* g = Band(contentNode->AddChild(name), 0, 330, 420, 90);
+    Node* g = Anchored(contentNode->AddChild(name), {0.5f, 0}, {900, 420}, {0, 330});
+    g->Rect().pivot = {0.5f, 0.5f};
     auto* group = g->AddComponent<engine::OpacityGroup>();
     Node* captionNode = Band(g->AddChild("Caption"), 1, -70, 140);
     auto* text = UseText(AddText(captionNode, "", 38, kNightMuted), caption);
