@@ -1,7 +1,8 @@
 // A player's input outside the thread, given through the UI system as the window gives it: the
 // Zodirid's answers and the interlude's paid skip confirm after a held press, and a press that slides
 // off the control lets go however long the pointer then stays down (nothing answered, nothing spent);
-// the back key closes the journal's replay question before the journal under it.
+// the back key closes the journal's replay question before the journal under it; the side menu opens
+// from the interlude's page during a wait.
 // The game runs headless on the manual clock with the UI laid out on a 540 x 960 screen.
 #include "ZodiridDriver.h"
 
@@ -120,6 +121,38 @@ TEST(BackKey, ClosesTheJournalsReplayQuestionBeforeTheJournal) {
     back();
     EXPECT_FALSE(journal.stateIsActive) << "second press: the journal";
     EXPECT_EQ(chapters.timesJournalUsed, 0) << "nothing was replayed";
+}
+
+// The first node of that name under `root`, depth first.
+engine::Node* FindNamed(engine::Node* root, std::string_view name) {
+    if (!root) return nullptr;
+    if (root->Name() == name) return root;
+    for (const auto& child : root->Children())
+        if (engine::Node* found = FindNamed(child.get(), name)) return found;
+    return nullptr;
+}
+
+TEST(InterludeMenu, TheSideMenuOpensFromTheInterludesPageDuringAWait) {
+    UiScenario t("ChapStart", Chapters);
+    game::InterludeTemplate& page = *t.s.Scene().interlude;
+    ASSERT_TRUE(t.s.RunUntil([&] {
+        return page.IsInterludeActive() && page.currentButtonState == game::InterludeButtonState::PayingContent;
+    }, 60.0)) << "the interlude waits";
+    t.s.RunFor(1.5);
+    engine::Node* menu = FindNamed(page.GetNode(), "Menu");
+    ASSERT_NE(menu, nullptr) << "the page has the menu button";
+    const engine::RectF b = engine::GeometryOf(menu).Bounds();
+    auto& input = engine::Input::Instance();
+    input.PointerDown({b.x + b.width / 2, b.y + b.height / 2});
+    t.s.Step();
+    input.PointerUp({b.x + b.width / 2, b.y + b.height / 2});
+    t.s.RunFor(1.0);
+    game::PanelTweener& leftMenu = *t.s.Hub().leftMenu;
+    EXPECT_TRUE(leftMenu.stateIsActive) << "a tap opens the side menu over the page";
+    input.KeyDown(engine::Key::Back);
+    t.s.RunFor(1.0);
+    EXPECT_FALSE(leftMenu.stateIsActive) << "the back key closes it";
+    EXPECT_TRUE(page.IsInterludeActive()) << "the wait goes on under it";
 }
 
 }  // namespace

@@ -167,6 +167,13 @@ void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTempl
         image->GetNode()->SetActive(drawn);
     };
 
+    // The side menu's button, where the list has it: the journal, the gallery, the settings and the
+    // shop stay at hand during a wait (their screens open over the page).
+    Node* menuNode = Anchored(contentNode->AddChild("Menu"), {0, 1}, {88, 88}, {40, -68});
+    IconButton(menuNode, "icons/menu", kAccent, 88)->onClick.AddListener([] {
+        if (game::GameManager* hub = game::GameManager::instance; hub && hub->leftMenu) hub->leftMenu->SetActive();
+    });
+
     Node* moon = Anchored(contentNode->AddChild("Moon"), {0.5f, 1}, {220, 220}, {0, -330});
     AddImage(moon, "icons/circle", engine::WithAlpha(kGold, 0.9f))->raycastTarget = false;
     Node* shade = Anchored(moon->AddChild("Shade"), {0.5f, 0.5f}, {200, 200}, {60, 40});
