@@ -21,6 +21,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/services/SoundManager.h"
+#include "game/services/LocalisationManager.h"
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
@@ -553,6 +554,12 @@ void VersionFooter(Node* list, game::GameManager* hub, float height) {
     };
     // The hub's device-id label delivers through the localisation hook to this label.
     hub->deviceIdDisplayed.userData = static_cast<game::RichTextTarget*>(deviceLabel);
+    // A language change refreshes every screen label, this one too, which has no key of its own (the
+    // hub's label carries it) and so came out blank: the hub's label delivers it again in the new one.
+    if (hub->localisationManager)
+        hub->localisationManager->onLanguageChanged.AddListener([hub](const std::string&) {
+            if (!hub->deviceIdDisplayed.LocaKey.empty()) hub->deviceIdDisplayed.Refresh();
+        });
 }
 
 }  // namespace
