@@ -16,6 +16,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,10 +87,22 @@ public:
     // A key of the open object; its value follows. `Key` takes the writer's own names (plain
     // ASCII, nothing to escape), `TextKey` any text.
     void Key(std::string_view key) {
-        Separate();
-        out += '"';
-        out += key;
-        out += "\":";
+        char buf[40];
+        std::size_t n = 0;
+        if (!first) buf[n++] = ',';
+        if (key.size() + 4 > sizeof buf) {
+            out.append(buf, n);
+            out += '"';
+            out += key;
+            out += "\":";
+        } else {
+            buf[n++] = '"';
+            std::memcpy(buf + n, key.data(), key.size());
+            n += key.size();
+            buf[n++] = '"';
+            buf[n++] = ':';
+            out.append(buf, n);
+        }
         first = true;  // the value needs no comma
     }
     void TextKey(std::string_view key) {
@@ -289,6 +302,12 @@ public:
     explicit StoryCompiler(const std::vector<SourceFile>& files) : files(files) {}
 
     StoryBuild Run(bool warnings) {
+        // At most one object per line.
+        std::size_t lines = 0;
+        for (const SourceFile& f : files)
+            lines += static_cast<std::size_t>(std::count(f.text.begin(), f.text.end(), '\n')) + 1;
+        nodes.reserve(lines);
+        byName.reserve(lines);
         for (std::size_t i = 0; i < files.size(); ++i) {
             fileIndex = static_cast<int>(i);
             const std::string& path = files[i].path;
@@ -649,14 +668,22 @@ private:
         int fragments = 0, others = 0;
     };
 
+    // NAME_001 for the fragments, NAME_c1 (tag c) for the others.
     std::string Generated(Ctx& c, bool fragment, const char* tag) {
-        char buf[16];
+        const int number = fragment ? ++c.fragments : ++c.others;
+        char digits[12];
+        char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        std::string out;
+        out.reserve(c.name.size() + 8);
+        out += c.name;
+        out += '_';
         if (fragment) {
-            std::snprintf(buf, sizeof buf, "_%03d", ++c.fragments);
-            return c.name + buf;
+            for (auto length = end - digits; length < 3; ++length) out += '0';
+        } else {
+            out += tag;
         }
-        std::snprintf(buf, sizeof buf, "_%s%d", tag, ++c.others);
-        return c.name + buf;
+        out.append(digits, end);
+        return out;
     }
 
     int Container(const Line& l, const std::string& word, const std::string& rest) {
@@ -737,19 +764,24 @@ private:
         }
         // Split text and attributes at the first unescaped '|', decoding \| and \n.
         std::string shown, attrText;
-        bool inAttrs = false;
-        for (std::size_t i = 0; i < body.size(); ++i) {
-            const char c = body[i];
-            if (inAttrs) {
-                attrText += c;
-            } else if (c == '\\' && i + 1 < body.size() &&
-                       (body[i + 1] == '|' || body[i + 1] == 'n' || body[i + 1] == '\\')) {
-                shown += body[i + 1] == 'n' ? '\n' : body[i + 1];
-                ++i;
-            } else if (c == '|') {
-                inAttrs = true;
+        for (std::size_t i = 0; i < body.size();) {
+            const std::size_t stop = body.find_first_of("\\|", i);
+            if (stop == std::string::npos) {
+                shown.append(body, i);
+                break;
+            }
+            shown.append(body, i, stop - i);
+            if (body[stop] == '|') {
+                attrText.assign(body, stop + 1);
+                break;
+            }
+            const char next = stop + 1 < body.size() ? body[stop + 1] : 0;
+            if (next == '|' || next == 'n' || next == '\\') {
+                shown += next == 'n' ? '\n' : next;
+                i = stop + 2;
             } else {
-                shown += c;
+                shown += '\\';
+                i = stop + 1;
             }
         }
         shown = Trim(shown);
@@ -812,7 +844,10 @@ private:
 
     void AddText(const std::string& key, const std::string& text, int line) {
         auto& table = texts[language];
-        if (!table.try_emplace(key, text).second) {
+        // Keys mostly come in order (NAME_001, NAME_002, ...): try the end first.
+        const std::size_t before = table.size();
+        table.try_emplace(table.end(), key, text);
+        if (table.size() == before) {
             Error(line, "localisation key '" + key + "' is used twice");
             return;
         }
@@ -989,7 +1024,8 @@ private:
     }
 
     void Resolve() {
-        std::set<ObjectId> ids;
+        std::unordered_set<ObjectId> ids;
+        ids.reserve(nodes.size());
         for (Node& n : nodes) {
             n.id = Hash64(n.techName) | 1;
             while (!ids.insert(n.id).second) n.id += 2;
