@@ -185,6 +185,7 @@ void Renderer::Execute(const Command& c, const SDL_Rect* within) {
                 SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
                 SDL_RenderCopyF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest);
                 SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+            } else if (CopyInPieces(c)) {
             } else if (c.degrees == 0)
                 SDL_RenderCopyF(renderer, c.texture, c.hasSource ? &c.source : nullptr, &c.dest);
             else
@@ -321,6 +322,56 @@ size_t Renderer::FirstShowing(const SDL_Rect* region) const {
         if (SDL_IntersectRect(&drawn, &wanted, &covered) && SameRect(covered, wanted)) return k;
     }
     return 0;
+}
+
+bool Renderer::CopyInPieces(const Command& c) {
+    if (!partialRedraw || c.degrees != 0 || (c.r & c.g & c.b & c.a) != 255) return false;
+    const SDL_Rect whole{0, 0, c.textureWidth, c.textureHeight};
+    const SDL_Rect s = c.hasSource ? Overlap(c.source, whole) : whole;
+    if (Empty(s) || c.dest.w != static_cast<float>(s.w) || c.dest.h != static_cast<float>(s.h) ||
+        c.dest.x != std::floor(c.dest.x) || c.dest.y != std::floor(c.dest.y))
+        return false;
+    const SDL_Rect rows = Overlap(c.solidRows, s), columns = Overlap(c.solidColumns, s);
+    // Worth it for a good share of solid pixels (each piece is one more blit).
+    constexpr int64_t kWorthFrom = 2048;
+    if (std::max(Area(rows), Area(columns)) < std::max(kWorthFrom, Area(s) / 4)) return false;
+    // Cut at the bands' edges; a cell inside either band is solid.
+    int xs[6] = {s.x, s.x + s.w, rows.x, rows.x + rows.w, columns.x, columns.x + columns.w};
+    int ys[6] = {s.y, s.y + s.h, rows.y, rows.y + rows.h, columns.y, columns.y + columns.h};
+    const auto cuts = [](int* v, int lo, int hi) {
+        for (int i = 0; i < 6; ++i) v[i] = std::clamp(v[i], lo, hi);
+        std::sort(v, v + 6);
+        return static_cast<int>(std::unique(v, v + 6) - v);
+    };
+    const int nx = cuts(xs, s.x, s.x + s.w), ny = cuts(ys, s.y, s.y + s.h);
+    const auto within = [](const SDL_Rect& cell, const SDL_Rect& band) {
+        return !Empty(band) && cell.x >= band.x && cell.y >= band.y && cell.x + cell.w <= band.x + band.w &&
+               cell.y + cell.h <= band.y + band.h;
+    };
+    const auto blit = [&](const SDL_Rect& from, bool solid) {
+        SDL_SetTextureBlendMode(c.texture, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        const SDL_FRect to{c.dest.x + static_cast<float>(from.x - s.x), c.dest.y + static_cast<float>(from.y - s.y),
+                           static_cast<float>(from.w), static_cast<float>(from.h)};
+        SDL_RenderCopyF(renderer, c.texture, &from, &to);
+    };
+    for (int j = 0; j + 1 < ny; ++j) {
+        // Neighbouring cells of a row drawn the same way go as one piece.
+        SDL_Rect piece{xs[0], ys[j], 0, ys[j + 1] - ys[j]};
+        bool pieceSolid = false;
+        for (int i = 0; i + 1 < nx; ++i) {
+            const SDL_Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            const bool solid = within(cell, rows) || within(cell, columns);
+            if (piece.w > 0 && solid != pieceSolid) {
+                blit(piece, pieceSolid);
+                piece = {cell.x, cell.y, 0, cell.h};
+            }
+            pieceSolid = solid;
+            piece.w += cell.w;
+        }
+        if (piece.w > 0) blit(piece, pieceSolid);
+    }
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+    return true;
 }
 
 void Renderer::StartAt(size_t from, const SDL_Rect* region) {
@@ -664,6 +715,43 @@ bool Opaque(SDL_Surface* s) {
     return opaque;
 }
 
+// The solid bands of a 4-byte surface with alpha (locked): from the middle pixel, the run of solid
+// pixels along its row grown up and down while the rows stay solid over it, and the same turned.
+void SolidBands(SDL_Surface* s, SDL_Rect& rows, SDL_Rect& columns) {
+    rows = columns = {0, 0, 0, 0};
+    const Uint32 mask = s->format->Amask;
+    const auto solid = [&](int x, int y) {
+        return (reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x] & mask) ==
+               mask;
+    };
+    const int mx = s->w / 2, my = s->h / 2;
+    if (s->w == 0 || s->h == 0 || !solid(mx, my)) return;
+    const auto rowSolid = [&](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            if (!solid(x, y)) return false;
+        return true;
+    };
+    const auto columnSolid = [&](int x, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            if (!solid(x, y)) return false;
+        return true;
+    };
+    int x0 = mx, x1 = mx + 1;
+    while (x0 > 0 && solid(x0 - 1, my)) --x0;
+    while (x1 < s->w && solid(x1, my)) ++x1;
+    int y0 = my, y1 = my + 1;
+    while (y0 > 0 && rowSolid(y0 - 1, x0, x1)) --y0;
+    while (y1 < s->h && rowSolid(y1, x0, x1)) ++y1;
+    rows = {x0, y0, x1 - x0, y1 - y0};
+    y0 = my, y1 = my + 1;
+    while (y0 > 0 && solid(mx, y0 - 1)) --y0;
+    while (y1 < s->h && solid(mx, y1)) ++y1;
+    x0 = mx, x1 = mx + 1;
+    while (x0 > 0 && columnSolid(x0 - 1, y0, y1)) --x0;
+    while (x1 < s->w && columnSolid(x1, y0, y1)) ++x1;
+    columns = {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 const Renderer::Cached* Renderer::TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version) {
@@ -680,6 +768,13 @@ const Renderer::Cached* Renderer::TextureFor(uint64_t key, SDL_Surface* surface,
     Cached fresh{texture, version, ++uploads};
     fresh.width = surface->w, fresh.height = surface->h;
     fresh.opaque = Opaque(surface);
+    if (fresh.opaque) {
+        fresh.solidRows = fresh.solidColumns = {0, 0, surface->w, surface->h};
+    } else if (surface->format->Amask && surface->format->BytesPerPixel == 4 && !SDL_HasColorKey(surface) &&
+               (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+        SolidBands(surface, fresh.solidRows, fresh.solidColumns);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
     if (it != textures.end()) {
         retired.push_back(it->second.texture);
         it->second = fresh;
@@ -700,6 +795,7 @@ void Renderer::DrawImage(uint64_t key, SDL_Surface* surface, uint64_t version, c
     c.serial = cached->serial;
     c.textureWidth = cached->width, c.textureHeight = cached->height;
     c.opaque = cached->opaque;
+    c.solidRows = cached->solidRows, c.solidColumns = cached->solidColumns;
     c.r = ToByte(tint.r), c.g = ToByte(tint.g), c.b = ToByte(tint.b), c.a = ToByte(tint.a);
     if (source) c.hasSource = true, c.source = *source;
     c.dest = ToSdl(dest);
@@ -723,6 +819,7 @@ void Renderer::DrawSliced(const Sprite& sprite, const RectF& dest, Color tint, f
     piece.serial = cached->serial;
     piece.textureWidth = cached->width, piece.textureHeight = cached->height;
     piece.opaque = cached->opaque;
+    piece.solidRows = cached->solidRows, piece.solidColumns = cached->solidColumns;
     piece.r = ToByte(tint.r), piece.g = ToByte(tint.g), piece.b = ToByte(tint.b), piece.a = ToByte(tint.a);
     piece.hasSource = true;
     const int sw = sprite.Width(), sh = sprite.Height();

@@ -110,6 +110,9 @@ private:
         uint64_t serial = 0;  // unique per upload: tells a frame's images apart even at a reused address
         int width = 0, height = 0;
         bool opaque = false;  // no pixel lets what is below show through
+        // Two solid bands (rectangles of fully opaque pixels, in the texture's pixels): the widest
+        // across its middle row, the tallest through its middle column. Empty when there are none.
+        SDL_Rect solidRows{0, 0, 0, 0}, solidColumns{0, 0, 0, 0};
     };
     const Cached* TextureFor(uint64_t key, SDL_Surface* surface, uint64_t version);
     SDL_FRect ToSdl(const RectF& r) const;
@@ -127,6 +130,7 @@ private:
         float degrees = 0;
         int textureWidth = 0, textureHeight = 0;  // Copy: the whole texture's size (not hashed: the serial says it)
         bool opaque = false;                      // Copy: the texture has no see-through pixel (nor is it hashed)
+        SDL_Rect solidRows{0, 0, 0, 0}, solidColumns{0, 0, 0, 0};  // Copy: its solid bands (nor these)
     };
     // The pixels a call may touch: its destination (whole pixels, a pixel of slack around it) within
     // the clip in force. Empty for clip changes and the clear.
@@ -159,6 +163,9 @@ private:
     // Before carrying out the calls from `from` on inside `region` (nullptr: everywhere): sets the
     // clip in force there (nothing for the first call, the clear).
     void StartAt(size_t from, const SDL_Rect* region);
+    // Copies an unscaled, untinted image at whole pixels in pieces on a software target: its solid
+    // bands without blending, the rest blended. False (nothing done) when it does not apply.
+    bool CopyInPieces(const Command& c);
     // The pixels the software target keeps (the offscreen surface or the window's), or nullptr.
     SDL_Surface* KeptPixels() const;
     void Execute(const Command& c, const SDL_Rect* within);

@@ -410,6 +410,35 @@ TEST_F(UiDraw, OpaqueImagesShowTheirOwnPixelsAndHideWhatIsBelow) {
     EXPECT_TRUE(holeShowsBelow) << "the hole shows what is below";
     EXPECT_GT(tintedBlends, 40 * 40 / 2) << "a see-through tint blends";
 
+    // A bubble-like image, see-through at its rounded edges and solid inside, blends exactly as SDL
+    // blends it (of a solid pixel, only the pixel is left).
+    SurfacePtr framed(SDL_CreateRGBSurfaceWithFormat(0, 90, 60, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x) {
+            auto* p = static_cast<uint8_t*>(framed->pixels) + y * framed->pitch + x * 4;
+            for (int k = 0; k < 3; ++k) seed = seed * 1664525u + 1013904223u, p[k] = static_cast<uint8_t>(seed >> 24);
+            const int dx = std::max({0, 12 - x, x - 77}), dy = std::max({0, 12 - y, y - 47});
+            const int d2 = dx * dx + dy * dy;
+            p[3] = x < 2 || y < 2 || x > 87 || y > 57 ? 40 : d2 > 100 ? 0 : d2 > 64 ? 160 : 255;
+        }
+    renderer->Begin(Color(0.2f, 0.3f, 0.4f, 0.5f));
+    renderer->FillRect({0, 0, 200, 200}, Color(1, 0.5f, 0, 0.5f));
+    renderer->Present();
+    SurfacePtr expected = renderer->ReadPixels();
+    SDL_SetSurfaceBlendMode(framed.get(), SDL_BLENDMODE_BLEND);
+    SDL_Rect framedAt{30, 70, 90, 60};
+    SDL_BlitSurface(framed.get(), nullptr, expected.get(), &framedAt);
+    renderer->Begin(Color(0.2f, 0.3f, 0.4f, 0.5f));
+    renderer->FillRect({0, 0, 200, 200}, Color(1, 0.5f, 0, 0.5f));
+    renderer->DrawImage(NewTextureKey(), framed.get(), 0, {30, 70, 90, 60}, Color::White());
+    renderer->Present();
+    frame = renderer->ReadPixels();
+    int framedDiffer = 0;
+    for (int y = 0; y < 200; ++y)
+        framedDiffer += std::memcmp(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch,
+                                    static_cast<uint8_t*>(expected->pixels) + y * expected->pitch, 200 * 4) != 0;
+    EXPECT_EQ(framedDiffer, 0) << "rows that differ from SDL's own blending";
+
     // A screen-sized opaque picture one row short of the bottom, then clipped short of the right edge:
     // the clear shows where it does not reach, though the frame before was red there.
     SurfacePtr big(SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32));
