@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) abort();  // every refusal says why
         return 0;
     }
+    // A recording cut short keeps at least one whole block of frames.
+    if (!recording->complete && recording->frames.empty()) abort();
     // Every event belongs to a frame that had started (or was next).
     for (const app::RecordedEvent& e : recording->events)
         if (e.frame == 0 || e.frame > recording->frames.size() + 1) abort();

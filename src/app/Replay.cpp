@@ -124,11 +124,23 @@ int RunReplay(const AppOptions& options) {
     settings.internetTime.kind = InternetTimeSetting::Kind::Simulated;
     settings.replay = std::make_shared<const SessionRecording>(std::move(*recording));
 
-    engine::Log::Info("[Replay] Playing {0} ({1} frames) in {2}", options.replayFile, settings.replay->frames.size(),
-                      folder);
+    const size_t frames = settings.replay->frames.size();
+    if (!settings.replay->complete) {
+        // The run that made it stopped without closing it (a crash, a kill): the frames up to its
+        // last checksum are whole, and the replay plays those.
+        engine::Log::Warning("[Replay] The recording {0} ends early (the session did not finish it): replaying its "
+                             "first {1} frames, up to its last checksum",
+                             options.replayFile, frames);
+        std::fprintf(stderr,
+                     "zodirid: --replay: %s ends early (the session did not finish it): replaying its first %zu "
+                     "frames\n",
+                     options.replayFile.c_str(), frames);
+    }
+    engine::Log::Info("[Replay] Playing {0} ({1} frames) in {2}", options.replayFile, frames, folder);
     if (const int code = RunSessionToEnd(settings); code != 0) return code;
-    std::fprintf(stdout, "zodirid: replayed %zu frames of %s; its data folder is %s\n",
-                 settings.replay->frames.size(), options.replayFile.c_str(), folder.c_str());
+    std::fprintf(stdout, "zodirid: replayed %zu frames of %s%s; its data folder is %s\n", frames,
+                 options.replayFile.c_str(), settings.replay->complete ? "" : " (all it holds: it ends early)",
+                 folder.c_str());
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cinttypes>
@@ -341,7 +342,7 @@ bool RecordingWriter::Open(const std::string& path, const SessionRecording& head
         Line("file " + Base64Encode(f.path) + " " + Base64Encode(std::string(f.bytes.begin(), f.bytes.end())));
     Line("begin");
     lines = 0;
-    out.flush();
+    Checksum();  // the header's own, so a recording cut inside it is told from one cut in its frames
     return static_cast<bool>(out);
 }
 
@@ -354,8 +355,19 @@ void RecordingWriter::Line(const std::string& text) {
 }
 
 void RecordingWriter::Frame(double reading) {
+    // A block closes before the frame after its last one starts, so it holds its frames' events.
+    if (framesInBlock == kBlockFrames) Checksum();
     Line("F " + Hex(reading));
-    if (lines % 30 == 0) out.flush();
+    ++framesInBlock;
+}
+
+void RecordingWriter::Checksum() {
+    if (!out.is_open() || closed) return;
+    const std::string line = "sum " + std::to_string(lines) + " " + HashText(hash) + "\n";
+    hash = HashBytes(line.data(), line.size(), hash);
+    out << line;
+    out.flush();  // into the system's hands: a crash of the game loses nothing up to here
+    framesInBlock = 0;
 }
 
 void RecordingWriter::Event(const RecordedEvent& event) {
@@ -403,12 +415,20 @@ std::optional<SessionRecording> ParseRecording(const std::string& bytes, std::st
     uint64_t hash = 0xcbf29ce484222325ull;
     uint64_t bodyLines = 0;
     bool inBody = false, ended = false, sawStory = false, sawConfig = false;
+    // What the last checksum line vouches for: a recording that stops before its end line is
+    // played up to there.
+    bool checked = false;
+    size_t checkedFrames = 0, checkedEvents = 0;
     size_t pos = 0, number = 0;
     while (pos < bytes.size()) {
         const size_t eol = bytes.find('\n', pos);
         ++number;
-        if (eol == std::string::npos)
-            return fail(number, "the recording is cut short (its last line is incomplete: the run did not close it)");
+        if (eol == std::string::npos) {
+            const std::string magic = kMagic;  // a first line cut short still starts like one
+            if (number == 1 && bytes.compare(0, magic.size(), magic, 0, std::min(bytes.size(), magic.size())) != 0)
+                return fail(1, "not a Zodirid session recording");
+            break;  // the last line, cut short as it was written
+        }
         if (eol - pos > kMaxLineBytes) return fail(number, "a line longer than a recording holds");
         const std::string line = bytes.substr(pos, eol - pos);
         const std::vector<std::string> w = Words(line);
@@ -418,7 +438,8 @@ std::optional<SessionRecording> ParseRecording(const std::string& bytes, std::st
             int version = 0;
             if (!ReadInt(w[1], version, 0, 1 << 20)) return fail(1, "not a Zodirid session recording");
             if (version != SessionRecording::kVersion)
-                return fail(1, "a recording of format version " + w[1] + ", this game reads version " +
+                return fail(1, "a recording of format version " + w[1] +
+                                   " (made by another build of the game), this game reads version " +
                                    std::to_string(SessionRecording::kVersion));
         } else if (w[0] == "end" && inBody) {
             uint64_t count = 0;
@@ -426,6 +447,14 @@ std::optional<SessionRecording> ParseRecording(const std::string& bytes, std::st
             if (count != bodyLines || w[2] != HashText(hash))
                 return fail(number, "the recording is damaged (its checksum does not match its contents)");
             ended = true;
+        } else if (w[0] == "sum" && inBody) {
+            uint64_t count = 0;
+            if (w.size() != 3 || !ReadUnsigned(w[1], count)) return fail(number, "a checksum line does not read");
+            if (count != bodyLines || w[2] != HashText(hash))
+                return fail(number, "the recording is damaged (its checksum does not match its contents)");
+            checked = true;
+            checkedFrames = r.frames.size();
+            checkedEvents = r.events.size();
         } else if (!inBody) {
             if (w[0] == "story" && w.size() == 2 && w[1].size() == 16) {
                 r.storyHash = std::strtoull(w[1].c_str(), nullptr, 16), sawStory = true;
@@ -466,13 +495,21 @@ std::optional<SessionRecording> ParseRecording(const std::string& bytes, std::st
             if (event->frame > r.frames.size() + 1) return fail(number, "an event's frame has not started yet");
             r.events.push_back(std::move(*event));
         }
-        if (inBody && !ended && w[0] != "begin") ++bodyLines;
+        if (inBody && !ended && w[0] != "begin" && w[0] != "sum") ++bodyLines;
         if (!ended) hash = HashBytes(bytes.data() + pos, eol - pos + 1, hash);
         pos = eol + 1;
     }
     if (number == 0) return fail(0, "the recording is empty");
-    if (!inBody) return fail(number, "the recording is cut short (no frames)");
-    if (!ended) return fail(number, "the recording is cut short (no end line: the run did not close it)");
+    if (ended) return r;
+    if (!checked)
+        return fail(number, "the recording is cut short inside its header (the run stopped before its first frame)");
+    if (checkedFrames == 0)
+        return fail(number, "the recording is cut short before its first block of frames was written: "
+                            "there is nothing to replay");
+    // Cut short (the run stopped without closing it): every frame up to its last checksum.
+    r.frames.resize(checkedFrames);
+    r.events.resize(checkedEvents);
+    r.complete = false;
     return r;
 }
 

@@ -1,6 +1,7 @@
 // Recorded sessions: a session played with the pointer is recorded, replayed headless through the
 // --replay runner, and ends with the same save bytes and the same transcript; recordings that are
-// damaged, cut short or made with another story are refused with exit code 2.
+// damaged, cut inside their header or made with another story are refused with exit code 2, and
+// one cut short by a crash replays its blocks up to the last checksum.
 #include "ScenarioHarness.h"
 
 #include "app/CommandLine.h"
@@ -19,9 +20,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -238,19 +247,21 @@ TEST(RecordReplay, DamagedShortOrForeignRecordingsAreRefused) {
     flipped[good.size() / 2] = flipped[good.size() / 2] == '1' ? '2' : '1';
     std::string newer = good;
     newer.replace(0, newer.find('\n'), "zodirid-recording 99");
+    std::string older = good;
+    older.replace(0, older.find('\n'), "zodirid-recording 1");
     const struct {
         const char* what;
         std::string bytes;
         const char* message;
     } cases[] = {
         {"empty", "", "empty"},
-        {"cut in a line", good.substr(0, good.size() / 3), "cut short"},
-        {"cut at a line end", good.substr(0, good.rfind('\n', good.size() - 2) + 1), "no end line"},
+        {"cut in the header", good.substr(0, good.find("\nbegin\n") / 2), "cut short inside its header"},
         {"one byte changed", flipped, ""},
         {"newer format", newer, "version 99"},
+        {"the format before checksum lines", older, "version 1 (made by another build"},
         {"not a recording", "PK\x03\x04 binary\n", "not a Zodirid session recording"},
         {"path outside the data folder",
-         "zodirid-recording 1\nstory 0000000000000000\nconfig 0000000000000000\nfile Li4vZXZpbA== YQ==\nbegin\nend 0 "
+         "zodirid-recording 2\nstory 0000000000000000\nconfig 0000000000000000\nfile Li4vZXZpbA== YQ==\nbegin\nend 0 "
          "0000000000000000\n",
          "outside the data folder"},
     };
@@ -266,6 +277,140 @@ TEST(RecordReplay, DamagedShortOrForeignRecordingsAreRefused) {
     const std::string untouched = Folder("replay_refused_story");
     EXPECT_EQ(Replay(recorded.recording, recorded.configFile, untouched, "", starter), 2);
     EXPECT_FALSE(std::filesystem::exists(untouched)) << "nothing was played";
+}
+
+// The ends of each checksum line of a recording (the first is the header's).
+std::vector<size_t> ChecksumEnds(const std::string& bytes) {
+    std::vector<size_t> ends;
+    for (size_t at = bytes.find("\nsum "); at != std::string::npos; at = bytes.find("\nsum ", at + 1))
+        ends.push_back(bytes.find('\n', at + 1) + 1);
+    return ends;
+}
+
+// A recording cut at a checksum line replays the blocks before it, one cut inside a block replays
+// the blocks before that one, and one cut in its header, before its first block or with a byte
+// changed in a block it keeps is refused.
+TEST(RecordReplay, ARecordingCutShortReplaysItsCompleteBlocks) {
+    const RecordedSession recorded = RecordPointerSession("record_cuts");
+    ASSERT_TRUE(recorded.sentByHold);
+    const std::string good = ReadFile(recorded.recording);
+    const std::vector<size_t> sums = ChecksumEnds(good);
+    ASSERT_GE(sums.size(), 12u) << "a checksum line after the header and after every block of frames";
+    const size_t blocks = sums.size() - 1, half = blocks / 2;
+    const size_t k = app::RecordingWriter::kBlockFrames;
+    // A changed byte in block 2 that still reads: the lowest bit of a frame's clock reading.
+    std::string flipped = good.substr(0, sums[4]);
+    const size_t frameLine = flipped.find("\nF 0x1.", sums[1]);
+    ASSERT_LT(frameLine, sums[2]);
+    const size_t digit = flipped.find('p', frameLine) - 1;
+    const char* hex = "0123456789abcdef";
+    flipped[digit] = hex[(std::strchr(hex, flipped[digit]) - hex) ^ 1];
+    std::string badSum = good.substr(0, sums[3]);
+    badSum[sums[3] - 2] = badSum[sums[3] - 2] == '0' ? '1' : '0';
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t frames;        // replayed; 0: refused
+        const char* message;  // the refusal's
+    } cases[] = {
+        {"inside the first line", good.substr(0, 9), 0, "cut short inside its header"},
+        {"inside a data file", good.substr(0, good.find("\nfile ") + 40), 0, "cut short inside its header"},
+        {"before the header's checksum", good.substr(0, sums[0] - 10), 0, "cut short inside its header"},
+        {"after the header", good.substr(0, sums[0]), 0, "nothing to replay"},
+        {"inside the first block", good.substr(0, (sums[0] + sums[1]) / 2), 0, "nothing to replay"},
+        {"after one block", good.substr(0, sums[1]), k, ""},
+        {"after half the blocks", good.substr(0, sums[half]), half * k, ""},
+        {"inside a block, between lines", good.substr(0, good.find("\nF ", sums[half] + k * 4) + 1), half * k, ""},
+        {"inside a block, in a line", good.substr(0, good.find("\nF ", sums[half]) + 5), half * k, ""},
+        {"inside the last checksum line", good.substr(0, sums[half] - 3), (half - 1) * k, ""},
+        {"a byte changed in a kept block", flipped, 0, "checksum does not match"},
+        {"a checksum changed", badSum, 0, "checksum does not match"},
+    };
+    const std::string original = ReadFile(recorded.transcript);
+    const std::string cut = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/record_cuts_cut.rec";
+    for (const auto& c : cases) {
+        WriteFile(cut, c.bytes);
+        std::string error;
+        const auto parsed = app::ReadRecording(cut, &error);
+        const std::string dataDir = Folder("replay_cut");
+        const std::string transcript = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/record_cuts_replayed.tsv";
+        std::filesystem::remove(transcript);
+        const int code = Replay(cut, recorded.configFile, dataDir, transcript);
+        if (c.frames == 0) {
+            EXPECT_FALSE(parsed) << c.what;
+            EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+            EXPECT_EQ(code, 2) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(parsed) << c.what << ": " << error;
+        EXPECT_FALSE(parsed->complete) << c.what;
+        EXPECT_EQ(parsed->frames.size(), c.frames) << c.what;
+        for (const app::RecordedEvent& e : parsed->events) EXPECT_LE(e.frame, c.frames + 1) << c.what;
+        EXPECT_EQ(code, 0) << c.what;
+        // The replay goes the recorded run's way as far as the recording reaches.
+        const std::string replayed = ReadFile(transcript);
+        EXPECT_EQ(original.compare(0, replayed.size(), replayed), 0) << c.what << ": the recorded transcript's start";
+    }
+    // The whole file is complete and replays every frame.
+    std::string error;
+    const auto whole = app::ReadRecording(recorded.recording, &error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_TRUE(whole->complete);
+    EXPECT_GT(whole->frames.size(), blocks * k - k);
+}
+
+// The game itself, recording a headless autoplay run, killed once some blocks are on disk: what it
+// leaves replays.
+TEST(RecordReplay, ARecordingOfAKilledRunReplays) {
+#ifndef ZODIRID_GAME
+    GTEST_SKIP() << "the game program is not built";
+#else
+    const std::string recording = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/record_killed.rec";
+    const std::string data = Folder("record_killed_data");
+    std::filesystem::remove(recording);
+    const std::string story = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter/story.json";
+    const std::string config = std::string(ZODIRID_TEST_DIR) + "/app/fixtures/starter/game.json";
+    const std::vector<std::string> argv = {ZODIRID_GAME, "--headless", "--autoplay", "3", "--run-for", "100000",
+                                           "--story", story, "--config", config, "--data-dir", data,
+                                           "--time-zone", "UTC", "--record", recording};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Killed once a dozen blocks are written, mid-block.
+    bool running = true;
+    for (int i = 0; i < 6000 && running; ++i) {
+        if (ChecksumEnds(ReadFile(recording)).size() >= 13) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        running = waitpid(pid, nullptr, WNOHANG) == 0;
+    }
+    ASSERT_TRUE(running) << "the run ended before it was killed";
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const std::string left = ReadFile(recording);
+    EXPECT_EQ(left.find("\nend "), std::string::npos) << "the killed run did not close it";
+    std::string error;
+    const auto parsed = app::ReadRecording(recording, &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_FALSE(parsed->complete);
+    EXPECT_EQ(parsed->frames.size(), (ChecksumEnds(left).size() - 1) * app::RecordingWriter::kBlockFrames);
+    EXPECT_EQ(Replay(recording, config, Folder("replay_killed"), "", story), 0);
+#endif
 }
 
 }  // namespace

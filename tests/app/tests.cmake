@@ -58,3 +58,9 @@ if(TARGET zodirid)
     PASS_REGULAR_EXPRESSION "Chapter unlocked: Interlude_01 \\(wait\\) at 2026-09-06T04:00:00Z.*Interlude reached: Interlude_02"
     FAIL_REGULAR_EXPRESSION "runtime error|AddressSanitizer|LeakSanitizer")
 endif()
+
+# The recording tests kill the game itself while it records.
+if(TARGET app_tests AND TARGET zodirid)
+  add_dependencies(app_tests zodirid)
+  target_compile_definitions(app_tests PRIVATE ZODIRID_GAME="$<TARGET_FILE:zodirid>")
+endif()
