@@ -62,5 +62,6 @@ endif()
 # The recording tests kill the game itself while it records.
 if(TARGET app_tests AND TARGET zodirid)
   add_dependencies(app_tests zodirid)
-  target_compile_definitions(app_tests PRIVATE ZODIRID_GAME="$<TARGET_FILE:zodirid>")
+  set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/app/RecordReplayTest.cpp" APPEND PROPERTY
+    COMPILE_DEFINITIONS ZODIRID_GAME="$<TARGET_FILE:zodirid>")
 endif()
