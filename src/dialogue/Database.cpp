@@ -144,8 +144,11 @@ public:
             const std::uint32_t n = Count(8);
             db.localization.Reserve(lang, n);
             for (std::uint32_t k = 0; k < n; ++k) {
+                // A key and its text as the file holds them, used in place (the payload lives as
+                // long as the database).
                 const std::string_view key = Str();
-                db.localization.AddKeptText(lang, key, Str());
+                Str();
+                db.localization.AddTextRecord(lang, key.data() - sizeof(std::uint32_t));
             }
         }
         for (std::uint32_t n = Count(8); n > 0; --n) {
@@ -308,7 +311,7 @@ private:
         db.objects.push_back(std::move(made));
         ArticyObject* const obj = db.objects.back().get();
         obj->Id = Le<std::uint64_t>();
-        obj->TechnicalName.SetView(Str());
+        obj->TechnicalName.SetCountedView(Str());
         if (obj->Id == 0 || obj->TechnicalName.empty()) Fail("an object without id or tech name");
         const auto where = [&] { return Describe(*obj); };
         const std::uint32_t package = Le<std::uint32_t>();
@@ -337,15 +340,15 @@ private:
             case ObjectKind::DialogueFragment: {
                 auto& f = static_cast<DialogueFragment&>(*obj);
                 f.SpeakerRef.id = Le<std::uint64_t>();
-                f.text.SetLocaKey(Kept());
-                f.menuText.SetLocaKey(Kept());
-                if (const std::string_view stage = Kept(); !stage.empty()) f.EditStageDirections().SetLocaKey(stage);
+                f.text.SetCountedLocaKey(Kept());
+                f.menuText.SetCountedLocaKey(Kept());
+                if (const std::string_view stage = Kept(); !stage.empty()) f.EditStageDirections().SetCountedLocaKey(stage);
                 break;
             }
             case ObjectKind::Entity: {
                 auto& e = static_cast<Entity&>(*obj);
-                e.displayName.SetLocaKey(Kept());
-                e.text.SetLocaKey(Kept());
+                e.displayName.SetCountedLocaKey(Kept());
+                e.text.SetCountedLocaKey(Kept());
                 e.PreviewImage.id = Le<std::uint64_t>();
                 for (std::uint32_t n = Count(8); n > 0; --n) {
                     const ObjectId a = Le<std::uint64_t>();
@@ -375,18 +378,18 @@ private:
             }
             case ObjectKind::FlowFragment: {
                 auto& c = static_cast<FlowFragment&>(*obj);
-                c.DisplayName.SetLocaKey(Kept());
-                c.Text.SetLocaKey(Kept());
+                c.DisplayName.SetCountedLocaKey(Kept());
+                c.Text.SetCountedLocaKey(Kept());
                 break;
             }
             case ObjectKind::Dialogue: {
                 auto& c = static_cast<Dialogue&>(*obj);
-                c.DisplayName.SetLocaKey(Kept());
-                c.Text.SetLocaKey(Kept());
+                c.DisplayName.SetCountedLocaKey(Kept());
+                c.Text.SetCountedLocaKey(Kept());
                 break;
             }
             case ObjectKind::Hub:
-                static_cast<Hub&>(*obj).DisplayName.SetLocaKey(Kept());
+                static_cast<Hub&>(*obj).DisplayName.SetCountedLocaKey(Kept());
                 break;
             default:
                 break;
@@ -677,8 +680,15 @@ private:
         if (!f.is_string()) Fail(where + ": '" + std::string(key) + "' must be a string");
         return db.arena->Copy(f.str());
     }
+    // The same as counted text (see CountedView).
+    std::string_view CountedString(JValue o, std::string_view key, const std::string& where) {
+        JValue f = Find(o, key);
+        if (!f) return {};
+        if (!f.is_string()) Fail(where + ": '" + std::string(key) + "' must be a string");
+        return f.str().empty() ? std::string_view() : CountedView(db.KeepCountedString(f.str()));
+    }
     void LocText(LocalizableText& t, JValue o, std::string_view key, const std::string& where) {
-        t.SetLocaKey(KeptString(o, key, where));
+        t.SetCountedLocaKey(CountedString(o, key, where));
     }
 
 
@@ -741,7 +751,7 @@ private:
             ArticyObject* const obj = db.objects.back().get();
             obj->Id = Id(o, "Id", where, true);
             if (obj->Id == 0) Fail(where + ": 'Id' must not be 0");
-            obj->TechnicalName.SetView(db.arena->Copy(techName));
+            obj->TechnicalName.SetCountedView(CountedView(db.KeepCountedString(techName)));
             where = Describe(*obj);
             const std::string package = String(o, "Package", where, true);
             auto pk = packageIndex.find(package);
@@ -784,8 +794,8 @@ private:
                     f.SpeakerRef.id = Id(o, "Speaker", where, false);
                     LocText(f.text, o, "Text", where);
                     LocText(f.menuText, o, "MenuText", where);
-                    if (const std::string_view stage = KeptString(o, "StageDirections", where); !stage.empty())
-                        f.EditStageDirections().SetLocaKey(stage);
+                    if (const std::string_view stage = CountedString(o, "StageDirections", where); !stage.empty())
+                        f.EditStageDirections().SetCountedLocaKey(stage);
                     break;
                 }
                 case ObjectKind::Entity: {

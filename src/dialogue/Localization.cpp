@@ -92,9 +92,10 @@ void Localization::Table::Rehash(std::size_t capacity) {
     }
 }
 
-void Localization::Table::Put(std::string_view key, std::string_view text) {
+void Localization::Table::Put(const char* record) {
     if ((entries.size() + 1) * 2 > slots.size()) Rehash(std::max<std::size_t>((entries.size() + 1) * 2, 16));
-    const Entry entry{key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(text.size())};
+    const Entry entry{record};
+    const std::string_view key = entry.key();
     const std::size_t mask = slots.size() - 1;
     for (std::size_t i = KeyHash{}(key) & mask;; i = (i + 1) & mask) {
         const std::uint32_t s = slots[i];
@@ -110,41 +111,25 @@ void Localization::Table::Put(std::string_view key, std::string_view text) {
     }
 }
 
-namespace {
-// Whether `text` follows `key` as an Entry needs it.
-bool InOnePiece(std::string_view key, std::string_view text) {
-    if (text.data() != key.data() + key.size() + sizeof(std::uint32_t)) return false;
-    std::uint32_t n;
-    std::memcpy(&n, key.data() + key.size(), sizeof n);
-    return n == text.size();
-}
-}  // namespace
-
-std::string_view Localization::KeepInOnePiece(std::string_view key, std::string_view text) {
-    char* out = static_cast<char*>(arena->Allocate(key.size() + sizeof(std::uint32_t) + text.size(), 1));
-    const auto n = static_cast<std::uint32_t>(text.size());
-    std::memcpy(out, key.data(), key.size());
-    std::memcpy(out + key.size(), &n, sizeof n);
-    std::memcpy(out + key.size() + sizeof n, text.data(), text.size());
-    return {out, key.size()};
+const char* Localization::KeepRecord(std::string_view key, std::string_view text) {
+    constexpr std::size_t n = sizeof(std::uint32_t);
+    char* out = static_cast<char*>(arena->Allocate(n + key.size() + n + text.size(), 1));
+    const auto keyLength = static_cast<std::uint32_t>(key.size()), textLength = static_cast<std::uint32_t>(text.size());
+    std::memcpy(out, &keyLength, n);
+    std::memcpy(out + n, key.data(), key.size());
+    std::memcpy(out + n + key.size(), &textLength, n);
+    std::memcpy(out + n + key.size() + n, text.data(), text.size());
+    return out;
 }
 
 void Localization::AddText(std::string_view language, std::string_view key, std::string_view text) {
     const int i = LanguageIndex(language);
-    if (i < 0) return;
-    const std::string_view kept = KeepInOnePiece(key, text);
-    tables[i].Put(kept, {kept.data() + kept.size() + sizeof(std::uint32_t), text.size()});
+    if (i >= 0) tables[i].Put(KeepRecord(key, text));
 }
 
-void Localization::AddKeptText(std::string_view language, std::string_view key, std::string_view text) {
+void Localization::AddTextRecord(std::string_view language, const char* record) {
     const int i = LanguageIndex(language);
-    if (i < 0) return;
-    if (InOnePiece(key, text)) {
-        tables[i].Put(key, text);
-    } else {
-        const std::string_view kept = KeepInOnePiece(key, text);
-        tables[i].Put(kept, {kept.data() + kept.size() + sizeof(std::uint32_t), text.size()});
-    }
+    if (i >= 0) tables[i].Put(record);
 }
 
 void Localization::Reserve(std::string_view language, std::size_t count) {
@@ -183,7 +168,7 @@ std::string_view Localization::LocalizeView(std::string_view key, LocalizationMe
         const Table& table = tables[current];
         if (memo.entry != 0 && memo.entry <= table.entries.size()) {
             const Table::Entry& e = table.entries[memo.entry - 1];
-            if (e.keyLength == key.size() && (e.keyChars == key.data() || e.key() == key)) return e.text();
+            if (e.key() == key) return e.text();
         }
         if (const Table::Entry* e = table.Find(key)) {
             memo.entry = static_cast<std::uint32_t>(e - table.entries.data()) + 1;

@@ -14,6 +14,7 @@
 #include "dialogue/internal/Hash.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,10 +61,10 @@ public:
     // Loader side. A later text of a key replaces the earlier one.
     void AddLanguage(std::string language);
     void AddText(std::string_view language, std::string_view key, std::string_view text);
-    // The same for a key and text the caller keeps alive as long as this localisation: used in
-    // place when the text follows the key as the compact story lays them out (key, u32 byte count,
-    // text), else copied.
-    void AddKeptText(std::string_view language, std::string_view key, std::string_view text);
+    // The same for a key and its text in the compact story's layout (the key's u32 byte count and
+    // bytes, the text's u32 byte count and bytes), used in place: the caller keeps the record alive
+    // as long as this localisation.
+    void AddTextRecord(std::string_view language, const char* record);
     void Reserve(std::string_view language, std::size_t count);
     // The texts of a language in the order they were first added (empty for an unknown one).
     std::vector<std::pair<std::string_view, std::string_view>> Texts(std::string_view language) const;
@@ -90,24 +91,33 @@ private:
     // One language's texts: entries in insertion order and an open-addressed index of them
     // (slot = entry index + 1, 0 = free), looked up by view without building a std::string.
     struct Table {
-        // A key and its text lie in one piece: the key's bytes, the text's u32 byte count, the
-        // text's bytes (as the compact story holds them, so its mapped texts are used in place).
+        // A key and its text are one record: the key's u32 byte count and bytes, the text's u32
+        // byte count and bytes (as the compact story holds them, so its mapped texts are used in
+        // place); an entry is a pointer to its record.
         struct Entry {
-            const char* keyChars;
-            std::uint32_t keyLength, textLength;
-            std::string_view key() const { return {keyChars, keyLength}; }
-            std::string_view text() const { return {keyChars + keyLength + sizeof(std::uint32_t), textLength}; }
+            const char* record;
+            std::uint32_t KeyLength() const {
+                std::uint32_t n;
+                std::memcpy(&n, record, sizeof n);
+                return n;
+            }
+            std::string_view key() const { return {record + sizeof(std::uint32_t), KeyLength()}; }
+            std::string_view text() const {
+                const char* at = record + sizeof(std::uint32_t) + KeyLength();
+                std::uint32_t n;
+                std::memcpy(&n, at, sizeof n);
+                return {at + sizeof n, n};
+            }
         };
         std::vector<Entry> entries;
         std::vector<std::uint32_t> slots;
         const Entry* Find(std::string_view key) const;
-        // `key` and `text` in one piece (see Entry).
-        void Put(std::string_view key, std::string_view text);
+        void Put(const char* record);
         void Rehash(std::size_t capacity);
     };
     int LanguageIndex(std::string_view language) const;
-    // A copy of `key` with `text` after it in one piece (see Table::Entry); the key's view.
-    std::string_view KeepInOnePiece(std::string_view key, std::string_view text);
+    // A record of `key` and `text` (see Table::Entry) in this localisation's storage.
+    const char* KeepRecord(std::string_view key, std::string_view text);
 
     std::unique_ptr<internal::Arena> arena;  // keys and texts added by copy
     std::vector<std::string> languages;

@@ -50,35 +50,35 @@ std::string Resolved(const ArticyDatabase* db, const LocalizableText& t) {
 }  // namespace
 
 const std::string* LocalizableText::Overwritten() const {
-    return (keyLength & kOverwritten) ? Overwrites().slots[memo.entry].get() : nullptr;
+    return (state & kOverwritten) ? Overwrites().slots[state & ~kOverwritten].get() : nullptr;
 }
 
 void LocalizableText::Overwrite(std::optional<std::string> v) {
     OverwrittenTexts& table = Overwrites();
     if (!v) {
-        if (keyLength & kOverwritten) {
-            table.slots[memo.entry].reset();
-            table.free.push_back(memo.entry);
-            keyLength &= ~kOverwritten;
-            memo = {};
+        if (state & kOverwritten) {
+            table.slots[state & ~kOverwritten].reset();
+            table.free.push_back(state & ~kOverwritten);
+            state = 0;
         }
         return;
     }
-    if (!(keyLength & kOverwritten)) {
+    if (!(state & kOverwritten)) {
+        std::uint32_t slot;
         if (table.free.empty()) {
             table.slots.emplace_back();
-            memo.entry = static_cast<std::uint32_t>(table.slots.size() - 1);
+            slot = static_cast<std::uint32_t>(table.slots.size() - 1);
         } else {
-            memo.entry = table.free.back();
+            slot = table.free.back();
             table.free.pop_back();
         }
-        keyLength |= kOverwritten;
+        state = slot | kOverwritten;
     }
-    table.slots[memo.entry] = std::make_unique<std::string>(std::move(*v));
+    table.slots[state & ~kOverwritten] = std::make_unique<std::string>(std::move(*v));
 }
 
 KeptName& KeptName::operator=(std::string_view text) {
-    SetView(KeepLooseString(text));
+    chars = text.empty() ? nullptr : KeepLooseCountedString(text);
     return *this;
 }
 
@@ -169,7 +169,7 @@ void ArticyObject::Attach(ArticyDatabase* db, int package) {
         ArticyDatabase* const from = database;
         database = db;
         LocalizableText& moved = fragment.EditStageDirections();
-        moved.SetLocaKey(key);
+        moved.SetCountedLocaKey(key);
         moved.Overwrite(std::move(overwritten));
         database = from;
     }

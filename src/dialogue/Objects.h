@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -78,41 +79,57 @@ struct ColorRGBA {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-// A localisable text: its localisation key (a view of text the database keeps), and a value that
+// Text the database keeps as its u32 byte count followed by its bytes (as the compact story holds
+// strings, so they are used in place): one pointer (null for the empty text) reaches both.
+inline std::string_view CountedView(const char* counted) {
+    if (!counted) return {};
+    std::uint32_t n;
+    std::memcpy(&n, counted, sizeof n);
+    return {counted + sizeof n, n};
+}
+// The counted text a view of counted text begins (null for the empty view).
+inline const char* CountedOf(std::string_view view) {
+    return view.empty() ? nullptr : view.data() - sizeof(std::uint32_t);
+}
+
+// A localisable text: its localisation key (counted text the database keeps), and a value that
 // overwrites the localised text when set (rare: kept apart, the text holds only its slot number).
+// 12 bytes, 4-aligned, so two of them and a reference fill a fragment's tail.
+#pragma pack(push, 4)
 class LocalizableText {
 public:
     LocalizableText() = default;
     LocalizableText(const LocalizableText&) = delete;
     LocalizableText& operator=(const LocalizableText&) = delete;
     ~LocalizableText() {
-        if (keyLength & kOverwritten) Overwrite(std::nullopt);
+        if (state & kOverwritten) Overwrite(std::nullopt);
     }
-    std::string_view LocaKey() const { return {key, keyLength & ~kOverwritten}; }
-    // The key, a view of text that lives as long as the object (the loader's).
-    void SetLocaKey(std::string_view k) {
-        key = k.data();
-        keyLength = static_cast<std::uint32_t>(k.size()) | (keyLength & kOverwritten);
-    }
+    std::string_view LocaKey() const { return CountedView(key); }
+    // The key: a view of counted text (see CountedView) that lives as long as the object.
+    void SetCountedLocaKey(std::string_view counted) { key = CountedOf(counted); }
     // The overwriting value, or null when none is set.
     const std::string* Overwritten() const;
     void Overwrite(std::optional<std::string> v);
     // The key's text in `localization` (the key itself when missing).
     std::string_view Localized(const Localization& localization) const {
-        return localization.LocalizeView(LocaKey(), memo);
+        LocalizationMemo memo{state};
+        const std::string_view text = localization.LocalizeView(LocaKey(), memo);
+        if (memo.entry < kOverwritten) state = memo.entry;
+        return text;
     }
 
 private:
     static constexpr std::uint32_t kOverwritten = 0x80000000u;
     const char* key = nullptr;
-    std::uint32_t keyLength = 0;  // the high bit: an overwriting value is set
-    // Where the key was last found; with an overwriting value set, its slot in the process's
-    // table of overwritten texts instead.
-    mutable LocalizationMemo memo;
+    // Where the key was last found (a LocalizationMemo's entry); with the high bit, an overwriting
+    // value is set and the rest is its slot in the process's table of overwritten texts.
+    mutable std::uint32_t state = 0;
 };
+#pragma pack(pop)
+static_assert(sizeof(LocalizableText) == 12);
 
-// A name the database keeps (a view of its storage or of the mapped compact file). It reads as a
-// std::string_view and converts to std::string; assigning text copies it into storage of the
+// A name the database keeps (counted text of its storage or of the mapped compact file). It reads
+// as a std::string_view and converts to std::string; assigning text copies it into storage of the
 // process (objects made outside a database).
 class KeptName {
 public:
@@ -120,18 +137,16 @@ public:
     KeptName& operator=(std::string_view text);
     KeptName& operator=(const char* text) { return *this = std::string_view(text); }
     KeptName& operator=(const std::string& text) { return *this = std::string_view(text); }
-    // Sets the view without a copy: the text must live as long as the name.
-    void SetView(std::string_view text) {
-        chars = text.data();
-        length = static_cast<std::uint32_t>(text.size());
-    }
-    std::string_view view() const { return {chars, length}; }
+    // Sets the name without a copy: a view of counted text (see CountedView) that lives as long
+    // as the name.
+    void SetCountedView(std::string_view counted) { chars = CountedOf(counted); }
+    std::string_view view() const { return CountedView(chars); }
     operator std::string_view() const { return view(); }
     operator std::string() const { return std::string(view()); }
     std::string str() const { return std::string(view()); }
-    bool empty() const { return length == 0; }
-    std::size_t size() const { return length; }
-    const char* data() const { return chars; }
+    bool empty() const { return chars == nullptr; }
+    std::size_t size() const { return view().size(); }
+    const char* data() const { return view().data(); }
     friend bool operator==(const KeptName& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const KeptName& a, const KeptName& b) { return a.view() == b.view(); }
     friend auto operator<=>(const KeptName& a, std::string_view b) { return a.view() <=> b; }
@@ -142,8 +157,7 @@ public:
     friend std::string operator+(const KeptName& a, const char* b) { return std::string(a.view()) + b; }
 
 private:
-    const char* chars = nullptr;
-    std::uint32_t length = 0;
+    const char* chars = nullptr;  // counted text, null for the empty name
 };
 
 // What few objects set: kept apart, made on the first write.
