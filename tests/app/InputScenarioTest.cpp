@@ -24,8 +24,9 @@ namespace {
 
 // A scenario whose pointer input goes through the UI system (ray-cast, pointer triggers).
 struct UiScenario {
-    UiScenario(const std::string& flow, const std::function<void(nlohmann::json&)>& tweak)
-        : s(flow, tweak, /*boot=*/false) {
+    UiScenario(const std::string& flow, const std::function<void(nlohmann::json&)>& tweak,
+               const std::function<void(app::SessionSettings&)>& tweakSettings = {})
+        : s(flow, tweak, /*boot=*/false, tweakSettings) {
         engine::Screen::SetSize(540, 960);
         ui = std::make_unique<engine::UiSystem>(s.session->Loop());
         s.Boot();
@@ -132,27 +133,39 @@ engine::Node* FindNamed(engine::Node* root, std::string_view name) {
     return nullptr;
 }
 
-TEST(InterludeMenu, TheSideMenuOpensFromTheInterludesPageDuringAWait) {
-    UiScenario t("ChapStart", Chapters);
-    game::InterludeTemplate& page = *t.s.Scene().interlude;
-    ASSERT_TRUE(t.s.RunUntil([&] {
-        return page.IsInterludeActive() && page.currentButtonState == game::InterludeButtonState::PayingContent;
-    }, 60.0)) << "the interlude waits";
-    t.s.RunFor(1.5);
-    engine::Node* menu = FindNamed(page.GetNode(), "Menu");
-    ASSERT_NE(menu, nullptr) << "the page has the menu button";
-    const engine::RectF b = engine::GeometryOf(menu).Bounds();
-    auto& input = engine::Input::Instance();
-    input.PointerDown({b.x + b.width / 2, b.y + b.height / 2});
-    t.s.Step();
-    input.PointerUp({b.x + b.width / 2, b.y + b.height / 2});
-    t.s.RunFor(1.0);
-    game::PanelTweener& leftMenu = *t.s.Hub().leftMenu;
-    EXPECT_TRUE(leftMenu.stateIsActive) << "a tap opens the side menu over the page";
-    input.KeyDown(engine::Key::Back);
-    t.s.RunFor(1.0);
-    EXPECT_FALSE(leftMenu.stateIsActive) << "the back key closes it";
-    EXPECT_TRUE(page.IsInterludeActive()) << "the wait goes on under it";
+// Online the page waits with its paid skip; offline it also shows the notice to connect, at the top.
+TEST(InterludeMenu, TheSideMenuOpensFromTheInterludesPageDuringAWaitOnlineOrOffline) {
+    for (const bool offline : {false, true}) {
+        UiScenario t("ChapStart", Chapters, [&](app::SessionSettings& settings) {
+            if (offline) settings.internetTime.kind = app::InternetTimeSetting::Kind::Offline;
+        });
+        game::InterludeTemplate& page = *t.s.Scene().interlude;
+        const auto state = offline ? game::InterludeButtonState::OfflineContent : game::InterludeButtonState::PayingContent;
+        ASSERT_TRUE(t.s.RunUntil([&] { return page.IsInterludeActive() && page.currentButtonState == state; }, 60.0))
+            << "the interlude waits, offline: " << offline;
+        t.s.RunFor(1.5);
+        engine::Node* menu = FindNamed(page.GetNode(), "Menu");
+        ASSERT_NE(menu, nullptr) << "the page has the menu button";
+        const engine::RectF b = engine::GeometryOf(menu).Bounds();
+        if (offline) {
+            game::PanelTweener* internet = t.s.Hub().activateInternetPanel;
+            ASSERT_TRUE(internet && internet->stateIsActive) << "offline: the notice to connect is shown";
+            const engine::RectF n = engine::GeometryOf(internet->GetNode()).Bounds();
+            const bool overlap = b.x < n.x + n.width && n.x < b.x + b.width && b.y < n.y + n.height && n.y < b.y + b.height;
+            EXPECT_FALSE(overlap) << "the notice leaves the menu button uncovered";
+        }
+        auto& input = engine::Input::Instance();
+        input.PointerDown({b.x + b.width / 2, b.y + b.height / 2});
+        t.s.Step();
+        input.PointerUp({b.x + b.width / 2, b.y + b.height / 2});
+        t.s.RunFor(1.0);
+        game::PanelTweener& leftMenu = *t.s.Hub().leftMenu;
+        EXPECT_TRUE(leftMenu.stateIsActive) << "a tap opens the side menu over the page, offline: " << offline;
+        input.KeyDown(engine::Key::Back);
+        t.s.RunFor(1.0);
+        EXPECT_FALSE(leftMenu.stateIsActive) << "the back key closes it";
+        EXPECT_TRUE(page.IsInterludeActive()) << "the wait goes on under it";
+    }
 }
 
 }  // namespace

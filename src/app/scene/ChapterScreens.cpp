@@ -240,7 +240,7 @@ game::PanelTweener* BuildInternetNotice(Node* canvasNode) {
     rt.anchorMax = {1, 1};
     rt.pivot = {0.5f, 1};
     rt.sizeDelta = {-80, 130};
-    rt.anchoredPosition = {0, -60};
+    rt.anchoredPosition = {0, -160};  // under the page's menu button, above the moon
     AddImage(n, "bubbles/pill", ColorFromHex(0xFDE68A), true)->raycastTarget = false;
     Node* text = Stretch(n->AddChild("Text"), 40, 0, 40, 0);
     UseText(AddText(text, "", 36, kInk, true), game::ui::kConnectToCheckTime);
