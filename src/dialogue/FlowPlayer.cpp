@@ -15,6 +15,7 @@ struct ArticyFlowPlayer::Walk {
     const std::vector<std::uint16_t>* forks = nullptr;
     std::size_t cursor = 0;
     ArticyObject* reached = nullptr;
+    bool instructionsDone = false;  // the instructions on the way already ran before a save
     // both
     int steps = 0;
     int totalSteps = 0;
@@ -32,6 +33,12 @@ bool ArticyFlowPlayer::EvalCondition(bool has, std::int32_t hash) {
 void ArticyFlowPlayer::RunInstruction(bool has, std::int32_t hash, ObjectId id, const Walk& w) {
     if (!has) return;
     if (!w.forecast) {
+        if (w.instructionsDone) {
+            LogLine(
+                LogLevel::Info,
+                fmt::format("[Dialogue] An instruction whose effect the save already holds is not run again ({})", id));
+            return;
+        }
         if (!alreadyDone.empty() && alreadyDone.front() == id) {
             alreadyDone.pop_front();
             LogLine(LogLevel::Info,
@@ -206,9 +213,11 @@ void ArticyFlowPlayer::Forecast(From from, FlowObject* origin, ArticyObject* ent
     store.EndShadowState();
 }
 
-ArticyObject* ArticyFlowPlayer::Execute(From from, ArticyObject* origin, const std::vector<std::uint16_t>& forks) {
+ArticyObject* ArticyFlowPlayer::Execute(From from, ArticyObject* origin, const std::vector<std::uint16_t>& forks,
+                                        bool instructionsDone) {
     Walk w;
     w.forecast = false;
+    w.instructionsDone = instructionsDone;
     w.forks = &forks;
     w.origin = origin;
     if (from == From::Leave) {
@@ -276,6 +285,34 @@ void ArticyFlowPlayer::Continue() {
             return;
         }
     }
+}
+
+void ArticyFlowPlayer::ContinueWithInstructionsDone() {
+    if (Deferred([this] { ContinueWithInstructionsDone(); })) return;
+    if (!current || current->Kind() != ObjectKind::DialogueFragment) return;
+    AvailableBranches();
+    const Branch* first = nullptr;
+    for (const Branch& b : branches) {
+        if (b.IsValid) {
+            first = &b;
+            break;
+        }
+    }
+    if (!first) return;
+    // The forecast ran the instructions once more on its shadow values, so the live values may lead
+    // elsewhere than it found: the walk goes where they lead (only its fork choices come from it).
+    const std::vector<std::uint16_t> forks = first->forks;
+    ArticyObject* forecastTarget = first->Target;
+    ArticyObject* target = Execute(From::Leave, current, forks, true);
+    if (target != forecastTarget)
+        LogLine(LogLevel::Info,
+                fmt::format("[Dialogue] Resuming without the instructions done before the save leads to '{}'",
+                            target ? target->TechnicalName : std::string("(the end)")));
+    if (!target) {
+        branches.clear();
+        return;
+    }
+    PauseOn(target);
 }
 
 bool ArticyFlowPlayer::Play(int branchIndex) {

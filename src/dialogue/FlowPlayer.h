@@ -59,6 +59,10 @@ public:
     void StartOn(ArticyObject* object);
     // Plays the first valid branch of the current pause; nothing when there is none.
     void Continue();
+    // Continue for a pause the flow had already gone on from before a save was written: the walk to
+    // the next pause evaluates its conditions on the live values and pauses where they lead, but runs
+    // none of its instructions (their effects are in the restored variables).
+    void ContinueWithInstructionsDone();
     // Plays a branch of the current pause; true when the flow went on to the branch's target (or
     // the call was queued behind a running callback). The flow never arrives anywhere else: when a
     // real variable changed since the forecast, the branch is looked up again by its target in a new
@@ -93,7 +97,8 @@ private:
     enum class From { Enter, Leave };
 
     void Forecast(From from, FlowObject* origin, ArticyObject* enterObject);
-    ArticyObject* Execute(From from, ArticyObject* origin, const std::vector<std::uint16_t>& forks);
+    ArticyObject* Execute(From from, ArticyObject* origin, const std::vector<std::uint16_t>& forks,
+                          bool instructionsDone = false);
     void PauseOn(ArticyObject* fragment);
     // Calls made from inside a callback nested this deep are queued and run once the outermost
     // callback returns. The action is only wrapped (and may allocate) when it is queued.

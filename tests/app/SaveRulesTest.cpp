@@ -10,15 +10,19 @@
 #include <numeric>
 
 #include "ScenarioHarness.h"
+#include "ZodiridDriver.h"
 #include "dialogue/Database.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
+#include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/SaveLoad.h"
 #include "game/story/NpcInfo.h"
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/SaveProblemPanel.h"
 
+using apptest::AnswerPopup;
 using apptest::Scenario;
+using apptest::WaitForPopup;
 using game::EntireSaveStructureNSS;
 using game::SaveLoad;
 
@@ -59,6 +63,17 @@ int32_t LiveInt(Scenario& s, const char* name) {
     return v ? v->AsInt() : -1;
 }
 
+int32_t Balance(Scenario& s) {
+    return s.Hub().hardCurrencyManager->currentHardCurrency;
+}
+
+// Any save while nothing is logged (the mute switch, a language change, a push gift), then the app
+// goes to the background, which puts it on disk.
+void SaveAndLeave(Scenario& s) {
+    s.Hub().SaveGame();
+    s.Hub().OnApplicationPause(true);
+}
+
 }  // namespace
 
 TEST(SaveRules, ARelaunchDoesNotRunAgainAnInstructionWhoseEffectTheSaveHolds) {
@@ -75,6 +90,55 @@ TEST(SaveRules, ARelaunchDoesNotRunAgainAnInstructionWhoseEffectTheSaveHolds) {
     EXPECT_EQ(LiveInt(*s, "player.trust"), 1) << "the gift is given once";
     ASSERT_TRUE(s->RunUntil([] { return SavedRecord() && SavedRecord()->LastPositionInFlow == "V_After"; }));
     EXPECT_EQ(SavedTrust(*SavedRecord()), 1) << "and saved once";
+}
+
+TEST(SaveRules, AGiftBeforeALineBeingTypedIsPaidOnceAfterASaveAndARelaunch) {
+    // "do AddToHardCurrency(...)" and "do player.trust += 1" between a line and one typed for 4 s.
+    // A save from before the flag existed resumes as it always did: the instructions run again.
+    for (const bool oldSave : {false, true}) {
+        SCOPED_TRACE(oldSave ? "a save without the flag" : "a save with the flag");
+        auto s = std::make_unique<Scenario>("GiftThenTyping", SavesBeginning);
+        const int32_t before = Balance(*s);
+        ASSERT_TRUE(s->WaitForEntries("AnaThread", 1));
+        ASSERT_TRUE(s->RunUntil([&] { return s->Thread("AnaThread").isWriting; }, 30)) << "the next line is typed";
+        ASSERT_EQ(Balance(*s), before + 100);
+        ASSERT_EQ(LiveInt(*s, "player.trust"), 1);
+        SaveAndLeave(*s);
+        auto saved = SavedRecord();
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->LastPositionInFlow, "G_Gift") << "the restart point is the gift line";
+        EXPECT_TRUE(saved->FlowWentOnFromPosition) << "saved after the flow went on from it";
+        EXPECT_EQ(saved->HardCurrency, before + 100);
+        if (oldSave) {
+            saved->FlowWentOnFromPosition = false;
+            SaveLoad::SaveDataToJSON(*saved, SaveLoad::SaveFilePath("main"));
+        }
+        s = Relaunch(std::move(s), "GiftThenTyping");
+        ASSERT_TRUE(s->WaitForEntries("AnaThread", 2)) << "the typed line follows the resumed one";
+        EXPECT_EQ(s->Log("AnaThread").back().EntryTechName, "G_Typed");
+        const int32_t times = oldSave ? 2 : 1;
+        EXPECT_EQ(Balance(*s), before + 100 * times) << "the gift";
+        EXPECT_EQ(LiveInt(*s, "player.trust"), times) << "the increment";
+        ASSERT_TRUE(s->RunUntil([] { return SavedRecord() && SavedRecord()->LastPositionInFlow == "G_Typed"; }));
+        EXPECT_EQ(SavedRecord()->HardCurrency, before + 100 * times) << "and saved so";
+        EXPECT_FALSE(SavedRecord()->FlowWentOnFromPosition) << "a new line logged: the flow has not gone on yet";
+    }
+}
+
+TEST(SaveRules, AGiftAfterAPopupSavedBeforeItsContinueIsPaidOnResumeOnce) {
+    auto s = std::make_unique<Scenario>("GiftAfterPopup", SavesBeginning);
+    const int32_t before = Balance(*s);
+    ASSERT_TRUE(WaitForPopup(*s));
+    SaveAndLeave(*s);
+    ASSERT_EQ(SavedRecord()->LastPositionInFlow, "P_Before");
+    ASSERT_EQ(SavedRecord()->HardCurrency, before) << "nothing paid before the continue";
+    s = Relaunch(std::move(s), "GiftAfterPopup");
+    ASSERT_TRUE(WaitForPopup(*s)) << "the popup comes back";
+    ASSERT_TRUE(AnswerPopup(*s));
+    ASSERT_TRUE(s->WaitForEntries("AnaThread", 2));
+    EXPECT_EQ(s->Log("AnaThread").back().EntryTechName, "P_After");
+    EXPECT_EQ(Balance(*s), before + 100) << "paid on resume, once";
+    EXPECT_EQ(LiveInt(*s, "player.trust"), 1);
 }
 
 TEST(SaveRules, TheResumedLineDoesNotTakeItsSkipJump) {

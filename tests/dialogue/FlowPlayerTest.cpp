@@ -234,6 +234,31 @@ TEST(FlowPlayerPlay, ABranchArrivesAtItsTargetOrIsRefused) {
     }
 }
 
+TEST(FlowPlayerPlay, ContinuingWithInstructionsDoneRunsNoneAndFollowsTheLiveValues) {
+    // The increment after Hello already ran before a save; the restored value is 1.
+    const char* story =
+        "package P\nentity A \"A\"\nvariables player\n    int n\nflow F\n"
+        "    A: Hello\n    do player.n += 1\n    if player.n == 1\n        A: Once\n    else\n        A: Twice\n";
+    for (const bool done : {true, false}) {
+        auto db = CompileInline(story);
+        ASSERT_NE(db, nullptr);
+        ArticyFlowPlayer player(*db);
+        std::vector<std::string> paused;
+        player.OnFlowPlayerPaused = [&](ArticyObject* o) { paused.push_back(o->TechnicalName); };
+        player.StartOn(db->GetObject("F"));
+        auto& vars = db->GetGlobalVariables();
+        vars.Store().SetByFullName("player.n", Value(1));
+        if (done)
+            player.ContinueWithInstructionsDone();
+        else
+            player.Continue();
+        EXPECT_EQ(vars.GetInt("player.n"), done ? 1 : 2) << "done: " << done;
+        EXPECT_EQ(paused, (std::vector<std::string>{"F_001", done ? "F_002" : "F_003"}))
+            << "done: " << done << ": the condition sees the live value";
+        ASSERT_EQ(ValidTargets(player).size(), 0u) << "the end follows either line";
+    }
+}
+
 TEST(FlowPlayerStart, StartOnNullOrUnreachableLeavesNoPause) {
     LogLines log;
     auto db = CompileInline("package P\nentity A \"A\"\nflow Empty\n    end\n");

@@ -401,6 +401,7 @@ bool EncodeRecord(const EntireSaveStructureNSS& s, const std::shared_ptr<const s
         w.Null("CloudAuthState");
     }
     List(w, "InstructionsDoneAfterPosition", s.InstructionsDoneAfterPosition);
+    w.Bool("FlowWentOnFromPosition", s.FlowWentOnFromPosition);
     // The checksum covers every byte between the document's length and itself.
     if (w.Ok()) {
         const std::span<const uint8_t> doc = w.Bytes();
@@ -745,6 +746,8 @@ struct Reader {
                 Auth(p, e, s.CloudAuthState);
             } else if (k == "InstructionsDoneAfterPosition") {
                 List(p, e, s.InstructionsDoneAfterPosition);
+            } else if (k == "FlowWentOnFromPosition") {
+                Bool(p, e, s.FlowWentOnFromPosition);
             }
         });
     }

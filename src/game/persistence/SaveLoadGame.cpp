@@ -78,6 +78,10 @@ void SaveLoad::Save(const std::string& saveName) {
     if (hub->articyFlowPlayer)
         for (dialogue::ObjectId id : hub->articyFlowPlayer->InstructionsRunSincePause())
             save.InstructionsDoneAfterPosition.push_back(std::to_string(id));
+    // A save on the next pause, after the flow went on from the position: all the instructions in
+    // between are in the variables. Mid-way (from a script method) only the list above has run.
+    save.FlowWentOnFromPosition =
+        conversations && conversations->FlowWentOnFromLastLogged() && save.InstructionsDoneAfterPosition.empty();
     if (chapters) save.CurrentChapter = NullIfEmpty(chapters->currentChapter);
     if (hub->database) {
         save.LoadedChapters = hub->database->GetLoadedPackagesNames();
@@ -322,6 +326,7 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
         }
         hub->articyFlowPlayer->SetInstructionsAlreadyDone(std::move(done));
     }
+    if (conversations) conversations->RestoreFlowWentOn(save.FlowWentOnFromPosition);
 
     // 7. The screen, then let the flow go again.
     if (display) {

@@ -120,6 +120,7 @@ private:
         if (!result.movedTo.empty()) save.LastPositionInFlow = result.movedTo;
         // Resuming elsewhere: the instructions done after the old position are not those after the new.
         save.InstructionsDoneAfterPosition.clear();
+        save.FlowWentOnFromPosition = false;
     }
 
     EntireSaveStructureNSS& save;

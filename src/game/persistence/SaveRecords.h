@@ -207,6 +207,10 @@ struct EntireSaveStructureNSS {
     // instruction nodes and pins, in order, as decimal text): their effects are in the saved
     // variables, so resuming there does not run them again. Empty for a save made on a pause.
     TextList InstructionsDoneAfterPosition;
+    // The flow had gone on from LastPositionInFlow to the next pause when this save was made: every
+    // instruction between the two is in the saved variables, so resuming there runs none of them again.
+    // Saves without it (older ones) resume with those instructions run.
+    bool FlowWentOnFromPosition = false;
 };
 
 }  // namespace game

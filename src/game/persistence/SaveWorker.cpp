@@ -106,6 +106,7 @@ std::shared_ptr<const SaveCapture> SaveCapturer::Capture(const EntireSaveStructu
     out.MiscValues = record.MiscValues;
     out.CloudAuthState = record.CloudAuthState;
     out.InstructionsDoneAfterPosition = record.InstructionsDoneAfterPosition;
+    out.FlowWentOnFromPosition = record.FlowWentOnFromPosition;
     return capture;
 }
 

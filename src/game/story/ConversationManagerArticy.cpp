@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace game {
 
@@ -68,6 +69,8 @@ dialogue::ArticyFlowPlayer* ConversationManagerArticy::FlowPlayer() const {
 // ---- routing ----
 
 void ConversationManagerArticy::OnFlowPlayerPaused(dialogue::ArticyObject* object) {
+    // Only the first pause after a restore is the repeat it was meant for.
+    const bool instructionsDone = std::exchange(resumeWithInstructionsDone, false);
     if (mustIgnoreComingFlow) {
         mustIgnoreComingFlow = false;
         engine::Log::Warning("Must ignore coming flow!");
@@ -113,17 +116,20 @@ void ConversationManagerArticy::OnFlowPlayerPaused(dialogue::ArticyObject* objec
                 TryToGoToNextMessageOrResponse();
             } else {
                 if (!lastConversant || !lastConversant->isGroupedConversation) lastConversant = conversant;
-                if (!IsRepeatOfLastLogged(*fragment)) lastConversant->NPCMessageReceived(fragment, conversant);
+                if (!IsRepeatOfLastLogged(*fragment, instructionsDone))
+                    lastConversant->NPCMessageReceived(fragment, conversant);
             }
         } else if (playerInfo && speaker == playerInfo->entity) {
             FindConversant(fragment);
-            if (!IsRepeatOfLastLogged(*fragment)) playerInfo->PCMessageReceived(lastConversant, fragment);
+            if (!IsRepeatOfLastLogged(*fragment, instructionsDone))
+                playerInfo->PCMessageReceived(lastConversant, fragment);
         } else if (thoughtInfo && speaker == thoughtInfo->entity) {
             FindConversant(fragment);
-            if (!IsRepeatOfLastLogged(*fragment)) thoughtInfo->ThoughtMessageReceived(lastConversant, fragment);
+            if (!IsRepeatOfLastLogged(*fragment, instructionsDone))
+                thoughtInfo->ThoughtMessageReceived(lastConversant, fragment);
         } else if (zodiridNarrationInfo && speaker == zodiridNarrationInfo->entity) {
             FindConversant(fragment);
-            if (!IsRepeatOfLastLogged(*fragment))
+            if (!IsRepeatOfLastLogged(*fragment, instructionsDone))
                 zodiridNarrationInfo->ZodiridNarrationMessageReceived(lastConversant, fragment);
         } else if (zodiridFSManager && speaker == zodiridFSManager->entity) {
             if (saveOnNextZodiridFSReached) {
@@ -152,12 +158,19 @@ void ConversationManagerArticy::OnFlowPlayerPaused(dialogue::ArticyObject* objec
 
 void ConversationManagerArticy::OnBranchesUpdated(const std::vector<dialogue::Branch>&) {}
 
-bool ConversationManagerArticy::IsRepeatOfLastLogged(const dialogue::DialogueFragment& fragment) {
+bool ConversationManagerArticy::IsRepeatOfLastLogged(const dialogue::DialogueFragment& fragment,
+                                                     bool instructionsDone) {
     if (fragment.TechnicalName != currentLastDialogueLogged) return false;
     engine::Log::Warning(
         "Dialogue entry coming is the same as last entry logged, not displaying it. BE CAREFUL, scripts attached to "
         "this line are executed again...");
+    if (instructionsDone)
+        engine::Log::Info(
+            "The save was made after the flow went on from this line: its instructions are not run again.");
+    // Only a continuation from this pause skips them: offered responses are played as usual.
+    continueWithInstructionsDone = instructionsDone;
     TryToGoToNextMessageOrResponse();
+    continueWithInstructionsDone = false;
     return true;
 }
 
@@ -184,7 +197,13 @@ void ConversationManagerArticy::TryToGoToNextMessageOrResponse() {
 }
 
 void ConversationManagerArticy::ContinueFlow() {
-    if (dialogue::ArticyFlowPlayer* player = FlowPlayer()) player->Continue();
+    dialogue::ArticyFlowPlayer* player = FlowPlayer();
+    if (!player) return;
+    MarkFlowWentOn();
+    if (std::exchange(continueWithInstructionsDone, false))
+        player->ContinueWithInstructionsDone();
+    else
+        player->Continue();
 }
 
 bool ConversationManagerArticy::FindPlayerStoryResponses() {
@@ -227,6 +246,7 @@ bool ConversationManagerArticy::FindPlayerStoryResponses() {
 void ConversationManagerArticy::NextMessage(const dialogue::Branch* branch) {
     dialogue::ArticyFlowPlayer* player = FlowPlayer();
     if (!player) return;
+    MarkFlowWentOn();
     if (!branch) {
         player->Continue();
     } else if (!player->Play(*branch)) {
@@ -246,6 +266,7 @@ void ConversationManagerArticy::AddToChatLog(NpcInfo* conversant, const std::str
     previousMessageTypeReceived = type;
     if (mustBeSeen) conversant->mustBeSeenBeforeContinue = true;
     currentLastDialogueLogged = techName;
+    flowWentOnFrom.clear();
     if (type == MessageType::Conversant) {
         if (conversant->notificationNewMessagesNotSeen < std::numeric_limits<int32_t>::max())
             conversant->notificationNewMessagesNotSeen += 1;
@@ -316,6 +337,8 @@ void ConversationManagerArticy::ReinitConversationsState() {
     ConversationDisplayManager* screen = Screen();
     if (screen) screen->CleanConversation();
     lastConversant = nullptr;
+    flowWentOnFrom.clear();
+    resumeWithInstructionsDone = false;
     ClearLoggedResponses();
     if (screen) screen->HideResponses();
 }

@@ -67,6 +67,21 @@ public:
     bool saveOnNextZodiridFSReached = false;
     bool skipCurrentWaitingTime = false;
     bool isWaitingTimeOn = false;
+    // Set by a restore whose save was written after the flow had gone on from its last logged entry:
+    // the repeat of that entry on resume continues without running the instructions on the way to
+    // the next pause again. Used (and cleared) by the next pause.
+    bool resumeWithInstructionsDone = false;
+
+    // True when the flow has gone on from the last logged entry (the instructions between it and the
+    // next pause have run); a new entry logged makes it false again.
+    bool FlowWentOnFromLastLogged() const {
+        return !currentLastDialogueLogged.empty() && flowWentOnFrom == currentLastDialogueLogged;
+    }
+    // After a restore (the position already set): whether the save was written after the flow went on.
+    void RestoreFlowWentOn(bool wentOn) {
+        flowWentOnFrom = wentOn ? currentLastDialogueLogged : std::string();
+        resumeWithInstructionsDone = wentOn;
+    }
 
     // ---- flow player callbacks ----
     void OnFlowPlayerPaused(dialogue::ArticyObject* object);
@@ -116,9 +131,16 @@ protected:
 
 private:
     // The repeat check: true (and the flow continued) when the fragment is the last one logged.
-    bool IsRepeatOfLastLogged(const dialogue::DialogueFragment& fragment);
+    // `instructionsDone`: the continuation runs no instruction up to the next pause.
+    bool IsRepeatOfLastLogged(const dialogue::DialogueFragment& fragment, bool instructionsDone);
     void OpenThreadForNewChapter(NpcInfo* thread);
     void ContinueFlow();
+    void MarkFlowWentOn() { flowWentOnFrom = currentLastDialogueLogged; }
+
+    // The last logged entry the flow went on from (see FlowWentOnFromLastLogged).
+    std::string flowWentOnFrom;
+    // The next ContinueFlow runs no instruction up to the next pause (the repeat on resume).
+    bool continueWithInstructionsDone = false;
 };
 
 }  // namespace game

@@ -66,6 +66,7 @@ EntireSaveStructureNSS FullRecord() {
     cc.Conversations.Set("Lea", lea);
     cc.Conversations.Set("Max", ConversationStructure{});
     s.CloudAuthState = AuthState{AuthCredentialType::Facebook, "sam.f"};
+    s.FlowWentOnFromPosition = true;
     return s;
 }
 
@@ -138,6 +139,7 @@ TEST(SaveBson, RootKeysInDeclarationOrderWithTheirTypes) {
         {"MiscValues", Type::Document},
         {"CloudAuthState", Type::Document},
         {"InstructionsDoneAfterPosition", Type::Array},
+        {"FlowWentOnFromPosition", Type::Bool},
         {"SaveChecksum", Type::Int64},
     };
     EXPECT_EQ(RootLayout(Encode(FullRecord())), expected) << "every field, in order, with its element type";
@@ -210,6 +212,7 @@ TEST(SaveBson, EverythingComesBackWithDatesAsTheSameInstantInLocalTime) {
     EXPECT_EQ(*loaded.PaidChoicesTechNames, *saved.PaidChoicesTechNames);
     ASSERT_TRUE(loaded.CloudAuthState.has_value());
     EXPECT_EQ(*loaded.CloudAuthState, *saved.CloudAuthState);
+    EXPECT_TRUE(loaded.FlowWentOnFromPosition);
 
     // Dates: UTC in the file, local time in memory, the same instant.
     EXPECT_EQ(loaded.DateLastSaveUploadUTC.Kind(), DateTimeKind::Local);
@@ -284,6 +287,7 @@ TEST(SaveBson, MissingKeysDefaultUnknownKeysIgnoredOddTypesReported) {
     ASSERT_NE(s.FlowsAlreadySeen, nullptr) << "missing lists are empty lists, never null";
     EXPECT_TRUE(s.FlowsAlreadySeen->empty());
     EXPECT_EQ(s.DateChapterReachedForTimer, DateTime::MinValue()) << "missing date is the minimum date";
+    EXPECT_FALSE(s.FlowWentOnFromPosition) << "a save from before the flag resumes as it always did";
     const ConversationStructure* lea = s.CurrentConversationsInfo.Conversations.Find("Lea");
     ASSERT_NE(lea, nullptr);
     ASSERT_NE(lea->ChatLog, nullptr) << "a null chat log loads as an empty one";

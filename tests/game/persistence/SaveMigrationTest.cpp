@@ -36,6 +36,7 @@ EntireSaveStructureNSS SaveOfVersion1(const std::string& position) {
     save.CurrentConversationsInfo.LastConversant = "Leo";
     save.CurrentConversationsInfo.CurrentArticyGlobalVariables.Set("p.trust", int32_t{3});
     save.InstructionsDoneAfterPosition = {"42"};
+    save.FlowWentOnFromPosition = true;
     auto& log = *save.CurrentConversationsInfo.Conversations["Leo"].ChatLog;
     for (const char* name : {"Hi", "Joke", "Where"}) log.emplace_back(name, MessageType::Conversant, "22:14");
     return save;
@@ -54,6 +55,7 @@ TEST(SaveMigration, SavesOfAnEarlierStoryFollowRenamesAndLoseOnlyWhatIsGone) {
     EntireSaveStructureNSS unchanged = SaveOfVersion1("Where");
     EXPECT_FALSE(MigrateSaveToStory(unchanged, *same).Changed()) << "a save of the same version";
     EXPECT_EQ(unchanged.InstructionsDoneAfterPosition, (TextList{"42"}));
+    EXPECT_TRUE(unchanged.FlowWentOnFromPosition);
 
     // Version 2: Where became Meeting, the old joke is gone, a new variable and a new line came.
     auto edited = Story("renamed Where -> Meeting\nvariables q\n    bool fresh\nflow Ch1\n    Leo: hi | id=Hi\n"
@@ -74,6 +76,7 @@ TEST(SaveMigration, SavesOfAnEarlierStoryFollowRenamesAndLoseOnlyWhatIsGone) {
     EXPECT_EQ(moved.movedFrom, "Joke");
     EXPECT_EQ(atJoke.LastPositionInFlow.value_or(""), "Hi");
     EXPECT_TRUE(atJoke.InstructionsDoneAfterPosition.empty()) << "they followed the old position";
+    EXPECT_FALSE(atJoke.FlowWentOnFromPosition) << "so did the flow going on from it";
 
     // No entry left at all: the saved chapter's start.
     EntireSaveStructureNSS empty = SaveOfVersion1("Joke");
