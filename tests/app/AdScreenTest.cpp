@@ -41,14 +41,6 @@ TEST(AdScreen, TheBannerMakesWayForAFullScreenAdAndComesBackAfter) {
     EXPECT_TRUE(view->banner->ActiveSelf()) << "the banner is back";
 }
 
-// The first node of that name under `root`, depth first.
-engine::Node* FindNamed(engine::Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->Name() == name) return root;
-    for (const auto& child : root->Children())
-        if (engine::Node* found = FindNamed(child.get(), name)) return found;
-    return nullptr;
-}
 
 TEST(ShopScreen, TheSpecialOfferVideoIsOnSaleOnlyWhileTheRemoteSettingsRunTheOffer) {
     for (const bool running : {false, true}) {

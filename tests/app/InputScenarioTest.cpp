@@ -124,14 +124,6 @@ TEST(BackKey, ClosesTheJournalsReplayQuestionBeforeTheJournal) {
     EXPECT_EQ(chapters.timesJournalUsed, 0) << "nothing was replayed";
 }
 
-// The first node of that name under `root`, depth first.
-engine::Node* FindNamed(engine::Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->Name() == name) return root;
-    for (const auto& child : root->Children())
-        if (engine::Node* found = FindNamed(child.get(), name)) return found;
-    return nullptr;
-}
 
 // Online the page waits with its paid skip; offline it also shows the notice to connect, at the top.
 TEST(InterludeMenu, TheSideMenuOpensFromTheInterludesPageDuringAWaitOnlineOrOffline) {

@@ -34,6 +34,8 @@
 
 namespace {
 
+using apptest::FindNamed;
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -45,13 +47,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-engine::Node* FindNamed(engine::Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->Name() == name) return root;
-    for (const auto& child : root->Children())
-        if (engine::Node* found = FindNamed(child.get(), name)) return found;
-    return nullptr;
-}
 
 engine::Vec2 Centre(const engine::Node* node) {
     const engine::RectF b = engine::GeometryOf(node).Bounds();

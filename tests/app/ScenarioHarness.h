@@ -24,8 +24,18 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace apptest {
+
+// The first node of that name under `root`, depth first.
+inline engine::Node* FindNamed(engine::Node* root, std::string_view name) {
+    if (!root) return nullptr;
+    if (root->Name() == name) return root;
+    for (const auto& child : root->Children())
+        if (engine::Node* found = FindNamed(child.get(), name)) return found;
+    return nullptr;
+}
 
 inline std::string FixturePath(const std::string& name) {
     return std::string(ZODIRID_TEST_DIR) + "/app/fixtures/" + name;

@@ -41,14 +41,8 @@
 
 namespace {
 
-// The first node of that name under `root`, depth first.
-engine::Node* FindNamed(engine::Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->Name() == name) return root;
-    for (const auto& child : root->Children())
-        if (engine::Node* found = FindNamed(child.get(), name)) return found;
-    return nullptr;
-}
+using apptest::FindNamed;
+
 
 // A scenario of the Screen package with the UI laid out (no renderer: nothing is drawn).
 struct ScreenScenario {

@@ -263,9 +263,14 @@ TEST(StoryLanguage, SwitchingFromTheSettingsRelabelsTheOpenScreenAndIsKept) {
         ui.reset();
     }
     {
-        Session again(data);
+        Session again(data, [](app::SessionSettings& st) { st.withVisuals = true; });
         ASSERT_TRUE(again.Boot());
         EXPECT_EQ(again.Hub()->localisationManager->CurrentLanguage(), "fr") << "the save keeps the language";
+        again.Hub()->settingsScreen->SetActive();
+        again.session->RunFor(1);
+        engine::TextLabel* title = LabelAt(again.Find({"ServicesCanvas", "SettingsScreen", "Header", "Title"}));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->Text(), "Réglages") << "the interface comes back in the save's language too";
     }
     Session asked(data, [](app::SessionSettings& st) { st.language = "en"; });
     ASSERT_TRUE(asked.Boot());

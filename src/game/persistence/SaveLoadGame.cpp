@@ -199,7 +199,14 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     // 2. Language, position, chapter and its packages.
     // A language asked for on the command line wins over the one the save was made in.
     const bool languageForced = hub->localisationManager && !hub->localisationManager->forcedLanguage.empty();
-    if (database && save.LocLanguage && !languageForced) database->GetLocalization().SetLanguage(*save.LocLanguage);
+    // Through the localisation manager, so that the interface's labels follow the story's language (set on
+    // the database alone, a French save came back with French lines under an English interface).
+    if (save.LocLanguage && !languageForced) {
+        if (hub->localisationManager)
+            hub->localisationManager->ApplyLanguage(*save.LocLanguage);
+        else if (database)
+            database->GetLocalization().SetLanguage(*save.LocLanguage);
+    }
     if (conversations) conversations->currentLastDialogueLogged = save.LastPositionInFlow.value_or("");
     if (chapters) {
         chapters->SetInfoCurrentChapter(save.CurrentChapter.value_or(""));
