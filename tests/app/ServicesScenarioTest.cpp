@@ -2,6 +2,7 @@
 // by frame on the manual clock), the story language (device table, menu switch relabelling the open
 // screen, kept in the save), mute kept in the save, achievements kept by the local service, and the
 // screenshot share.
+#include "ScenarioHarness.h"
 #include "StarterSession.h"
 #include "app/GameSession.h"
 #include "dialogue/Database.h"
@@ -276,6 +277,55 @@ TEST(StoryLanguage, SwitchingFromTheSettingsRelabelsTheOpenScreenAndIsKept) {
     ASSERT_TRUE(asked.Boot());
     EXPECT_EQ(asked.Hub()->localisationManager->CurrentLanguage(), "en")
         << "a language asked for on the command line wins over the save's";
+}
+
+// Switching the language re-renders the open thread in place: a phone showing the list stays on
+// the list (it used to land in the last thread), a wide window keeps both side by side.
+TEST(StoryLanguage, SwitchingWhileTheListShowsKeepsTheList) {
+    for (const auto& [width, height] : {std::pair{540, 960}, std::pair{1280, 1024}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const std::string data = apptest::FreshDataDir("language_list_" + std::to_string(width));
+        engine::Screen::SetSize(width, height);
+        Session s(data, [](app::SessionSettings& st) {
+            st.withVisuals = true;
+            st.consentMode = platform::ConsentMode::Accept;
+            st.autoplaySeed = 3;
+        });
+        auto ui = std::make_unique<engine::UiSystem>(s.session->Loop());
+        ASSERT_TRUE(s.Boot());
+        game::NpcInfo* maya = s.session->Scene()->Conversant("Maya");
+        while (maya->chatLog->empty() && s.session->GameTime() < 300) s.session->Step();
+        ASSERT_FALSE(maya->chatLog->empty()) << s.session->Error();
+        s.session->Bot()->SetEnabled(false);  // nobody opens a thread from here on
+        engine::Node* root = s.session->Scene()->root;
+        engine::Node* list = apptest::FindNamed(root, "ListScreen");
+        engine::Node* thread = apptest::FindNamed(root, "ThreadScreen");
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(thread, nullptr);
+        const bool wide = width > height;
+        if (!wide) {
+            s.Press(apptest::FindNamed(thread, "Back"));
+            s.session->RunFor(1);
+            ASSERT_TRUE(list->ActiveInHierarchy());
+            ASSERT_FALSE(thread->ActiveInHierarchy());
+        }
+
+        s.Hub()->settingsScreen->SetActive();
+        s.session->RunFor(1);
+        s.Press(s.Find({"ServicesCanvas", "SettingsScreen", "Scroll", "Content", "Row_SettingsLanguage", "Choices",
+                        "Choice_SettingsLanguage_fr"}));
+        s.session->Step();
+        s.Hub()->settingsScreen->SetInactive();
+        s.session->RunFor(1);
+        EXPECT_EQ(s.Hub()->localisationManager->CurrentLanguage(), "fr");
+        EXPECT_TRUE(list->ActiveInHierarchy()) << "the list is still what the phone shows";
+        EXPECT_EQ(thread->ActiveInHierarchy(), wide);
+        bool french = false;
+        for (engine::TextLabel* l : thread->GetComponentsInChildren<engine::TextLabel>(true))
+            french = french || l->Text().find("tu dors pas encore") != std::string::npos;
+        EXPECT_TRUE(french) << "the thread behind the list was built again in French";
+        ui.reset();
+    }
 }
 
 // ---- mute, achievements, share ----

@@ -64,8 +64,8 @@ void LocalisationManager::SetLanguageFromMenu(const std::string& lang) {
     GameManager* hub = GameManager::instance;
     if (!hub) return;
     hub->SaveGame();
-    if (hub->conversationDisplayManager && hub->conversationDisplayManager->currentConversationDisplayed)
-        hub->conversationDisplayManager->DisplayConversation(nullptr);
+    // The shown thread's bubbles again in the new language; a phone showing the list stays on it.
+    if (hub->conversationDisplayManager) hub->conversationDisplayManager->RedisplayConversation();
 }
 
 }  // namespace game

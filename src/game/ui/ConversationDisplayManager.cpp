@@ -178,6 +178,15 @@ void ConversationDisplayManager::DisplayConversation(NpcInfo* conversant) {
     }
     if (AdsManager* ads = Ads()) ads->HideAdBanner();
     onConversationChosen.Invoke(currentConversationDisplayed);
+    RenderConversation(previous);
+}
+
+void ConversationDisplayManager::RedisplayConversation() {
+    if (!currentConversationDisplayed) return;
+    RenderConversation(currentConversationDisplayed);
+}
+
+void ConversationDisplayManager::RenderConversation(NpcInfo* previous) {
     engine::OpacityGroup* group = textContent ? textContent->GetComponent<engine::OpacityGroup>() : nullptr;
     contentFade.Kill();
     if (group) group->alpha = 0.0f;

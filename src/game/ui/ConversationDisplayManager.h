@@ -89,6 +89,9 @@ public:
 
     // ---- called by the story ----
     void DisplayConversation(NpcInfo* conversant);
+    // Builds the shown thread's bubbles again (after a language switch, say) without choosing it:
+    // a narrow screen showing the list stays on the list.
+    void RedisplayConversation();
     void NewMessageIncoming(NpcInfo* conversant, const DialogueEntryLogged& newLogEntry, MessageType type);
     void DisplayResponses();
     void HideResponses();
@@ -122,6 +125,7 @@ public:
     void CheckScrollContentChanged();
 
     void DisplayMessage(const DialogueEntryLogged& dialogue, bool newIncoming);
+    void RenderConversation(NpcInfo* previous);
 
     // The day of each entry of a conversant's thread (see EntryDays), from what the screen saw logged
     // and the story clock.
