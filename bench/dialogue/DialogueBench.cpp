@@ -241,6 +241,8 @@ void BM_LoadStoryJson(benchmark::State& state) {
     const int fragments = static_cast<int>(state.range(0));
     const std::string json = GenerateStory(fragments, fragments / 5, fragments / 5);
     MeasureLoad(state, fragments, [&] { return ArticyDatabase::LoadFromString(json, "generated"); });
+    // The goal is the game's load (the compact form); this form has none.
+    for (const char* goal : {"goal_kept_B", "goal_ms_at_50k", "goal_peak_MB_at_50k"}) state.counters.erase(goal);
 }
 BENCHMARK(BM_LoadStoryJson)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -262,9 +264,9 @@ void BM_LoadAndCompile50kFragments20kScripts(benchmark::State& state) {
     }
     state.counters["peak_MB"] = peakMb;
     state.counters["export_MB"] = json.size() / (1024.0 * 1024.0);
-    state.counters["goal_ms"] = 30;
-    state.counters["goal_peak_MB"] = 40;
 }
+// The JSON with every script compiled at once: the fallback when the compact form is missing or stale, so
+// it carries no goal of its own (the load goal is the game's load, BM_LoadStoryFile).
 BENCHMARK(BM_LoadAndCompile50kFragments20kScripts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PausesOnLinearChain(benchmark::State& state) {
