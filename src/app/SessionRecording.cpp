@@ -63,7 +63,7 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-constexpr std::array<std::pair<engine::Key, const char*>, 12> kKeys{{{engine::Key::Back, "back"},
+constexpr std::array<std::pair<engine::Key, const char*>, 13> kKeys{{{engine::Key::Back, "back"},
                                                                     {engine::Key::Return, "return"},
                                                                     {engine::Key::Backspace, "backspace"},
                                                                     {engine::Key::Delete, "delete"},
@@ -74,7 +74,8 @@ constexpr std::array<std::pair<engine::Key, const char*>, 12> kKeys{{{engine::Ke
                                                                     {engine::Key::Tab, "tab"},
                                                                     {engine::Key::Up, "up"},
                                                                     {engine::Key::Down, "down"},
-                                                                    {engine::Key::Space, "space"}}};
+                                                                    {engine::Key::Space, "space"},
+                                                                    {engine::Key::SelectAll, "selectall"}}};
 
 std::string EventLine(const RecordedEvent& e) {
     const std::string frame = std::to_string(e.frame);

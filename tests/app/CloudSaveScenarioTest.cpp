@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "ScenarioHarness.h"
 #include "StarterSession.h"
+#include "app/scene/CloudScreens.h"
+#include "engine/ui/InputField.h"
 #include "app/GameSession.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -155,6 +158,38 @@ void TwoDevices(const Cloud& cloud, const std::string& cloudFile, const std::str
 }
 
 }  // namespace
+
+// The address field starts with "https://": a whole address typed or pasted after it keeps its own
+// scheme instead of becoming "https://https://…".
+TEST(CloudSaveScenario, TheWebDavAddressFieldKeepsATypedScheme) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://https://dav.example/zodirid/", "https://dav.example/zodirid/"},
+        {"https://HTTPS://dav.example/", "HTTPS://dav.example/"},
+        {"https://http://dav.example/", "http://dav.example/"},
+        {"https://https://", "https://"},  // typed one letter at a time
+        {"https://https:/", "https://https:/"},
+        {"https://dav.example/", "https://dav.example/"},
+        {"https://httpbin.example/", "https://httpbin.example/"},
+        {"dav.example/", "dav.example/"},
+        {"", ""},
+    };
+    for (const auto& [typed, kept] : cases) EXPECT_EQ(app::WebDavAddressTyped(typed), kept) << typed;
+
+    engine::Files::SetPersistentDataPath(apptest::FreshDataDir("webdav_address_field"));
+    app::SessionSettings settings = apptest::StarterSettings();
+    settings.backgroundLoad = false;
+    app::GameSession session(settings);
+    ASSERT_TRUE(session.Begin()) << session.Error();
+    ASSERT_TRUE(StepUntil(session, [&] { return Started(session); }));
+    engine::Node* form = apptest::FindNamed(session.Scene()->root, "WebDavForm");
+    engine::Node* url = form ? apptest::FindNamed(form, "Url") : nullptr;
+    ASSERT_NE(url, nullptr);
+    auto* field = url->GetComponentInChildren<engine::InputField>(true);
+    ASSERT_NE(field, nullptr);
+    field->SetText("https://");
+    field->SetText("https://https://dav.example/");  // a paste after the prefill
+    EXPECT_EQ(field->Text(), "https://dav.example/");
+}
 
 TEST(CloudSaveScenario, TwoDevicesOnTheLocalCloud) {
     const std::string folder = apptest::FreshDataDir("cloud_local_cloud");

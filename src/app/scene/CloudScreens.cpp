@@ -28,9 +28,11 @@
 #include "platform/auth/WebDavAccount.h"
 #include "platform/cloud/WebDavStorage.h"
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -465,6 +467,9 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
     Title(card, game::ui::kWebDavTitle);
     Paragraph(card, "Text", game::ui::kWebDavText, 32);
     form->url = Field(card, "Url", game::ui::kWebDavUrl);
+    form->url->onValueChanged.AddListener([url = form->url](const std::string& text) {
+        if (const std::string typed = WebDavAddressTyped(text); typed != text) url->SetText(typed);
+    });
     form->user = Field(card, "User", game::ui::kWebDavUser);
     // The password is typed into a hidden label; the field shows one dot per character.
     engine::TextLabel* typed = nullptr;
@@ -501,6 +506,21 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
 }  // namespace
 
 // ---- assembly ----
+
+std::string WebDavAddressTyped(const std::string& text) {
+    auto startsWith = [](std::string_view s, std::string_view prefix) {
+        if (s.size() < prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+        return true;
+    };
+    constexpr std::string_view kPrefill = "https://";
+    if (!startsWith(text, kPrefill)) return text;
+    const std::string_view rest = std::string_view(text).substr(kPrefill.size());
+    for (std::string_view scheme : {std::string_view("https://"), std::string_view("http://")})
+        if (startsWith(rest, scheme)) return std::string(rest);
+    return text;
+}
 
 CloudScreens BuildCloudScreens(GameScene& scene) {
     CloudScreens out;

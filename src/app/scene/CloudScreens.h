@@ -9,6 +9,8 @@
 // references, and the scene's openAccountSheet.
 #pragma once
 
+#include <string>
+
 namespace game {
 class PanelTweener;
 }
@@ -26,5 +28,9 @@ struct CloudScreens {
 };
 
 CloudScreens BuildCloudScreens(GameScene& scene);
+
+// The WebDAV address field starts with "https://"; a whole address typed or pasted after it keeps
+// its own scheme ("https://https://host/" is "https://host/", "https://http://host/" is "http://host/").
+std::string WebDavAddressTyped(const std::string& text);
 
 }  // namespace app

@@ -166,6 +166,9 @@ void Input::HandleEvent(const SDL_Event& e, int width, int height, float ratio) 
                 case SDLK_SPACE:
                     KeyDown(Key::Space);
                     break;
+                case SDLK_a:
+                    if (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) KeyDown(Key::SelectAll);
+                    break;
                 default:
                     break;
             }

@@ -19,7 +19,8 @@
 
 namespace engine {
 
-enum class Key { Back, Return, Backspace, Delete, Left, Right, Home, End, Tab, Up, Down, Space };
+// SelectAll: Ctrl+A (Cmd+A on a Mac keyboard).
+enum class Key { Back, Return, Backspace, Delete, Left, Right, Home, End, Tab, Up, Down, Space, SelectAll };
 
 struct PointerAction {
     enum class Kind { Down, Move, Up };

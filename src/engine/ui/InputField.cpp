@@ -27,6 +27,16 @@ void InputField::Awake() {
 
 void InputField::EnsureSetUp() {
     if (textComponent) textComponent->richText = false;
+    if (textComponent && !selectionNode) {
+        selectionNode = textComponent->GetNode()->AddChild("Selection");
+        RectTransform& r = selectionNode->Rect();
+        r.anchorMin = r.anchorMax = {0, 1};
+        r.pivot = {0, 1};
+        auto* image = selectionNode->AddComponent<Image>();
+        image->color = Color{caretColor.r, caretColor.g, caretColor.b, 0.3f};
+        image->raycastTarget = false;
+        selectionNode->SetActive(false);
+    }
     if (textComponent && !caretNode) {
         caretNode = textComponent->GetNode()->AddChild("Caret");
         RectTransform& r = caretNode->Rect();
@@ -44,6 +54,7 @@ void InputField::SetText(const std::string& value) {
     caret = std::min(caret, DecodeUtf8(capped).size());
     if (capped == text) return;
     text = capped;
+    allSelected = false;
     caret = DecodeUtf8(text).size();  // a new text puts the caret after it
     Refresh();
     onValueChanged.Invoke(text);
@@ -75,6 +86,7 @@ void InputField::OnFocus() {
         return;
     }
     focused = true;
+    allSelected = false;
     caret = DecodeUtf8(text).size();
     caretClock = 0;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
@@ -84,6 +96,7 @@ void InputField::OnFocus() {
 void InputField::OnBlur() {
     if (!focused) return;
     focused = false;
+    allSelected = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
     Refresh();
     onEndEdit.Invoke(text);
@@ -93,11 +106,23 @@ void InputField::OnDisable() {
     DeactivateInputField();
 }
 
+void InputField::SelectAll() {
+    allSelected = !text.empty();
+    caret = DecodeUtf8(text).size();
+    Refresh();
+}
+
 void InputField::Insert(const std::u32string& typed) {
     std::u32string current = DecodeUtf8(text);
     std::u32string clean;
     for (char32_t c : typed)
         if (c >= 0x20 || (multiLine && c == '\n')) clean.push_back(c);
+    if (clean.empty()) return;
+    if (allSelected) {  // typing over the selection replaces it
+        current.clear();
+        caret = 0;
+        allSelected = false;
+    }
     if (characterLimit > 0) {
         const size_t room = current.size() < static_cast<size_t>(characterLimit)
                                 ? static_cast<size_t>(characterLimit) - current.size()
@@ -114,23 +139,34 @@ void InputField::Insert(const std::u32string& typed) {
 
 void InputField::OnKeyboard(const Input& input) {
     if (!focused || !interactableFlag) return;
+    auto pressed = [&](Key k) { return input.KeyPressed(k); };
+    if (pressed(Key::SelectAll)) SelectAll();  // first: Ctrl+A then a letter in one frame types over it
     if (!input.TypedText().empty()) Insert(DecodeUtf8(input.TypedText()));
     std::u32string current = DecodeUtf8(text);
     bool changed = false, moved = false;
-    auto pressed = [&](Key k) { return input.KeyPressed(k); };
-    if (pressed(Key::Backspace) && caret > 0 && caret <= current.size()) {
+    if (allSelected && (pressed(Key::Backspace) || pressed(Key::Delete))) {
+        current.clear();
+        caret = 0;
+        allSelected = false;
+        changed = true;
+    }
+    if (pressed(Key::Backspace) && !changed && caret > 0 && caret <= current.size()) {
         current.erase(caret - 1, 1);
         --caret;
         changed = true;
     }
-    if (pressed(Key::Delete) && caret < current.size()) {
+    if (pressed(Key::Delete) && !changed && caret < current.size()) {
         current.erase(caret, 1);
         changed = true;
     }
-    if (pressed(Key::Left) && caret > 0) --caret, moved = true;
-    if (pressed(Key::Right) && caret < current.size()) ++caret, moved = true;
-    if (pressed(Key::Home)) caret = 0, moved = true;
-    if (pressed(Key::End)) caret = current.size(), moved = true;
+    if (allSelected && (pressed(Key::Left) || pressed(Key::Home))) caret = 0, allSelected = false, moved = true;
+    if (allSelected && (pressed(Key::Right) || pressed(Key::End))) allSelected = false, moved = true;
+    if (!moved) {
+        if (pressed(Key::Left) && caret > 0) --caret, moved = true;
+        if (pressed(Key::Right) && caret < current.size()) ++caret, moved = true;
+        if (pressed(Key::Home)) caret = 0, moved = true;
+        if (pressed(Key::End)) caret = current.size(), moved = true;
+    }
     if (changed) {
         text = EncodeUtf8(current);
         Refresh();
@@ -159,7 +195,10 @@ void InputField::Update() {
     EnsureSetUp();
     if (!caretNode) return;
     caretClock += Time::UnscaledDeltaTime();
-    const bool visible = focused && std::fmod(caretClock, 1.0) < 0.55;
+    const bool selecting = focused && allSelected && !text.empty() && textComponent;
+    if (selectionNode && selectionNode->ActiveSelf() != selecting) selectionNode->SetActive(selecting);
+    if (selecting) PlaceSelection();
+    const bool visible = focused && !selecting && std::fmod(caretClock, 1.0) < 0.55;
     if (caretNode->ActiveSelf() != visible) caretNode->SetActive(visible);
     if (!visible || !textComponent) return;
     // Place the caret after the character before it, on that character's line.
@@ -173,6 +212,24 @@ void InputField::Update() {
     }
     caretNode->Rect().anchoredPosition = {x, -r.y};
     caretNode->Rect().sizeDelta = {std::max(2.0f, label.style.fontSize / 14), r.height};
+}
+
+void InputField::PlaceSelection() {
+    if (!selectionNode || !textComponent) return;
+    RectTransform& r = selectionNode->Rect();
+    const Vec2 size = SizeOf(textComponent->GetNode());
+    if (multiLine) {  // the whole box
+        r.anchoredPosition = {0, 0};
+        r.sizeDelta = size;
+        return;
+    }
+    const TextLabel& label = *textComponent;
+    const RectF end = label.CaretRect(DecodeUtf8(text).size());
+    float x = 0;
+    const float width = std::min(size.x, end.x);
+    if (label.style.alignment == TextAlignment::Center) x += (size.x - std::min(size.x, textComponent->PreferredSize(0))) / 2;
+    r.anchoredPosition = {x, -end.y};
+    r.sizeDelta = {width, end.height};
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // InputField: a one-line (or multi-line) text field. A press focuses it (the app runner then
 // opens the keyboard); typed text goes in at the caret; Backspace/Delete, Left/Right, Home/End
 // move and erase by code point; Return submits (a multi-line field takes it as a new line).
+// Ctrl+A selects the whole text: typing replaces it, Backspace/Delete erase it, a caret move ends it.
 // `characterLimit` (code points, 0 = none) caps the text, typed or set. The text is shown
 // literally (tags are not interpreted) in `textComponent`; `placeholder` shows while it is empty.
 #pragma once
@@ -35,6 +36,9 @@ public:
     void ActivateInputField();
     void DeactivateInputField();
     size_t CaretPosition() const { return caret; }
+    // Selects the whole text (nothing when it is empty) until it is typed over, erased or the caret moves.
+    void SelectAll();
+    bool AllSelected() const { return allSelected; }
 
     unsigned Handled() const override { return Down | Focus; }
     void OnFocus() override;
@@ -50,13 +54,16 @@ private:
     void Refresh();
     void EnsureSetUp();
     void Insert(const std::u32string& typed);
+    void PlaceSelection();
 
     std::string text;
     size_t caret = 0;  // code points
     bool interactableFlag = true;
     bool focused = false;
+    bool allSelected = false;
     double caretClock = 0;
     Node* caretNode = nullptr;
+    Node* selectionNode = nullptr;  // the highlight over a selected text
 };
 
 }  // namespace engine

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace engine;
 
 namespace {
@@ -196,6 +198,51 @@ TEST_F(UiControls, InputFieldTypesEditsCapsAndSubmits) {
     EXPECT_FALSE(field->IsFocused()) << "and leaves the field";
     field->SetText("far too long");
     EXPECT_EQ(field->Text(), "far to") << "set text is capped too";
+}
+
+// Ctrl+A selects the whole text; what comes next acts on all of it.
+TEST_F(UiControls, InputFieldSelectAllIsTypedOverErasedOrLeft) {
+    Node* node = Box(canvasNode, "field", {600, 100});
+    Node* textNode = node->AddChild("text");
+    textNode->Rect().anchorMin = {0, 0};
+    textNode->Rect().anchorMax = {1, 1};
+    textNode->Rect().sizeDelta = {0, 0};
+    auto* field = node->AddComponent<InputField>();
+    field->textComponent = textNode->AddComponent<TextLabel>();
+    field->characterLimit = 10;
+    loop.Step();
+    Tap({540, 960});
+    ASSERT_TRUE(field->IsFocused());
+    struct Case {
+        const char* what;
+        std::function<void()> then;
+        std::string text;
+        size_t caret;
+    } cases[] = {
+        {"typing replaces it", [] { Input::Instance().Type("new"); }, "new", 3},
+        {"backspace erases it", [] { Input::Instance().KeyDown(Key::Backspace); }, "", 0},
+        {"delete erases it", [] { Input::Instance().KeyDown(Key::Delete); }, "", 0},
+        {"left ends it at the start", [] { Input::Instance().KeyDown(Key::Left); }, "https://", 0},
+        {"end ends it at the end", [] { Input::Instance().KeyDown(Key::End); }, "https://", 8},
+        {"a long paste is capped", [] { Input::Instance().Type("https://example.org"); }, "https://ex", 10},
+    };
+    for (const Case& c : cases) {
+        field->SetText("https://");
+        Input::Instance().KeyDown(Key::SelectAll);
+        loop.Step();
+        EXPECT_TRUE(field->AllSelected()) << c.what;
+        EXPECT_TRUE(textNode->FindChild("Selection")->ActiveSelf()) << c.what << ": the selection is shown";
+        c.then();
+        loop.Step();
+        EXPECT_EQ(field->Text(), c.text) << c.what;
+        EXPECT_EQ(field->CaretPosition(), c.caret) << c.what;
+        EXPECT_FALSE(field->AllSelected()) << c.what;
+        EXPECT_FALSE(textNode->FindChild("Selection")->ActiveSelf()) << c.what;
+    }
+    field->SetText("");
+    Input::Instance().KeyDown(Key::SelectAll);
+    loop.Step();
+    EXPECT_FALSE(field->AllSelected()) << "nothing to select";
 }
 
 TEST_F(UiControls, SafeAreaAnchorsCoverTheSafeRectangle) {
