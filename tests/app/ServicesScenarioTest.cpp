@@ -11,6 +11,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiSystem.h"
@@ -59,9 +60,10 @@ struct Session {
         return n;
     }
     engine::Node* Sheet() { return Find({"ConsentCanvas", "ConsentSheet"}); }
+    // Open: its card is up (after an answer the veil alone fades out).
     bool SheetOpen() {
         engine::Node* s = Sheet();
-        return s && s->ActiveSelf();
+        return s && s->ActiveSelf() && s->FindChild("Card")->ActiveSelf();
     }
     void Press(engine::Node* n) {
         ASSERT_NE(n, nullptr);
@@ -98,6 +100,13 @@ TEST(ConsentGating, TheSheetHoldsEveryServiceUntilAnsweredAndTheAnswerIsKept) {
         EXPECT_FALSE(s.SheetOpen());
         s.session->Step();
         EXPECT_TRUE(s.ServicesStarted()) << "services start on the frame after the answer";
+        // The veil fades out over the start cover (gone at once, the bright cover flashed).
+        const engine::Image* veil = s.Sheet()->FindChild("Veil")->GetComponent<engine::Image>();
+        EXPECT_TRUE(s.Sheet()->ActiveSelf());
+        EXPECT_GT(veil->color.a, 0.2f);
+        EXPECT_LT(veil->color.a, 0.55f) << "fading";
+        s.session->RunFor(1);
+        EXPECT_FALSE(s.Sheet()->ActiveSelf()) << "gone once faded";
         EXPECT_TRUE(s.Hub()->notificationsManager->IsInitialised());
         EXPECT_FALSE(s.Hub()->privacyManager->CanCollectAnalytics());
         EXPECT_FALSE(s.Hub()->privacyManager->CanShowPersonalisedAds());

@@ -29,7 +29,9 @@
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PanelTweener.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,9 +193,14 @@ namespace {
 // ---- the consent sheet ----
 
 // The sheet's behaviour: opened with the service's completion, closed by an answer. A bot accepts
-// by itself after a second.
+// by itself after a second. An answer takes the card away at once; the veil fades out over the start
+// cover as the cover fades (gone at once, it showed the bright cover for a moment: a flash).
 class ConsentSheet : public engine::Behaviour {
 public:
+    static constexpr float kVeilAlpha = 0.55f;
+    static constexpr double kVeilFadeSeconds = 0.8;
+    Node* card = nullptr;
+    engine::Image* veil = nullptr;
     Node* details = nullptr;
     game::LocalizedText* detailsButtonLabel = nullptr;
     bool autoAccept = false;
@@ -202,6 +209,9 @@ public:
         done = std::move(answered);
         if (details) details->SetActive(false);
         if (detailsButtonLabel) detailsButtonLabel->SetLocaKey("ConsentShowDetails");
+        fadingSince.reset();
+        if (veil) veil->color.a = kVeilAlpha;
+        if (card) card->SetActive(true);
         GetNode()->SetActive(true);
         openedAt = engine::Time::RealtimeSinceStartup();
         engine::Log::Info("[Privacy] Consent sheet shown.");
@@ -210,7 +220,12 @@ public:
         if (!done) return;
         auto callback = std::move(done);
         done = nullptr;
-        GetNode()->SetActive(false);
+        if (card && veil) {
+            card->SetActive(false);
+            fadingSince = engine::Time::RealtimeSinceStartup();
+        } else {
+            GetNode()->SetActive(false);
+        }
         callback(a);
     }
     void ToggleDetails() {
@@ -225,19 +240,30 @@ protected:
     void Update() override {
         if (autoAccept && done && engine::Time::RealtimeSinceStartup() >= openedAt + 1.0)
             Answer(platform::ConsentAnswer::Accepted);
+        if (fadingSince && veil) {
+            const double t = (engine::Time::RealtimeSinceStartup() - *fadingSince) / kVeilFadeSeconds;
+            veil->color.a = kVeilAlpha * static_cast<float>(std::max(0.0, 1.0 - t));
+            if (t >= 1.0) {
+                fadingSince.reset();
+                GetNode()->SetActive(false);
+            }
+        }
     }
 
 private:
     std::function<void(platform::ConsentAnswer)> done;
     double openedAt = 0.0;
+    std::optional<double> fadingSince;
 };
 
 ConsentSheet* BuildConsentSheet(Node* canvasNode) {
     Node* root = Stretch(canvasNode->AddChild("ConsentSheet"));
     auto* sheet = root->AddComponent<ConsentSheet>();
     // The veil takes every pointer: nothing under the sheet can be touched while it is open.
-    AddImage(Stretch(root->AddChild("Veil")), "ui/white", Color(0.05f, 0.07f, 0.12f, 0.55f));
+    sheet->veil = AddImage(Stretch(root->AddChild("Veil")), "ui/white",
+                           Color(0.05f, 0.07f, 0.12f, ConsentSheet::kVeilAlpha));
     Node* card = Anchored(root->AddChild("Card"), {0.5f, 0}, {1000, 0}, {0, 40});
+    sheet->card = card;
     card->Rect().pivot = {0.5f, 0};
     AddImage(card, "bubbles/panel", kCard, true);
     AddColumn(card, 30, {60, 60, 60, 64});
