@@ -408,7 +408,8 @@ void SaveInCloudManager::UploadSaveNSS() {
     WithSaveBytes([this](std::optional<std::vector<uint8_t>> bytes, const std::string& error) {
         Log::Info("[CloudSave] after SaveDataToJSONBytes in UploadSave");
         if (!CheckUploadBytes(bytes, error)) {
-            uploadInFlight = false;
+            // Finished, not just cleared: an upload asked for while the bytes were being made goes up now.
+            UploadFinished();
             return UploadFailed();
         }
         AskBeforeUpload();
@@ -433,14 +434,14 @@ void SaveInCloudManager::AskBeforeUpload() {
     const std::string userId = UserId();
     if (!FirebaseAuthManager::Instance || userId.empty()) {
         Log::Warning("[CloudSave] Trying to upload save nss but currentUser is null.");
-        uploadInFlight = false;
+        UploadFinished();
         return UploadFailed();
     }
     auto storage = FirebaseManager::Storage();
     const std::string path = CloudPathFor(userId);
     if (!storage || path.empty()) {
         Log::Warning("[CloudSave] Trying to upload save nss but there is no cloud storage.");
-        uploadInFlight = false;
+        UploadFinished();
         return UploadFailed();
     }
     // Before replacing the cloud copy: has another device put a newer one there?
