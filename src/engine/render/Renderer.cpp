@@ -767,13 +767,17 @@ const Renderer::Cached* Renderer::TextureFor(uint64_t key, SDL_Surface* surface,
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     Cached fresh{texture, version, ++uploads};
     fresh.width = surface->w, fresh.height = surface->h;
-    fresh.opaque = Opaque(surface);
-    if (fresh.opaque) {
-        fresh.solidRows = fresh.solidColumns = {0, 0, surface->w, surface->h};
-    } else if (surface->format->Amask && surface->format->BytesPerPixel == 4 && !SDL_HasColorKey(surface) &&
-               (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
-        SolidBands(surface, fresh.solidRows, fresh.solidColumns);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    // What is solid in the picture only serves a software target's copies without blending: a GPU
+    // renderer blends anyway, so its uploads skip the scans.
+    if (partialRedraw) {
+        fresh.opaque = Opaque(surface);
+        if (fresh.opaque) {
+            fresh.solidRows = fresh.solidColumns = {0, 0, surface->w, surface->h};
+        } else if (surface->format->Amask && surface->format->BytesPerPixel == 4 && !SDL_HasColorKey(surface) &&
+                   (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+            SolidBands(surface, fresh.solidRows, fresh.solidColumns);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        }
     }
     if (it != textures.end()) {
         retired.push_back(it->second.texture);
