@@ -308,10 +308,12 @@ public:
             lines += static_cast<std::size_t>(std::count(f.text.begin(), f.text.end(), '\n')) + 1;
         nodes.reserve(lines);
         byName.reserve(lines);
+        for (const SourceFile& f : files)
+            if (!IsLocPath(f.path)) CollectExplicitIds(f.text);
         for (std::size_t i = 0; i < files.size(); ++i) {
             fileIndex = static_cast<int>(i);
             const std::string& path = files[i].path;
-            if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".loc") == 0) {
+            if (IsLocPath(path)) {
                 ParseTranslations(files[i].text);
             } else {
                 ParseStory(files[i].text);
@@ -324,6 +326,7 @@ public:
         StoryBuild out;
         out.diagnostics = errors;
         out.ok = errors.empty();
+        out.fragments = std::move(fragmentLines);
         if (out.ok) {
             out.json = Write();
             if (warnings) Warnings(out.diagnostics);
@@ -332,6 +335,33 @@ public:
     }
 
 private:
+    static bool IsLocPath(const std::string& path) {
+        return path.size() >= 4 && path.compare(path.size() - 4, 4, ".loc") == 0;
+    }
+
+    // The names lines give themselves with `id=` in any file, so that a line without one never takes
+    // a name by position that another line holds (a line inserted among lines that have their ids).
+    void CollectExplicitIds(const std::string& text) {
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            const std::string_view line(text.data() + pos, end - pos);
+            pos = end + 1;
+            std::size_t bar = line.find('|');
+            if (bar == std::string_view::npos) continue;
+            for (std::size_t at = line.find("id=", bar); at != std::string_view::npos; at = line.find("id=", at + 3)) {
+                if (line[at - 1] != ' ' && line[at - 1] != '|' && line[at - 1] != '\t') continue;
+                std::size_t i = at + 3;
+                const bool quoted = i < line.size() && line[i] == '"';
+                if (quoted) ++i;
+                std::size_t j = i;
+                while (j < line.size() && (std::isalnum(static_cast<unsigned char>(line[j])) || line[j] == '_' || line[j] == '.')) ++j;
+                if (j > i) explicitIds.emplace(line.substr(i, j - i));
+            }
+        }
+    }
+
     void Error(int line, std::string msg) { errors.push_back({files[fileIndex].path, line, false, std::move(msg)}); }
     void ErrorAt(int file, int line, std::string msg) {
         errors.push_back({files[file].path, line, false, std::move(msg)});
@@ -797,10 +827,18 @@ private:
             return -1;
         }
         const bool generated = techName.empty();
-        if (generated)
+        if (generated) {
             techName = Generated(ctx, true, "");
-        else
+            // Taken by a line's id=: the next free letter (F_003b, F_003c, ...).
+            if (explicitIds.count(techName)) {
+                const std::string base = techName;
+                for (int n = 1; explicitIds.count(techName) || byName.count(techName); ++n)
+                    techName = n < 26 ? base + static_cast<char>('a' + n) : base + "_" + std::to_string(n);
+            }
+        } else {
             ++ctx.fragments;
+        }
+        fragmentLines.push_back({fileIndex, l.number, techName, generated});
         const int n = NewNode(ObjectKind::DialogueFragment, techName, l.number);
         Node& node = nodes[n];
         node.speaker = speaker == "_" ? "" : speaker;
@@ -1673,6 +1711,8 @@ private:
     std::vector<Diagnostic> errors;
     std::vector<Node> nodes;
     std::unordered_map<std::string, int> byName;
+    std::unordered_set<std::string> explicitIds;
+    std::vector<FragmentLine> fragmentLines;
     std::vector<std::pair<std::string, bool>> packages;
     std::vector<std::string> languages;
     std::vector<std::string> namespaces;

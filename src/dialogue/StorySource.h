@@ -30,10 +30,20 @@ struct Diagnostic {
     std::string ToString() const;
 };
 
+// A dialogue fragment's source line and its tech name; `generated` when the line has no `id=` and the
+// name comes from its place in its container (`storyc ids` writes those names into the lines).
+struct FragmentLine {
+    int file = 0;  // index in the files given
+    int line = 0;
+    std::string name;
+    bool generated = false;
+};
+
 struct StoryBuild {
     bool ok = false;                      // no errors
     std::string json;                     // the export (empty when not ok)
     std::vector<Diagnostic> diagnostics;  // errors, then (when asked) warnings
+    std::vector<FragmentLine> fragments;  // in source order (also when not ok)
 };
 
 // Compiles the files in order. With `warnings`, also reports unreachable fragments, missing

@@ -12,3 +12,8 @@ if(TARGET tools_tests AND TARGET zodirid_faultshim)
     ZODIRID_SAVE_CYCLE="$<TARGET_FILE:zodirid_save_cycle>"
     ZODIRID_GAME="$<TARGET_FILE:zodirid>")
 endif()
+
+# storyc's writer tools on small stories of their own (tests/tools/storyc/).
+add_test(NAME storyc_ids_writes_todays_names
+  COMMAND "${CMAKE_COMMAND}" -DSTORYC=$<TARGET_FILE:storyc> -DFIXTURE=${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/ids
+          -DWORK=${CMAKE_BINARY_DIR}/tests/tools/storyc_ids -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/ids.cmake)

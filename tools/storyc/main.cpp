@@ -12,10 +12,13 @@
 //   storyc play story.json [--start TECHNAME] [--choices 2,1,1] [--lang ID]
 //                                         play in the terminal; choices from --choices, then stdin,
 //                                         numbered as the game shows them (top to bottom)
+//   storyc ids SRC...                     writes into every line without an id= the name it has today
 //   storyc coverage story.json COVERAGE... [--min PERCENT]
 //                                         the share of dialogue fragments the runs that wrote the
 //                                         coverage files (zodirid --coverage) reached, per package
 //                                         and in all, and the ones never reached; exit 1 below --min
+#include "Ids.h"
+
 #include "dialogue/CompactStory.h"
 #include "dialogue/Features.h"
 #include "dialogue/FlowPlayer.h"
@@ -421,7 +424,10 @@ int main(int argc, char** argv) {
     coverage->add_option("coverage", coverageFiles, "files written by zodirid --coverage")->required();
     coverage->add_option("--min", minPercent, "fail below this share of fragments reached (percent)")
         ->check(CLI::Range(0.0, 100.0));
+    auto* ids = app.add_subcommand("ids", "write into every line without id= the name it has today");
+    ids->add_option("sources", sources, "*.story and *.loc files (the *.story files are rewritten)")->required();
     CLI11_PARSE(app, argc, argv);
+    if (*ids) return storyc::WriteIds(sources);
     if (*build) return Build(sources, output, false, previous, photos, root);
     if (*check) return Build(sources, "", true, previous, photos, root);
     if (*coverage) return Coverage(story, coverageFiles, minPercent);
