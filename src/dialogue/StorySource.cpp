@@ -7,6 +7,7 @@
 #include "dialogue/Features.h"
 #include "dialogue/Objects.h"
 #include "dialogue/Script.h"
+#include "dialogue/StoryLint.h"
 #include "dialogue/Variables.h"
 #include "dialogue/internal/Json.h"
 
@@ -295,11 +296,12 @@ struct VarDecl {
     std::string ns, name;
     VariableType type;
     Value def;
+    int file = 0, line = 0;
 };
 
 class StoryCompiler {
 public:
-    explicit StoryCompiler(const std::vector<SourceFile>& files) : files(files) {}
+    StoryCompiler(const std::vector<SourceFile>& files, const StoryRules& rules) : files(files), rules(rules) {}
 
     StoryBuild Run(bool warnings) {
         // At most one object per line.
@@ -653,6 +655,8 @@ private:
             std::vector<std::string> w = Words(v.text, &bad);
             VarDecl d;
             d.ns = ns;
+            d.file = fileIndex;
+            d.line = v.number;
             if (bad || w.size() < 2 || (w.size() != 2 && (w.size() != 4 || w[2] != "=")) || !IsIdent(w[1])) {
                 Error(v.number, "expected 'bool|int|string NAME [= VALUE]'");
                 continue;
@@ -1411,6 +1415,41 @@ private:
         }
     }
 
+    // Variables the story writes and nothing reads (a choice that changes nothing), or reads and
+    // nothing writes (a test of a value that never moves); the game's own reads and writes count.
+    template <class Warn>
+    void VariableUseWarnings(Warn& warn) {
+        std::map<std::string, std::pair<int, int>> readAt, writtenAt;  // name -> first (file, line)
+        for (const Script& s : scripts) {
+            const lint::ScriptUses uses = lint::ScanScript(s.text);
+            for (const std::string& r : uses.reads) readAt.try_emplace(r, s.file, s.line);
+            for (const std::string& w : uses.writes) writtenAt.try_emplace(w, s.file, s.line);
+        }
+        for (const auto& [lang, table] : texts) {
+            for (const auto& [key, text] : table) {
+                for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
+                    const std::size_t close = text.find('}', at);
+                    if (close == std::string::npos) break;
+                    const auto& [file, line] = keyOrigin[key];
+                    readAt.try_emplace(text.substr(at + 1, close - at - 1), file, line);
+                }
+            }
+        }
+        auto place = [&](const std::pair<int, int>& where) {
+            return files[where.first].path + ":" + std::to_string(where.second);
+        };
+        for (const VarDecl& v : vars) {
+            const std::string full = v.ns + "." + v.name;
+            const bool read = readAt.count(full) || rules.gameReads.count(full);
+            const bool written = writtenAt.count(full) || rules.gameWrites.count(full);
+            if (writtenAt.count(full) && !read)
+                warn(v.file, v.line, "variable '" + full + "' is written (" + place(writtenAt[full]) + ") but never read");
+            else if (read && !written && readAt.count(full))
+                warn(v.file, v.line, "variable '" + full + "' is read (" + place(readAt[full]) +
+                                         ") but never written: it always holds its default");
+        }
+    }
+
     void Warnings(std::vector<Diagnostic>& all) {
         std::vector<std::pair<int, Diagnostic>> found;  // (file index, warning), sorted below
         auto warn = [&](int file, int line, std::string msg) {
@@ -1428,6 +1467,7 @@ private:
         for (int i : LoopsWithoutALine())
             warn(nodes[i].file, nodes[i].line, "the flow can loop through '" + nodes[i].techName + "' without a line");
         for (const PendingWarning& d : valueWarnings) warn(d.fileIndex, d.line, d.message);
+        if (rules.strict) VariableUseWarnings(warn);
         // Text tokens that name no variable show as they are.
         std::set<std::string> declared;
         for (const VarDecl& v : vars) declared.insert(v.ns + "." + v.name);
@@ -1704,6 +1744,7 @@ private:
     }
 
     const std::vector<SourceFile>& files;
+    const StoryRules& rules;
     int fileIndex = 0;
     std::string package;
     std::string language = "en";
@@ -1793,14 +1834,14 @@ std::vector<std::string> BrokenByUpdate(const std::string& previousExport, const
     return broken;
 }
 
-StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings) {
+StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings, const StoryRules& rules) {
     if (files.empty()) {
         StoryBuild b;
         b.diagnostics.push_back({"storyc", 0, false, "no story files given"});
         return b;
     }
     try {
-        return StoryCompiler(files).Run(warnings);
+        return StoryCompiler(files, rules).Run(warnings);
     } catch (const std::exception& e) {  // a compiler fault must not take the tool down
         StoryBuild b;
         b.diagnostics.push_back({files.front().path, 0, false, std::string("internal error: ") + e.what()});

@@ -7,6 +7,7 @@
 //     if (b.ok) write(b.json);
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ struct StoryBuild {
 std::vector<std::string> BrokenByUpdate(const std::string& previousExport, const std::string& newExport,
                                         std::string* error);
 
-StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings = false);
+// What the game brings to the checks of a story: what it reads and writes of the story's variables
+// itself (the player's name, the rating), and the names scripts and texts may use. An empty set
+// leaves its check out.
+struct StoryRules {
+    std::set<std::string> gameReads, gameWrites;  // full variable names ("player.rating")
+    // Also warn about variables written and never read, or read and never written (storyc check
+    // --strict).
+    bool strict = false;
+};
+
+StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings = false, const StoryRules& rules = {});
 
 }  // namespace dialogue

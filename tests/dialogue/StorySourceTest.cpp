@@ -85,9 +85,14 @@ TEST(StorySource, CheckFindsWhatTheGameWouldStumbleOn) {
         {"flow F\n    Leo: a | date=h25\n", "s.story:7: warning: date=h25: takes d, h, m and s each with a number"},
         {"flow F\n    Leo: a | date=d1d2\n", "s.story:7: warning: date=d1d2: takes d, h, m and s each with a number"},
         {"flow F\n    Leo: Hi {p.nope}\n", "s.story:7: warning: '{p.nope}' in 'F_001.Text' (en) names no variable"},
+        {"flow F\n    do p.n = 2\n    Leo: a\n", "s.story:5: warning: variable 'p.n' is written (s.story:7) but never read"},
+        {"flow F\n    if p.n > 1\n        Leo: a\n",
+         "s.story:5: warning: variable 'p.n' is read (s.story:7) but never written: it always holds its default"},
     };
+    StoryRules strict;
+    strict.strict = true;
     for (const Case& c : cases) {
-        StoryBuild b = CompileStory({{"s.story", kHeader + c.body}}, true);
+        StoryBuild b = CompileStory({{"s.story", kHeader + c.body}}, true, strict);
         ASSERT_TRUE(b.ok) << c.body;
         bool found = false;
         std::string all;
@@ -100,7 +105,7 @@ TEST(StorySource, CheckFindsWhatTheGameWouldStumbleOn) {
     const std::string sound =
         "flow F\n    Leo: Hi {p.n}, {not a token} | ai=2-3 date=d1h8m30\n    hub L\n    Leo: again | ai=1.5\n"
         "    -> L\n";
-    StoryBuild b = CompileStory({{"s.story", kHeader + sound}}, true);
+    StoryBuild b = CompileStory({{"s.story", kHeader + sound + "    do p.n += 1\n"}}, true, strict);
     ASSERT_TRUE(b.ok);
     for (const Diagnostic& d : b.diagnostics) EXPECT_TRUE(d.ToString().find("translation") != std::string::npos) << d.ToString();
 }

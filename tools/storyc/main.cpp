@@ -17,6 +17,7 @@
 //                                         the share of dialogue fragments the runs that wrote the
 //                                         coverage files (zodirid --coverage) reached, per package
 //                                         and in all, and the ones never reached; exit 1 below --min
+#include "GameRules.h"
 #include "Ids.h"
 
 #include "dialogue/CompactStory.h"
@@ -171,7 +172,8 @@ std::string OriginName(const std::string& path, const std::filesystem::path& roo
 }
 
 int Build(const std::vector<std::string>& paths, const std::string& output, bool check,
-          const std::string& previous = {}, const std::string& photos = {}, const std::string& root = {}) {
+          const std::string& previous = {}, const std::string& photos = {}, const std::string& root = {},
+          bool strict = false) {
     std::vector<SourceFile> files;
     const std::filesystem::path originRoot = OriginRoot(paths, root);
     for (const std::string& p : paths) {
@@ -182,7 +184,9 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
         }
         files.push_back(std::move(f));
     }
-    StoryBuild b = CompileStory(files, check);
+    dialogue::StoryRules rules = storyc::GameRules();
+    rules.strict = strict;
+    StoryBuild b = CompileStory(files, check, rules);
     int errors = 0, warnings = 0;
     for (const Diagnostic& d : b.diagnostics) {
         std::cerr << d.ToString() << "\n";
@@ -411,6 +415,8 @@ int main(int argc, char** argv) {
     check->add_option("--previous", previous, "an earlier export: list what this version breaks for its saves");
     check->add_option("--photos", photos, "folder of the photos the story names (checked)");
     check->add_option("--root", root, "name the sources in the export relative to this folder (default: theirs)");
+    bool strict = false;
+    check->add_flag("--strict", strict, "also warn about variables written and never read, or read and never written");
     std::string story, start, choices, lang;
     auto* play = app.add_subcommand("play", "play a compiled story in the terminal");
     play->add_option("story", story, "the story export")->required();
@@ -429,7 +435,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (*ids) return storyc::WriteIds(sources);
     if (*build) return Build(sources, output, false, previous, photos, root);
-    if (*check) return Build(sources, "", true, previous, photos, root);
+    if (*check) return Build(sources, "", true, previous, photos, root, strict);
     if (*coverage) return Coverage(story, coverageFiles, minPercent);
     return Play(story, start, choices, lang);
 }
