@@ -20,11 +20,10 @@ variables player
     bool rating
     bool rvadavailable
     bool saw_photo
-    int name_attempts = 1
     int trust = 2
     string name = ""
     string old_name = ""
-    bool knows_tomas
     bool told_maya
-    bool has_letter
     int suspicion = 0
+    bool cabin
+    bool called_police

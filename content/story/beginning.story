@@ -1,6 +1,10 @@
-# The beginning: one November night, a photo of the lake house, and a plan for Saturday.
+# The beginning: Thursday night in November. A photo of the lake house on the village page, a
+# shape in Ada's window, a plan for Saturday, and Leo typing much more than he sends.
 package Beginning
 start Beginning
+
+# The first draft's Leo line that the second draft replaced, for saves made with it.
+renamed Thought_Leo -> Thought_Leo_Typed
 
 flow Beginning
     dialogue Welcome
@@ -11,21 +15,33 @@ flow Beginning
         ZodiridPage: First things first: what should your friends call you? | id=Zodirid_AskName tuto=ChooseName
         do AnalyticsNameChosen(); UnlockAchievement("name")
         ZodiridPopup: Nice to meet you, <Player>! Tip: hold a reply for a moment to send it. | id=Zodirid_TipHold
-        ZodiridPopup: A welcome gift: <price-tag>PremiumChoice01Gift</price-tag> gold kisses. Spend them on a premium reply, or keep them to skip a wait. | id=Zodirid_WelcomeGift
+        ZodiridPopup: A welcome gift: <price-tag>PremiumChoice01Gift</price-tag> gold kisses. Spend them on a golden reply, or keep them to skip a wait. | id=Zodirid_WelcomeGift
         do AddToHardCurrency("PremiumChoice01Gift", "welcome_gift")
 
+    # Thursday 22:14.
     dialogue Maya_Night
         Maya: Hey <Player>, you still up? | id=Maya_Hey ai=2-3
         Maya: I need to show you something. | id=Maya_Show
         choice
-            * Me: Always. What's going on?
+            * Me: Always. What's going on? | id=Maya_Night_003
                 Maya: Remember the lake house? <sprite name=emoji/house> | id=Maya_Remember
-            * Me: Barely. It's late, Maya... | menu="Barely."
+            * Me: Barely. It's late, Maya... | id=Maya_Night_005 menu="Barely."
                 Maya: I know, I know. It's about the lake house. | id=Maya_Sorry
-        Maya: Someone posted this an hour ago. | id=Maya_Photo picture=lake_photo seen
-        Thought: That's our dock. Nobody's been there in years. | id=Thought_Dock
+        Maya: Ada's house. Lake Orrin. Nobody has slept there in five summers. | id=Maya_Orrin
+        Maya: Somebody put this on the village page an hour ago. | id=Maya_Photo picture=lake_photo seen
+        Maya: "Lights in the old Orrin house again. Third night running. Does anyone know who's up there?" | id=Maya_Caption ai=3-2
+        Thought: That's our dock. Ada's dock. Nobody's been there in years. | id=Thought_Dock
         Zodirid: Zodirid here. A photo can hide a lot: look at the window. | id=Zodirid_Window no_delay
         Maya: I zoomed in. Tell me you see it too. | id=Maya_Zoom picture=window_closeup
+        choice
+            * Me: Someone is standing in the window. | id=Maya_Me_Shape menu="Someone's in the window."
+                do player.saw_photo = true
+                Maya: RIGHT?? Upstairs. That's Ada's room. | id=Maya_AdasRoom
+                Maya: I stared at it for ten minutes and it didn't move once. | id=Maya_DidntMove
+            * Me: It's a coat on a hook. Probably. | id=Maya_Me_Coat menu="A coat on a hook."
+                Maya: A coat with a HEAD, <Player>. | id=Maya_CoatHead
+                Maya: Ok maybe a coat. A tall coat. In Ada's room. With the light on. | id=Maya_TallCoat
+        Maya: It was taken from the water. Old Berg still goes out fishing at night, it must be his. | id=Maya_Berg
         hub Maya_Checkin
         Maya: Still there? | id=Maya_StillThere skip=Maya_Back
         Me: Sorry, Leo is texting me too. | id=Me_LeoToo
@@ -33,53 +49,79 @@ flow Beginning
 
     dialogue Maya_Later
         Maya: There you are! So, about Saturday... | id=Maya_Back date=m38
-        Maya: Mum is selling the house. This might be the last time any of us sees it. | id=Maya_LastChance
+        Maya: Mum is selling the house. The agent has buyers coming to see it on Tuesday, and she signs on Friday. | id=Maya_LastChance
+        Maya: She says it's "just bricks". Those bricks taught me to swim. | id=Maya_Bricks
         Maya: Ada always said the house keeps its secrets "where the light comes in". I never knew what she meant. | id=Maya_LightComesIn
+        Maya: And now there's a light in her window and nobody to explain it. | id=Maya_NoOne
+        choice
+            * Me: Then we go up there. This Saturday. | id=Maya_Me_Go menu="Then we go. Saturday."
+                Maya: I was hoping you'd say that <sprite name=emoji/heart_eyes> | id=Maya_Hoping
+            * Me: Maya, what if someone really is living there? | id=Maya_Me_Someone menu="What if someone lives there?"
+                do player.suspicion += 1
+                Maya: Then someone is living in my grandmother's house and I want to know WHY. | id=Maya_WantToKnow
+                Zodirid: Zodirid noticed: you are the careful one. The others will notice too. | id=Zodirid_Careful no_delay
         Maya: I'm putting everyone in one chat. | id=Maya_Group
         -> Crew_Plan
 
     dialogue Leo_Night
         Leo: hey. are you talking to Maya right now? | id=Leo_Hey ai=1.5 date=m21
+        Leo: did she show you the photo | id=Leo_Photo ai=1-1
         Leo: I have to tell you something about the lake house before she does | id=Leo_Confess never_sent ai=2-3
         Leo: never mind | id=Leo_NeverMind ai=0.5-1
-        Thought: He typed for ages. What was that about? | id=Thought_Leo seen
+        Thought: He was typing for a whole minute. And that's all he sent. | id=Thought_Leo_Typed seen
         choice
-            * Me: Leo, what were you about to say? | conversant=Leo
+            * Me: Leo, what were you about to say? | id=Leo_Night_005 conversant=Leo
                 Leo: nothing. it can wait till Saturday | id=Leo_Wait
-            * Me: Maya, hold on, Leo is acting weird. | conversant=Maya
-                Maya: He's always weird <sprite name=emoji/eye_roll> | id=Maya_Weird ai=40-25
-            * Me: I'll ask him later. | never_sent
+                Leo: is she going up there | id=Leo_IsSheGoing ai=1-1
+                Me: Looks like we all are. | id=Leo_Me_AllOfUs
+                Leo: ok. ok. | id=Leo_OkOk ai=2-1
+            * Me: Maya, hold on, Leo is acting weird. | id=Leo_Night_007 conversant=Maya
+                Maya: He's always weird <sprite name=emoji/eye_roll> | id=Maya_Weird ai=4-2
+                Maya: He's the one who used to sleep in the boathouse "for the atmosphere". | id=Maya_Atmosphere
+            * Me: I'll ask him later. | id=Leo_Night_009 never_sent
         Me: Give me two minutes. | id=Me_TwoMinutes conversant=Maya
         -> Maya_Checkin
 
     dialogue Crew_Plan
         Friends: (the group chat opens) | id=Crew_Open
         Maya: Everyone, look at the photo I sent <Player>. | id=Crew_Maya date=m44
-        Nora: That's the dock. So what? Someone went swimming. | id=Crew_Nora ai=70-20
+        Nora: That's the dock. So what? Someone went swimming. | id=Crew_Nora ai=6-3
         Leo: in November? | id=Crew_Leo ai=1-2
-        Sam: I'm in. Road trip Saturday? <sprite name=emoji/car> | id=Crew_Sam ai=90-15
+        Nora: Fine. Someone went swimming and then turned on the lights in Ada's room. Three nights running. | id=Crew_NoraFine ai=4-2
+        Sam: I'm in. Saturday, the five of us, a car and a mystery? <sprite name=emoji/car> | id=Crew_Sam ai=5-2
+        Sam: I'll bring snacks. I'll bring SO many snacks | id=Crew_SamSnacks
+        Maya: Mum won't give me the keys, but Ada never locked anything. We'll get in. | id=Crew_MayaKeys
         do AnalyticsPremiumChoicePresented("crew_cabin", "PremiumChap08Price")
         choice
-            * Me: Count me in.
+            * Me: Count me in. | id=Crew_Plan_006
                 Maya: Yes!! | id=Crew_Yes
-            * Me: Only if Nora drives. | menu="Nora drives."
+            * Me: Only if Nora drives. | id=Crew_Plan_008 menu="Nora drives."
                 Nora: Fine. But we leave at 7. | id=Crew_NoraDrives
             * Me: I'll rent us the cabin next door. With a hot tub. | id=Crew_Cabin price=PremiumChap08Price menu="I'll rent the cabin next door."
-                Sam: A HOT TUB. <Player> you legend | id=Crew_CabinSam ai=20-10
+                do player.cabin = true
+                Sam: A HOT TUB. <Player> you legend | id=Crew_CabinSam ai=2-1
                 Maya: Best idea anyone has had all year <sprite name=emoji/heart_eyes> | id=Crew_CabinMaya
-        Zodirid: Zodirid noticed: Leo hasn't said a word since. | id=Zodirid_Quiet
+                Nora: The Lindqvist cabin? It looks straight at the boathouse. Good. We can watch. | id=Crew_CabinNora
+        Nora: Leo. Are you coming? | id=Crew_NoraLeo
+        Leo: yes | id=Crew_LeoYes ai=8-1
+        Zodirid: Zodirid noticed: Leo took eight seconds to type three letters. | id=Zodirid_Quiet
         Nora: <sprite name=emoji/cold> <sprite name=emoji/wave> | id=Crew_NoraEmoji
         do GroupedConversationFinished(); SaveGame()
 
+    # Friday morning.
     dialogue Morning
         Nora: Morning. Leo called me at 3am. He sounded scared. | id=Nora_Morning date=d1h8m12
         Thought: Scared of what? | id=Thought_Scared no_delay
         choice
-            * Me: What did he say?
+            * Me: What did he say? | id=Morning_003
                 Nora: Just "don't let Maya go inside". | id=Nora_Inside seen
-            * Me: Did you call him back? | menu="Call back?"
-                Nora: Straight to voicemail. | id=Nora_Voicemail
-        Nora: See you Saturday, <Player>. | id=Nora_Bye
+                Nora: Then he hung up. I've written it down. I write everything down. | id=Nora_WriteDown
+            * Me: Did you call him back? | id=Morning_005 menu="Call back?"
+                Nora: Straight to voicemail. Twice. | id=Nora_Voicemail
+                Nora: Before that he said "don't let Maya go inside". I've written it down. | id=Nora_Inside2
+        Nora: List of things I know about that house. One: Ada's gone. Two: Maya's mum is selling. Three: someone's turning the lights on. | id=Nora_List3 ai=3-2
+        Nora: Four: Leo knows something. That's too many things for a weekend. | id=Nora_List4
+        Nora: See you Saturday, <Player>. Seven o'clock. Not five past. | id=Nora_Bye
         Zodirid: You made it through the night. Zodirid's gift: <price-tag>Chapter01EndGift</price-tag> gold kisses. | id=Zodirid_NightGift no_delay
         do AddToHardCurrency("Chapter01EndGift", "chapter01_end"); SaveGame()
         do CheckIfRVAvailable()

@@ -1,6 +1,6 @@
 # Chapter 1: Saturday at the lake house. The drive, a house that somebody has been living in, Leo
-# begging you to keep Maya downstairs, and a light in the boathouse at night. Its interlude opens
-# the chapter; the next one ends it.
+# begging you to keep Maya downstairs, Ada's locked room, and a light in the boathouse at night.
+# Its interlude opens the chapter; the next one ends it.
 package Chapter_01
 
 # Names the first draft of this chapter used, for saves made with it.
@@ -33,25 +33,29 @@ flow Chapter_01
                 Leo: right. yeah | id=Ch1_Leo_Right
             * Me: That you called Nora at 3am sounding terrified? | id=Ch1_Me_3am menu="About the 3am call?"
                 Leo: nora talks too much | id=Ch1_Leo_NoraTalks
-        Leo: i know who took that photo. its not what maya thinks | id=Ch1_Leo_Draft never_sent ai=2-6-1.5-4
+        Leo: i know who's in that photo. its not what maya thinks | id=Ch1_Leo_Draft never_sent ai=2-6-1.5-4
         Leo: its nothing bad. i think | id=Ch1_Leo_Draft2 never_sent ai=1-3
         Leo: bus gets in at 11 | id=Ch1_Leo_Bus ai=1.5
         Leo: dont go upstairs before i get there | id=Ch1_Leo_Upstairs seen
         Thought: Upstairs? There's nothing up there but Ada's room and five summers of dust. | id=Ch1_Thought
+        Thought: And the window from the photo. | id=Ch1_Thought_Window
 
     # 07:42 to 10:18, the group chat from the back seat.
     dialogue Ch1_Road
-        Friends: (the road trip) | id=Ch1_Crew_Open
+        Friends: (on the road) | id=Ch1_Crew_Open
         Sam: Sunrise on the road. Best part of any trip. | id=Ch1_Sam_Road picture=road_dawn date=h7m42
         Sam: PHOTO CREDIT: ME. SNACK CREDIT: ALSO ME <sprite name=emoji/camera> | id=Ch1_Sam_Credit
         Nora: You're sitting next to me, Sam. You could just talk. | id=Ch1_Nora_Talk
         Sam: and leave Leo out?? he's on a BUS nora. he needs us | id=Ch1_Sam_NeedsUs
         Leo: im fine | id=Ch1_Leo_Fine ai=5-1
+        if player.cabin
+            Sam: also the Lindqvist cabin has sent me the code for the hot tub. i have READ THE MANUAL | id=Ch1_Sam_HotTub
         Maya: Ok, important. Everyone tell me one thing you remember about the house. Go! | id=Ch1_Maya_Remember
         Sam: Ada's blueberry pancakes. Ada's terrible radio. Ada cheating at cards and calling it "house rules". | id=Ch1_Sam_Pancakes
         Nora: The stove. It took an hour to light and she never let anyone else try. | id=Ch1_Nora_Stove
         Leo: the lantern in the boathouse window | id=Ch1_Leo_Lantern ai=6-3
         Maya: YES. She lit it every night so we could find our way back from the water <sprite name=emoji/heart_eyes> | id=Ch1_Maya_Lantern
+        Leo: she kept the matches in the bottom of it. you had to know how to open it | id=Ch1_Leo_Matches ai=4-2
         choice
             * Me: And nobody went to bed before it was lit. | id=Ch1_Me_Rule menu="Nobody slept before the lantern."
                 Maya: "Nobody sleeps in the dark on my lake." Every single night! | id=Ch1_Maya_Rule
@@ -83,6 +87,7 @@ flow Chapter_01
             * Me: Maya. Get out of the house. Now. | id=Ch1_Me_GetOut menu="Get out. Now."
                 do player.suspicion += 1
                 Maya: And leave a warm stove? In November? Never <sprite name=emoji/cold> | id=Ch1_Maya_Never
+                Zodirid: Zodirid noticed: Maya laughed. Nora didn't. | id=Ch1_Zodirid_NoraDidnt no_delay
             * Me: Whoever it is, they have good taste in mugs. | id=Ch1_Me_Mugs menu="Nice mug, though."
                 Maya: It's Ada's! The blue one with the chip. She had her coffee in it on the dock every morning. | id=Ch1_Maya_AdaMug
         Maya: There's bread in the tin too. From the village bakery. Today's. | id=Ch1_Maya_Bread seen
@@ -91,22 +96,29 @@ flow Chapter_01
         Sam: but ghosts don't buy bread. right?? RIGHT? | id=Ch1_Sam_Bread
         Nora: Ghosts don't. Squatters do. I'm checking the doors and the windows. | id=Ch1_Nora_Doors
         Nora: Nothing forced. Whoever it is has a key. | id=Ch1_Nora_Key date=m52 seen
+        if player.suspicion >= 1
+            Nora: <Player> said get out. I'm writing down that <Player> said get out. | id=Ch1_Nora_SaidGetOut
+        Maya: Ada kept a key under every flowerpot on this lake. Half the village has one. | id=Ch1_Maya_Flowerpots
         do GroupedConversationFinished()
 
     # 10:58, two threads at once: Maya wants you upstairs, Leo begs you not to.
     dialogue Ch1_Upstairs
         Maya: Come upstairs with me. I want to see if Ada's room is still the same. | id=Ch1_Maya_ComeUp date=m58 seen
+        if player.saw_photo
+            Maya: It's the window from the photo. The one with someone in it. | id=Ch1_Maya_ThatWindow
         Leo: dont | id=Ch1_Leo_Dont ai=0.5-0.5
         Leo: go upstairs | id=Ch1_Leo_GoUpstairs ai=0.3-1
         Leo: please. 20 min. wait for me | id=Ch1_Leo_Please ai=1-2
         choice
             * Me: Coming up! | id=Ch1_Me_ComingUp conversant=Maya
-                do player.suspicion += 1
                 Maya: Ada's door is locked. It was NEVER locked. She didn't even lock the front door. | id=Ch1_Maya_Locked
                 Maya: There's a line of light under it. And it smells like someone's coffee. | id=Ch1_Maya_Light
+                Maya: I knocked. Something moved. Then nothing. | id=Ch1_Maya_Knocked ai=3-2
                 Leo: you went up didnt you | id=Ch1_Leo_WentUp ai=6-1.5
+                Leo: ok. its ok. just dont break the door. please | id=Ch1_Leo_DontBreak ai=3-2
             * Me: Breakfast first. Mysteries after. | id=Ch1_Me_Breakfast conversant=Maya menu="Breakfast first."
                 Maya: Ada would approve. Fine! But after breakfast you're coming up with me. | id=Ch1_Maya_Approve
+                Maya: I'm making toast with the bread nobody bought. This is either very brave or very rude. | id=Ch1_Maya_Toast
             * Me: Why? What's up there, Leo? | id=Ch1_Me_WhyLeo conversant=Leo menu="Why, Leo?"
                 Leo: cant explain by text | id=Ch1_Leo_CantExplain ai=4-1.5
                 Leo: i'll tell you some of it. when i get there. promise | id=Ch1_Leo_Promise
@@ -118,13 +130,18 @@ flow Chapter_01
     # 11:20, Leo arrives; Nora watches him.
     dialogue Ch1_LeoArrives
         Nora: Leo's here. He walked from the bus stop. Four kilometres, in those trainers. | id=Ch1_Nora_LeoHere date=h11m20
-        Nora: He went straight upstairs, knocked on Ada's door, and came down with a face. | id=Ch1_Nora_Face
+        Nora: He went straight upstairs, knocked on Ada's door, said something through it, and came down with a face. | id=Ch1_Nora_Face
         Nora: Now the door is open and the room is empty. Bed made. Window open. | id=Ch1_Nora_Empty seen
+        Nora: There's a ladder of ivy under that window. I checked. It holds a grown man. | id=Ch1_Nora_Ivy
         choice
             * Me: He's hiding something. | id=Ch1_Me_Hiding
                 Nora: Obviously. The question is what, and whether it fits out of a window. | id=Ch1_Nora_Window
             * Me: Give him time. He'll talk. | id=Ch1_Me_GiveTime menu="Give him time."
                 Nora: I'll give him until dinner. Then I'm asking. With a spoon in my hand. | id=Ch1_Nora_Spoon
+        if player.suspicion >= 1
+            Nora: And you were right to be nervous this morning. For the record, now I am too. | id=Ch1_Nora_Nervous
+        Leo: hi. sorry. bus was slow | id=Ch1_Leo_Hi ai=3-1
+        Leo: the house looks the same. thats the worst part | id=Ch1_Leo_Same ai=4-2
         Zodirid: Zodirid here. The afternoon goes by in card games. Sam wins every round and nobody can work out how. | id=Ch1_Zodirid_Cards no_delay
         do AnalyticsStepReached("120_Afternoon"); SaveGame()
 
@@ -139,6 +156,8 @@ flow Chapter_01
                 Sam: fine. here's what you're missing, coward | id=Ch1_Sam_NightPhoto picture=lake_house_night
         Sam: wait | id=Ch1_Sam_Wait ai=0.5-0.5
         Sam: WAIT. there's a light in the boathouse | id=Ch1_Sam_Light ai=0.5-1 seen
+        if player.cabin
+            Sam: i can see it from the hot tub too. i'm not getting out. i'm WATCHING | id=Ch1_Sam_TubWatch
         Maya: Ada's lantern... | id=Ch1_Maya_AdaLantern ai=3-1
         Nora: Nobody has been out there. We've all been in the kitchen since six. I'd know. | id=Ch1_Nora_Nobody
         Leo: its probably the moon on the glass | id=Ch1_Leo_Moon ai=5-2
@@ -152,7 +171,6 @@ flow Chapter_01
             * Me: Maya, wait! Not in the dark, the path is ice. | id=Ch1_Me_WaitMaya conversant=Friends menu="Maya, wait!"
                 Maya: ...fine. But I'm watching that window all night. | id=Ch1_Maya_Watching
             * Me: I'm coming with you, Maya. | id=Ch1_Me_WithMaya conversant=Friends menu="I'm coming with you."
-                do player.suspicion += 1
                 Nora: Nobody is going anywhere. It's minus four and you'll both end up in the lake. | id=Ch1_Nora_MinusFour
                 Maya: ...fine. Tomorrow. First thing. | id=Ch1_Maya_FirstThing
             * Me: Tomorrow, then. You swear? | id=Ch1_Me_Tomorrow conversant=Leo menu="You swear, Leo?"

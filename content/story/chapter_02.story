@@ -1,10 +1,11 @@
 # Chapter 2: the boathouse. The door swinging in the night, footprints in the frost, a locked
-# boathouse somebody sleeps in, Ada's postcard to someone called T., Leo's half confession, and Maya
-# deciding to stay. Saturday night to Sunday morning.
+# boathouse somebody sleeps in, a postcard from Ada to someone called T. that was never posted, Leo's
+# half confession, and Maya deciding to stay. Saturday night to Sunday morning.
 package Chapter_02
 
 # Names the first draft of this chapter used, for saves made with it.
 renamed Night -> Ch2_Night
+renamed Ch2_Nora_Postmark -> Ch2_Nora_NoStamp
 
 flow Chapter_02
     Chapters: The first night at the lake house. | id=Interlude_02 chapter=2 menu="The Boathouse"
@@ -20,12 +21,14 @@ flow Chapter_02
         Maya: Leo? | id=Ch2_Maya_Leo
         Leo: asleep | id=Ch2_Leo_Asleep ai=9-1
         Nora: You're typing. So you're not asleep. | id=Ch2_Nora_Typing
+        Maya: Someone lit Ada's lantern tonight. Someone who knows her rule. | id=Ch2_Maya_KnowsRule
         choice
             * Me: Nobody goes out. We look at first light, all together. | id=Ch2_Me_FirstLight menu="First light, together."
                 Nora: Agreed. Alarm at seven. Nobody sleeps in. | id=Ch2_Nora_Alarm
             * Me: I'll keep watch from my window. | id=Ch2_Me_Watch menu="I'll keep watch."
                 Maya: Me too. Text me if you see ANYTHING. | id=Ch2_Maya_Watch
                 Thought: Nothing moves on the lake. Only the door, opening and closing in the wind. | id=Ch2_Thought_Door
+                Thought: And once, for a second, a torch on the path. Then nothing. | id=Ch2_Thought_Torch
         do GroupedConversationFinished(); SaveGame()
 
     # Sunday 07:05, Nora outside in the frost.
@@ -33,6 +36,7 @@ flow Chapter_02
         Nora: You awake? Come outside. Don't wake Maya yet. | id=Ch2_Nora_Awake date=d1h7m05
         Nora: Footprints. In the frost, from the boathouse to the back door, and back again. | id=Ch2_Nora_Footprints picture=frost_footprints seen
         Nora: Men's boots, a big size. Not Leo's: Leo wears those ridiculous trainers. | id=Ch2_Nora_Boots
+        Nora: Whoever it was came to the kitchen in the night, and went back. Someone fed the stove at four. | id=Ch2_Nora_FedStove
         choice
             * Me: Follow them to the boathouse. | id=Ch2_Me_Follow menu="Follow them."
                 Nora: They go right up to the door. Which is locked now. Someone came back to lock it. | id=Ch2_Nora_LockedNow
@@ -50,13 +54,15 @@ flow Chapter_02
                 ZodiridPopup: A kind theory. Zodirid likes kind theories: they are right more often than you would think. | id=Ch2_Zodirid_Family
             * MeToZodirid: A stranger squatting. We should call the police. | id=Ch2_Suspect_Police menu="A squatter. Police."
                 do player.suspicion += 1; AnalyticsChoiceMade("ch2_suspect", "stranger")
-                ZodiridPopup: Maybe. The nearest police station is forty minutes away, though. Let the boathouse talk first. | id=Ch2_Zodirid_Police
+                ZodiridPopup: Maybe. The nearest police station is forty minutes away, though. Let the boathouse talk first. Zodirid will remember you said it. | id=Ch2_Zodirid_Police
 
     # 07:32, the whole crew at the boathouse door.
     dialogue Ch2_Boathouse
         Friends: (the boathouse door) | id=Ch2_Crew_Door
         Maya: You went without me?? | id=Ch2_Maya_Without date=m32
         Maya: Ok I'm here. It's locked. Ada's boathouse. LOCKED. | id=Ch2_Maya_Here
+        if player.suspicion >= 2
+            Nora: <Player> thinks it's a squatter. After those boots, so do I. I've got my phone out. | id=Ch2_Nora_PhoneOut
         Sam: i have a hairpin and i have watched a LOT of films | id=Ch2_Sam_Hairpin
         Nora: Or we give me two minutes to think like Ada. | id=Ch2_Nora_Think
         do AnalyticsPremiumChoicePresented("ch2_lock", "PremiumChap12Price")
@@ -81,14 +87,16 @@ flow Chapter_02
                 Sam: very tidy ghost. suspiciously tidy | id=Ch2_Sam_Tidy
             * Me: The lantern. | id=Ch2_Me_Lantern
                 Nora: The glass is still warm. And the wick has been trimmed. Recently, and well. | id=Ch2_Nora_Wick
+                Nora: The oil is topped up to the line. Whoever it is fills it every night. | id=Ch2_Nora_Oil
                 Sam: the ghost has HOBBIES | id=Ch2_Sam_Hobbies
         -> Ch2_Inside
         Maya: Guys. This was pinned above the bed. | id=Ch2_Maya_Pinned
         Maya: It's Ada's handwriting. | id=Ch2_Maya_Postcard picture=ada_postcard seen
-        Maya: "T. The lantern is lit for you too. Come home whenever you like. Mum." | id=Ch2_Maya_Reads
-        Maya: MUM?? Ada had one child. My mum. So who is T.? | id=Ch2_Maya_WhoIsT
-        Nora: The postmark is five years old. The week before the funeral. | id=Ch2_Nora_Postmark
-        Sam: ok i'm officially scared. but like, the sad kind | id=Ch2_Sam_SadScared
+        Maya: "T. The lantern is lit for you too. Come home whenever you like. — A." | id=Ch2_Maya_Reads ai=3-2
+        Maya: A. is Grandma. She signed everything A. So who is T.? | id=Ch2_Maya_WhoIsT
+        Nora: No stamp. No postmark. She wrote it and never sent it. It's dated October, five years ago. The month before she died. | id=Ch2_Nora_NoStamp
+        Sam: so someone found a postcard she never sent and pinned it over their bed. ok i'm officially scared. but like, the sad kind | id=Ch2_Sam_SadScared
+        Maya: An old friend? A boyfriend?? Grandma had a whole life before us. | id=Ch2_Maya_WholeLife
         Zodirid: Zodirid noticed: Leo has gone very quiet. Again. | id=Ch2_Zodirid_Quiet no_delay
         do GroupedConversationFinished(); AnalyticsStepReached("210_Postcard"); SaveGame()
 
@@ -99,26 +107,31 @@ flow Chapter_02
         Leo: and someone was already here | id=Ch2_Leo_Already ai=1.5-1.5
         Leo: he's | id=Ch2_Leo_Draft1 never_sent ai=1-2
         Leo: he's not a stranger. he's Ada's | id=Ch2_Leo_Draft2 never_sent ai=2-4
-        Leo: someone asked me to keep the house warm. and to keep quiet | id=Ch2_Leo_KeepWarm ai=3-3 seen
+        Leo: someone asked me to keep quiet. and to bring bread. thats all i did. i swear thats all | id=Ch2_Leo_KeepWarm ai=3-3 seen
         Leo: i promised. im sorry | id=Ch2_Leo_Sorry ai=1
         choice
             * Me: Who, Leo? Who asked you? | id=Ch2_Me_Who menu="Who asked you?"
                 Leo: not mine to tell. he wants to do it himself | id=Ch2_Leo_NotMine
             * Me: You've been coming up here since spring? | id=Ch2_Me_Spring menu="Since spring?"
                 Leo: every other weekend. bread. gas for the stove. news | id=Ch2_Leo_EveryOther
+                Leo: he never asks for anything. he just asks how everyone is | id=Ch2_Leo_HowEveryone
         choice
             * Me: Whoever he is, I'm glad he had somewhere warm. | id=Ch2_Me_Glad menu="I'm glad he was warm."
                 do player.trust += 1; AnalyticsChoiceMade("ch2_confession", "glad")
                 Leo: thank you. really | id=Ch2_Leo_ThankYou ai=2
+                Leo: i'll tell him you said that | id=Ch2_Leo_TellHim ai=1
+                Zodirid: Zodirid noticed: that will reach someone you haven't met. | id=Ch2_Zodirid_Reach no_delay
             * Me: You have to tell Maya. It's her family's house. | id=Ch2_Me_TellMaya menu="Tell Maya."
-                do player.suspicion += 1; AnalyticsChoiceMade("ch2_confession", "tell_maya")
+                do AnalyticsChoiceMade("ch2_confession", "tell_maya")
                 Leo: i know. i will. just not today | id=Ch2_Leo_NotToday ai=3-1
+                Leo: he has to be the one. its his to tell | id=Ch2_Leo_HisToTell
         Thought: "He." Leo said "he". | id=Ch2_Thought_He
 
     # 08:40, Maya decides to stay: her portrait changes.
     dialogue Ch2_Stay
         Maya: I called Mum. | id=Ch2_Maya_Called date=h8m40
-        Maya: I asked her who T. is and she went completely silent. Then she said "leave it, Maya" and hung up. | id=Ch2_Maya_HungUp
+        Maya: I read her the postcard and asked her who T. is, and she went completely silent. Then she said "leave it, Maya" and hung up. | id=Ch2_Maya_HungUp
+        Maya: Mum never hangs up. Mum says goodbye three times. | id=Ch2_Maya_Goodbye3
         Maya: So I'm not leaving. | id=Ch2_Maya_NotLeaving ai=3-1
         Maya: You can all drive back tonight. I'm staying until Friday. If someone lives in Ada's house, I want to meet him. | id=Ch2_Maya_Staying seen
         do SetProfilePicture("Maya", "maya_lake"); AnalyticsStepReached("220_MayaStays")
@@ -127,7 +140,7 @@ flow Chapter_02
             * Me: Then I'm staying too. | id=Ch2_Me_StayToo menu="I'm staying too."
                 Maya: I KNEW it. You're the best <sprite name=emoji/heart_eyes> | id=Ch2_Maya_Best
             * Me: Maya... what if he doesn't want to be found? | id=Ch2_Me_NotFound menu="What if he doesn't want to be found?"
-                Maya: Then he shouldn't have posted a photo of our dock. | id=Ch2_Maya_PostedPhoto
+                Maya: Then he shouldn't have lit Grandma's lantern where the whole lake can see it. | id=Ch2_Maya_PostedPhoto
                 Maya: Stay with me? Please? | id=Ch2_Maya_Please
                 Me: Of course I'm staying. | id=Ch2_Me_OfCourse
         do SaveGame()
@@ -141,6 +154,10 @@ flow Chapter_02
         Maya: The Lake Crew, back for a whole week. Ada would lose her mind <sprite name=emoji/house> | id=Ch2_Maya_Week
         Nora: One rule. Nobody goes out after dark alone. | id=Ch2_Nora_Rule
         Sam: two rules. someone buys more bread | id=Ch2_Sam_TwoRules
+        if player.suspicion >= 2
+            Nora: Three rules. The back door stays locked at night. <Player> and I agree on that. | id=Ch2_Nora_ThirdRule
+        if player.cabin
+            Sam: and the hot tub is open to all detectives. that's not a rule, it's a promise | id=Ch2_Sam_TubRule
         Zodirid: Zodirid here. Five friends, a boathouse someone sleeps in, and a postcard to T. The weekend just got longer. | id=Ch2_Zodirid_Longer no_delay
         do AnalyticsStepReached("230_BoathouseEnd"); SaveGame()
         do CheckIfRVAvailable()

@@ -1,5 +1,6 @@
-# Chapter 4: Monday. Tomas explains, the player decides whether to trust him, and Maya asks what
-# everybody is hiding, in the same minute.
+# Chapter 4: Monday. Tomas explains; the player decides whether to trust him, to bring Nora, or,
+# after a weekend of suspicion, to call the police; and Maya asks what everybody is hiding, in the
+# same minute. Whether she was told changes her day.
 package Chapter_04
 # Lines of the first outline of this chapter, for saves made with it.
 renamed Ch4_Page_HearOut -> Ch4_Page_Meet
@@ -14,9 +15,12 @@ flow Chapter_04
         Tomas: Good morning. I hope you slept more than I did. | id=Ch4_Tomas_Morning date=h8m20 ai=2-1
         Tomas: I owe you an explanation, and I would rather give it in daylight. | id=Ch4_Tomas_Owe
         Tomas: Ada and I did not speak for eleven years. An argument about nothing, and then about everything. | id=Ch4_Tomas_Eleven ai=5-2
+        Tomas: I wanted to leave the lake; she wanted me to stay. I went north to work on the ferries and I was too proud to write. Not a card. Not once. | id=Ch4_Tomas_North ai=4-2
         Tomas: When she called me, that last autumn, I did not pick up. When I finally came back, the funeral had been over for a week. | id=Ch4_Tomas_Funeral ai=4
-        Tomas: Her last message said she had hidden a letter for me "where the light comes in". I have been looking for it ever since. | id=Ch4_Tomas_Message
+        Tomas: She left me one message. I have listened to it more times than I can count: "I have hidden a letter for you where the light comes in. Come home and find it." | id=Ch4_Tomas_Message ai=4-2
         Tomas: When the house went up for sale, I came to look one last time. I have slept in the boathouse since March. I light the stove so the pipes do not freeze. | id=Ch4_Tomas_Stove ai=4-2
+        Tomas: And I have searched every window of this house. Every sill, every frame, every curtain. The light comes in through windows, I thought. | id=Ch4_Tomas_Windows ai=3-2
+        Tomas: On Saturday morning I was taking her window apart upstairs when you arrived. Leo knocked, and I left the way I used to leave at sixteen: down the ivy. | id=Ch4_Tomas_Ivy
         Tomas: The bread was mine. Leo brings it. I am sorry about the bread. | id=Ch4_Tomas_Bread
         Thought: He apologised for the bread. Burglars don't apologise for the bread. | id=Ch4_Thought_Bread
         ZodiridPage: Zodirid here. A man you have never met says he is Maya's uncle, and he asks you to come to the boathouse. He may be telling the truth. He may not. | id=Ch4_Page_Trust
@@ -25,25 +29,36 @@ flow Chapter_04
                 do player.trust += 1; AnalyticsChoiceMade("ch4_page", "trust")
                 Me: I'll come. Ten o'clock? | id=Ch4_Me_TenOClock
                 Tomas: Ten o'clock. The door sticks; lift it as you push. | id=Ch4_Tomas_AtTen
-            * MeToZodirid: Call for help. Tell Nora everything. | id=Ch4_Page_Help
-                do player.trust -= 1; AnalyticsChoiceMade("ch4_page", "help")
+                Zodirid: Zodirid noticed: you went alone. Tomas will remember that. | id=Ch4_Zodirid_Alone no_delay
+            * MeToZodirid: Go, but tell Nora everything and take her. | id=Ch4_Page_Help menu="Go, and take Nora."
+                do AnalyticsChoiceMade("ch4_page", "help")
                 Nora: You did the right thing telling me. I'm coming with you. | id=Ch4_Nora_Coming date=m31
                 Nora: If he's lying, I drive. I have the keys and a very loud horn. | id=Ch4_Nora_Horn
-                Tomas: Bring your friend, of course. I would worry if you didn't. — T. | id=Ch4_Tomas_BringFriend
-        Tomas: This is what I see from the boathouse window at night. Your dock, and the candle I keep lit for her. | id=Ch4_Tomas_Window date=h10m05 picture=window_inside seen
-        Thought: The same window as in the photo. From the inside. | id=Ch4_Thought_Inside
-        Tomas: I was the shape in that photograph. I posted it. I hoped Maya would see it and come. I did not know how else to ask. | id=Ch4_Tomas_Posted ai=4-2
+                Tomas: Bring your friend, of course. I would worry if you did not. — T. | id=Ch4_Tomas_BringFriend
+            * when player.suspicion >= 2: MeToZodirid: Call the police. Let them ask the questions. | id=Ch4_Page_Police menu="Call the police."
+                do player.called_police = true; AnalyticsChoiceMade("ch4_page", "police")
+                ZodiridPage: Zodirid here. You call the station in the village. A tired voice promises a car "before lunch". | id=Ch4_Page_Called
+                -> Ch4_Police
+        Tomas: This is what I see from her window at night. Your dock, and below it the lantern I keep lit for her. | id=Ch4_Tomas_Window date=h10m05 picture=window_inside seen
+        if player.saw_photo
+            Thought: The window from Maya's photo. I was right: someone was standing in it. | id=Ch4_Thought_Inside
+        else
+            Thought: The window from Maya's photo. It wasn't a coat. | id=Ch4_Thought_NotCoat
+        Tomas: The photograph on the village page: that was Berg's, from his boat. I did not know anyone could see me. I am not as careful with the lights as Ada was. | id=Ch4_Tomas_Posted ai=4-2
+        Tomas: But when I saw it, I hoped Maya would see it too. I did not know how else to ask her to come. | id=Ch4_Tomas_Hoped ai=3-2
 
     dialogue Ch4_SameMinute
         Maya: Where ARE you?? Sam made pancakes shaped like the lake!! | id=Ch4_Maya_Where date=m40
         Maya: You're being weird. Leo's being weird. EVERYONE is being weird. What is going on?? | id=Ch4_Maya_Weird
         Tomas: Will you tell her? | id=Ch4_Tomas_WillYou ai=2
         choice
-            * Me: Maya, there's a man living in the boathouse. | id=Ch4_Me_TellMaya conversant=Maya menu="Tell her about the man in the boathouse."
+            * Me: Maya, there's a man living in the boathouse. He's family. | id=Ch4_Me_TellMaya conversant=Maya menu="Tell her about the man in the boathouse."
                 do player.told_maya = true; AnalyticsChoiceMade("ch4_tell", "maya")
                 Maya: WHAT | id=Ch4_Maya_What
-                Maya: Okay. Okay okay okay. Is he dangerous?? Don't answer that, I'm coming down | id=Ch4_Maya_ComingDown
-                Tomas: She knows, then. Good. I was never going to be brave enough. — T. | id=Ch4_Tomas_SheKnows
+                Maya: Okay. Okay okay okay. Family?? Don't answer that, I'm coming down | id=Ch4_Maya_ComingDown
+                Tomas: She knocked on the boathouse door. I could not open it. I asked her, through the door, to give me until tonight. | id=Ch4_Tomas_SheKnows ai=4-2
+                Tomas: She said yes. She has her grandmother's voice. — T. | id=Ch4_Tomas_Voice ai=3
+                Zodirid: Zodirid noticed: Maya knows. Her day will not be the same. | id=Ch4_Zodirid_Knows no_delay
             * Me: Maya, your uncle has been living in the boathouse. | id=Ch4_Me_AlmostTell conversant=Maya never_sent menu="Type out the truth... then delete it."
                 do AnalyticsChoiceMade("ch4_tell", "almost")
                 Thought: I can't. Not by text. Not like this. | id=Ch4_Thought_Cant
@@ -52,41 +67,101 @@ flow Chapter_04
             * Me: Tell her yourself. Tonight, at the dock. | id=Ch4_Me_TellHerself conversant=Tomas menu="Tell her yourself."
                 do player.trust += 1; AnalyticsChoiceMade("ch4_tell", "tomas")
                 Tomas: You are right. Tonight, then. I will light the lantern. | id=Ch4_Tomas_Lantern
+                Zodirid: Zodirid noticed: Tomas will remember that you left it to him. | id=Ch4_Zodirid_LeftIt no_delay
                 Maya: Hello?? The pancakes are getting cold!! | id=Ch4_Maya_Hello
+        do SaveGame()
+        -> Ch4_Meeting
+
+    # The police path: the player called the station; Tomas leaves before the car comes.
+    dialogue Ch4_Police
+        Tomas: Leo tells me a police car is coming. | id=Ch4_Police_Tomas date=h8m45 ai=5-2
+        Tomas: I understand. A stranger in the boathouse, and a week of strange things: I would have called them too. | id=Ch4_Police_Understand ai=4-2
+        Tomas: I will not be here when they come. Please do not blame Leo. He only brought bread. — T. | id=Ch4_Police_NotHere ai=3-2
+        Tomas: This is what I saw from her window every night. I do not think I will see it again. | id=Ch4_Police_Window date=h10m05 picture=window_inside seen
+        Maya: <Player>?? There's a POLICE CAR outside. Why is there a police car outside?? | id=Ch4_Police_Maya date=h11m05
+        choice
+            * Me: Someone was living in the boathouse. I called them. | id=Ch4_Police_Me_Tell menu="I called them."
+                Maya: Someone. In the boathouse. And you called the police before you told me?? | id=Ch4_Police_Maya_Before
+                Maya: It's Grandma's house, <Player>. | id=Ch4_Police_Maya_Grandma
+            * Me: I'll explain later. I promise. | id=Ch4_Police_Me_Later menu="I'll explain later."
+                Maya: Later. Right. Everyone keeps saying later. | id=Ch4_Police_Maya_Later
+        Maya: The officer says the boathouse is empty. A camp bed, a gas stove, a coat on a hook. And Grandma's old rowing boat is gone from the shore. | id=Ch4_Police_Empty ai=4-2
         do SaveGame()
 
     dialogue Ch4_Meeting
         NotMaya: (the chat without Maya) | id=Ch4_NotMaya_Open
-        Sam: UPDATE. I have seen the man. He is TALL. He has a BEARD. He fixed the boathouse door with a SPOON | id=Ch4_Sam_Update date=h11m30
-        Nora: He has Ada's eyes. I checked against the old photo. | id=Ch4_Nora_Eyes
-        Nora: Also, he made soup. It's good soup. I'm annoyed about it. | id=Ch4_Nora_Soup
-        Leo: told you | id=Ch4_Leo_Told ai=1
-        Leo: hes ok | id=Ch4_Leo_Ok ai=2
+        if player.called_police
+            Sam: UPDATE. the police came. the police went. the officer ate one of my pancakes | id=Ch4_Police_Sam date=h11m30
+            Nora: Nobody's in trouble, he says. Because nobody's there. | id=Ch4_Police_Nora
+            Leo: he rowed across in the dark. hes at Berg's | id=Ch4_Police_Leo ai=6-2
+            Leo: you could have asked me first | id=Ch4_Police_LeoAsked ai=4-3
+            Nora: Leo. You had eight months to tell us. | id=Ch4_Police_NoraMonths
+            Leo: i know | id=Ch4_Police_LeoKnow ai=5-1
+            Nora: His name is Tomas. He's Ada's son. Leo told me everything after the car left. We got it the wrong way round, all of us. | id=Ch4_Police_NoraName
+        else
+            Sam: UPDATE. I have seen the man. He is TALL. He has a BEARD. He fixed the boathouse door with a SPOON | id=Ch4_Sam_Update date=h11m30
+            Nora: He has Ada's eyes. I checked against the old photo. | id=Ch4_Nora_Eyes
+            Nora: Also, he made soup. It's good soup. I'm annoyed about it. | id=Ch4_Nora_Soup
+            Leo: told you | id=Ch4_Leo_Told ai=1
+            Leo: hes ok | id=Ch4_Leo_Ok ai=2
         Sam: so what now? the buyers come TOMORROW | id=Ch4_Sam_Tomorrow
+        Nora: "Where the light comes in." He's done every window in this house. He showed me the screw holes. | id=Ch4_Nora_ScrewHoles
         choice
-            * Me: We help him find Ada's letter. Tonight. | id=Ch4_Me_FindLetter menu="We find Ada's letter."
+            * Me: We find Ada's letter. Tonight. | id=Ch4_Me_FindLetter menu="We find Ada's letter."
                 do AnalyticsChoiceMade("ch4_plan", "letter")
-                Nora: Fine. "Where the light comes in." We have until morning. | id=Ch4_Nora_TillMorning
-            * Me: We get Maya and Tomas in the same room. | id=Ch4_Me_SameRoom menu="Get them in one room."
+                Nora: Fine. Not windows, then. We have until morning. | id=Ch4_Nora_TillMorning
+            * Me: We get Maya and Tomas in the same place. | id=Ch4_Me_SameRoom menu="Get them in one place."
                 do AnalyticsChoiceMade("ch4_plan", "reunion")
-                Sam: a family reunion. I'm bringing SNACKS | id=Ch4_Sam_Snacks
-        Leo: he said the lantern in the boathouse was hers. she lit it every night we were out on the water | id=Ch4_Leo_Lantern ai=3-2
-        Nora: Then we keep this chat until tonight. Nobody tells Maya before the dock. Sam, that includes your face. | id=Ch4_Nora_Face
-        Sam: my face is a VAULT | id=Ch4_Sam_Vault
+                if player.called_police
+                    Nora: He's on the other side of the lake, and we sent a police car after him. One thing at a time. | id=Ch4_Nora_OtherSide
+                else
+                    Sam: a family reunion. I'm bringing SNACKS | id=Ch4_Sam_Snacks
+        Leo: the lantern in the boathouse was hers. he lights it every night. like she did | id=Ch4_Leo_Lantern ai=3-2
+        if player.called_police
+            Leo: not tonight though. nobody will light it tonight | id=Ch4_Leo_NotTonight ai=4-2
+        elif player.told_maya
+            Nora: And Maya knows there's someone. <Player> told her. Good. This chat is for planning now, not hiding. | id=Ch4_Nora_Planning
+        else
+            Nora: Then we keep this chat until tonight. Nobody tells Maya before the dock. Sam, that includes your face. | id=Ch4_Nora_Face
+            Sam: my face is a VAULT | id=Ch4_Sam_Vault
         do GroupedConversationFinished(); SaveGame(); AnalyticsStepReached("410_MetTomas")
 
     dialogue Ch4_Afternoon
-        Maya: I've been sitting on the dock for an hour. Everyone keeps looking at me like I'm made of glass. | id=Ch4_Maya_Dock date=h16m10
-        Maya: Whatever it is, I'm glad it's you lot here with me. Weird week, best people <sprite name=emoji/heart_eyes> | id=Ch4_Maya_Glad
-        choice
-            * Me: Best people. Always. | id=Ch4_Me_Always
-                Maya: Always!! | id=Ch4_Maya_AlwaysToo
-            * Me: Wear a coat. It's freezing out there. | id=Ch4_Me_Coat menu="Wear a coat."
-                Maya: Yes MUM <sprite name=emoji/eye_roll> | id=Ch4_Maya_Mum
-        Maya: Also Sam just slipped off the jetty. He's fine. The hot chocolate he was carrying is not. | id=Ch4_Maya_Jetty
-        Zodirid: Zodirid here. You listened to a stranger today, and you were kind about it. A gift: <price-tag>Chapter34EndGift</price-tag> gold kisses. | id=Ch4_Zodirid_Gift no_delay
+        if player.called_police
+            Maya: I've been sitting on the dock for an hour looking at the other side of the lake. Berg's light is on. | id=Ch4_Police_Dock date=h16m10
+            Maya: Leo told me. An uncle. Grandma had a son and nobody told me, and the first thing we did was send the police. | id=Ch4_Police_Uncle ai=4-2
+            choice
+                * Me: I'm sorry, Maya. I thought I was protecting you. | id=Ch4_Police_Me_Sorry menu="I'm sorry."
+                    Maya: I know. That's the worst part. You were. | id=Ch4_Police_Maya_Were
+                * Me: He hid for eight months. Anyone would have called. | id=Ch4_Police_Me_Anyone menu="Anyone would have called."
+                    Maya: Maybe. Grandma wouldn't have. | id=Ch4_Police_Maya_Grandma2
+        elif player.told_maya
+            Maya: I've been sitting on the dock for an hour staring at the boathouse door. He said tonight. Through a door. | id=Ch4_Maya_Door date=h16m10
+            Maya: He has a voice like Grandma's, <Player>. Slow. Like every word costs money. | id=Ch4_Maya_Voice
+            Maya: Thank you for telling me. Everyone else keeps looking at me like I'm made of glass. | id=Ch4_Maya_ThankYou
+            choice
+                * Me: You're not glass. You're the most stubborn person on this lake. | id=Ch4_Me_Stubborn menu="You're not glass."
+                    Maya: Second most. Apparently it runs in the family <sprite name=emoji/heart_eyes> | id=Ch4_Maya_RunsInFamily
+                * Me: Wear a coat. It's freezing out there. | id=Ch4_Me_CoatToo menu="Wear a coat."
+                    Maya: Yes MUM <sprite name=emoji/eye_roll> | id=Ch4_Maya_MumToo
+        else
+            Maya: I've been sitting on the dock for an hour. Everyone keeps looking at me like I'm made of glass. | id=Ch4_Maya_Dock date=h16m10
+            Maya: Whatever it is, I'm glad it's you lot here with me. Weird week, best people <sprite name=emoji/heart_eyes> | id=Ch4_Maya_Glad
+            choice
+                * Me: Best people. Always. | id=Ch4_Me_Always
+                    Maya: Always!! | id=Ch4_Maya_AlwaysToo
+                * Me: Wear a coat. It's freezing out there. | id=Ch4_Me_Coat menu="Wear a coat."
+                    Maya: Yes MUM <sprite name=emoji/eye_roll> | id=Ch4_Maya_Mum
+        Maya: Also Sam just slipped off the dock. He's fine. The hot chocolate he was carrying is not. | id=Ch4_Maya_Jetty
+        if player.called_police
+            Zodirid: Zodirid here. A hard day, and you meant well. A gift all the same: <price-tag>Chapter34EndGift</price-tag> gold kisses. | id=Ch4_Zodirid_GiftHard no_delay
+        else
+            Zodirid: Zodirid here. You listened to a stranger today, and you were kind about it. A gift: <price-tag>Chapter34EndGift</price-tag> gold kisses. | id=Ch4_Zodirid_Gift no_delay
         do AddToHardCurrency("Chapter34EndGift", "chapter04_gift"); SaveGame()
-        Tomas: Tonight at nine I will light the lantern, the way she did. Thank you, <Player>. — T. | id=Ch4_Tomas_Nine date=h17m45 ai=3
+        if player.called_police
+            Tomas: I am across the water, at Berg's. I will not come back while there are questions. Look after her. — T. | id=Ch4_Police_Across date=h17m45 ai=4-2
+        else
+            Tomas: Tonight at nine I will light the lantern, the way she did. Thank you, <Player>. — T. | id=Ch4_Tomas_Nine date=h17m45 ai=3
         do CheckIfRVAvailable()
         if player.rvadavailable
             Zodirid: Zodirid here. Long night ahead. Watch a short video and I'll put gold kisses in your pocket. | id=Ch4_Zodirid_Offer no_delay

@@ -1,5 +1,8 @@
-# Chapter 5: the night before the buyers come. The letter is found where the light comes in, and how
-# much the player trusted Tomas (player.trust, and whether Maya was told) decides the ending.
+# Chapter 5: the night before the buyers come. The letter is found where the light comes in, and
+# three choices the player made decide the ending: calling the police in chapter 4 ("A Light Across
+# the Water"); otherwise how often the player gave Tomas his chance (player.trust: glad he was
+# warm, waiting for him to tell Maya, going alone, leaving the telling to him) and whether Maya was
+# told ("Keep the Lights On" or "Let the Lake Keep It").
 package Chapter_05
 # The first outline's dialogue of this chapter, for saves made with it.
 renamed Ch5_Dock -> Ch5_Lantern
@@ -9,63 +12,114 @@ flow Chapter_05
     do AnalyticsStepReached("500_Chapter05Started")
 
     dialogue Ch5_Lantern
-        Maya: I can't sit still. I've folded the same blanket four times. | id=Ch5_Maya_Blanket date=h20m30
-        Maya: If T is real... if he's here... what do I even say to him? | id=Ch5_Maya_WhatSay
-        choice
-            * Me: Start with hello. The rest will come. | id=Ch5_Me_Hello menu="Start with hello."
-                Maya: Hello. Okay. I can do hello. | id=Ch5_Maya_CanDoHello
-            * Me: Ask him about Ada. He misses her too. | id=Ch5_Me_AskAda menu="Ask him about Ada."
-                Maya: ...yeah. Yeah, that's a good one. | id=Ch5_Maya_GoodOne
-        Tomas: I have lit the lantern, as she used to. I will be at the boathouse when you are all ready. — T. | id=Ch5_Tomas_Lit date=m50 ai=2-2
-        Leo: hes been ironing the same shirt for an hour | id=Ch5_Leo_Shirt ai=2-2
-        Leo: what if she hates him | id=Ch5_Leo_Hates never_sent ai=3-2
-        Leo: see you at the dock | id=Ch5_Leo_SeeYou ai=1
-        if player.told_maya
-            Maya: You told me he'd be here. I'm still shaking. Stay next to me? | id=Ch5_Maya_Shaking
+        if player.called_police
+            Maya: The boathouse is dark. Five years of Grandma's rule, eight months of his, and tonight nobody lit it. | id=Ch5_Maya_Dark date=h20m30
+            Maya: Leo has been standing at the end of the dock for an hour, looking at Berg's kitchen light across the water. | id=Ch5_Maya_LeoStanding
+            choice
+                * Me: Let's light it. For him. | id=Ch5_Me_LightIt
+                    Maya: Yes. If he looks across the water, he should see it. | id=Ch5_Maya_IfHeLooks
+                * Me: Maybe he doesn't want us to. | id=Ch5_Me_DoesntWant menu="Maybe he doesn't want us to."
+                    Maya: It's not his to want. It's Grandma's rule. | id=Ch5_Maya_NotHis
         else
-            Maya: You've been weird all day and I'm AT the dock. Explain. Now. Please!! | id=Ch5_Maya_Explain
+            Maya: I can't sit still. I've folded the same blanket four times. | id=Ch5_Maya_Blanket date=h20m30
+            if player.told_maya
+                Maya: He said nine. Through a door. I know he's family, I know he's in there. What do I even say to him? | id=Ch5_Maya_WhatSayTold
+            else
+                Maya: Nobody will tell me anything, so I worked it out myself. T. slept in that boathouse. T. lights Grandma's lantern. | id=Ch5_Maya_WorkedOut
+                Maya: If T is real... if he's here tonight... what do I even say to him? | id=Ch5_Maya_WhatSay
+            choice
+                * Me: Start with hello. The rest will come. | id=Ch5_Me_Hello menu="Start with hello."
+                    Maya: Hello. Okay. I can do hello. | id=Ch5_Maya_CanDoHello
+                * Me: Ask him about Ada. He misses her too. | id=Ch5_Me_AskAda menu="Ask him about Ada."
+                    Maya: ...yeah. Yeah, that's a good one. | id=Ch5_Maya_GoodOne
+            Tomas: I have lit the lantern, as she used to. I will be at the boathouse when you are all ready. — T. | id=Ch5_Tomas_Lit date=m50 ai=2-2
+            Leo: hes been ironing the same shirt for an hour | id=Ch5_Leo_Shirt ai=2-2
+            Leo: what if she hates him | id=Ch5_Leo_Hates never_sent ai=3-2
+            Leo: see you at the dock | id=Ch5_Leo_SeeYou ai=1
+            if player.told_maya
+                Maya: You told me he'd be here. I'm still shaking. Stay next to me? | id=Ch5_Maya_Shaking
+            else
+                Maya: You've been weird all day and I'm AT the dock. Explain. Now. Please!! | id=Ch5_Maya_Explain
+                Me: Ten more minutes. Then you'll understand everything, I promise. | id=Ch5_Me_TenMinutes
         Friends: (the Lake Crew chat) | id=Ch5_Crew_Open
         Maya: EVERYONE. Dock. Blankets. Now. The buyers come tomorrow, so tonight the lake is still ours and I want to remember it properly!! | id=Ch5_Maya_Dock date=h21m05
         Sam: BRINGING MARSHMALLOWS. AND THE GOOD CAMERA | id=Ch5_Sam_Marshmallows ai=1-1
-        Nora: Bring a torch. The left side of the jetty is rotten. | id=Ch5_Nora_Torch
+        Nora: Bring a torch. The left side of the dock is rotten. | id=Ch5_Nora_Torch
         Leo: coming | id=Ch5_Leo_Coming ai=1
-        Maya: Grandma used to put a lantern in that window so we'd find our way back from the water... | id=Ch5_Maya_Grandma
-        Maya: Where the light comes in. Oh. OH. | id=Ch5_Maya_Oh
-        Thought: The lantern. It was never about the sun. | id=Ch5_Thought_Lantern
-        do AnalyticsPremiumChoicePresented("ch5_lantern", "PremiumChap12Price")
-        choice
-            * Me: I'll climb up and open the lantern myself. | id=Ch5_Me_Climb price=PremiumChap12Price menu="Climb up to the lantern."
-                do AnalyticsChoiceMade("ch5_lantern", "climb")
-                Sam: <Player> IS CLIMBING THE BOATHOUSE. I'M FILMING THIS | id=Ch5_Sam_Filming
-                Thought: The base of the lantern turns under my hand. There's paper folded inside. | id=Ch5_Thought_Paper
-            * Me: Leo, you know that boathouse better than anyone. | id=Ch5_Me_AskLeo menu="Ask Leo."
-                do AnalyticsChoiceMade("ch5_lantern", "leo")
-                Leo: the base unscrews. she kept the matches in it | id=Ch5_Leo_Base ai=2
-                Leo: wait. theres paper in there | id=Ch5_Leo_Paper ai=1
+        if player.called_police
+            Maya: Grandma's rule. Nobody sleeps in the dark on my lake. We're lighting it ourselves. | id=Ch5_Dark_Rule
+            Sam: matches? anyone? i have marshmallows and no fire. this is a TRAGEDY | id=Ch5_Dark_Matches
+            Leo: she kept them in the base. you unscrew it backwards. everyone forgets its backwards | id=Ch5_Dark_LeoBase ai=3-2
+            Leo: wait. theres paper in there. folded small | id=Ch5_Dark_Paper ai=2-1
+            Thought: Eight months he filled that lamp every night. He never needed the matches. He had his own. | id=Ch5_Dark_Thought
+        else
+            Maya: Grandma used to put a lantern in that window so we'd find our way back from the water... | id=Ch5_Maya_Grandma
+            Maya: "Where the light comes in." Not a window. The lantern. The light we all came in by. Oh. OH. | id=Ch5_Maya_Oh
+            Thought: The lantern. It was never about the sun. | id=Ch5_Thought_Lantern
+            do AnalyticsPremiumChoicePresented("ch5_lantern", "PremiumChap12Price")
+            choice
+                * Me: I'll climb up and open the lantern myself. | id=Ch5_Me_Climb price=PremiumChap12Price menu="Climb up to the lantern."
+                    do AnalyticsChoiceMade("ch5_lantern", "climb")
+                    Sam: <Player> IS CLIMBING THE BOATHOUSE. I'M FILMING THIS | id=Ch5_Sam_Filming
+                    Thought: The base of the lantern won't turn. Then I remember Leo's trick, and turn it backwards. There's paper folded inside. | id=Ch5_Thought_Paper
+                * Me: Leo, you know that boathouse better than anyone. | id=Ch5_Me_AskLeo menu="Ask Leo."
+                    do AnalyticsChoiceMade("ch5_lantern", "leo")
+                    Leo: the base unscrews. backwards. she kept the matches in it | id=Ch5_Leo_Base ai=2
+                    Leo: wait. theres paper in there | id=Ch5_Leo_Paper ai=1
+            Tomas: Eight months I filled that lamp, every night. I never knew the base opened. She kept that trick for the summer kids. | id=Ch5_Tomas_Eight ai=5-2
         Maya: It's her handwriting. | id=Ch5_Maya_Letter picture=ada_letter seen
-        Maya: "To the summer kids, and to Tomas, my son, whom I should have called back." | id=Ch5_Maya_Reads ai=3
-        Maya: Tomas?? I have an UNCLE?? | id=Ch5_Maya_Uncle
-        Nora: You do. He's standing behind you. He brought soup. | id=Ch5_Nora_Behind
+        Maya: "To the summer kids, and to Tomas, my son, whom I should have called sooner." | id=Ch5_Maya_Reads ai=3
+        if player.called_police
+            Maya: Tomas. I read his name in her handwriting before I ever heard his voice. | id=Ch5_Dark_Name
+        elif player.told_maya
+            Maya: Tomas. He has a name. Grandma wrote his name. | id=Ch5_Maya_Name
+            Nora: He's standing behind you, Maya. He brought soup. | id=Ch5_Nora_BehindTold
+        else
+            Maya: Tomas?? I have an UNCLE?? | id=Ch5_Maya_Uncle
+            Nora: You do. He's standing behind you. He brought soup. | id=Ch5_Nora_Behind
         Sam: I'm not crying. the lake got in my eyes | id=Ch5_Sam_NotCrying
-        do player.has_letter = true; GroupedConversationFinished(); SaveGame()
+        do GroupedConversationFinished(); SaveGame()
         Maya: There's more. "This house is not for selling. It is for the summer kids, and for Tomas, for as long as they want it. Keep the lights on." | id=Ch5_Maya_More ai=3-2
         Thought: Keep the lights on. She wrote it for all of us. | id=Ch5_Thought_KeepLights
         do AnalyticsStepReached("510_LetterFound")
-        # Trusting Tomas keeps the lights on; so does telling Maya the truth, when trust is close.
-        if player.trust >= 4 || (player.trust >= 3 && player.told_maya)
+        # The police call closes the door; otherwise the chances the player gave Tomas, and telling
+        # Maya, decide whether he stays.
+        if player.called_police
+            -> Ch5_Dark
+        elif player.trust >= 4 || (player.trust >= 3 && player.told_maya)
             -> Ch5_Lights
         else
             -> Ch5_Lake
 
     dialogue Ch5_Lights
-        Tomas: She wrote to me. Eleven years, and she wrote to me. Thank you for trusting me, <Player>. | id=Ch5_Lights_Tomas date=m40 ai=3
-        Maya: I hugged him. I hugged a man I met ten minutes ago, and he cried, and then I cried, and Sam took a PHOTO | id=Ch5_Lights_Hug
+        Tomas: She wrote to me. Eleven years of silence, and she wrote to me. | id=Ch5_Lights_Tomas date=m40 ai=3
+        if player.told_maya
+            Tomas: You told her this morning, and she still came down to the dock tonight. I did not dare hope for that. | id=Ch5_Lights_ToldHer ai=4-2
+        else
+            Tomas: You let me be the one to tell her. I nearly was not brave enough. | id=Ch5_Lights_LetMe ai=4-2
+        Tomas: I am going to step out of the boathouse now. If my hands shake, please do not tell anyone. — T. | id=Ch5_Lights_StepOut ai=3-2
+        Maya: He's coming out. | id=Ch5_Lights_Coming ai=1-1
+        Maya: I can't talk out loud or I'll cry, so I'm texting you from two metres away | id=Ch5_Lights_TwoMetres
+        Maya: He's got her eyes. Nora was right. He's holding the lantern like it might break | id=Ch5_Lights_Eyes ai=2-2
+        choice
+            * Me: Say hello. Just hello. | id=Ch5_Lights_Me_Hello menu="Just hello."
+                Maya: I said hello. He said "Hello, Maya." He knows my NAME. Of course he knows my name | id=Ch5_Lights_Hello ai=3-2
+            * Me: Go to him. We're right here. | id=Ch5_Lights_Me_GoToHim menu="Go to him."
+                Maya: I'm going. My legs are doing it on their own | id=Ch5_Lights_Going ai=2-1
+        Maya: I hugged him. I hugged a man I met ten seconds ago, and he smells like woodsmoke and Grandma's soap | id=Ch5_Lights_Hug ai=3-2
+        Tomas: She hugged me. Nobody has hugged me in eleven years. Forgive the spelling, I cannot see the keys. — T. | id=Ch5_Lights_Hugged ai=6-3
         Friends: (the Lake Crew chat) | id=Ch5_Lights_Crew
         Sam: LANTERNS ON THE WATER!!! Tomas had a whole box of them | id=Ch5_Lights_Photo picture=lake_lights seen
+        Sam: he's been making them since MARCH. "for the day she came", he says. i'm fine. i'm FINE | id=Ch5_Lights_SinceMarch
+        Nora: Things that are true tonight. One: he made soup. Two: Maya hasn't let go of his sleeve. Three: I'm not crying, it's the cold. | id=Ch5_Lights_NoraList
+        Leo: eight months of keeping quiet. for this. worth it | id=Ch5_Lights_LeoWorth ai=3-1
         Sam: also Tomas makes better soup than me. I have accepted this | id=Ch5_Lights_Soup
+        if player.cabin
+            Sam: and he has NEVER BEEN IN A HOT TUB. the Lindqvist cabin. tonight. we fix this | id=Ch5_Lights_Tub
         Nora: I called Maya's mother. She's coming tomorrow. Without the buyers. | id=Ch5_Lights_Nora
-        Maya: Mum cried on the phone. She's coming to meet her brother. The house stays a house!! | id=Ch5_Lights_Stays
-        Maya: He says Grandma kept his old room exactly the same. The one upstairs I wanted to show you on Saturday. | id=Ch5_Lights_Room
+        Maya: Mum cried on the phone. She's coming to meet her brother. She said "tell him the kettle still whistles", and he laughed until he cried. | id=Ch5_Lights_Stays
+        Maya: The house stays a house!! | id=Ch5_Lights_StaysHouse
+        Maya: He showed me Ada's room. The window he took apart looking for her letter: he put back every single screw. | id=Ch5_Lights_Room
         if player.told_maya
             Maya: And <Player>? You told me first. I won't forget that. | id=Ch5_Lights_ToldFirst
         else
@@ -76,28 +130,65 @@ flow Chapter_05
                 Leo: every summer | id=Ch5_Lights_Leo ai=1
             * Me: Every single one. Even the freezing ones. | id=Ch5_Me_EveryOne menu="Even the freezing ones."
                 Sam: ESPECIALLY the freezing ones. hot chocolate budget: unlimited | id=Ch5_Lights_Sam
-        Zodirid: The end: "Keep the lights on". The lake house stays lit, and so do you all. | id=Ch5_Lights_End no_delay
+        Tomas: The lantern is lit. Nobody sleeps in the dark on her lake. Goodnight, <Player>. — T. | id=Ch5_Lights_Goodnight ai=3-1
+        Zodirid: The end: "Keep the Lights On". The lake house stays lit, and so do you all. | id=Ch5_Lights_End no_delay
         do GroupedConversationFinished()
         do UnlockAchievement("ending_lights"); AnalyticsStoryReached("ending_lights"); AnalyticsStepReached("590_EndingLights"); SaveGame()
+        # do ReachEnding("lights")
         end
 
     dialogue Ch5_Lake
         Tomas: I read the letter over Maya's shoulder. It is more than I deserve. | id=Ch5_Lake_Tomas date=m40 ai=4
-        Tomas: I think it is better that I go before morning. A family needs time, and I have taken enough of this one's. | id=Ch5_Lake_Go ai=3-2
+        if player.told_maya
+            Tomas: You told her, and she came, and she looked at me as if I were a ghost. Perhaps I am, a little. | id=Ch5_Lake_Ghost ai=4-2
+        else
+            Tomas: She did not know I existed until a piece of paper told her. That is my doing, not yours. | id=Ch5_Lake_Paper ai=4-2
+        Tomas: I think it is better that I go before morning. A family needs time, and I have already taken eleven years of this one's. | id=Ch5_Lake_Go ai=3-2
         choice
             * Me: Stay. Please. | id=Ch5_Me_Stay
                 Tomas: Not tonight. Another summer, perhaps. | id=Ch5_Lake_Perhaps ai=2
             * Me: Goodbye, Tomas. | id=Ch5_Me_Goodbye
                 Tomas: Goodbye. Look after them for me. | id=Ch5_Lake_LookAfter ai=2
-        Tomas: I have left the letter on the dock, under the lantern. It belongs to her. — T. | id=Ch5_Lake_Left
+        Tomas: I have left Ada's key on the dock, under the lantern, with the postcard. They belong to the house. — T. | id=Ch5_Lake_Left
         Maya: He's gone. The little boat's gone too. | id=Ch5_Lake_Gone date=d1h6m40 picture=lake_house_fog seen
-        Maya: Mum signed this morning. The house is sold. I thought I'd feel worse. I have her letter. I have all of you. | id=Ch5_Lake_Sold
+        Maya: He left the key and the postcard under the lantern. The lantern was still lit. | id=Ch5_Lake_StillLit
+        Maya: The buyers came at nine and measured the windows. Mum signs on Friday, like she said. I thought I'd feel worse. I have her letter. I have all of you. | id=Ch5_Lake_Sold date=h9m50
         Maya: And I have his number now. He answered my first message in four minutes. Grandma would laugh at us both. | id=Ch5_Lake_Number
         Friends: (the Lake Crew chat) | id=Ch5_Lake_Crew
         Nora: We're still the summer kids. A house doesn't decide that. | id=Ch5_Lake_Nora
         Sam: same time next year. different lake. same snacks | id=Ch5_Lake_Sam
         Leo: he said thank you. to you <Player> | id=Ch5_Lake_Leo ai=3
-        Zodirid: The end: "Let the lake keep it". The house is gone; the summer kids are not. | id=Ch5_Lake_End no_delay
+        Zodirid: The end: "Let the Lake Keep It". The house is gone; the summer kids are not. | id=Ch5_Lake_End no_delay
         do GroupedConversationFinished()
         do UnlockAchievement("ending_lake"); AnalyticsStoryReached("ending_lake"); AnalyticsStepReached("590_EndingLake"); SaveGame()
+        # do ReachEnding("lake")
+        end
+
+    dialogue Ch5_Dark
+        Maya: Leo gave me his number. I'm sending him a photo of the letter. | id=Ch5_Dark_Sending date=m40
+        choice
+            * Me: Tell him we're sorry. I'm sorry. | id=Ch5_Dark_Me_Sorry menu="Tell him I'm sorry."
+                Maya: I wrote "we're sorry". All of us. It's true. | id=Ch5_Dark_Maya_Sorry
+            * Me: Tell him the lantern is lit. | id=Ch5_Dark_Me_Lit
+                Maya: I wrote "the lantern is lit". Nothing else. Grandma would have written that. | id=Ch5_Dark_Maya_Lit
+        Tomas: I have read it. Berg's wife lent me her glasses. — T. | id=Ch5_Dark_Read date=m58 ai=8-3
+        Tomas: You were right to be careful, and I was wrong to hide. A stranger in the dark is a stranger, whoever his mother was. | id=Ch5_Dark_Right ai=5-2
+        Tomas: I will not come back. Not this winter. The house is my sister's, and the letter belongs to the summer kids. — T. | id=Ch5_Dark_NotBack ai=4-2
+        choice
+            * Me: Come back. Even for one day. | id=Ch5_Dark_Me_Come
+                Tomas: Perhaps. One summer. If the lantern is still lit. — T. | id=Ch5_Dark_Perhaps ai=4-1
+            * Me: I'm sorry, Tomas. | id=Ch5_Dark_Me_SorryTomas
+                Tomas: Do not be. You looked after them. That is what she asked of me, once. — T. | id=Ch5_Dark_LookedAfter ai=4-1
+        Friends: (the Lake Crew chat) | id=Ch5_Dark_Crew
+        Sam: look across the water. LOOK | id=Ch5_Dark_Look ai=0.5-1
+        Nora: A torch on Berg's dock. On, off. On, off. On, off. | id=Ch5_Dark_Torch
+        Leo: thats what she did when we were late. three flashes. goodnight | id=Ch5_Dark_Three ai=4-2
+        Maya: Goodnight, Tomas. | id=Ch5_Dark_Goodnight
+        Maya: The buyers came at nine. Mum signs on Friday. She asked me who lit the lantern last night, and I told her: we did. All of us. | id=Ch5_Dark_Buyers date=d1h9m50
+        Maya: She was quiet for a long time. Then she asked me for his number. | id=Ch5_Dark_Number
+        Thought: Ada's rule held. Somebody lit the lantern. This time, it was us. | id=Ch5_Dark_RuleHeld
+        Zodirid: The end: "A Light Across the Water". The house is sold; a man across the lake knows he was remembered. | id=Ch5_Dark_End no_delay
+        do GroupedConversationFinished()
+        do UnlockAchievement("ending_dark"); AnalyticsStoryReached("ending_dark"); AnalyticsStepReached("590_EndingDark"); SaveGame()
+        # do ReachEnding("dark")
         end
