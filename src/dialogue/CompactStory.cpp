@@ -275,7 +275,7 @@ struct BinarySink {
     void Count(std::string_view, std::size_t n) { Le(static_cast<std::uint32_t>(n)); }
     void U64(std::string_view, std::uint64_t v) { Le(v); }
     void I32(std::string_view, std::int32_t v) { Le(static_cast<std::uint32_t>(v)); }
-    void F32(std::string_view, float v) { Le(std::bit_cast<std::uint32_t>(v)); }
+    void F32(std::string_view, float v) { Le(__builtin_bit_cast(std::uint32_t, v)); }
     void Str(std::string_view, std::string_view v) {
         Le(static_cast<std::uint32_t>(v.size()));
         out.append(v);

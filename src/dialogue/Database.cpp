@@ -177,7 +177,7 @@ private:
                     if (v.b) return false;
                     break;
                 case PropertyType::Float:
-                    if (std::bit_cast<std::uint32_t>(v.f) != 0) return false;
+                    if (__builtin_bit_cast(std::uint32_t, v.f) != 0) return false;
                     break;
                 case PropertyType::String:
                     if (v.str) return false;
@@ -220,7 +220,7 @@ private:
         return v;
     }
     std::uint8_t U8() { return Le<std::uint8_t>(); }
-    float F32() { return std::bit_cast<float>(Le<std::uint32_t>()); }
+    float F32() { return __builtin_bit_cast(float, Le<std::uint32_t>()); }
     // A count of items of at least `each` bytes: more than the rest of the file can hold is damage.
     std::uint32_t Count(std::size_t each) {
         const std::uint32_t n = Le<std::uint32_t>();

@@ -126,7 +126,7 @@ private:
     mutable std::uint32_t state = 0;
 };
 #pragma pack(pop)
-static_assert(sizeof(LocalizableText) == 12);
+static_assert(sizeof(LocalizableText) == sizeof(const char*) + 4);
 
 // A name the database keeps (counted text of its storage or of the mapped compact file). It reads
 // as a std::string_view and converts to std::string; assigning text copies it into storage of the
@@ -149,7 +149,7 @@ public:
     const char* data() const { return view().data(); }
     friend bool operator==(const KeptName& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const KeptName& a, const KeptName& b) { return a.view() == b.view(); }
-    friend auto operator<=>(const KeptName& a, std::string_view b) { return a.view() <=> b; }
+    friend auto operator<=>(const KeptName& a, std::string_view b) { return a.view().compare(b) <=> 0; }
     friend std::ostream& operator<<(std::ostream& out, const KeptName& n) { return out << n.view(); }
     friend std::string operator+(const std::string& a, const KeptName& b) { return a + std::string(b.view()); }
     friend std::string operator+(const KeptName& a, const std::string& b) { return std::string(a.view()) + b; }

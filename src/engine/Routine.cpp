@@ -21,7 +21,7 @@ Routine::~Routine() {
     if (handle) handle.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
+coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
     detail::RoutineTask* task = caller.promise().task;
     handle.promise().task = task;
     handle.promise().continuation = caller;
@@ -29,7 +29,7 @@ std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
     return handle;
 }
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     detail::RoutineTask* task = p.task;
     // A failed or stopped routine does not hand control back to the routine awaiting it.
@@ -37,7 +37,7 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept 
         task->leaf = p.continuation;
         return p.continuation;
     }
-    return std::noop_coroutine();
+    return noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {

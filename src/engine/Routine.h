@@ -22,7 +22,7 @@
 // An exception escaping a routine is logged ("[Routine] ...") and ends that routine only.
 #pragma once
 
-#include <coroutine>
+#include "engine/Compat.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,18 +41,18 @@ struct RoutineTask;
 class [[nodiscard]] Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coroutine_handle<promise_type>;
 
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        coroutine_handle<> await_suspend(Handle h) noexcept;
         void await_resume() const noexcept {}
     };
     struct promise_type {
         detail::RoutineTask* task = nullptr;
-        std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
+        coroutine_handle<> continuation;  // the routine awaiting this one, if nested
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
@@ -67,7 +67,7 @@ public:
 
     // Awaiting a routine from another routine runs it as part of the caller.
     bool await_ready() const noexcept { return !handle || handle.done(); }
-    std::coroutine_handle<> await_suspend(Handle caller) noexcept;
+    coroutine_handle<> await_suspend(Handle caller) noexcept;
     void await_resume() const noexcept {}
 
 private:
@@ -142,7 +142,7 @@ enum class WaitKind : uint8_t { Running, NextFrame, ScaledTime, RealTime, Until,
 struct RoutineTask {
     RoutineScheduler* scheduler = nullptr;
     Routine::Handle root;            // owned: the started coroutine
-    std::coroutine_handle<> leaf;    // the innermost coroutine currently suspended
+    coroutine_handle<> leaf;    // the innermost coroutine currently suspended
     Node* owner = nullptr;           // may be null (loop-owned routine)
     Behaviour* component = nullptr;  // the component that started it, if any
     WaitKind wait = WaitKind::Running;

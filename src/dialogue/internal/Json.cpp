@@ -1,6 +1,8 @@
 // The story loader's JSON document.
 #include "dialogue/internal/Json.h"
 
+#include "dialogue/internal/FloatChars.h"
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -478,7 +480,7 @@ bool Document::ParseValue(int depth) {
                 }
             }
             double d = 0;
-            auto [p, ec] = std::from_chars(b, e, d);
+            auto [p, ec] = internal::FloatFromChars(b, e, d);
             if (p != e || (ec != std::errc() && ec != std::errc::result_out_of_range)) return Fail("bad number");
             nodes[self].type = Type::Float;
             nodes[self].number.d = d;

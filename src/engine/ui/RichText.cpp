@@ -484,7 +484,8 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
                     ellipsis.lineBreak = false;
                     if (ellipsis.item.color.a <= 0) ellipsis.item.color = WithAlpha(style.color, 1);
                     int kept = full;
-                    auto drop = [&] {
+                    // Structured bindings by name: clang 14 (the web build's) captures none.
+                    auto drop = [&, &begin = begin, &end = end] {
                         --end;
                         kept -= pieces[end].advance + (end > begin ? pieces[end].kern : 0);
                     };

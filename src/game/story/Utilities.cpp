@@ -1,6 +1,7 @@
 // The timing and text rules (see Utilities.h). Sections: helpers, story clock, timing, texts.
 #include "game/story/Utilities.h"
 
+#include "engine/Compat.h"
 #include "engine/Log.h"
 
 #include <array>
@@ -47,7 +48,7 @@ std::optional<float> ParseFloat(std::string_view s) {
     if (!(std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '.' || s.front() == '-'))
         return std::nullopt;
     float value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    auto [end, ec] = engine::FromChars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
