@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run and test.
 # Idempotent and non-interactive: it installs only what is missing, and uses
-# sudo when not run as root.
+# sudo when not run as root. `install-deps.sh web` installs the web build's packages as well.
 set -euo pipefail
 
 PACKAGES=(
@@ -29,6 +29,17 @@ PACKAGES=(
   # time-zone rules: local midnight of chapter waits, --time-zone and the zone tables of the tests
   tzdata
 )
+if [ "${1:-}" = web ]; then
+  PACKAGES+=(
+    # the web build: the WebAssembly compiler, the tool that unpacks Debian's source packages of the
+    # libraries, and the float parser where its C++ library has none
+    emscripten dpkg-dev libfast-float-dev
+    # the browser test: Chromium driven through puppeteer-core (npm)
+    chromium
+  )
+  # Node and npm: Debian's, unless the machine already has a Node.js with its npm.
+  if ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
