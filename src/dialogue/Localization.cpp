@@ -48,6 +48,13 @@ bool Localization::SetLanguage(std::string_view language) {
     for (std::size_t i = 0; i < languages.size(); ++i) {
         if (languages[i] == language) {
             current = i;
+            if (const Table::Entry* e = tables[i].Find(kStaleKeysKey)) {
+                std::string keys(e->text());
+                const auto count = std::count(keys.begin(), keys.end(), '\n') + 1;
+                std::replace(keys.begin(), keys.end(), '\n', ' ');
+                LogWarning("[Dialogue] {} stale '{}' translation{} show the source text: {}", count, language,
+                           count == 1 ? "" : "s", keys);
+            }
             return true;
         }
     }
@@ -156,11 +163,17 @@ std::string_view Localization::LocalizeView(std::string_view key) const {
     if (current < tables.size()) {
         if (const Table::Entry* e = tables[current].Find(key)) return e->text();
     }
+    // A text not translated yet shows in the story's first language rather than as its key.
+    const Table::Entry* fallback = current != 0 && !tables.empty() ? tables[0].Find(key) : nullptr;
     if (warned.find(key) == warned.end()) {
         warned.emplace(key);
-        LogWarning("[Dialogue] Missing localisation key '{}' ({})", key, CurrentLanguage());
+        if (fallback)
+            LogWarning("[Dialogue] Missing localisation key '{}' ({}): showing the '{}' text", key, CurrentLanguage(),
+                       languages[0]);
+        else
+            LogWarning("[Dialogue] Missing localisation key '{}' ({})", key, CurrentLanguage());
     }
-    return key;
+    return fallback ? fallback->text() : key;
 }
 
 std::string_view Localization::LocalizeView(std::string_view key, LocalizationMemo& memo) const {

@@ -3,7 +3,7 @@
 //
 //     Localization& loc = database.GetLocalization();
 //     loc.SetLanguage("fr");
-//     std::string s = loc.Localize("Leo_Chat_001.Text");   // a missing key shows the key (one warning)
+//     std::string s = loc.Localize("Leo_Chat_001.Text");   // untranslated: the first language's text (one warning)
 //
 //     Localization::SetTextAssignmentHook([](LocalizedLabel& label, const std::string& text) {
 //         static_cast<MyTextWidget*>(label.userData)->SetRichText(ReplaceTags(text));
@@ -39,6 +39,10 @@ struct LocalizationMemo {
 
 class Localization {
 public:
+    // A language's table may hold, under this key, the keys (one a line) whose translation is stale:
+    // the story compiler put the source text in their place. Switching to the language logs them once.
+    static constexpr std::string_view kStaleKeysKey = "@stale";
+
     using TextAssignmentHook = std::function<void(LocalizedLabel& label, const std::string& text)>;
 
     // Languages in the story's order; the first is the current one after loading.
@@ -47,8 +51,8 @@ public:
     // Switches language; false (and a warning) for a language the story does not have.
     bool SetLanguage(std::string_view language);
 
-    // The text of a key in the current language. A missing key returns the key itself and logs one
-    // warning per key.
+    // The text of a key in the current language. A key the language lacks returns the text of the
+    // first language (the story's own), or else the key itself, and logs one warning per key.
     std::string Localize(std::string_view key) const;
     // The same without a copy: a view of the stored text (or of `key` itself when missing), valid
     // until the table changes. No heap allocation once the key is known.

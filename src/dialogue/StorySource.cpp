@@ -5,6 +5,7 @@
 #include "dialogue/StorySource.h"
 
 #include "dialogue/Features.h"
+#include "dialogue/Localization.h"
 #include "dialogue/Objects.h"
 #include "dialogue/Script.h"
 #include "dialogue/StoryLint.h"
@@ -330,6 +331,8 @@ public:
         out.ok = errors.empty();
         out.fragments = std::move(fragmentLines);
         if (out.ok) {
+            FindSourceTexts();
+            out.sourceTexts = sourceTexts;
             out.json = Write();
             if (warnings) Warnings(out.diagnostics);
         }
@@ -1037,8 +1040,21 @@ private:
                 Error(number, "expected 'KEY = text'");
                 continue;
             }
-            const std::string key = Trim(std::string_view(line).substr(0, eq));
+            std::string key = Trim(std::string_view(line).substr(0, eq));
+            std::string hash;
+            if (!key.empty() && key.back() == ']') {
+                const std::size_t open = key.rfind('[');
+                hash = open == std::string::npos ? "" : key.substr(open + 1, key.size() - open - 2);
+                if (hash.size() != 8 || !std::all_of(hash.begin(), hash.end(), [](char c) {
+                        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                    })) {
+                    Error(number, "expected 'KEY [HASH] = text', HASH being 8 hex digits (storyc loc writes them)");
+                    continue;
+                }
+                key = Trim(std::string_view(key).substr(0, open));
+            }
             std::string value = Trim(std::string_view(line).substr(eq + 1));
+            if (value.empty() && !hash.empty()) continue;  // written by storyc loc, not translated yet
             std::string decoded;
             for (std::size_t i = 0; i < value.size(); ++i) {
                 if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == 'n' || value[i + 1] == '\\')) {
@@ -1054,6 +1070,7 @@ private:
             }
             if (!translations[lang].emplace(key, decoded).second) Error(number, "'" + key + "' is translated twice");
             translationOrigin[lang].emplace(key, std::make_pair(fileIndex, number));
+            if (!hash.empty()) translationHash[lang][key] = hash;
         }
     }
 
@@ -1415,6 +1432,39 @@ private:
         }
     }
 
+    // The texts of the languages the story is written in, and the translations that no longer
+    // match them.
+    void FindSourceTexts() {
+        std::set<std::string> storyLanguages;
+        for (const auto& [l, keys] : texts)
+            if (!keys.empty()) storyLanguages.insert(l);
+        if (storyLanguages.empty() && !languages.empty()) storyLanguages.insert(languages.front());
+        for (const auto& [lang, table] : texts) {
+            for (const auto& [key, text] : table) {
+                const auto& [file, line] = keyOrigin[key];
+                sourceTexts.push_back({key, text, lang, file, line});
+            }
+        }
+        for (const std::string& lang : storyLanguages) {
+            for (const auto& [key, text] : translations[lang]) {
+                if (keyOrigin.count(key)) continue;
+                const auto& [file, line] = translationOrigin[lang][key];
+                sourceTexts.push_back({key, text, lang, file, line});
+            }
+        }
+        std::stable_sort(sourceTexts.begin(), sourceTexts.end(), [](const SourceText& a, const SourceText& b) {
+            return std::tie(a.file, a.line) < std::tie(b.file, b.line);
+        });
+        for (const SourceText& t : sourceTexts) sourceByKey.emplace(t.key, &t);
+        for (const auto& [lang, hashes] : translationHash) {
+            if (storyLanguages.count(lang)) continue;
+            for (const auto& [key, hash] : hashes) {
+                auto source = sourceByKey.find(key);
+                if (source != sourceByKey.end() && SourceHash(source->second->text) != hash) stale[lang].insert(key);
+            }
+        }
+    }
+
     // Variables the story writes and nothing reads (a choice that changes nothing), or reads and
     // nothing writes (a test of a value that never moves); the game's own reads and writes count.
     template <class Warn>
@@ -1514,6 +1564,15 @@ private:
                     const auto& [file, line] = translationOrigin[lang][key];
                     warn(file, line, "translation of unknown key '" + key + "'");
                 }
+            }
+        }
+        for (const auto& [lang, keys] : stale) {
+            for (const std::string& key : keys) {
+                const auto& [file, line] = translationOrigin[lang][key];
+                const SourceText& source = *sourceByKey.at(key);
+                warn(file, line, "stale '" + lang + "' translation of '" + key + "': its source text (" +
+                                     files[source.file].path + ":" + std::to_string(source.line) +
+                                     ") changed since it was translated; the game shows the source text");
             }
         }
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -1722,10 +1781,18 @@ private:
                 j.TextKey(key);
                 j.Str(text);
             }
+            const auto& staleKeys = stale[lang];
             for (const auto& [key, text] : translations[lang]) {
                 if (own.contains(key)) continue;
                 j.TextKey(key);
-                j.Str(text);
+                // A stale translation shows the source text until it is translated again.
+                j.Str(staleKeys.count(key) ? sourceByKey.at(key)->text : text);
+            }
+            if (!staleKeys.empty()) {
+                std::string list;
+                for (const std::string& key : staleKeys) list += (list.empty() ? "" : "\n") + key;
+                j.TextKey(Localization::kStaleKeysKey);
+                j.Str(list);
             }
             j.Close();
         }
@@ -1765,6 +1832,10 @@ private:
     std::map<std::string, std::map<std::string, std::string>> translations;  // from .loc files
     std::unordered_map<std::string, std::pair<int, int>> keyOrigin;          // looked up, never walked
     std::map<std::string, std::map<std::string, std::pair<int, int>>> translationOrigin;
+    std::map<std::string, std::map<std::string, std::string>> translationHash;  // language -> key -> hash
+    std::vector<SourceText> sourceTexts;
+    std::map<std::string, const SourceText*> sourceByKey;
+    std::map<std::string, std::set<std::string>> stale;  // language -> keys whose translation is stale
     std::set<int> jumpTargets;
     struct PendingWarning {
         int fileIndex;
@@ -1782,6 +1853,19 @@ private:
 };
 
 }  // namespace
+
+std::string SourceHash(std::string_view text) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    char out[9];
+    static constexpr char digits[] = "0123456789abcdef";
+    for (int i = 7; i >= 0; --i, h >>= 4) out[i] = digits[h & 15];
+    out[8] = 0;
+    return out;
+}
 
 std::vector<std::string> NamesSavesMayHold(const std::string& exportJson, std::string* error) {
     std::vector<std::string> names;

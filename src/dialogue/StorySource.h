@@ -9,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dialogue {
@@ -40,11 +41,24 @@ struct FragmentLine {
     bool generated = false;
 };
 
+// A text in a language the story is written in (a line's, a display name's, or one of a .loc file
+// in that language), where it is defined.
+struct SourceText {
+    std::string key, text, language;
+    int file = 0, line = 0;
+};
+
+// The hash a translation keeps of the source text it translates ("KEY [1a2b3c4d] = ..." in a .loc
+// file): 8 hex digits of the text's 32-bit FNV-1a hash. A translation whose hash is not that of
+// today's source text is stale: check warns about it, and the export holds the source text for it.
+std::string SourceHash(std::string_view text);
+
 struct StoryBuild {
     bool ok = false;                      // no errors
     std::string json;                     // the export (empty when not ok)
     std::vector<Diagnostic> diagnostics;  // errors, then (when asked) warnings
     std::vector<FragmentLine> fragments;  // in source order (also when not ok)
+    std::vector<SourceText> sourceTexts;  // in file and line order
 };
 
 // Compiles the files in order. With `warnings`, also reports unreachable fragments, missing

@@ -27,6 +27,8 @@ TEST(Localization, LanguagesMissingKeysAndOverwrites) {
     EXPECT_EQ(loc.Localize("Nope.Key"), "Nope.Key") << "a missing key shows the key";
     EXPECT_EQ(loc.Localize("Nope.Key"), "Nope.Key");
     EXPECT_EQ(log.Count(LogLevel::Warning, "Nope.Key"), 1) << "one warning per missing key";
+    EXPECT_EQ(loc.Localize("Great.Text"), "Great.") << "not translated: the story's own text";
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Missing localisation key 'Great.Text' (fr): showing the 'en' text"), 1);
     greeting->SetText("Overwritten {player.name}");
     EXPECT_EQ(greeting->Text(), "Overwritten Sam") << "an overwritten value wins and is resolved";
     EXPECT_EQ(view(), "Overwritten Sam");

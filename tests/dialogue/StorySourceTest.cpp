@@ -239,3 +239,44 @@ TEST(StorySource, ExportBytesAreStableForAFixedSource) {
     EXPECT_EQ(b.json.size(), 19987u);
     EXPECT_EQ(h, 819810468878092975u) << "the export's bytes changed";
 }
+
+// A translation keeps the hash of the text it translates: once that text changes, check names the
+// translation at its line, and the export (so the game, in both of its forms) holds the source text
+// for it, which switching to the language counts in one log line.
+TEST(StorySource, StaleTranslationsAreNamedAndShowTheSourceText) {
+    const std::string story = kHeader + "flow F\n    Leo: Hello | id=Hi\n    Leo: Mum keeps the house. | id=Mum\n";
+    const std::string fr = "language fr\nLeo.DisplayName = L\nMe.DisplayName = T\nHi.Text [" + SourceHash("Hello") + "] = Salut\nMum.Text [" +
+                           SourceHash("Mum sells the house.") + "] = Maman vend la maison.\n";
+    StoryBuild b = CompileStory({{"s.story", story}, {"fr.loc", fr}}, true);
+    ASSERT_TRUE(b.ok) << (b.diagnostics.empty() ? "" : b.diagnostics[0].ToString());
+    std::vector<std::string> warnings;
+    for (const Diagnostic& d : b.diagnostics) warnings.push_back(d.ToString());
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "fr.loc:5: warning: stale 'fr' translation of 'Mum.Text': its source text (s.story:8) "
+                            "changed since it was translated; the game shows the source text"}));
+    LoadResult r = ArticyDatabase::LoadFromString(b.json);
+    ASSERT_TRUE(r) << r.error;
+    ASSERT_TRUE(r.database->LoadPackage("P"));
+    LogLines log;
+    ASSERT_TRUE(r.database->GetLocalization().SetLanguage("fr"));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "[Dialogue] 1 stale 'fr' translation show the source text: Mum.Text"), 1);
+    EXPECT_EQ(r.database->GetObject<DialogueFragment>("Hi")->Text(), "Salut");
+    EXPECT_EQ(r.database->GetObject<DialogueFragment>("Mum")->Text(), "Mum keeps the house.");
+
+    const struct {
+        std::string loc, expected;
+    } bad[] = {
+        {"language fr\nHi.Text [12] = Salut\n", "fr.loc:2: expected 'KEY [HASH] = text', HASH being 8 hex digits"},
+        {"language fr\nHi.Text [nothex!!] = Salut\n", "fr.loc:2: expected 'KEY [HASH] = text', HASH being 8 hex digits"},
+    };
+    for (const auto& c : bad) {
+        StoryBuild broken = CompileStory({{"s.story", story}, {"fr.loc", c.loc}});
+        ASSERT_FALSE(broken.ok) << c.loc;
+        EXPECT_EQ(broken.diagnostics[0].ToString().rfind(c.expected, 0), 0u) << broken.diagnostics[0].ToString();
+    }
+    // A key storyc loc added and nobody translated yet is a missing translation, not an empty text.
+    StoryBuild empty =
+        CompileStory({{"s.story", story}, {"fr.loc", "language fr\nHi.Text [" + SourceHash("Hello") + "] =\n"}}, true);
+    ASSERT_TRUE(empty.ok);
+    EXPECT_NE(empty.json.find("\"fr\":{}"), std::string::npos) << empty.json.substr(empty.json.find("\"Localization\""));
+}

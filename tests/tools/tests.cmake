@@ -17,3 +17,6 @@ endif()
 add_test(NAME storyc_ids_writes_todays_names
   COMMAND "${CMAKE_COMMAND}" -DSTORYC=$<TARGET_FILE:storyc> -DFIXTURE=${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/ids
           -DWORK=${CMAKE_BINARY_DIR}/tests/tools/storyc_ids -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/ids.cmake)
+add_test(NAME storyc_loc_marks_stale_translations
+  COMMAND "${CMAKE_COMMAND}" -DSTORYC=$<TARGET_FILE:storyc> -DFIXTURE=${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/loc
+          -DWORK=${CMAKE_BINARY_DIR}/tests/tools/storyc_loc -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/loc.cmake)

@@ -13,12 +13,16 @@
 //                                         play in the terminal; choices from --choices, then stdin,
 //                                         numbered as the game shows them (top to bottom)
 //   storyc ids SRC...                     writes into every line without an id= the name it has today
+//   storyc loc SRC... [--add-missing FILE.loc [--lang ID]]
+//                                         refreshes the translation files: the source text as a comment
+//                                         above each translation and its hash beside the key
 //   storyc coverage story.json COVERAGE... [--min PERCENT]
 //                                         the share of dialogue fragments the runs that wrote the
 //                                         coverage files (zodirid --coverage) reached, per package
 //                                         and in all, and the ones never reached; exit 1 below --min
 #include "GameRules.h"
 #include "Ids.h"
+#include "Loc.h"
 
 #include "dialogue/CompactStory.h"
 #include "dialogue/Features.h"
@@ -432,7 +436,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 100.0));
     auto* ids = app.add_subcommand("ids", "write into every line without id= the name it has today");
     ids->add_option("sources", sources, "*.story and *.loc files (the *.story files are rewritten)")->required();
+    std::string addMissing;
+    auto* loc = app.add_subcommand("loc", "refresh the translation files: source texts as comments, their hashes");
+    loc->add_option("sources", sources, "*.story and *.loc files (the translation files are rewritten)")->required();
+    loc->add_option("--add-missing", addMissing, "add to this file every key its language does not translate");
+    loc->add_option("--lang", lang, "the language of a new --add-missing file");
     CLI11_PARSE(app, argc, argv);
+    if (*loc) return storyc::WriteLoc(sources, addMissing, lang);
     if (*ids) return storyc::WriteIds(sources);
     if (*build) return Build(sources, output, false, previous, photos, root);
     if (*check) return Build(sources, "", true, previous, photos, root, strict);
