@@ -16,6 +16,9 @@ PACKAGES=(
   # desktop notifications over D-Bus (GDBus; gdbus sends the ones handed to user timers at quit),
   # and the private session bus the notification tests start
   libglib2.0-dev libglib2.0-bin dbus-daemon
+  # "Read aloud": the speech-dispatcher client library (loaded at run time; a desktop without the
+  # speech daemon or the library still runs the game, silently)
+  libspeechd-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # art scripts (tools/art/) that draw the portraits, backgrounds and sprites

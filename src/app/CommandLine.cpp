@@ -102,6 +102,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--run-for", o.runFor, "Quit cleanly after SECONDS of game time")->check(FiniteSeconds);
     cli.add_option("--transcript", o.transcriptFile, "Write every chat-log entry to FILE, one line each")
         ->check(NonEmpty);
+    cli.add_option("--speech-log", o.speechLogFile,
+                   "Write every utterance the game's own voice would speak to FILE, one a line")
+        ->check(NonEmpty);
     cli.add_option("--coverage", o.coverageFile,
                    "Append the tech name of every dialogue fragment the flow pauses on to FILE (for storyc coverage)")
         ->check(NonEmpty);

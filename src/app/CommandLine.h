@@ -18,6 +18,7 @@ struct AppOptions {
     double autoplaySpend = 0.3;            // the bot's chance to pay for a premium response or a skip
     std::optional<double> runFor;          // quit cleanly after this many seconds of game time
     std::string transcriptFile;            // every chat-log entry appended as one tab-separated line
+    std::string speechLogFile;             // every utterance of the game's own voice, one a line
     std::string coverageFile;              // the tech name of every fragment the flow pauses on, appended
     std::string screenshotFile;            // write a PNG of the frame at `screenshotAt`
     double screenshotAt = 0.0;             // seconds of game time

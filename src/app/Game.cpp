@@ -58,6 +58,8 @@ int RunGame(const AppOptions& options) {
     if (options.autoplaySeed) settings.timingSeed = *options.autoplaySeed;
     settings.runFor = options.runFor;
     settings.transcriptFile = options.transcriptFile;
+    settings.speechLogFile = options.speechLogFile;
+    settings.speech = !options.headless;
     settings.coverageFile = options.coverageFile;
     settings.withVisuals = !options.headless || !options.screenshotFile.empty();
     settings.cloudDir = options.cloudDir.empty() ? DefaultCloudFolder() : options.cloudDir;

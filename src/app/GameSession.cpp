@@ -21,6 +21,7 @@
 #include "game/services/NotificationsManager.h"
 #include "game/shell/Launcher.h"
 #include "game/story/Utilities.h"
+#include "game/ui/SelfVoicing.h"
 
 #include <chrono>
 #include <random>
@@ -85,6 +86,7 @@ void GameSession::PollMainSceneLoad() {
         options.reducedMotion = settings.reducedMotion;
         options.textSize = settings.textSize;
         options.desktopMotion = settings.desktopMotion;
+        options.speech = settings.speech;
         options.captureScreen = settings.captureScreen;
         options.copyToClipboard = settings.copyToClipboard;
         options.autoplay = settings.autoplaySeed.has_value();
@@ -105,6 +107,11 @@ void GameSession::PollMainSceneLoad() {
             if (scene->ads) transcript.AttachAds(*scene->ads);
             if (scene->chapters) transcript.AttachChapters(*scene->chapters);
         }
+        if (speechLog.is_open() && scene->selfVoicing)
+            scene->selfVoicing->speechLog = [this](const std::string& utterance) {
+                speechLog << utterance << '\n';
+                speechLog.flush();
+            };
         if (!settings.coverageFile.empty()) {
             // Every pause, before the conversation manager routes it.
             auto route = std::move(scene->flowPlayer->OnFlowPlayerPaused);
@@ -196,6 +203,13 @@ bool GameSession::Begin() {
     if (!settings.pagesFile.empty()) pages = LoadOutsidePages(settings.pagesFile);
     if (!settings.transcriptFile.empty() && !transcript.Open(settings.transcriptFile, &error)) return false;
     if (!settings.coverageFile.empty() && !coverage.Open(settings.coverageFile, &error)) return false;
+    if (!settings.speechLogFile.empty()) {
+        speechLog.open(settings.speechLogFile, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!speechLog) {
+            error = settings.speechLogFile + ": cannot be written";
+            return false;
+        }
+    }
 
     SetUpCloud();
     engine::Time::SetTimeScale(settings.timeScale);

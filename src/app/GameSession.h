@@ -22,6 +22,7 @@
 #include "platform/consent/ConsentService.h"
 #include "game/shell/Launcher.h"
 
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -52,6 +53,10 @@ struct SessionSettings {
     std::optional<double> runFor;  // game seconds
     std::string transcriptFile;
     std::string coverageFile;
+    // Every utterance of the game's own voice, one a line (empty: none).
+    std::string speechLogFile;
+    // "Read aloud" may speak through the desktop's speech service (a window).
+    bool speech = false;
     // Load the story on a worker thread while the loader spins (tests load it on the main thread).
     bool backgroundLoad = true;
     // Draw the loader and the start cover (a window or a screenshot will show them).
@@ -193,6 +198,7 @@ private:
     engine::Node* loader = nullptr;
     Autoplay* bot = nullptr;
     Transcript transcript;
+    std::ofstream speechLog;
     CoverageLog coverage;
     std::shared_ptr<SimulatedInternetClock> internetClock;
     std::string error;

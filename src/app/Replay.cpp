@@ -105,6 +105,7 @@ int RunReplay(const AppOptions& options) {
     settings.timingSeed = std::strtoull(recording->Setting("timing-seed", "1").c_str(), nullptr, 10);
     settings.transcriptFile = options.transcriptFile;
     settings.coverageFile = options.coverageFile;
+    settings.speechLogFile = options.speechLogFile;
     settings.withVisuals = recording->Setting("visuals") == "1";
     settings.backgroundLoad = false;
     settings.manualClock = true;

@@ -42,9 +42,11 @@ add_test(NAME storyc_coverage_fails_below_min
   COMMAND storyc coverage "${CMAKE_BINARY_DIR}/tests/dialogue/flow.json" "${coverage_input}" --min 50)
 set_tests_properties(storyc_coverage_fails_below_min PROPERTIES WILL_FAIL TRUE)
 
-# storyc --photos: a photo the folder does not have, or a name with a path in it, is an error at its line.
+# storyc --photos: a photo the folder does not have, a name with a path in it, or a photo without a
+# description is an error at its line.
 set(photo_story "${CMAKE_CURRENT_SOURCE_DIR}/dialogue/broken/missing_photo.story")
 add_test(NAME storyc_check_reports_missing_photos
-  COMMAND storyc check "${photo_story}" --photos "${CMAKE_SOURCE_DIR}/content/sprites/photos")
+  COMMAND storyc check "${photo_story}" "${CMAKE_CURRENT_SOURCE_DIR}/dialogue/broken/missing_photo.loc"
+          --photos "${CMAKE_SOURCE_DIR}/content/sprites/photos")
 set_tests_properties(storyc_check_reports_missing_photos PROPERTIES
-  PASS_REGULAR_EXPRESSION "missing_photo.story:7: no photo \"not_drawn_yet\" in .*missing_photo.story:8: photo name \"\\.\\./secret\" is not a plain name.*storyc: 2 errors")
+  PASS_REGULAR_EXPRESSION "missing_photo.story:8: no photo \"not_drawn_yet\" in .*missing_photo.story:9: photo name \"\\.\\./secret\" is not a plain name.*missing_photo.story:10: photo \"window_closeup\" has no description: add \"Photo.window_closeup = what it shows\" to a .loc file.*storyc: 3 errors")

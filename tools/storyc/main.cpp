@@ -6,6 +6,7 @@
 //                                         no longer has nor renames
 //        [--photos DIR]                   (both) every photo a line names (picture=NAME) must be a plain
 //                                         name (letters, digits, _ and -) with a file DIR/NAME.png
+//                                         and a description, the text "Photo.NAME" of a .loc file
 //        [--root DIR]                     (both) the export names each fragment's source ("Origin")
 //                                         relative to DIR, by default to the folder holding the sources,
 //                                         so it does not depend on where the checkout lies
@@ -120,6 +121,10 @@ int CheckPhotos(const std::vector<SourceFile>& files, const ArticyDatabase& db, 
             errors.emplace_back(rank, place + ": photo name \"" + name + "\" is not a plain name (letters, digits, _ and -)");
         else if (!std::filesystem::is_regular_file(std::filesystem::path(photos) / (name + ".png")))
             errors.emplace_back(rank, place + ": no photo \"" + name + "\" in " + photos);
+        // Players who cannot see the screen hear the photo's description instead.
+        if (PlainPhotoName(name) && !db.GetLocalization().HasKey("Photo." + name))
+            errors.emplace_back(rank, place + ": photo \"" + name + "\" has no description: add \"Photo." + name +
+                                          " = what it shows\" to a .loc file");
     }
     std::stable_sort(errors.begin(), errors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& e : errors) std::cerr << e.second << "\n";

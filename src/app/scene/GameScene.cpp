@@ -28,6 +28,8 @@
 #include "game/services/NotificationsManager.h"
 #include "game/services/PrivacyManager.h"
 #include "game/story/ReadingComfort.h"
+#include "game/ui/SelfVoicing.h"
+#include "platform/speech/SpeechOutput.h"
 #include "platform/desktop/DesktopMotion.h"
 #include "game/services/RemoteSettingsManager.h"
 #include "game/services/SocialServicesManager.h"
@@ -174,6 +176,9 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
         hub.readingComfort->SetDesktopReducedMotion(*env);
     else if (options.desktopMotion)
         hub.readingComfort->FollowDesktop(&platform::ReadDesktopReducedMotion);
+    if (options.desktopMotion) hub.readingComfort->FollowDesktopScreenReader(&platform::ScreenReaderRunning);
+    s.selfVoicing = AddManager<game::SelfVoicing>(managers, "SelfVoicing");
+    if (options.speech) s.selfVoicing->openOutput = &platform::OpenSpeechDispatcher;
     s.scriptMethods = AddManager<game::ArticyMethodsManager>(managers, "ArticyMethodsManager");
 
     // Chapters.

@@ -41,6 +41,7 @@ class ZodiridFSManager;
 class ZodiridPopupManager;
 class AdsManager;
 class RemoteSettingsManager;
+class SelfVoicing;
 }  // namespace game
 
 namespace app {
@@ -67,6 +68,8 @@ struct GameScene {
     std::function<void(std::function<void(std::optional<platform::LocalAccount>)> done)> openAccountSheet;
     game::AdsManager* ads = nullptr;
     game::RemoteSettingsManager* remoteSettings = nullptr;
+    // What the game says for a player who cannot see the screen (the speech log, reading aloud).
+    game::SelfVoicing* selfVoicing = nullptr;
     // The house ad panels (null without visuals or without house ads).
     class HouseAdView* houseAds = nullptr;
 
@@ -100,8 +103,12 @@ struct SceneOptions {
     // Reduced motion ("on"/"off") and a text size ("small" ... "largest") for this run (empty: stored).
     std::string reducedMotion;
     std::string textSize;
-    // Reduced motion follows the desktop's preference until the player chooses (off for tests).
+    // Reduced motion follows the desktop's preference until the player chooses (off for tests), and
+    // so does reading aloud follow the desktop's screen reader.
     bool desktopMotion = false;
+    // "Read aloud" may speak through the desktop's speech service (a window; off for tests and
+    // headless runs, whose speech goes only to the speech log).
+    bool speech = false;
     // The achievements table and language identifiers (scene data) and the services' addresses.
     ServicesConfig services;
     // The share button's frame grabber (empty: nothing to capture).

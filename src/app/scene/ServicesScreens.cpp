@@ -317,6 +317,8 @@ public:
     engine::TextLabel* chatSpeedValue = nullptr;
     engine::TextLabel* reducedMotionValue = nullptr;
     engine::TextLabel* textSizeValue = nullptr;
+    engine::TextLabel* readAloudValue = nullptr;
+    engine::TextLabel* sendWithTapValue = nullptr;
     struct AchievementRow {
         std::string key;
         std::string consoleId;
@@ -347,6 +349,14 @@ public:
         }
         if (textSizeValue && hub->readingComfort)
             Set(textSizeValue, game::StepOf(hub->readingComfort->GetTextSize()).locaKey);
+        if (readAloudValue && hub->readingComfort) {
+            const game::ReadingComfort& c = *hub->readingComfort;
+            Set(readAloudValue, !c.IsReadAloud()              ? "SettingsReadAloudOff"
+                                : c.ReadAloudFromDesktop()    ? "SettingsReadAloudScreenReader"
+                                                              : "SettingsReadAloudOn");
+        }
+        if (sendWithTapValue && hub->readingComfort)
+            Set(sendWithTapValue, hub->readingComfort->IsSendWithTap() ? "SettingsSwitchOn" : "SettingsSwitchOff");
         if (markLanguage && hub->localisationManager) {
             const std::string current = hub->localisationManager->CurrentLanguage();
             for (size_t i = 0; i < languages.size(); ++i)
@@ -433,6 +443,18 @@ void AddTextSizeRow(SettingsList& list, engine::TextLabel*& value, std::function
                       hub->readingComfort->SetTextSize(game::kTextSizeSteps[static_cast<size_t>(at)].size);
                       refresh();
                   });
+}
+
+// A switch row of the reading settings: a tap turns it over (`get`, `set` on the hub's settings).
+void AddComfortSwitchRow(SettingsList& list, const std::string& titleKey, engine::TextLabel*& value,
+                         bool (game::ReadingComfort::*get)() const, void (game::ReadingComfort::*set)(bool),
+                         std::function<void()> refresh) {
+    list.AddRow(titleKey, &value, [refresh, get, set] {
+        game::GameManager* hub = Hub();
+        if (!hub || !hub->readingComfort) return;
+        (hub->readingComfort->*set)(!(hub->readingComfort->*get)());
+        refresh();
+    });
 }
 
 game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, const SceneOptions& options,
@@ -535,6 +557,10 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
     AddChatSpeedRow(list, screen->chatSpeedValue, refresh);
     AddReducedMotionRow(list, screen->reducedMotionValue, refresh);
     AddTextSizeRow(list, screen->textSizeValue, refresh);
+    AddComfortSwitchRow(list, "SettingsReadAloud", screen->readAloudValue, &game::ReadingComfort::IsReadAloud,
+                        &game::ReadingComfort::SetReadAloud, refresh);
+    AddComfortSwitchRow(list, "SettingsSendWithTap", screen->sendWithTapValue, &game::ReadingComfort::IsSendWithTap,
+                        &game::ReadingComfort::SetSendWithTap, refresh);
     // achievements
     list.AddSection("SettingsSectionAchievements");
     list.AddRow("SettingsGameServices", &screen->signInValue, [refresh] {

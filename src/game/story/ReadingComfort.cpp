@@ -60,6 +60,8 @@ void ReadingComfort::Load(std::string path) {
     chatSpeed = storedChatSpeed = ChatSpeed::Normal;
     textSize = storedTextSize = TextSize::Default;
     reducedMotion.reset();
+    readAloud.reset();
+    sendWithTap = highContrast = false;
     if (file.empty() || !engine::Files::FileExists(file)) return;
     std::string error;
     std::optional<std::string> text = engine::Files::ReadAllText(file, &error);
@@ -99,6 +101,22 @@ void ReadingComfort::Load(std::string path) {
                                "preference is followed.",
                                it->dump(), file);
     }
+    if (auto it = j.find("readAloud"); it != j.end()) {
+        if (it->is_boolean())
+            readAloud = it->get<bool>();
+        else
+            engine::Log::Error("[Comfort] The read aloud {0} in \"{1}\" is not true or false: the desktop's "
+                               "screen reader is followed.",
+                               it->dump(), file);
+    }
+    for (auto [name, flag] : {std::pair<const char*, bool*>{"sendWithTap", &sendWithTap}, {"highContrast", &highContrast}})
+        if (auto it = j.find(name); it != j.end()) {
+            if (it->is_boolean())
+                *flag = it->get<bool>();
+            else
+                engine::Log::Error("[Comfort] The {0} {1} in \"{2}\" is not true or false: off is used.", name,
+                                   it->dump(), file);
+        }
     TextSizeFollower::ApplyAll(TextScale());
 }
 
@@ -141,10 +159,8 @@ void ReadingComfort::SetDesktopReducedMotion(bool on) {
     MotionMaybeChanged(before);
 }
 
-void ReadingComfort::FollowDesktop(std::function<std::optional<bool>()> reader) {
-    if (!reader) return;
+std::shared_ptr<ReadingComfort::DesktopRead> ReadingComfort::ReadOffFrame(std::function<std::optional<bool>()> reader) {
     auto state = std::make_shared<DesktopRead>();
-    desktopRead = state;
     // Detached: a desktop that never answers holds nothing up, not even quitting.
     std::thread([state, reader = std::move(reader)] {
         std::optional<bool> answer = reader();
@@ -152,20 +168,65 @@ void ReadingComfort::FollowDesktop(std::function<std::optional<bool>()> reader) 
         state->answer = answer;
         state->done = true;
     }).detach();
+    return state;
+}
+
+std::optional<bool> ReadingComfort::TakeAnswer(std::shared_ptr<DesktopRead>& read) {
+    if (!read) return std::nullopt;
+    std::optional<bool> answer;
+    {
+        std::lock_guard<std::mutex> lock(read->mutex);
+        if (!read->done) return std::nullopt;
+        answer = read->answer;
+    }
+    read.reset();
+    return answer;
+}
+
+void ReadingComfort::FollowDesktop(std::function<std::optional<bool>()> reader) {
+    if (reader) desktopRead = ReadOffFrame(std::move(reader));
+}
+
+void ReadingComfort::FollowDesktopScreenReader(std::function<std::optional<bool>()> reader) {
+    if (reader) screenReaderRead = ReadOffFrame(std::move(reader));
 }
 
 void ReadingComfort::Update() {
-    if (!desktopRead) return;
-    std::optional<bool> answer;
-    {
-        std::lock_guard<std::mutex> lock(desktopRead->mutex);
-        if (!desktopRead->done) return;
-        answer = desktopRead->answer;
+    if (std::optional<bool> answer = TakeAnswer(desktopRead)) {
+        engine::Log::Info("[Comfort] The desktop asks for {0}.", *answer ? "reduced motion" : "full motion");
+        SetDesktopReducedMotion(*answer);
     }
-    desktopRead.reset();
-    if (!answer) return;
-    engine::Log::Info("[Comfort] The desktop asks for {0}.", *answer ? "reduced motion" : "full motion");
-    SetDesktopReducedMotion(*answer);
+    if (std::optional<bool> answer = TakeAnswer(screenReaderRead)) {
+        if (*answer) engine::Log::Info("[Comfort] The desktop's screen reader runs: the game reads aloud.");
+        SetDesktopScreenReader(*answer);
+    }
+}
+
+void ReadingComfort::SetReadAloud(bool on) {
+    readAloud = on;
+    Save();
+    engine::Log::Info("[Comfort] Read aloud: {0}.", on ? "on" : "off");
+    onChanged.Invoke();
+}
+
+void ReadingComfort::SetDesktopScreenReader(bool on) {
+    const bool before = IsReadAloud();
+    desktopScreenReader = on;
+    if (IsReadAloud() != before) onChanged.Invoke();
+}
+
+void ReadingComfort::SetSendWithTap(bool on) {
+    sendWithTap = on;
+    Save();
+    engine::Log::Info("[Comfort] Send with a tap: {0}.", on ? "on" : "off");
+    onChanged.Invoke();
+}
+
+void ReadingComfort::SetHighContrast(bool on) {
+    highContrast = on;
+    Save();
+    engine::Log::Info("[Comfort] High contrast: {0}.", on ? "on" : "off");
+    onChanged.Invoke();
 }
 
 void ReadingComfort::SetTextSize(TextSize size) {
@@ -197,6 +258,15 @@ void ReadingComfort::Save() const {
         j["reducedMotion"] = *reducedMotion;
     else
         j.erase("reducedMotion");
+    if (readAloud)
+        j["readAloud"] = *readAloud;
+    else
+        j.erase("readAloud");
+    for (auto [name, flag] : {std::pair<const char*, bool>{"sendWithTap", sendWithTap}, {"highContrast", highContrast}})
+        if (flag)
+            j[name] = true;
+        else
+            j.erase(name);
     std::string bytes = j.dump(2) + "\n";
     auto r = engine::Files::ReplaceFileSafely(
         file, "", file + ".tmp",

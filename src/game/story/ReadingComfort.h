@@ -11,6 +11,11 @@
 //                desktop's preference (see DesktopMotion.h), else off.
 //   text size    "small", "default", "large", "largest": scales the bubbles' text and the labels
 //                that follow it (see TextSizeFollower.h); bubbles re-wrap at once.
+//   read aloud   the game speaks what happens (see SelfVoicing.h); until the player chooses, on
+//                while the desktop's screen reader runs, else off.
+//   send with a tap  every hold-to-confirm control confirms with a tap and a second tap on the
+//                same control instead of a hold (see HoldingButton.h).
+//   high contrast    the screen's colours at strong contrast (see Palettes.h).
 //
 // A missing file gives the defaults; an unreadable one gives the defaults, says so in the log and is
 // rewritten on the next change. Main thread only.
@@ -109,6 +114,21 @@ public:
     void OverrideTextSize(TextSize size);
     float TextScale() const { return StepOf(textSize).factor; }
 
+    // The player's choice, else whether the desktop's screen reader runs.
+    bool IsReadAloud() const { return readAloud.value_or(desktopScreenReader); }
+    bool ReadAloudFromDesktop() const { return !readAloud && desktopScreenReader; }
+    // Applies at once and writes the file.
+    void SetReadAloud(bool on);
+    // Whether the desktop's screen reader runs (counts while the player has not chosen).
+    void SetDesktopScreenReader(bool on);
+    // Asks `reader` whether the desktop's screen reader runs, as FollowDesktop does.
+    void FollowDesktopScreenReader(std::function<std::optional<bool>()> reader);
+
+    bool IsSendWithTap() const { return sendWithTap; }
+    void SetSendWithTap(bool on);
+    bool IsHighContrast() const { return highContrast; }
+    void SetHighContrast(bool on);
+
     engine::Event<> onChanged;
 
 protected:
@@ -117,6 +137,9 @@ protected:
 private:
     struct DesktopRead;
     void Save() const;
+    static std::shared_ptr<DesktopRead> ReadOffFrame(std::function<std::optional<bool>()> reader);
+    // The answer of a finished read (and the read dropped), nothing while it runs or without one.
+    static std::optional<bool> TakeAnswer(std::shared_ptr<DesktopRead>& read);
 
     std::string file;
     void MotionMaybeChanged(bool before);
@@ -129,6 +152,11 @@ private:
     std::optional<bool> motionOverride;   // this run's command line
     bool desktopReducedMotion = false;
     std::shared_ptr<DesktopRead> desktopRead;  // while the desktop's answer is awaited
+    std::shared_ptr<DesktopRead> screenReaderRead;
+    std::optional<bool> readAloud;  // the player's choice, as stored
+    bool desktopScreenReader = false;
+    bool sendWithTap = false;
+    bool highContrast = false;
     TextSize textSize = TextSize::Default;
 };
 

@@ -1,0 +1,122 @@
+// SpeechOutput; see SpeechOutput.h.
+#include "platform/speech/SpeechOutput.h"
+
+#include "engine/Log.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+
+// A platform without the client library's header (a browser) builds the silent form.
+#if __has_include(<speech-dispatcher/libspeechd.h>)
+#define ZODIRID_HAS_SPEECHD 1
+#include <dlfcn.h>
+#include <speech-dispatcher/libspeechd.h>
+#endif
+
+namespace platform {
+
+#ifdef ZODIRID_HAS_SPEECHD
+namespace {
+
+// The client library's calls this output makes, found in the library loaded at run time.
+struct SpeechdCalls {
+    decltype(&spd_open2) open = nullptr;
+    decltype(&spd_close) close = nullptr;
+    decltype(&spd_say) say = nullptr;
+    decltype(&spd_cancel) cancel = nullptr;
+    decltype(&spd_set_voice_rate) setRate = nullptr;
+    decltype(&spd_set_language) setLanguage = nullptr;
+
+    bool Load(void* library) {
+        open = reinterpret_cast<decltype(open)>(dlsym(library, "spd_open2"));
+        close = reinterpret_cast<decltype(close)>(dlsym(library, "spd_close"));
+        say = reinterpret_cast<decltype(say)>(dlsym(library, "spd_say"));
+        cancel = reinterpret_cast<decltype(cancel)>(dlsym(library, "spd_cancel"));
+        setRate = reinterpret_cast<decltype(setRate)>(dlsym(library, "spd_set_voice_rate"));
+        setLanguage = reinterpret_cast<decltype(setLanguage)>(dlsym(library, "spd_set_language"));
+        return open && close && say && cancel && setRate && setLanguage;
+    }
+};
+
+class SpeechDispatcherOutput final : public ISpeechOutput {
+public:
+    SpeechDispatcherOutput(void* library, SpeechdCalls calls, SPDConnection* connection)
+        : library(library), calls(calls), connection(connection) {}
+    ~SpeechDispatcherOutput() override {
+        calls.cancel(connection);
+        calls.close(connection);
+        dlclose(library);
+    }
+    void Say(const std::string& text, bool interrupt) override {
+        if (interrupt) calls.cancel(connection);
+        if (!text.empty()) calls.say(connection, SPD_TEXT, text.c_str());
+    }
+    void Stop() override { calls.cancel(connection); }
+    void SetRate(int rate) override { calls.setRate(connection, std::clamp(rate, -100, 100)); }
+    void SetLanguage(const std::string& language) override { calls.setLanguage(connection, language.c_str()); }
+
+private:
+    void* library;
+    SpeechdCalls calls;
+    SPDConnection* connection;
+};
+
+}  // namespace
+#endif
+
+std::unique_ptr<ISpeechOutput> OpenSpeechDispatcher() {
+#ifndef ZODIRID_HAS_SPEECHD
+    engine::Log::Info("[Speech] No speech service on this platform: reading aloud stays silent.");
+    return nullptr;
+#else
+    void* library = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        engine::Log::Info("[Speech] No speech-dispatcher client library: reading aloud stays silent.");
+        return nullptr;
+    }
+    SpeechdCalls calls;
+    if (!calls.Load(library)) {
+        engine::Log::Info("[Speech] The speech-dispatcher client library lacks a call: reading aloud stays silent.");
+        dlclose(library);
+        return nullptr;
+    }
+    char* error = nullptr;
+    SPDConnection* connection = calls.open("zodirid", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+    if (!connection) {
+        engine::Log::Info("[Speech] No speech daemon ({0}): reading aloud stays silent.",
+                          error ? std::string(error) : std::string("no answer"));
+        free(error);
+        dlclose(library);
+        return nullptr;
+    }
+    free(error);
+    engine::Log::Info("[Speech] Reading aloud through speech-dispatcher.");
+    return std::make_unique<SpeechDispatcherOutput>(library, calls, connection);
+#endif
+}
+
+std::optional<bool> ScreenReaderRunning() {
+    constexpr const char* kSchema = "org.gnome.desktop.a11y.applications";
+    constexpr const char* kKey = "screen-reader-enabled";
+    // Look the schema up first: creating settings for a schema that is not installed aborts.
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source) return std::nullopt;
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
+    if (!schema) return std::nullopt;
+    std::optional<bool> answer;
+    if (g_settings_schema_has_key(schema, kKey)) {
+        GSettingsSchemaKey* key = g_settings_schema_get_key(schema, kKey);
+        const bool boolean = g_variant_type_equal(g_settings_schema_key_get_value_type(key), G_VARIANT_TYPE_BOOLEAN);
+        g_settings_schema_key_unref(key);
+        if (boolean) {
+            GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+            answer = g_settings_get_boolean(settings, kKey);
+            g_object_unref(settings);
+        }
+    }
+    g_settings_schema_unref(schema);
+    return answer;
+}
+
+}  // namespace platform
