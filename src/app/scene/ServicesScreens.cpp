@@ -445,14 +445,13 @@ void AddTextSizeRow(SettingsList& list, engine::TextLabel*& value, std::function
                   });
 }
 
-// A switch row of the reading settings: a tap turns it over (`get`, `set` on the hub's settings).
+// A switch row of the reading settings: a tap turns it over (`flip` on the hub's settings).
 void AddComfortSwitchRow(SettingsList& list, const std::string& titleKey, engine::TextLabel*& value,
-                         bool (game::ReadingComfort::*get)() const, void (game::ReadingComfort::*set)(bool),
-                         std::function<void()> refresh) {
-    list.AddRow(titleKey, &value, [refresh, get, set] {
+                         std::function<void(game::ReadingComfort&)> flip, std::function<void()> refresh) {
+    list.AddRow(titleKey, &value, [refresh, flip] {
         game::GameManager* hub = Hub();
         if (!hub || !hub->readingComfort) return;
-        (hub->readingComfort->*set)(!(hub->readingComfort->*get)());
+        flip(*hub->readingComfort);
         refresh();
     });
 }
@@ -557,10 +556,10 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
     AddChatSpeedRow(list, screen->chatSpeedValue, refresh);
     AddReducedMotionRow(list, screen->reducedMotionValue, refresh);
     AddTextSizeRow(list, screen->textSizeValue, refresh);
-    AddComfortSwitchRow(list, "SettingsReadAloud", screen->readAloudValue, &game::ReadingComfort::IsReadAloud,
-                        &game::ReadingComfort::SetReadAloud, refresh);
-    AddComfortSwitchRow(list, "SettingsSendWithTap", screen->sendWithTapValue, &game::ReadingComfort::IsSendWithTap,
-                        &game::ReadingComfort::SetSendWithTap, refresh);
+    AddComfortSwitchRow(list, "SettingsReadAloud", screen->readAloudValue,
+                        [](game::ReadingComfort& c) { c.SetReadAloud(!c.IsReadAloud()); }, refresh);
+    AddComfortSwitchRow(list, "SettingsSendWithTap", screen->sendWithTapValue,
+                        [](game::ReadingComfort& c) { c.SetSendWithTap(!c.IsSendWithTap()); }, refresh);
     // achievements
     list.AddSection("SettingsSectionAchievements");
     list.AddRow("SettingsGameServices", &screen->signInValue, [refresh] {

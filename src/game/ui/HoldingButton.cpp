@@ -4,6 +4,9 @@
 #include "engine/ui/Geometry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTweens.h"
+#include "game/shell/GameManager.h"
+#include "game/story/ReadingComfort.h"
+#include "game/ui/SelfVoicing.h"
 
 namespace game {
 
@@ -68,6 +71,8 @@ void HoldingButton::Update() {
 }
 
 void HoldingButton::OnDisable() {
+    tapPressed = false;
+    Unmark();
     if (held && !fillingComplete) {
         held = false;
         followsPointer = false;
@@ -75,9 +80,43 @@ void HoldingButton::OnDisable() {
     }
 }
 
+bool HoldingButton::SendWithTap() {
+    GameManager* hub = GameManager::instance;
+    return hub && hub->readingComfort && hub->readingComfort->IsSendWithTap();
+}
+
 void HoldingButton::BeginFillingByPointer() {
+    if (SendWithTap()) {
+        tapPressed = !fillingComplete && interactable;
+        return;
+    }
     BeginFilling();
     followsPointer = held;
+}
+
+void HoldingButton::Tap() {
+    if (fillingComplete || !interactable) return;
+    if (marked) {
+        marked = false;
+        if (fillingBackground) fillingBackground->Rect().scale.x = 1.0f;
+        EndValidationFeedback();
+        return;
+    }
+    for (HoldingButton* other : SameParent())
+        if (other != this) other->Unmark();
+    marked = true;
+    fillingSequence.Rewind();
+    if (fillingBackground) fillingBackground->Rect().scale.x = 0.5f;
+    if (SelfVoicing* voice = SelfVoicing::Current()) voice->SpeakMarked(*this);
+}
+
+void HoldingButton::Unmark() {
+    if (!marked) return;
+    marked = false;
+    if (!fillingComplete) {
+        fillingSequence.Rewind();
+        if (fillingBackground) fillingBackground->Rect().scale.x = 0.0f;
+    }
 }
 
 void HoldingButton::BeginFilling() {
@@ -94,6 +133,14 @@ void HoldingButton::BeginFilling() {
 }
 
 void HoldingButton::StopFilling() {
+    if (tapPressed) {
+        // The release of a tap: it counts when it is on the button.
+        tapPressed = false;
+        const engine::RectF b = engine::GeometryOf(GetNode()).Bounds();
+        const engine::Vec2 at = engine::Input::Instance().PointerPosition();
+        if (at.x >= b.x && at.x <= b.x + b.width && at.y >= b.y && at.y <= b.y + b.height) Tap();
+        return;
+    }
     held = false;
     followsPointer = false;
     if (!fillingComplete) fillingSequence.PlayBackwards();
@@ -119,6 +166,7 @@ void HoldingButton::Reinit() {
     engine::Color* color = BarColor();
     if (color && SameColor(baseColor, kUncapturedBase)) baseColor = *color;
     fillingComplete = false;
+    marked = false;
     fillingSequence.Rewind();
     if (color && SameColor(*color, endAnimation)) *color = baseColor;
 }

@@ -6,6 +6,12 @@
 // a press of the pointer starts with BeginFillingByPointer, and that hold lets go as soon as the
 // pointer leaves the button or is released anywhere. Any hold lets go when the back key is pressed
 // or the button leaves the screen (its object deactivated).
+//
+// With the player's "Send with a tap" setting, a pointer press no longer fills the bar: a tap (press
+// and release on the button) marks the button (its bar half full, the voice says what a second tap
+// does, a premium response its price), and a second tap on the same button confirms it as a full bar
+// does. Marking a button unmarks the others; leaving the screen or being reset unmarks it. Callers
+// that fill the bar themselves (BeginFilling) are not affected.
 #pragma once
 
 #include "engine/Behaviour.h"
@@ -37,6 +43,12 @@ public:
     void StopFilling();
     // Whether a hold is under way (filling towards confirmation).
     bool IsHeld() const { return held; }
+    // "Send with a tap": the first tap marks the button, a second one on it confirms.
+    void Tap();
+    // Marked by a first tap, waiting for the second.
+    bool IsMarked() const { return marked; }
+    // The player's setting (the hub's reading settings; off without them).
+    static bool SendWithTap();
     void Reinit();
     void SetInteractable(bool interact);
     void EndValidationFeedback();
@@ -59,8 +71,11 @@ private:
     engine::Color* BarColor() const;
     void BuildFill();
     engine::Sequence feedback;
+    void Unmark();
     bool held = false;
     bool followsPointer = false;
+    bool marked = false;
+    bool tapPressed = false;  // a press of the pointer under "Send with a tap", until its release
 };
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "game/story/ResponseButtonTemplate.h"
 #include "game/story/Utilities.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/HoldingButton.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 #include "game/services/LocalisationManager.h"
@@ -254,6 +255,29 @@ void SelfVoicing::SpeakFocus(std::string_view label) {
     Say(label, true);
 }
 
+namespace {
+SelfVoicing*& CurrentVoice() {
+    static SelfVoicing* current = nullptr;
+    return current;
+}
+}  // namespace
+
+SelfVoicing* SelfVoicing::Current() {
+    return CurrentVoice();
+}
+
+SelfVoicing::~SelfVoicing() {
+    if (CurrentVoice() == this) CurrentVoice() = nullptr;
+}
+
+void SelfVoicing::SpeakMarked(const HoldingButton& button) {
+    const ResponseButtonTemplate* response = button.GetComponent<ResponseButtonTemplate>();
+    if (response && response->choicePrice > 0 && !response->AlreadyPaid())
+        Say(VoiceText("VoiceTapAgainToPay", "Tap again to pay {0} gold kisses", {std::to_string(response->choicePrice)}), true);
+    else
+        Say(VoiceText("VoiceTapAgain", "Tap again to send"), true);
+}
+
 void SelfVoicing::SpeakCountdown() {
     GameManager* hub = GameManager::instance;
     InterludeTemplate* interlude = hub && hub->chaptersManager ? hub->chaptersManager->interludeScreen : nullptr;
@@ -264,6 +288,7 @@ void SelfVoicing::SpeakCountdown() {
 // ---- watching the game ----
 
 void SelfVoicing::Start() {
+    CurrentVoice() = this;
     GameManager* hub = GameManager::instance;
     if (!hub || attached) return;
     attached = true;

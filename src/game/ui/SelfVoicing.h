@@ -42,6 +42,7 @@ struct Branch;
 namespace game {
 
 class NpcInfo;
+class HoldingButton;
 struct DialogueEntryLogged;
 struct ChapterEvent;
 enum class ChatSpeed;
@@ -69,6 +70,10 @@ public:
     void SpeakCountdown();
     // What a control the keyboard reached says (at once, cutting off what is being said).
     void SpeakFocus(std::string_view label);
+    // A first tap marked a hold control ("Send with a tap"): what the second tap does.
+    void SpeakMarked(const HoldingButton& button);
+    // The voice of the running game (the latest one started), or null.
+    static SelfVoicing* Current();
 
     // Rich text as a voice reads it: emoji by name, tags left out, runs of blanks as one space.
     static std::string Speakable(std::string_view richText);
@@ -88,6 +93,8 @@ public:
     // Seconds of speech estimated to wait in the voice (tests).
     float Backlog() const { return backlog; }
     bool Speaking() const { return output != nullptr && readingAloud; }
+
+    ~SelfVoicing() override;
 
 protected:
     void Start() override;

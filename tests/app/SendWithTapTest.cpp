@@ -1,0 +1,204 @@
+// "Send with a tap": the beginning of the starter story played with taps only, through the UI system
+// as a window gives them: every Zodirid answer, continue control, the name's submit control and
+// every response is sent by a tap and a second tap on the same control, and no control ever fills
+// by a hold. A first tap only marks a control (a premium response is not paid by it), a tap on
+// another control moves the mark, and a press that slides off before its release is no tap.
+#include "StarterSession.h"
+#include "app/GameSession.h"
+#include "engine/Files.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Geometry.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UiSystem.h"
+#include "game/chapters/ChaptersManager.h"
+#include "game/chapters/InterludeTemplate.h"
+#include "game/economy/HardCurrencyManager.h"
+#include "game/shell/GameManager.h"
+#include "game/story/ConversationManagerArticy.h"
+#include "game/story/NpcInfo.h"
+#include "game/story/ReadingComfort.h"
+#include "game/story/ResponseButtonTemplate.h"
+#include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/HoldingButton.h"
+#include "game/ui/InputValidation.h"
+#include "game/ui/ZodiridFSManager.h"
+#include "game/ui/ZodiridPopupManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+struct TapPlay {
+    TapPlay() {
+        std::filesystem::create_directories(apptest::FreshDataDir("data_send_with_tap"));
+        // The setting as the player left it.
+        std::ofstream(engine::Files::Combine(engine::Files::PersistentDataPath(), "reading_comfort.json"))
+            << R"({"sendWithTap": true})";
+        app::SessionSettings settings = apptest::StarterSettings();
+        settings.backgroundLoad = false;
+        session = std::make_unique<app::GameSession>(settings);
+        engine::Screen::SetSize(540, 960);
+        ui = std::make_unique<engine::UiSystem>(session->Loop());
+        EXPECT_TRUE(session->Begin()) << session->Error();
+        while (!game::GameManager::instance || !game::GameManager::instance->conversationManager) session->Step();
+    }
+    ~TapPlay() {
+        engine::Input::Instance().Reset();
+        ui.reset();
+        session.reset();
+    }
+    game::GameManager& Hub() { return *game::GameManager::instance; }
+
+    // Steps one frame and notes whether any hold control of the scene fills by a hold.
+    void Step() {
+        session->Step();
+        for (game::HoldingButton* h : session->Scene()->root->GetComponentsInChildren<game::HoldingButton>())
+            if (h->IsHeld()) ++holds;
+    }
+    void Run(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 30) Step();
+    }
+    // A press and release at the control's centre in the same frame, then a few frames.
+    void Tap(game::HoldingButton* hold) {
+        const engine::RectF b = engine::GeometryOf(hold->GetNode()).Bounds();
+        const engine::Vec2 centre{b.x + b.width / 2, b.y + b.height / 2};
+        engine::Input::Instance().PointerDown(centre);
+        engine::Input::Instance().PointerUp(centre);
+        Run(0.2);
+    }
+    // Taps the control until a tap marks it (a celebration over the screen takes the taps while it
+    // lasts, as it would a player's), then once more to send it.
+    void DoubleTap(game::HoldingButton* hold) {
+        if (hold->fillingComplete) {  // sent: the screen goes away
+            Run(0.2);
+            return;
+        }
+        for (int tries = 0; tries < 20 && !hold->IsMarked() && !hold->fillingComplete; ++tries) {
+            Tap(hold);
+            if (!hold->IsMarked()) Run(0.5);
+        }
+        EXPECT_TRUE(hold->IsMarked()) << "a first tap marks " << hold->GetNode()->Name();
+        EXPECT_FALSE(hold->fillingComplete) << "a first tap sends nothing";
+        Tap(hold);
+        ++sent;
+    }
+    static game::HoldingButton* HoldOf(game::ResponseButtonTemplate* b) {
+        return b ? b->GetComponent<game::HoldingButton>() : nullptr;
+    }
+    // The first free response (none locked or unpaid premium).
+    static game::ResponseButtonTemplate* FreeResponse(const std::vector<game::ResponseButtonTemplate*>& buttons) {
+        for (auto* b : buttons)
+            if (b && b->GetNode()->ActiveInHierarchy() && !b->choiceLocked && (b->choicePrice == 0 || b->AlreadyPaid()))
+                return b;
+        return nullptr;
+    }
+
+    // One move of a player who taps: true while there was something to do.
+    bool Act() {
+        game::ConversationManagerArticy& cm = *Hub().conversationManager;
+        game::ZodiridPopupTemplate* popup = cm.zodiridPopupManager->popupScreen;
+        if (popup && popup->IsWaitingForPlayer()) {
+            auto* free = FreeResponse(popup->currentResponses);
+            DoubleTap(free ? HoldOf(free) : popup->defaultContinueButton);
+            return true;
+        }
+        if (game::ZodiridFSTemplate* page = cm.zodiridFSManager->PageWaitingForPlayer()) {
+            if (!page->IntroFinished()) {
+                Run(0.1);
+                return true;
+            }
+            if (page->nameEntry && page->nameEntry->input) {
+                if (page->nameEntry->input->Text().empty()) {
+                    page->nameEntry->input->SetText("Robin");
+                    Run(0.5);
+                }
+                DoubleTap(page->nameEntry->GetComponent<game::HoldingButton>());
+                return true;
+            }
+            auto* free = FreeResponse(page->currentResponses);
+            DoubleTap(free ? HoldOf(free) : page->continueButton);
+            return true;
+        }
+        game::ConversationDisplayManager& screen = *Hub().conversationDisplayManager;
+        for (game::NpcInfo* npc : cm.npcsInfoArray) {
+            if (npc->currentResponsesArticy.empty() && !npc->mustBeSeenBeforeContinue) continue;
+            if (screen.currentConversationDisplayed != npc) {
+                screen.DisplayConversation(npc);
+                Run(1.0);
+                return true;
+            }
+            if (npc->currentResponsesArticy.empty()) continue;
+            if (screen.currentDisplayedResponses.empty() || !FreeResponse(screen.currentDisplayedResponses)) {
+                screen.ButtonResponseMenuClicked();
+                Run(1.5);
+            }
+            if (auto* free = FreeResponse(screen.currentDisplayedResponses)) {
+                DoubleTap(HoldOf(free));
+                Run(0.5);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<app::GameSession> session;
+    std::unique_ptr<engine::UiSystem> ui;
+    int holds = 0, sent = 0;
+};
+
+}  // namespace
+
+TEST(SendWithTap, TheBeginningPlaysToItsInterludeWithTapsAndNoHold) {
+    TapPlay play;
+    ASSERT_TRUE(play.Hub().readingComfort->IsSendWithTap()) << "the stored setting is read";
+    auto reached = [&] {
+        game::InterludeTemplate* interlude = play.Hub().chaptersManager->interludeScreen;
+        return interlude && interlude->IsInterludeActive();
+    };
+    for (int turn = 0; turn < 4000 && !reached(); ++turn)
+        if (!play.Act()) play.Run(0.5);
+    EXPECT_TRUE(reached()) << "the beginning reached its interlude";
+    EXPECT_GT(play.sent, 8) << "popups, the name and responses were all sent by taps";
+    EXPECT_EQ(play.holds, 0) << "no control ever filled by a hold";
+}
+
+TEST(SendWithTap, AFirstTapOnlyMarksAndASlidOffPressIsNoTap) {
+    TapPlay play;
+    game::ZodiridFSTemplate* page = nullptr;
+    for (int frame = 0; frame < 30 * 60 && !page; ++frame) {
+        play.Step();
+        page = play.Hub().conversationManager->zodiridFSManager->PageWaitingForPlayer();
+        if (page && !page->IntroFinished()) page = nullptr;
+    }
+    ASSERT_NE(page, nullptr) << "the welcome page waits";
+    ASSERT_GE(page->currentResponses.size(), 2u);
+    game::HoldingButton* first = TapPlay::HoldOf(page->currentResponses[0]);
+    game::HoldingButton* second = TapPlay::HoldOf(page->currentResponses[1]);
+
+    play.Tap(first);
+    EXPECT_TRUE(first->IsMarked());
+    play.Run(3.0);
+    EXPECT_FALSE(page->Answered()) << "a first tap sends nothing, however long one waits";
+    play.Tap(second);
+    EXPECT_FALSE(first->IsMarked()) << "a tap on another answer moves the mark";
+    EXPECT_TRUE(second->IsMarked());
+
+    // A press on the marked answer released off it is no tap.
+    const engine::RectF b = engine::GeometryOf(second->GetNode()).Bounds();
+    engine::Input::Instance().PointerDown({b.x + b.width / 2, b.y + b.height / 2});
+    play.Run(0.2);
+    engine::Input::Instance().PointerMove({b.x - 40, b.y - 40});
+    play.Run(0.2);
+    engine::Input::Instance().PointerUp({b.x - 40, b.y - 40});
+    play.Run(1.0);
+    EXPECT_FALSE(page->Answered()) << "a press slid off the answer sends nothing";
+    play.Tap(second);
+    play.Run(1.0);
+    EXPECT_TRUE(page->Answered()) << "the second tap on the marked answer sends it";
+    EXPECT_EQ(play.holds, 0);
+}
