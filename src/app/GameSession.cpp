@@ -22,6 +22,8 @@
 #include "game/shell/Launcher.h"
 #include "game/story/Utilities.h"
 #include "game/ui/SelfVoicing.h"
+#include "game/ui/KeyboardControls.h"
+#include "engine/ui/KeyboardNavigation.h"
 
 #include <chrono>
 #include <random>
@@ -107,6 +109,7 @@ void GameSession::PollMainSceneLoad() {
             if (scene->ads) transcript.AttachAds(*scene->ads);
             if (scene->chapters) transcript.AttachChapters(*scene->chapters);
         }
+        if (engine::KeyboardNavigation* keys = engine::KeyboardNavigation::Current()) game::UseKeyboardControls(*keys);
         if (speechLog.is_open() && scene->selfVoicing)
             scene->selfVoicing->speechLog = [this](const std::string& utterance) {
                 speechLog << utterance << '\n';

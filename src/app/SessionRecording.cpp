@@ -63,7 +63,7 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-constexpr std::array<std::pair<engine::Key, const char*>, 13> kKeys{{{engine::Key::Back, "back"},
+constexpr std::array<std::pair<engine::Key, const char*>, 14> kKeys{{{engine::Key::Back, "back"},
                                                                     {engine::Key::Return, "return"},
                                                                     {engine::Key::Backspace, "backspace"},
                                                                     {engine::Key::Delete, "delete"},
@@ -75,7 +75,8 @@ constexpr std::array<std::pair<engine::Key, const char*>, 13> kKeys{{{engine::Ke
                                                                     {engine::Key::Up, "up"},
                                                                     {engine::Key::Down, "down"},
                                                                     {engine::Key::Space, "space"},
-                                                                    {engine::Key::SelectAll, "selectall"}}};
+                                                                    {engine::Key::SelectAll, "selectall"},
+                                                                    {engine::Key::BackTab, "backtab"}}};
 
 std::string EventLine(const RecordedEvent& e) {
     const std::string frame = std::to_string(e.frame);

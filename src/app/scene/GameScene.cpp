@@ -29,6 +29,7 @@
 #include "game/services/PrivacyManager.h"
 #include "game/story/ReadingComfort.h"
 #include "game/ui/SelfVoicing.h"
+#include "game/ui/HighContrast.h"
 #include "platform/speech/SpeechOutput.h"
 #include "platform/desktop/DesktopMotion.h"
 #include "game/services/RemoteSettingsManager.h"
@@ -178,6 +179,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
         hub.readingComfort->FollowDesktop(&platform::ReadDesktopReducedMotion);
     if (options.desktopMotion) hub.readingComfort->FollowDesktopScreenReader(&platform::ScreenReaderRunning);
     s.selfVoicing = AddManager<game::SelfVoicing>(managers, "SelfVoicing");
+    s.root->AddComponent<game::HighContrastPainter>();
     if (options.speech) s.selfVoicing->openOutput = &platform::OpenSpeechDispatcher;
     s.scriptMethods = AddManager<game::ArticyMethodsManager>(managers, "ArticyMethodsManager");
 

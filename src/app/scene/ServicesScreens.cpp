@@ -319,6 +319,7 @@ public:
     engine::TextLabel* textSizeValue = nullptr;
     engine::TextLabel* readAloudValue = nullptr;
     engine::TextLabel* sendWithTapValue = nullptr;
+    engine::TextLabel* highContrastValue = nullptr;
     struct AchievementRow {
         std::string key;
         std::string consoleId;
@@ -357,6 +358,8 @@ public:
         }
         if (sendWithTapValue && hub->readingComfort)
             Set(sendWithTapValue, hub->readingComfort->IsSendWithTap() ? "SettingsSwitchOn" : "SettingsSwitchOff");
+        if (highContrastValue && hub->readingComfort)
+            Set(highContrastValue, hub->readingComfort->IsHighContrast() ? "SettingsSwitchOn" : "SettingsSwitchOff");
         if (markLanguage && hub->localisationManager) {
             const std::string current = hub->localisationManager->CurrentLanguage();
             for (size_t i = 0; i < languages.size(); ++i)
@@ -560,6 +563,8 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
                         [](game::ReadingComfort& c) { c.SetReadAloud(!c.IsReadAloud()); }, refresh);
     AddComfortSwitchRow(list, "SettingsSendWithTap", screen->sendWithTapValue,
                         [](game::ReadingComfort& c) { c.SetSendWithTap(!c.IsSendWithTap()); }, refresh);
+    AddComfortSwitchRow(list, "SettingsHighContrast", screen->highContrastValue,
+                        [](game::ReadingComfort& c) { c.SetHighContrast(!c.IsHighContrast()); }, refresh);
     // achievements
     list.AddSection("SettingsSectionAchievements");
     list.AddRow("SettingsGameServices", &screen->signInValue, [refresh] {

@@ -161,7 +161,7 @@ void Input::HandleEvent(const SDL_Event& e, int width, int height, float ratio) 
                     KeyDown(Key::End);
                     break;
                 case SDLK_TAB:
-                    KeyDown(Key::Tab);
+                    KeyDown(e.key.keysym.mod & KMOD_SHIFT ? Key::BackTab : Key::Tab);
                     break;
                 case SDLK_SPACE:
                     KeyDown(Key::Space);

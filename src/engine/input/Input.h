@@ -19,8 +19,8 @@
 
 namespace engine {
 
-// SelectAll: Ctrl+A (Cmd+A on a Mac keyboard).
-enum class Key { Back, Return, Backspace, Delete, Left, Right, Home, End, Tab, Up, Down, Space, SelectAll };
+// SelectAll: Ctrl+A (Cmd+A on a Mac keyboard). BackTab: Shift+Tab.
+enum class Key { Back, Return, Backspace, Delete, Left, Right, Home, End, Tab, Up, Down, Space, SelectAll, BackTab };
 
 struct PointerAction {
     enum class Kind { Down, Move, Up };

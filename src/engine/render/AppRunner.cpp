@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/UiSystem.h"
 
 #include <SDL2/SDL.h>
@@ -17,6 +18,7 @@ namespace engine {
 AppRunner::AppRunner(AppRunnerOptions o) : options(std::move(o)) {}
 
 AppRunner::~AppRunner() {
+    keys.reset();
     ui.reset();
     loop.reset();  // the scene goes before the renderer its labels hold textures in
     renderer.reset();
@@ -58,6 +60,7 @@ bool AppRunner::Start() {
     loop->AddPhaseHandler(FramePhase::Input, [this] { PollEvents(); });
     ui = std::make_unique<UiSystem>(*loop);
     ui->SetRenderer(renderer.get());
+    keys = std::make_unique<KeyboardNavigation>(*loop, *ui);
     loop->AddPhaseHandler(FramePhase::Render, [this] { AfterDraw(); });
     Time::SetTimeScale(options.timeScale);
     return true;

@@ -28,6 +28,7 @@ namespace engine {
 
 class Renderer;
 class UiSystem;
+class KeyboardNavigation;
 
 struct AppRunnerOptions {
     std::string title = "Zodirid";
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<FrameLoop> loop;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<UiSystem> ui;
+    std::unique_ptr<KeyboardNavigation> keys;  // keyboard-only play over the UI
     SDL_Window* window = nullptr;
     bool sdlStarted = false, quitting = false, paused = false;
     bool screenshotTaken = false, screenshotFailed = false;

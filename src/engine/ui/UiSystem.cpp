@@ -213,6 +213,7 @@ void UiSystem::Draw() {
         UiDrawContext ctx{renderer, canvas->ScaleFactor()};
         DrawNode(canvas->GetNode(), canvas->RootGeometry(), 1.0f, ctx);
     }
+    if (overlay) overlay(*renderer);
 }
 
 std::vector<RaycastHit> UiSystem::Raycast(Vec2 p) const {

@@ -17,6 +17,7 @@
 #include "engine/ui/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
     Color clearColor{0.94f, 0.95f, 0.97f, 1};
     // False skips drawing (a headless run draws only the frame it takes a picture of).
     bool drawEnabled = true;
+    // Drawn over every canvas at the end of each drawn frame (the keyboard's focus ring).
+    std::function<void(Renderer&)> overlay;
     float dragThreshold = 10;  // screen pixels
 
     // The hits under a screen point, topmost first: active graphics that are ray-cast targets,

@@ -97,9 +97,7 @@ void HoldingButton::BeginFillingByPointer() {
 void HoldingButton::Tap() {
     if (fillingComplete || !interactable) return;
     if (marked) {
-        marked = false;
-        if (fillingBackground) fillingBackground->Rect().scale.x = 1.0f;
-        EndValidationFeedback();
+        ConfirmNow();
         return;
     }
     for (HoldingButton* other : SameParent())
@@ -108,6 +106,14 @@ void HoldingButton::Tap() {
     fillingSequence.Rewind();
     if (fillingBackground) fillingBackground->Rect().scale.x = 0.5f;
     if (SelfVoicing* voice = SelfVoicing::Current()) voice->SpeakMarked(*this);
+}
+
+void HoldingButton::ConfirmNow() {
+    if (fillingComplete || !interactable) return;
+    marked = false;
+    held = false;
+    if (fillingBackground) fillingBackground->Rect().scale.x = 1.0f;
+    EndValidationFeedback();
 }
 
 void HoldingButton::Unmark() {

@@ -45,6 +45,8 @@ public:
     bool IsHeld() const { return held; }
     // "Send with a tap": the first tap marks the button, a second one on it confirms.
     void Tap();
+    // Confirms at once, as a full bar does (the keyboard's Enter).
+    void ConfirmNow();
     // Marked by a first tap, waiting for the second.
     bool IsMarked() const { return marked; }
     // The player's setting (the hub's reading settings; off without them).

@@ -273,9 +273,9 @@ SelfVoicing::~SelfVoicing() {
 void SelfVoicing::SpeakMarked(const HoldingButton& button) {
     const ResponseButtonTemplate* response = button.GetComponent<ResponseButtonTemplate>();
     if (response && response->choicePrice > 0 && !response->AlreadyPaid())
-        Say(VoiceText("VoiceTapAgainToPay", "Tap again to pay {0} gold kisses", {std::to_string(response->choicePrice)}), true);
+        Say(VoiceText("VoiceTapAgainToPay", "Once more to pay {0} gold kisses", {std::to_string(response->choicePrice)}), true);
     else
-        Say(VoiceText("VoiceTapAgain", "Tap again to send"), true);
+        Say(VoiceText("VoiceTapAgain", "Once more to send"), true);
 }
 
 void SelfVoicing::SpeakCountdown() {
