@@ -3,8 +3,7 @@
 // keyboard navigation as a window gives them. The focus order is the screen's reading order and
 // stays inside a popup or page while one is open; the focus ring is drawn around the focused control;
 // the voice says what the focus lands on.
-#include "StarterSession.h"
-#include "app/GameSession.h"
+#include "UiPlay.h"
 #include "engine/Files.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
@@ -44,33 +43,16 @@ engine::Node* FindNamed(engine::Node* root, std::string_view name) {
     return nullptr;
 }
 
-struct KeyPlay {
-    KeyPlay() {
-        apptest::FreshDataDir("data_keyboard_play");
-        app::SessionSettings settings = apptest::StarterSettings();
-        settings.backgroundLoad = false;
-        settings.speechLogFile = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/keyboard_play_speech.txt";
-        session = std::make_unique<app::GameSession>(settings);
-        engine::Screen::SetSize(540, 960);
-        ui = std::make_unique<engine::UiSystem>(session->Loop());
+struct KeyPlay : apptest::UiPlay {
+    KeyPlay()
+        : UiPlay("data_keyboard_play", [](const std::string&, app::SessionSettings& settings) {
+              settings.speechLogFile = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/keyboard_play_speech.txt";
+          }) {
         keys = std::make_unique<engine::KeyboardNavigation>(session->Loop(), *ui);
-        EXPECT_TRUE(session->Begin()) << session->Error();
-        while (!game::GameManager::instance || !game::GameManager::instance->conversationManager) session->Step();
+        Begin();
     }
-    ~KeyPlay() {
-        engine::Input::Instance().Reset();
-        keys.reset();
-        ui.reset();
-        session.reset();
-    }
-    game::GameManager& Hub() { return *game::GameManager::instance; }
-    void Run(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 30) {
-            session->Step();
-            for (game::HoldingButton* h : session->Scene()->root->GetComponentsInChildren<game::HoldingButton>())
-                if (h->IsHeld()) ++holds;
-        }
-    }
+    ~KeyPlay() override { keys.reset(); }
+
     void Press(engine::Key key) {
         engine::Input::Instance().KeyDown(key);
         Run(1.0 / 30);
@@ -89,10 +71,8 @@ struct KeyPlay {
         return true;
     }
     static engine::Node* FreeResponse(const std::vector<game::ResponseButtonTemplate*>& buttons) {
-        for (auto* b : buttons)
-            if (b && b->GetNode()->ActiveInHierarchy() && !b->choiceLocked && (b->choicePrice == 0 || b->AlreadyPaid()))
-                return b->GetNode();
-        return nullptr;
+        game::ResponseButtonTemplate* b = UiPlay::FreeResponse(buttons);
+        return b ? b->GetNode() : nullptr;
     }
 
     // One move of a keyboard player: true while there was something to do.
@@ -155,10 +135,8 @@ struct KeyPlay {
         return false;
     }
 
-    std::unique_ptr<app::GameSession> session;
-    std::unique_ptr<engine::UiSystem> ui;
     std::unique_ptr<engine::KeyboardNavigation> keys;
-    int holds = 0, acted = 0, keyPresses = 0;
+    int acted = 0, keyPresses = 0;
 };
 
 }  // namespace
@@ -166,25 +144,14 @@ struct KeyPlay {
 TEST(KeyboardPlay, TheBeginningPlaysToItsInterludeWithKeysAlone) {
     KeyPlay play;
     ASSERT_EQ(engine::KeyboardNavigation::Current(), play.keys.get());
-    auto reached = [&] {
-        game::InterludeTemplate* interlude = play.Hub().chaptersManager->interludeScreen;
-        return interlude && interlude->IsInterludeActive();
-    };
-    for (int turn = 0; turn < 3000 && !reached(); ++turn)
-        if (!play.Act()) play.Run(0.5);
-    EXPECT_TRUE(reached()) << "the beginning reached its interlude";
+    EXPECT_TRUE(play.PlayToInterlude([&] { return play.Act(); })) << "the beginning reached its interlude";
     EXPECT_GT(play.acted, 10) << "popups, pages, the name, threads, Reply and responses were all reached by Tab";
     EXPECT_EQ(play.holds, 0) << "Enter confirms without a hold";
 }
 
 TEST(KeyboardPlay, TheFocusOrderReadsTheScreenAndStaysInAnOpenPage) {
     KeyPlay play;
-    game::ZodiridFSTemplate* page = nullptr;
-    for (int frame = 0; frame < 30 * 60 && !page; ++frame) {
-        play.Run(1.0 / 30);
-        page = play.Hub().conversationManager->zodiridFSManager->PageWaitingForPlayer();
-        if (page && !page->IntroFinished()) page = nullptr;
-    }
+    game::ZodiridFSTemplate* page = play.WaitForPage();
     ASSERT_NE(page, nullptr) << "the welcome page waits";
     const std::vector<engine::Node*> order = play.keys->Reachable();
     ASSERT_GE(order.size(), 2u);

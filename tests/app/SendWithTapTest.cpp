@@ -3,8 +3,7 @@
 // every response is sent by a tap and a second tap on the same control, and no control ever fills
 // by a hold. A first tap only marks a control (a premium response is not paid by it), a tap on
 // another control moves the mark, and a press that slides off before its release is no tap.
-#include "StarterSession.h"
-#include "app/GameSession.h"
+#include "UiPlay.h"
 #include "engine/Files.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
@@ -33,36 +32,17 @@
 
 namespace {
 
-struct TapPlay {
-    TapPlay() {
-        std::filesystem::create_directories(apptest::FreshDataDir("data_send_with_tap"));
-        // The setting as the player left it.
-        std::ofstream(engine::Files::Combine(engine::Files::PersistentDataPath(), "reading_comfort.json"))
-            << R"({"sendWithTap": true})";
-        app::SessionSettings settings = apptest::StarterSettings();
-        settings.backgroundLoad = false;
-        session = std::make_unique<app::GameSession>(settings);
-        engine::Screen::SetSize(540, 960);
-        ui = std::make_unique<engine::UiSystem>(session->Loop());
-        EXPECT_TRUE(session->Begin()) << session->Error();
-        while (!game::GameManager::instance || !game::GameManager::instance->conversationManager) session->Step();
+struct TapPlay : apptest::UiPlay {
+    TapPlay()
+        : UiPlay("data_send_with_tap", [](const std::string& dataDir, app::SessionSettings&) {
+              // The setting as the player left it.
+              std::filesystem::create_directories(dataDir);
+              std::ofstream(engine::Files::Combine(dataDir, "reading_comfort.json")) << R"({"sendWithTap": true})";
+          }) {
+        Begin();
     }
-    ~TapPlay() {
-        engine::Input::Instance().Reset();
-        ui.reset();
-        session.reset();
-    }
-    game::GameManager& Hub() { return *game::GameManager::instance; }
+    void Step() { Run(1.0 / 30); }
 
-    // Steps one frame and notes whether any hold control of the scene fills by a hold.
-    void Step() {
-        session->Step();
-        for (game::HoldingButton* h : session->Scene()->root->GetComponentsInChildren<game::HoldingButton>())
-            if (h->IsHeld()) ++holds;
-    }
-    void Run(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 30) Step();
-    }
     // A press and release at the control's centre in the same frame, then a few frames.
     void Tap(game::HoldingButton* hold) {
         const engine::RectF b = engine::GeometryOf(hold->GetNode()).Bounds();
@@ -90,14 +70,6 @@ struct TapPlay {
     static game::HoldingButton* HoldOf(game::ResponseButtonTemplate* b) {
         return b ? b->GetComponent<game::HoldingButton>() : nullptr;
     }
-    // The first free response (none locked or unpaid premium).
-    static game::ResponseButtonTemplate* FreeResponse(const std::vector<game::ResponseButtonTemplate*>& buttons) {
-        for (auto* b : buttons)
-            if (b && b->GetNode()->ActiveInHierarchy() && !b->choiceLocked && (b->choicePrice == 0 || b->AlreadyPaid()))
-                return b;
-        return nullptr;
-    }
-
     // One move of a player who taps: true while there was something to do.
     bool Act() {
         game::ConversationManagerArticy& cm = *Hub().conversationManager;
@@ -146,9 +118,7 @@ struct TapPlay {
         return false;
     }
 
-    std::unique_ptr<app::GameSession> session;
-    std::unique_ptr<engine::UiSystem> ui;
-    int holds = 0, sent = 0;
+    int sent = 0;
 };
 
 }  // namespace
@@ -156,25 +126,14 @@ struct TapPlay {
 TEST(SendWithTap, TheBeginningPlaysToItsInterludeWithTapsAndNoHold) {
     TapPlay play;
     ASSERT_TRUE(play.Hub().readingComfort->IsSendWithTap()) << "the stored setting is read";
-    auto reached = [&] {
-        game::InterludeTemplate* interlude = play.Hub().chaptersManager->interludeScreen;
-        return interlude && interlude->IsInterludeActive();
-    };
-    for (int turn = 0; turn < 4000 && !reached(); ++turn)
-        if (!play.Act()) play.Run(0.5);
-    EXPECT_TRUE(reached()) << "the beginning reached its interlude";
+    EXPECT_TRUE(play.PlayToInterlude([&] { return play.Act(); })) << "the beginning reached its interlude";
     EXPECT_GT(play.sent, 8) << "popups, the name and responses were all sent by taps";
     EXPECT_EQ(play.holds, 0) << "no control ever filled by a hold";
 }
 
 TEST(SendWithTap, AFirstTapOnlyMarksAndASlidOffPressIsNoTap) {
     TapPlay play;
-    game::ZodiridFSTemplate* page = nullptr;
-    for (int frame = 0; frame < 30 * 60 && !page; ++frame) {
-        play.Step();
-        page = play.Hub().conversationManager->zodiridFSManager->PageWaitingForPlayer();
-        if (page && !page->IntroFinished()) page = nullptr;
-    }
+    game::ZodiridFSTemplate* page = play.WaitForPage();
     ASSERT_NE(page, nullptr) << "the welcome page waits";
     ASSERT_GE(page->currentResponses.size(), 2u);
     game::HoldingButton* first = TapPlay::HoldOf(page->currentResponses[0]);

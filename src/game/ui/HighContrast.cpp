@@ -25,7 +25,7 @@ const std::vector<ThemeColor>& HighContrastTheme() {
         {"screen", ColorFromHex(0xF3F4F8), ColorFromHex(0xFFFFFF), {}},
         {"card", ColorFromHex(0xFFFFFF), ColorFromHex(0xFFFFFF), {}},
         {"divider", ColorFromHex(0xE5E7EB), ColorFromHex(0x6B7280), {}},
-        {"field", ColorFromHex(0xEEF0F4), ColorFromHex(0xFFFFFF), {}},
+        {"field", ColorFromHex(0xEEF0F4), ColorFromHex(0xEEF0F4), {}},  // stays: it marks the field on white
         {"placeholder", ColorFromHex(0x9CA3AF), ColorFromHex(0x4B5563), {}},
         {"placeholderSoft", ColorFromHex(0xB0B5C6), ColorFromHex(0x4B5563), {}},
         {"softAccent", ColorFromHex(0xE8ECFE), ColorFromHex(0xFFFFFF), {}},

@@ -32,25 +32,31 @@ std::optional<bool> ReducedMotionFromEnvironment() {
     return on;
 }
 
-std::optional<bool> ReadDesktopReducedMotion() {
+std::optional<bool> ReadDesktopBoolean(const char* schemaId, const char* keyName) {
     // Look the schema up first: creating settings for a schema that is not installed aborts.
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source) return std::nullopt;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE);
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId, TRUE);
     if (!schema) return std::nullopt;
     std::optional<bool> answer;
-    if (g_settings_schema_has_key(schema, kAnimationsKey)) {
-        GSettingsSchemaKey* key = g_settings_schema_get_key(schema, kAnimationsKey);
+    if (g_settings_schema_has_key(schema, keyName)) {
+        GSettingsSchemaKey* key = g_settings_schema_get_key(schema, keyName);
         const bool boolean = g_variant_type_equal(g_settings_schema_key_get_value_type(key), G_VARIANT_TYPE_BOOLEAN);
         g_settings_schema_key_unref(key);
         if (boolean) {
             GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-            answer = !g_settings_get_boolean(settings, kAnimationsKey);
+            answer = g_settings_get_boolean(settings, keyName);
             g_object_unref(settings);
         }
     }
     g_settings_schema_unref(schema);
     return answer;
+}
+
+std::optional<bool> ReadDesktopReducedMotion() {
+    const std::optional<bool> animations = ReadDesktopBoolean(kInterfaceSchema, kAnimationsKey);
+    if (!animations) return std::nullopt;
+    return !*animations;
 }
 
 }  // namespace platform

@@ -23,6 +23,10 @@ std::optional<bool> ParseReducedMotionSwitch(std::string_view text);
 // warning in the log). Main thread.
 std::optional<bool> ReducedMotionFromEnvironment();
 
+// A boolean key of a desktop settings schema (GSettings), nothing when the schema or the key is not
+// installed or the key is not a boolean. Any thread; logs nothing.
+std::optional<bool> ReadDesktopBoolean(const char* schema, const char* key);
+
 // The desktop's interface setting: true, it asks for reduced motion; false, it does not; nothing,
 // it cannot say. Any thread; logs nothing.
 std::optional<bool> ReadDesktopReducedMotion();

@@ -3,7 +3,7 @@
 
 #include "engine/Log.h"
 
-#include <gio/gio.h>
+#include "platform/desktop/DesktopMotion.h"
 
 #include <algorithm>
 
@@ -97,26 +97,7 @@ std::unique_ptr<ISpeechOutput> OpenSpeechDispatcher() {
 }
 
 std::optional<bool> ScreenReaderRunning() {
-    constexpr const char* kSchema = "org.gnome.desktop.a11y.applications";
-    constexpr const char* kKey = "screen-reader-enabled";
-    // Look the schema up first: creating settings for a schema that is not installed aborts.
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source) return std::nullopt;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
-    if (!schema) return std::nullopt;
-    std::optional<bool> answer;
-    if (g_settings_schema_has_key(schema, kKey)) {
-        GSettingsSchemaKey* key = g_settings_schema_get_key(schema, kKey);
-        const bool boolean = g_variant_type_equal(g_settings_schema_key_get_value_type(key), G_VARIANT_TYPE_BOOLEAN);
-        g_settings_schema_key_unref(key);
-        if (boolean) {
-            GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-            answer = g_settings_get_boolean(settings, kKey);
-            g_object_unref(settings);
-        }
-    }
-    g_settings_schema_unref(schema);
-    return answer;
+    return ReadDesktopBoolean("org.gnome.desktop.a11y.applications", "screen-reader-enabled");
 }
 
 }  // namespace platform
