@@ -94,7 +94,7 @@ MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color d
                 const game::UiTextKey* caption, float height = 150, bool captionSetByOwner = false) {
     MenuRow row;
     row.node = parent->AddChild(name);
-    AddLayout(row.node, -1, height);
+    GrowWithTextSize(AddLayout(row.node, -1, height));
     auto* bg = AddImage(row.node, "ui/white", Color::Clear());
     row.node->AddComponent<engine::OpacityGroup>();
     Node* disc_ = Anchored(row.node->AddChild("Icon"), {0, 0.5f}, {96, 96}, {44, 0});
@@ -108,7 +108,7 @@ MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color d
     tr.pivot = {0, 0.5f};
     tr.sizeDelta = {-400, 0};
     tr.anchoredPosition = {176, caption ? -4.0f : 0.0f};
-    row.title = AddUiText(titleNode, title, 42, kInk, true);
+    row.title = FollowTextSize(AddUiText(titleNode, title, 42, kInk, true));
     row.title->style.wrap = false;
     if (caption) {
         Node* captionNode = row.node->AddChild("Caption");
@@ -118,8 +118,8 @@ MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color d
         cr.pivot = {0, 0.5f};
         cr.sizeDelta = {-220, 0};
         cr.anchoredPosition = {176, 8};
-        row.caption = captionSetByOwner ? AddText(captionNode, game::UiText(*caption), 30, kMuted)
-                                        : AddUiText(captionNode, *caption, 30, kMuted);
+        row.caption = FollowTextSize(captionSetByOwner ? AddText(captionNode, game::UiText(*caption), 30, kMuted)
+                                                       : AddUiText(captionNode, *caption, 30, kMuted));
         row.caption->style.wrap = false;
     }
     row.right = Anchored(row.node->AddChild("Right"), {1, 0.5f}, {220, 70}, {-36, 0});

@@ -65,6 +65,11 @@ engine::TextLabel* FollowTextSize(engine::TextLabel* label) {
     return label;
 }
 
+engine::LayoutElement* GrowWithTextSize(engine::LayoutElement* element) {
+    if (element) element->GetNode()->AddComponent<game::TextSizeFollower>()->Grow(element);
+    return element;
+}
+
 engine::LayoutElement* AddLayout(Node* n, float prefW, float prefH, float flexW, float flexH) {
     auto* le = n->AddComponent<engine::LayoutElement>();
     le->preferredWidth = prefW;

@@ -51,6 +51,8 @@ engine::TextLabel* AddText(Node* n, const std::string& text, float size, Color c
                            engine::TextAlignment align = engine::TextAlignment::Left);
 // Makes `label` follow the player's text size (its current size is the designed one); returns it.
 engine::TextLabel* FollowTextSize(engine::TextLabel* label);
+// Grows the element's preferred height with the player's larger text sizes (rows of menus and settings).
+engine::LayoutElement* GrowWithTextSize(engine::LayoutElement* element);
 // Sizes a layout group gives the node (-1: not set).
 engine::LayoutElement* AddLayout(Node* n, float prefW = -1, float prefH = -1, float flexW = -1, float flexH = -1);
 // A column whose children take its width and (with `controlHeight`) their preferred heights.

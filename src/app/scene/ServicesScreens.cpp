@@ -120,9 +120,9 @@ game::GameManager* Hub() {
 
 Node* SettingsList::AddSection(const std::string& titleKey) {
     Node* n = content->AddChild("Section_" + titleKey);
-    AddLayout(n, -1, 96);
+    GrowWithTextSize(AddLayout(n, -1, 96));
     Node* text = Stretch(n->AddChild("Title"), 56, 8, 56, 0);
-    auto* label = AddText(text, 32, kMuted, true);
+    auto* label = FollowTextSize(AddText(text, 32, kMuted, true));
     label->verticalAlignment = engine::TextLabel::VerticalAlignment::Bottom;
     Localized(label, titleKey);
     return n;
@@ -130,15 +130,15 @@ Node* SettingsList::AddSection(const std::string& titleKey) {
 
 Node* SettingsList::AddRow(const std::string& titleKey, engine::TextLabel** value, std::function<void()> onTap) {
     Node* n = content->AddChild("Row_" + titleKey);
-    AddLayout(n, -1, 128);
+    GrowWithTextSize(AddLayout(n, -1, 128));
     auto* bg = AddImage(n, "ui/white", kCard);
     Node* title = Stretch(n->AddChild("Title"), 56, 0, 420, 0);
-    auto* titleLabel = AddText(title, 40, kInk);
+    auto* titleLabel = FollowTextSize(AddText(title, 40, kInk));
     titleLabel->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
     Localized(titleLabel, titleKey);
     if (value) {
         Node* v = Stretch(n->AddChild("Value"), 520, 0, 56, 0);
-        *value = AddText(v, 36, onTap ? kAccent : kMuted, onTap != nullptr, engine::TextAlignment::Right);
+        *value = FollowTextSize(AddText(v, 36, onTap ? kAccent : kMuted, onTap != nullptr, engine::TextAlignment::Right));
         (*value)->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
     }
     Node* line = n->AddChild("Divider");

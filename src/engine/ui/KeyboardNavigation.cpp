@@ -76,6 +76,27 @@ KeyboardNavigation* KeyboardNavigation::Current() {
     return current;
 }
 
+// What covers the control's centre, when it is something other than the control's own scroll
+// view and covers less than half of `view` (a strip the content can scroll clear of).
+const Node* KeyboardNavigation::Cover(Node* node, const RectF& view) const {
+    const std::vector<RaycastHit> hits = ui.Raycast(Centre(GeometryOf(node).Bounds()));
+    if (hits.empty() || IsUnder(hits.front().node, node)) return nullptr;
+    auto* scroll = node->GetComponentInParent<ScrollRect>();
+    if (scroll && IsUnder(hits.front().node, scroll->GetNode())) return nullptr;
+    // The strip: the outermost node over the centre that is wide but short of half the view's height.
+    const Node* strip = nullptr;
+    for (const Node* n = hits.front().node; n; n = n->Parent()) {
+        const RectF b = GeometryOf(n).Bounds();
+        if (b.height >= view.height / 2) break;
+        if (b.width >= view.width / 2) strip = n;
+    }
+    return strip;
+}
+
+bool KeyboardNavigation::PartlyCovered(Node* node, const RectF& view) const {
+    return Cover(node, view) != nullptr;
+}
+
 bool KeyboardNavigation::IsReachable(Node* node) const {
     const RectF bounds = GeometryOf(node).Bounds();
     if (bounds.width <= 0 || bounds.height <= 0) return false;
@@ -92,9 +113,10 @@ bool KeyboardNavigation::IsReachable(Node* node) const {
         // Scrolled out of its scroll view: reachable when the scroll view is (it scrolls to it).
         auto* scroll = node->GetComponentInParent<ScrollRect>();
         if (!scroll) return false;
+        // So is one under a strip over part of the scroll view (a banner): it scrolls clear of it.
         Node* view = scroll->viewport ? scroll->viewport : scroll->GetNode();
         const RectF viewBounds = GeometryOf(view).Bounds();
-        if (Inside(centre, viewBounds)) return false;
+        if (Inside(centre, viewBounds) && !PartlyCovered(node, viewBounds)) return false;
         const std::vector<RaycastHit> hits = ui.Raycast(Centre(viewBounds));
         return !hits.empty() && IsUnder(hits.front().node, scroll->GetNode());
     }
@@ -194,13 +216,13 @@ void KeyboardNavigation::ScrollIntoView(Node* node) {
     const RectF r = GeometryOf(node).Bounds();
     const float travel = content.height - view.height;
     if (travel <= 1) return;
-    const float margin = 12;
-    float move = 0;  // screen pixels the content moves down (positive: shows what is above)
-    if (r.y + r.height > view.y + view.height) move = -(r.y + r.height + margin - (view.y + view.height));
-    else if (r.y < view.y) move = view.y - r.y + margin;
-    if (move == 0) return;
+    // Out of the view, or under a strip over it: the control comes to the middle of the view, clear
+    // of banners and bars at its edges.
+    const bool inside = r.y >= view.y && r.y + r.height <= view.y + view.height;
+    if (inside && !Cover(node, view)) return;
+    const float up = (view.y + view.height / 2) - (r.y + r.height / 2);  // how far the content moves up
     // The content moves up as the normalised position falls (0 = its bottom at the bottom).
-    const float p = scroll->VerticalNormalizedPosition() - move / travel;
+    const float p = scroll->VerticalNormalizedPosition() - up / travel;
     scroll->StopMovement();
     scroll->SetVerticalNormalizedPosition(std::clamp(p, 0.0f, 1.0f));
 }

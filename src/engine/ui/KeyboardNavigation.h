@@ -21,6 +21,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ui/Geometry.h"
 
 #include <functional>
 #include <optional>
@@ -70,6 +71,8 @@ public:
 
 private:
     bool IsReachable(Node* node) const;
+    const Node* Cover(Node* node, const RectF& view) const;
+    bool PartlyCovered(Node* node, const RectF& view) const;
     void ScrollIntoView(Node* node);
 
     FrameLoop& loop;

@@ -22,13 +22,13 @@ const std::vector<ThemeColor>& HighContrastTheme() {
         {"muted", ColorFromHex(0x6B7280), ColorFromHex(0x374151), {}},
         {"accent", ColorFromHex(0x4F6DF5), ColorFromHex(0x1E3A8A), {}},
         {"accentDeep", ColorFromHex(0x3B4FC4), ColorFromHex(0x1E3A8A), {}},
-        {"screen", ColorFromHex(0xF3F4F8), ColorFromHex(0xFFFFFF), {}},
+        {"screen", ColorFromHex(0xF3F4F8), ColorFromHex(0xF3F4F8), {}},  // grounds keep the screens' structure
         {"card", ColorFromHex(0xFFFFFF), ColorFromHex(0xFFFFFF), {}},
         {"divider", ColorFromHex(0xE5E7EB), ColorFromHex(0x6B7280), {}},
         {"field", ColorFromHex(0xEEF0F4), ColorFromHex(0xEEF0F4), {}},  // stays: it marks the field on white
         {"placeholder", ColorFromHex(0x9CA3AF), ColorFromHex(0x4B5563), {}},
         {"placeholderSoft", ColorFromHex(0xB0B5C6), ColorFromHex(0x4B5563), {}},
-        {"softAccent", ColorFromHex(0xE8ECFE), ColorFromHex(0xFFFFFF), {}},
+        {"softAccent", ColorFromHex(0xE8ECFE), ColorFromHex(0xE8ECFE), {}},
         {"gold", ColorFromHex(0xB7791F), ColorFromHex(0x7A4F0A), {}},
         {"thoughtText", ColorFromHex(0x5B4B8A), ColorFromHex(0x2E1F5E), {}},
         {"narrationText", ColorFromHex(0x7C4A03), ColorFromHex(0x4A2C00), {}},
@@ -45,7 +45,7 @@ const std::vector<ThemeColor>& HighContrastTheme() {
         {"zodiridSoft", ColorFromHex(0xEFEAFE), ColorFromHex(0xEFEAFE), {}},
         {"white", ColorFromHex(0xFFFFFF), ColorFromHex(0xFFFFFF), {}},
         // the interlude's night page
-        {"night", ColorFromHex(0x141A33), ColorFromHex(0x000000), {}},
+        {"night", ColorFromHex(0x141A33), ColorFromHex(0x141A33), {}},  // the moon's crescent is cut in it
         {"nightText", ColorFromHex(0xF5F3FF), ColorFromHex(0xFFFFFF), {}},
         {"nightMuted", ColorFromHex(0xB8B5D6), ColorFromHex(0xE4E2F5), {}},
         {"nightGold", ColorFromHex(0xE0A93B), ColorFromHex(0xF4C762), {}},

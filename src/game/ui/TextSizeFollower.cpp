@@ -1,6 +1,7 @@
 // TextSizeFollower; see TextSizeFollower.h.
 #include "game/ui/TextSizeFollower.h"
 
+#include "engine/ui/Graphic.h"
 #include "engine/ui/TextLabel.h"
 #include "game/story/ReadingComfort.h"
 
@@ -33,7 +34,17 @@ void TextSizeFollower::Follow(engine::TextLabel* followed) {
     Apply(TextScale());
 }
 
+void TextSizeFollower::Grow(engine::LayoutElement* element) {
+    grown = element;
+    designedHeight = element ? element->preferredHeight : 0;
+    Apply(TextScale());
+}
+
 void TextSizeFollower::Apply(float scale) {
+    if (grown && designedHeight > 0) {
+        const float height = designedHeight * std::max(1.0f, scale);
+        if (grown->preferredHeight != height) grown->preferredHeight = height;
+    }
     if (!label || designedSize <= 0) return;
     const float size = designedSize * scale;
     // Unchanged sizes leave the label's layout cache alone.

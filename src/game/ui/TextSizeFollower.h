@@ -9,6 +9,7 @@
 
 namespace engine {
 class TextLabel;
+class LayoutElement;
 }
 
 namespace game {
@@ -20,6 +21,9 @@ public:
 
     // Follows `label` from now on; its current font size is the designed one.
     void Follow(engine::TextLabel* label);
+    // Also grows `element`'s preferred height with larger text (its current one is the designed
+    // one; smaller text keeps it): a row of a menu or the settings that must hold its words.
+    void Grow(engine::LayoutElement* element);
     // Sets the label's size for `scale` (1 = the designed size).
     void Apply(float scale);
     float DesignedSize() const { return designedSize; }
@@ -33,6 +37,8 @@ protected:
 private:
     engine::TextLabel* label = nullptr;
     float designedSize = 0;
+    engine::LayoutElement* grown = nullptr;
+    float designedHeight = 0;
 };
 
 }  // namespace game
