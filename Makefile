@@ -1,13 +1,19 @@
 # Zodirid: the two commands that do the whole set-up on a fresh Debian 12 machine:
 #   make play   installs what is missing, builds and runs the game
 #   make test   installs what is missing, builds with sanitizers and runs every test
+# and for the web build (WebAssembly, played in a phone's browser):
+#   make web        builds build-web/page (the libraries first, from Debian's source packages)
+#   make serve-web  serves it on http://127.0.0.1:$(PORT)/
+#   make test-web   plays it in Chromium in a phone's emulation
 JOBS   ?= $(shell nproc)
 BUILD  ?= build
 TBUILD ?= build-test
 FBUILD ?= build-fuzz
+WBUILD ?= build-web
+PORT   ?= 18400
 ARGS   ?=
 
-.PHONY: all deps build play test soak bench fuzz coverage clean format
+.PHONY: all deps build play test soak bench fuzz coverage clean format web serve-web test-web
 
 all: build
 
@@ -66,8 +72,26 @@ fuzz: deps
 	  echo "== $$n"; $$f -max_total_time=$(SECONDS_PER_TARGET) -rss_limit_mb=1024 -timeout=10 \
 	  $(FBUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
+# The web build: emscripten with the libraries of scripts/web-deps.sh, and storyc built for this machine
+# (in $(BUILD)) to compile the story.
+web: deps
+	./scripts/web-deps.sh $(WBUILD)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZODIRID_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target storyc
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WBUILD) -DCMAKE_BUILD_TYPE=Release \
+	      -DZODIRID_WEB_PREFIX=$(abspath $(WBUILD))/deps/prefix -DZODIRID_HOST_STORYC=$(abspath $(BUILD))/tools/storyc/storyc
+	NODE_PATH=/usr/share/nodejs cmake --build $(WBUILD) -j $(JOBS)
+
+serve-web:
+	./web/serve.py --port $(PORT) --dir $(WBUILD)/page
+
+# The browser test: puppeteer-core (npm) drives Debian's chromium; it never downloads a browser.
+test-web: web
+	cd tests/web && npm install --no-audit --no-fund --loglevel=error
+	node tests/web/browser-test.mjs $(WBUILD)/page
+
 format:
 	find src tests tools bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TBUILD) $(FBUILD)
+	rm -rf $(BUILD) $(TBUILD) $(FBUILD) $(WBUILD)

@@ -38,5 +38,10 @@ foreach(lib SDL2_ttf SDL2_image SDL2_mixer)
   endif()
 endforeach()
 
+# FreeType reads compressed fonts with zlib, which its imported target leaves out.
+if(TARGET Freetype::Freetype)
+  set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES "${ZODIRID_WEB_PREFIX}/lib/libz.a")
+endif()
+
 add_executable(storyc IMPORTED GLOBAL)
 set_target_properties(storyc PROPERTIES IMPORTED_LOCATION "${ZODIRID_HOST_STORYC}")

@@ -108,6 +108,14 @@ int RunGame(const AppOptions& options) {
     // On a simulated clock frames do not wait for a worker: the story loads on the main thread, so
     // game time does not run on while it loads.
     if (options.headless) settings.backgroundLoad = false;
+#ifdef __EMSCRIPTEN__
+    // In the browser: no worker threads (saves are written on the frame and the story loads on it; the
+    // page's storage keeps them, see web/page.js), no local cloud folder, no desktop settings to follow.
+    game::SaveLoad::SetWriteOnWorker(false);
+    settings.backgroundLoad = false;
+    settings.desktopMotion = false;
+    if (options.cloudDir.empty()) settings.cloudDir.clear();
+#endif
     if (options.headless && options.screenshotFile.empty()) {
         settings.manualClock = true;
         return RunSessionToEnd(settings);
@@ -122,13 +130,17 @@ int RunGame(const AppOptions& options) {
     runnerOptions.width = options.windowWidth;
     runnerOptions.height = options.windowHeight;
     runnerOptions.frameClock = !options.recordFile.empty();
-    engine::AppRunner runner(runnerOptions);
+    // On the heap: in the browser the page runs the loop after this function's frame is gone (see
+    // AppRunner::Run), so the two must outlive it there.
+    auto runnerOwned = std::make_unique<engine::AppRunner>(runnerOptions);
+    engine::AppRunner& runner = *runnerOwned;
     if (!runner.Start()) return 1;
 
     engine::Renderer* renderer = &runner.GetRenderer();
     settings.captureScreen = [renderer](const std::string& path) { return renderer->SavePng(path); };
     settings.copyToClipboard = [](const std::string& text) { return engine::SetClipboardText(text); };
-    GameSession session(settings, &runner.Loop());
+    auto sessionOwned = std::make_unique<GameSession>(settings, &runner.Loop());
+    GameSession& session = *sessionOwned;
     if (!session.Begin()) {
         std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
         return 1;
@@ -140,6 +152,11 @@ int RunGame(const AppOptions& options) {
     runner.onResumed.AddListener([&session] { session.Resume(); });
     runner.onQuitting.AddListener([&session] { session.Quit(); });
     runner.onResized.AddListener([&session](int w, int h) { session.RecordResize(w, h); });
+#ifdef __EMSCRIPTEN__
+    // They live as long as the page.
+    sessionOwned.release();
+    runnerOwned.release();
+#endif
     int code = runner.Run();
     runner.Loop().RemovePhaseHandler(watch);
     if (!session.Error().empty()) {

@@ -241,7 +241,7 @@ bool GameSession::BeginRecording() {
     std::shared_ptr<platform::IWebRequests> inner = internetClock;
     if (!inner) {
         engine::FrameLoop* frameLoop = loop;
-        inner = std::make_shared<platform::CurlWebRequests>(
+        inner = platform::MakeWebRequests(
             [frameLoop](std::function<void()> action) { frameLoop->Queue().Post(std::move(action)); });
     }
     game::UTime::SetWebRequests(std::make_shared<RecordingWebRequests>(

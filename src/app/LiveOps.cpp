@@ -13,7 +13,7 @@ namespace app {
 
 ShutdownableWebRequests::ShutdownableWebRequests(engine::FrameLoop& loop, platform::WebRequestOptions options) {
     engine::FrameLoop* target = &loop;
-    curl = std::make_unique<platform::CurlWebRequests>(
+    curl = platform::MakeWebRequests(
         [target](std::function<void()> action) { target->Queue().Post(std::move(action)); }, options);
 }
 

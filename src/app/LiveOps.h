@@ -16,7 +16,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/analytics/AnalyticsSink.h"
 #include "platform/remoteconfig/RemoteConfig.h"
-#include "platform/web/WebRequests.h"
+#include "platform/web/PlatformWebRequests.h"
 
 namespace engine {
 class FrameLoop;
@@ -50,7 +50,7 @@ struct LiveOpsServices {
     std::shared_ptr<platform::IWebRequests> web;
 };
 
-// The web requests of the live services: libcurl posting to `loop`'s queue, until Shutdown.
+// The web requests of the live services: the platform's (MakeWebRequests) posting to `loop`'s queue, until Shutdown.
 class ShutdownableWebRequests final : public platform::IWebRequests {
 public:
     ShutdownableWebRequests(engine::FrameLoop& loop, platform::WebRequestOptions options);
@@ -59,7 +59,7 @@ public:
     void Shutdown();
 
 private:
-    std::unique_ptr<platform::CurlWebRequests> curl;
+    std::unique_ptr<platform::IWebRequests> curl;
 };
 
 LiveOpsServices MakeLiveOpsServices(const LiveOpsSettings& settings, engine::FrameLoop& loop);

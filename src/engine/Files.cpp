@@ -13,6 +13,10 @@
 
 #include <fmt/format.h>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/browser/BrowserPage.h"
+#endif
+
 namespace engine {
 
 namespace {
@@ -301,6 +305,9 @@ FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view ba
     step(SafeWriteStep::DirectoryFlushed);
     if (backupReplaced) step(SafeWriteStep::BackupFlushed);
 
+#ifdef __EMSCRIPTEN__
+    browser::FilesWritten();
+#endif
     if (!problems.empty()) {
         std::string message = fmt::format("'{0}' was written, but ", target);
         for (size_t i = 0; i < problems.size(); ++i) message += (i ? "; " : "") + problems[i];

@@ -32,6 +32,7 @@
 #include "game/ui/HighContrast.h"
 #include "platform/speech/SpeechOutput.h"
 #include "platform/desktop/DesktopMotion.h"
+#include "platform/web/PlatformWebRequests.h"
 #include "game/services/RemoteSettingsManager.h"
 #include "game/services/SocialServicesManager.h"
 #include "game/services/SoundManager.h"
@@ -123,7 +124,7 @@ void BuildNotificationServices(game::NotificationsManager& manager, const SceneO
     std::unique_ptr<platform::IWebRequests> web;
     if (!push.inboxUrl.empty()) {
         engine::MainThreadQueue* queue = engine::FrameLoop::Current() ? &engine::FrameLoop::Current()->Queue() : nullptr;
-        web = std::make_unique<platform::CurlWebRequests>([queue](std::function<void()> action) {
+        web = platform::MakeWebRequests([queue](std::function<void()> action) {
             if (queue) queue->Post(std::move(action));
         });
         push.web = web.get();

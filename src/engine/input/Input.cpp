@@ -113,15 +113,24 @@ void Input::HandleEvent(const SDL_Event& e, int width, int height, float ratio) 
             break;
         }
         case SDL_FINGERDOWN:
+            if (touchActive) break;
             touchActive = true;
+            pointingFinger = e.tfinger.fingerId;
             PointerDown({e.tfinger.x * width, height - e.tfinger.y * height});
             break;
         case SDL_FINGERMOTION:
+            if (!touchActive || e.tfinger.fingerId != pointingFinger) break;
             PointerMove({e.tfinger.x * width, height - e.tfinger.y * height});
             break;
         case SDL_FINGERUP:
+            if (!touchActive || e.tfinger.fingerId != pointingFinger) break;
             PointerUp({e.tfinger.x * width, height - e.tfinger.y * height});
             touchActive = false;
+            break;
+        case SDL_MULTIGESTURE:
+            // Two fingers spreading or closing zoom as the wheel does (dDist: the change of their spread,
+            // in parts of the screen's diagonal).
+            if (e.mgesture.numFingers == 2 && e.mgesture.dDist != 0) Wheel(e.mgesture.dDist * 40.0f);
             break;
         case SDL_TEXTINPUT:
             Type(e.text.text);

@@ -102,6 +102,7 @@ private:
     std::string typed;
     bool fedHeld = false;
     bool touchActive = false;  // a finger is down: ignore the mouse events SDL synthesises from it
+    int64_t pointingFinger = 0;  // the finger that points; the others only pinch
     std::function<void(const FedInput&)> feedObserver;
     void Observe(const FedInput& event) {
         if (feedObserver) feedObserver(event);

@@ -13,6 +13,12 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/browser/BrowserPage.h"
+
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 AppRunner::AppRunner(AppRunnerOptions o) : options(std::move(o)) {}
@@ -131,6 +137,11 @@ void AppRunner::PollEvents() {
                 break;
         }
     }
+#ifdef __EMSCRIPTEN__
+    // The page's real text input sits across the middle of the screen while a field has the focus.
+    const int cssW = static_cast<int>(winW / ratio), cssH = static_cast<int>(winH / ratio);
+    browser::FollowTextInput(0, cssH / 2 - 24, cssW, 48);
+#endif
 }
 
 void AppRunner::AfterDraw() {
@@ -151,6 +162,27 @@ void AppRunner::StepFrame() {
 
 int AppRunner::Run() {
     if (!loop) return 1;
+#ifdef __EMSCRIPTEN__
+    // In the browser the page runs the loop: on each animation frame, a frame of ours once its tick has
+    // come (the display may refresh faster than the target rate). This call does not return, and what
+    // is on the stack above it (the runner, the session) lives as long as the page.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* r = static_cast<AppRunner*>(self);
+            static double next = 0;
+            const double frame = 1.0 / std::max(1, Time::TargetFrameRate());
+            const double now = r->clock->Now();
+            if (now < next - frame * 0.25) return;
+            next = now - next > frame ? now + frame : next + frame;
+            r->StepFrame();
+            if (r->quitting || r->loop->QuitRequested()) {
+                if (!r->quitting) r->onQuitting.Invoke();
+                emscripten_cancel_main_loop();
+            }
+        },
+        this, 0, 1);
+    return 0;
+#endif
     double next = clock->Now();
     bool first = true;
     while (!quitting && !loop->QuitRequested()) {

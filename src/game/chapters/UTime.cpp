@@ -6,6 +6,7 @@
 #include "engine/Files.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
+#include "platform/web/PlatformWebRequests.h"
 
 namespace game {
 
@@ -95,7 +96,7 @@ UTime& UTime::Instance() {
         if (injectedWeb) {
             runner->web = injectedWeb;
         } else {
-            runner->web = std::make_shared<platform::CurlWebRequests>([](std::function<void()> action) {
+            runner->web = platform::MakeWebRequests([](std::function<void()> action) {
                 if (engine::FrameLoop* loop = engine::FrameLoop::Current()) loop->Queue().Post(std::move(action));
             });
         }

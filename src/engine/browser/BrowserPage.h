@@ -1,0 +1,12 @@
+// The engine's calls to the page around the web build (web/page.js); browser builds only.
+#pragma once
+
+namespace engine::browser {
+
+// Each frame: when a text field has started or stopped text input, the page focuses or blurs its real
+// input (placed at the given CSS pixels), so the phone's keyboard comes up or goes.
+void FollowTextInput(int x, int y, int w, int h);
+// A file of the data directory was written: the page writes the data directory to its storage soon.
+void FilesWritten();
+
+}  // namespace engine::browser
