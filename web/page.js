@@ -17,6 +17,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     '--window-height', String(Math.max(240, Math.round(window.innerHeight)))];
   new URLSearchParams(location.search).forEach(function (value, key) {
     if (ALLOWED.indexOf(key) >= 0) args.push('--' + key, value);
+    // The tests' frozen starter story, packed beside the game's own.
+    if (key === 'story' && value === 'starter') args.push('--story', '/starter/story.json', '--config', '/starter/game.json');
   });
   Module.arguments = args;
   Module.print = function (text) { console.log(text); };
@@ -94,6 +96,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     } else {
       input.blur();
       input.value = ''; typed = '';
+      input.style.left = input.style.top = '0px';
+      input.style.width = input.style.height = '1px';
     }
   };
 

@@ -259,7 +259,13 @@ FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view ba
     if (rotate && !linkPath.empty() && FileExists(targetPath)) {
         if (::unlink(linkPath.c_str()) != 0 && errno != ENOENT)
             outcome.notes.push_back(fmt::format("Could not remove the stale '{0}': {1}", linkPath, ErrnoText(errno)));
-        if (::link(targetPath.c_str(), linkPath.c_str()) == 0) {
+#ifdef __EMSCRIPTEN__
+        // The browser's file system has no hard links: a flushed copy is the second name there.
+        const bool linked = CopyFlushed(targetPath, linkPath).empty();
+#else
+        const bool linked = ::link(targetPath.c_str(), linkPath.c_str()) == 0;
+#endif
+        if (linked) {
             haveLink = true;
         } else {
             const int linkErr = errno;

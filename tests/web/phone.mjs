@@ -3,11 +3,12 @@
 // page's file system.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import zlib from 'node:zlib';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-export const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
+export const ROOT = process.env.ZODIRID_ROOT || path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
 
 // The browser: $CHROMIUM, else chromium on PATH.
 export function chromiumPath() {
@@ -82,11 +83,7 @@ export async function tap(cdp, x, y) {
 // A finger held still for `ms`.
 export async function hold(cdp, x, y, ms = 900) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [touchPoint(x, y)] });
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    await sleep(100);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [touchPoint(x, y)] });
-  }
+  await sleep(ms);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
@@ -170,4 +167,63 @@ export function chatLog(save) {
   for (const [who, c] of Object.entries(convs))
     for (const e of c.ChatLog || []) out.push(`${who}:${e.TechName ?? e.techName ?? JSON.stringify(e)}`);
   return out;
+}
+
+// A screenshot as pixels: { width, height, rgb(x, y) } (CSS pixels times the device pixel ratio).
+export async function pixels(page) {
+  const png = Buffer.from(await page.screenshot({ type: 'png' }));
+  return decodePng(png);
+}
+
+// Non-interlaced 8-bit RGB or RGBA PNG, as Chromium writes them.
+export function decodePng(png) {
+  let i = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (i < png.length) {
+    const len = png.readUInt32BE(i), type = png.toString('ascii', i + 4, i + 8);
+    const data = png.subarray(i + 8, i + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('PNG not read: not 8-bit or interlaced');
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (!channels) throw new Error(`PNG colour type ${data[9]} not read`);
+    } else if (type === 'IDAT') idat.push(data);
+    i += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let v = row[x];
+      if (f === 1) v += a; else if (f === 2) v += b; else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c; }
+      out[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, rgb: (x, y) => { const o = y * stride + x * channels; return [out[o], out[o + 1], out[o + 2]]; } };
+}
+
+// The centre (CSS pixels) of the lowest band of rows where more than `share` of the row has `color`
+// (within `tol`); null when none. Buttons of one colour are found this way, without knowing the layout.
+export function findBand(img, color, { share = 0.5, tol = 6, dpr = 3, from = 0, to = 1 } = {}) {
+  const near = (p) => Math.abs(p[0] - color[0]) <= tol && Math.abs(p[1] - color[1]) <= tol && Math.abs(p[2] - color[2]) <= tol;
+  const bands = [];
+  let start = -1, xs = 0, xe = 0;
+  for (let y = Math.floor(img.height * from); y < Math.floor(img.height * to); y += 3) {
+    let n = 0, first = -1, last = -1;
+    for (let x = 0; x < img.width; x += 3) if (near(img.rgb(x, y))) { n++; if (first < 0) first = x; last = x; }
+    const hit = n * 3 > img.width * share;
+    if (hit && start < 0) { start = y; xs = first; xe = last; }
+    if (!hit && start >= 0) { bands.push({ y0: start, y1: y, x0: xs, x1: xe }); start = -1; }
+  }
+  if (start >= 0) bands.push({ y0: start, y1: img.height, x0: xs, x1: xe });
+  const tall = bands.filter((b) => b.y1 - b.y0 >= 8 * dpr);
+  if (!tall.length) return null;
+  const b = tall[tall.length - 1];
+  return { x: (b.x0 + b.x1) / 2 / dpr, y: (b.y0 + b.y1) / 2 / dpr, bands: tall.map((t) => ({ y: (t.y0 + t.y1) / 2 / dpr, h: (t.y1 - t.y0) / dpr })) };
 }

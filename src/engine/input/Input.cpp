@@ -113,7 +113,9 @@ void Input::HandleEvent(const SDL_Event& e, int width, int height, float ratio) 
             break;
         }
         case SDL_FINGERDOWN:
-            if (touchActive) break;
+            // A second finger only pinches; a finger alone on the screen points (even when the lift of
+            // the one before never came).
+            if (touchActive && SDL_GetNumTouchFingers(e.tfinger.touchId) > 1) break;
             touchActive = true;
             pointingFinger = e.tfinger.fingerId;
             PointerDown({e.tfinger.x * width, height - e.tfinger.y * height});

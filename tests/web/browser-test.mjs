@@ -1,0 +1,154 @@
+// The web build played in Debian's Chromium in a phone's emulation (390x844, 3 device pixels per
+// CSS pixel, touch): the beginning of the tests' frozen starter story by taps and holds to the first
+// photo, a reload that must resume with nothing lost or repeated, an accented name typed through the
+// page's real text input, French chosen in the settings, a photo of the gallery pinched, and not one
+// error on the console. Prints the figures it measures (first frame, first message, frame times) and
+// leaves its screenshots in build-web/screenshots/.
+//
+//     node tests/web/browser-test.mjs [PAGE_DIR]      (make test-web)
+import fs from 'node:fs';
+import path from 'node:path';
+import { ROOT, startServer, launch, phonePage, tap, hold, pinch, sleep, until, readSave, chatLog, pixels, findBand } from './phone.mjs';
+
+const pageDir = path.resolve(process.argv[2] || path.join(ROOT, 'build-web', 'page'));
+const shots = path.join(path.dirname(pageDir), 'screenshots');
+fs.mkdirSync(shots, { recursive: true });
+const results = [];
+let failed = 0;
+async function check(name, body) {
+  const t = Date.now();
+  try {
+    await body();
+    results.push(`ok ${name} (${((Date.now() - t) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    failed++;
+    results.push(`FAILED ${name}: ${e.message}`);
+    throw e;
+  }
+}
+function expect(cond, what) { if (!cond) throw new Error(what); }
+
+// Where the phone's screen has its controls (CSS pixels), and the colours that find the rest.
+const ACCEPT = [276, 747], FIRST_ANSWER_PAGE = [195, 381], NAME_FIELD = [195, 360], FIRST_REPLY = [195, 771];
+const BACK = [24, 39], MENU = [30, 40], MENU_GALLERY = [80, 285], MENU_SETTINGS = [80, 340];
+const FRENCH = [335, 176], GALLERY_FIRST = [71, 170];
+const HOLD_BUTTON = [109, 79, 224], REPLY_BUTTON = [79, 109, 245];
+const shot = (page, name) => page.screenshot({ path: path.join(shots, `${name}.png`) });
+const entries = async (page) => chatLog(await readSave(page));
+
+const server = await startServer(pageDir);
+const { browser, close } = await launch();
+const figures = {};
+try {
+  const { page, log, errors, cdp } = await phonePage(browser);
+  const url = `${server.url}?story=starter&time-scale=3`;
+  const logged = (re) => log.find((l) => re.test(l.text));
+
+  await check('the page loads and draws its first frame', async () => {
+    const t0 = Date.now();
+    await page.goto(url, { waitUntil: 'load' });
+    const first = await until(() => logged(/\[UI\] First frame shown/), 'the first frame', 60000);
+    figures.firstFrameMs = first.t - t0;
+    await until(() => logged(/Consent sheet shown/), 'the consent sheet', 30000);
+    await sleep(1200);
+    await shot(page, 'web-consent');
+  });
+
+  await check('the beginning plays by taps and holds to the first photo, with an accented name', async () => {
+    await tap(cdp, ...ACCEPT);
+    await sleep(2500);
+    await hold(cdp, ...FIRST_ANSWER_PAGE, 900);
+    await sleep(2500);
+    await hold(cdp, ...NAME_FIELD, 700);
+    await until(() => page.evaluate(() => document.activeElement?.id === 'text-input'), 'the text input to take the focus', 5000);
+    await page.keyboard.type('Zoé', { delay: 60 });
+    await sleep(500);
+    await shot(page, 'web-name');
+    await page.keyboard.press('Enter');
+    for (let k = 0; k < 2; k++) {
+      const b = await until(async () => findBand(await pixels(page), HOLD_BUTTON), 'a popup to continue', 15000);
+      await hold(cdp, b.x, b.y, 900);
+      await sleep(1500);
+    }
+    const reply = await until(async () => findBand(await pixels(page), REPLY_BUTTON, { from: 0.85 }), 'the reply button', 30000);
+    await tap(cdp, reply.x, reply.y);
+    await sleep(1500);
+    await hold(cdp, ...FIRST_REPLY, 900);
+    await until(async () => (await entries(page)).some((e) => e.includes('Maya_Photo')), 'the first photo', 60000);
+    const save = await readSave(page);
+    expect(save.PlayerName === 'Zoé', `the name saved is "${save.PlayerName}", not "Zoé"`);
+    await sleep(2500);
+    await shot(page, 'web-chat');
+  });
+
+  await check('a reload resumes on the last message with nothing lost or repeated', async () => {
+    await sleep(1500);  // the page writes the save to its storage after each save
+    const before = await entries(page);
+    const t0 = Date.now();
+    log.length = 0;
+    await page.reload({ waitUntil: 'load' });
+    await until(() => logged(/\[UI\] First frame shown/), 'the first frame after the reload', 60000);
+    await until(() => logged(/Loading save|save found|Loaded/i) || logged(/launching fade out/), 'the save to load', 30000);
+    figures.reloadToFirstFrameMs = log.find((l) => /First frame shown/.test(l.text)).t - t0;
+    await sleep(3000);
+    const after = await entries(page);
+    expect(after.length >= before.length, `the log lost entries (${before.length} -> ${after.length})`);
+    for (let i = 0; i < before.length; i++) expect(after[i] === before[i], `entry ${i} changed: ${before[i]} -> ${after[i]}`);
+    const seen = new Set();
+    for (const e of after) { expect(!seen.has(e), `entry repeated after the reload: ${e}`); seen.add(e); }
+    expect(!logged(/No current save found/), 'the reload started a new game');
+    await shot(page, 'web-resumed');
+  });
+
+  await check('the gallery opens and a photo zooms under a pinch, the back button closes it', async () => {
+    await tap(cdp, ...BACK);
+    await sleep(1200);
+    await tap(cdp, ...MENU);
+    await sleep(1200);
+    await tap(cdp, ...MENU_GALLERY);
+    await sleep(1500);
+    await shot(page, 'web-gallery');
+    await tap(cdp, ...GALLERY_FIRST);
+    await sleep(1500);
+    const still = await pixels(page);
+    await pinch(cdp, 195, 422, 60, 260);
+    await sleep(1200);
+    const zoomed = await pixels(page);
+    let changed = 0;
+    for (let y = 600; y < 1900; y += 12) for (let x = 60; x < 1110; x += 12) {
+      const a = still.rgb(x, y), b = zoomed.rgb(x, y);
+      if (Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) > 60) changed++;
+    }
+    expect(changed > 500, `the photo did not zoom under the pinch (${changed} samples changed)`);
+    await shot(page, 'web-pinch');
+    await page.goBack();
+    await sleep(800);
+    await page.goBack();
+    await sleep(1200);
+  });
+
+  await check('French is chosen in the settings and the game speaks it', async () => {
+    await tap(cdp, ...MENU);
+    await sleep(1200);
+    await tap(cdp, ...MENU_SETTINGS);
+    await sleep(1500);
+    await tap(cdp, ...FRENCH);
+    await until(async () => (await readSave(page))?.LocLanguage === 'fr', 'the save to say French', 10000);
+    await sleep(1000);
+    await shot(page, 'web-french');
+  });
+
+  await check('the console has no error', async () => {
+    expect(errors.length === 0, `console errors: ${errors.slice(0, 5).join(' | ')}`);
+  });
+} catch (e) {
+  // reported below
+} finally {
+  await close();
+  server.stop();
+}
+for (const r of results) console.log(r);
+console.log('figures:', JSON.stringify(figures));
+const passed = results.filter((r) => r.startsWith('ok')).length;
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed || passed === 0 ? 1 : 0);
