@@ -1,5 +1,10 @@
 #include "app/Autoplay.h"
 
+#include "app/ScreenOffers.h"
+#include "engine/ui/Selectable.h"
+#include "game/story/ResponseBarElement.h"
+#include "game/story/ResponseBarStates.h"
+
 #include "dialogue/Database.h"
 #include "dialogue/Features.h"
 #include "dialogue/Objects.h"
@@ -26,6 +31,8 @@
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 #include "game/ui/SaveProblemPanel.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <vector>
@@ -156,6 +163,9 @@ void Autoplay::Update() {
     }
     if (!hub || !hub->gameLoadedAndStarted || !hub->conversationManager) return;
     game::ConversationManagerArticy& conversations = *hub->conversationManager;
+    const std::vector<ScreenOffer> offers = OffersOnScreen(*hub, backToList);
+    WatchForLockOut(*hub, offers);
+    if (LockedOut()) return;
     if (WatchShownAd(*hub)) return;
     // A gallery the bot opened is looked at and closed before anything else (an interlude reached
     // meanwhile would otherwise stay hidden under it).
@@ -164,26 +174,20 @@ void Autoplay::Update() {
     ConsiderSkip();
     if (HandleInterlude()) return;
     if (pendingThread) {
-        // The reply menu is open: the bot reads the responses, then confirms the one it picked.
-        pendingTimer -= engine::Time::DeltaTime();
-        if (pendingTimer > 0.0f) return;
-        game::NpcInfo* thread = pendingThread;
-        pendingThread = nullptr;
-        for (const dialogue::Branch& b : thread->currentResponsesArticy)
-            if (b.Target == pendingBranch.Target) {
-                ++responsesChosen;
-                const dialogue::Branch chosen = b;
-                Confirm(*thread, chosen);
-                return;
-            }
-        return;
+        // A response is picked: the bot opens its thread, taps Reply once it shows, reads the
+        // responses, then holds the one it picked.
+        if (ContinuePendingAnswer(*hub)) return;
     }
     if (AnswerZodirid()) return;
     if (VisitGallery()) return;
 
+    // Only what the screen offers counts: a thread's responses the screen does not show cannot be
+    // answered by a player either.
     std::vector<game::NpcInfo*> withResponses, waitingToBeSeen;
     for (game::NpcInfo* npc : conversations.npcsInfoArray) {
-        if (!npc->currentResponsesArticy.empty()) withResponses.push_back(npc);
+        const bool offered = std::any_of(offers.begin(), offers.end(),
+                                         [npc](const ScreenOffer& offer) { return offer.thread == npc; });
+        if (offered) withResponses.push_back(npc);
         if (npc->mustBeSeenBeforeContinue) waitingToBeSeen.push_back(npc);
     }
     if (withResponses.empty() && waitingToBeSeen.empty()) {
@@ -195,23 +199,123 @@ void Autoplay::Update() {
     if (timer > 0.0f) return;
     timer = -1.0f;
 
-    game::ConversationDisplayManager* screen = hub->conversationDisplayManager;
     if (!waitingToBeSeen.empty()) {
-        if (screen) screen->DisplayConversation(waitingToBeSeen.front());
+        TapThread(*waitingToBeSeen.front());
         return;
     }
+    if (withResponses.empty()) return;
     game::NpcInfo* thread = withResponses[std::uniform_int_distribution<size_t>(0, withResponses.size() - 1)(random)];
-    dialogue::Branch chosen = PickResponse(thread->currentResponsesArticy);
-    if (screen) {
-        if (screen->currentConversationDisplayed != thread) screen->DisplayConversation(thread);
-        screen->ButtonResponseMenuClicked();
-        pendingThread = thread;
-        pendingBranch = chosen;
-        pendingTimer = menuReadingTime;
+    pendingThread = thread;
+    pendingBranch = PickResponse(thread->currentResponsesArticy);
+    pendingStep = PendingStep::OpenThread;
+    pendingTimer = menuReadingTime;
+    ContinuePendingAnswer(*hub);
+}
+
+// ---- answering through the screen ----
+
+namespace {
+
+game::ConversationDisplayManager* Screen() {
+    game::GameManager* hub = game::GameManager::instance;
+    return hub ? hub->conversationDisplayManager : nullptr;
+}
+
+bool Tap(engine::Button* button) {
+    if (!button || !button->GetNode()->ActiveInHierarchy() || !button->IsInteractable()) return false;
+    button->onClick.Invoke();
+    return true;
+}
+
+// The Reply button of the open thread, when the bar shows it.
+engine::Button* ReplyButton() {
+    game::ConversationDisplayManager* screen = Screen();
+    game::ResponseBarStates* bar = screen ? screen->responseBar : nullptr;
+    if (!bar || bar->currentResponseBarState != game::ResponseBarState::ResponseAvailable || !bar->respAvailEle)
+        return nullptr;
+    return bar->respAvailEle->GetNode()->GetComponentInChildren<engine::Button>();
+}
+
+bool MenuOpen(const game::ConversationDisplayManager& screen, const game::NpcInfo& thread) {
+    return screen.currentConversationDisplayed == &thread && screen.responseBar &&
+           screen.responseBar->currentResponseBarState == game::ResponseBarState::ResponseOpen;
+}
+
+}  // namespace
+
+bool Autoplay::TapThread(game::NpcInfo& thread) {
+    if (Tap(thread.button ? thread.button->GetComponent<engine::Button>() : nullptr)) return true;
+    // On a narrow screen the list is behind the open thread: back to it first.
+    Tap(backToList);
+    return false;
+}
+
+bool Autoplay::ContinuePendingAnswer(game::GameManager& hub) {
+    game::NpcInfo* thread = pendingThread;
+    const auto stillOffered = [&] {
+        return std::any_of(thread->currentResponsesArticy.begin(), thread->currentResponsesArticy.end(),
+                           [&](const dialogue::Branch& b) { return b.Target == pendingBranch.Target; });
+    };
+    game::ConversationDisplayManager* screen = hub.conversationDisplayManager;
+    if (!screen || !stillOffered()) {
+        pendingThread = nullptr;
+        return false;
+    }
+    switch (pendingStep) {
+        case PendingStep::OpenThread:
+            if (screen->currentConversationDisplayed != thread && !TapThread(*thread)) return true;
+            pendingStep = PendingStep::TapReply;
+            [[fallthrough]];
+        case PendingStep::TapReply:
+            // The bar shows Reply once the thread is on screen (after its fade); on a narrow screen
+            // showing the list, the thread's button brings it. A menu open already is read as it is.
+            if (!MenuOpen(*screen, *thread) && !Tap(ReplyButton())) {
+                if (thread->button && thread->button->ActiveInHierarchy()) TapThread(*thread);
+                return true;
+            }
+            pendingStep = PendingStep::Read;
+            pendingTimer = menuReadingTime;
+            return true;
+        case PendingStep::Read:
+            pendingTimer -= engine::Time::DeltaTime();
+            if (pendingTimer > 0.0f) return true;
+            for (const dialogue::Branch& b : thread->currentResponsesArticy)
+                if (b.Target == pendingBranch.Target) {
+                    const dialogue::Branch chosen = b;
+                    if (Confirm(*thread, chosen)) {
+                        ++responsesChosen;
+                        pendingThread = nullptr;
+                    }
+                    return true;
+                }
+            break;
+    }
+    pendingThread = nullptr;
+    return false;
+}
+
+void Autoplay::WatchForLockOut(game::GameManager& hub, const std::vector<ScreenOffer>& offers) {
+    // The bot answers within seconds whatever the screen offers: a wait this long means the way to
+    // answer is missing, or what the screen shows does not reach the story.
+    if (!StoryWaitsForPlayer(hub)) {
+        lockedOutFor = 0.0f;
         return;
     }
-    ++responsesChosen;
-    Confirm(*thread, chosen);
+    lockedOutFor += engine::Time::DeltaTime();
+    if (lockedOutFor < lockOutLimit) return;
+    std::string waiting;
+    for (const game::NpcInfo* npc : hub.conversationManager->npcsInfoArray)
+        if (!npc->currentResponsesArticy.empty())
+            waiting += (waiting.empty() ? "" : ", ") + npc->GetNode()->Name() + " (" +
+                       std::to_string(npc->currentResponsesArticy.size()) + " responses)";
+    if (waiting.empty()) waiting = "a Zodirid popup or page";
+    std::string shown;
+    for (const ScreenOffer& offer : offers) shown += (shown.empty() ? "" : ", ") + offer.where;
+    lockOutMessage = fmt::format(
+        "the story has waited {0:.0f} s of game time for the player, and nothing on screen lets them answer: "
+        "waiting: {1}; on screen: {2}",
+        lockedOutFor, waiting, shown.empty() ? std::string("nothing") : shown);
+    engine::Log::Error("[Autoplay] {0}", lockOutMessage);
 }
 
 dialogue::Branch Autoplay::PickResponse(const std::vector<dialogue::Branch>& offered) {
@@ -235,30 +339,30 @@ dialogue::Branch Autoplay::PickResponse(const std::vector<dialogue::Branch>& off
     return offered[std::uniform_int_distribution<size_t>(0, offered.size() - 1)(random)];
 }
 
-void Autoplay::Confirm(game::NpcInfo& thread, const dialogue::Branch& branch) {
+bool Autoplay::Confirm(game::NpcInfo& thread, const dialogue::Branch& branch) {
     game::GameManager* hub = game::GameManager::instance;
-    game::ConversationManagerArticy& conversations = *hub->conversationManager;
-    if (CostOf(branch).price <= 0) {
-        conversations.NextMessage(&branch);
-        return;
-    }
-    // A premium response is bought as a player buys it: through its button (SpendHC, remembered).
     game::ConversationDisplayManager* screen = hub->conversationDisplayManager;
-    if (screen && screen->currentConversationDisplayed == &thread)
-        for (game::ResponseButtonTemplate* button : screen->currentDisplayedResponses)
-            if (button && button->target && button->target->Target == branch.Target) {
-                const int32_t before = Balance();
-                button->DirectlyPlayResponseSelected();
-                if (Balance() < before) {
-                    ++premiumResponsesBought;
-                } else if (hub->shopScreen && hub->shopScreen->stateIsActive) {
-                    engine::Log::Warning("[Autoplay] Only premium responses it cannot pay for: the shop opened.");
-                    hub->shopScreen->SetInactive();
-                }
-                return;
+    if (!screen || screen->currentConversationDisplayed != &thread) return false;
+    for (game::ResponseButtonTemplate* button : screen->currentDisplayedResponses) {
+        if (!button || !button->target || button->target->Target != branch.Target) continue;
+        game::HoldingButton* hold = HoldOf(button);
+        // The menu may still be fading in: the bot waits until the button is there to hold.
+        if (!hold || !hold->GetNode()->ActiveInHierarchy() || !hold->interactable) return false;
+        // A premium response is paid as a player pays it: its button's hold spends the price.
+        const bool premium = CostOf(branch).price > 0;
+        const int32_t before = Balance();
+        hold->FillingComplete();
+        if (premium) {
+            if (Balance() < before) {
+                ++premiumResponsesBought;
+            } else if (hub->shopScreen && hub->shopScreen->stateIsActive) {
+                engine::Log::Warning("[Autoplay] Only premium responses it cannot pay for: the shop opened.");
+                hub->shopScreen->SetInactive();
             }
-    engine::Log::Warning("[Autoplay] No button for the premium response on screen: it is played unpaid.");
-    conversations.NextMessage(&branch);
+        }
+        return true;
+    }
+    return false;
 }
 
 void Autoplay::ConsiderSkip() {

@@ -1,7 +1,10 @@
 // Autoplay: the QA bot. It plays as a player would: it answers the Zodirid's popups and pages (a
 // seeded answer, or the continue control), types a seeded name on the name page, opens threads that
 // hold a message waiting to be seen, and answers every offered choice with a seeded random valid
-// response after a short, seeded reading pause. Holds are completed as a player's hold would. A
+// response after a short, seeded reading pause. It answers only through what the screen shows (see
+// ScreenOffers.h): it taps the thread's button and Reply, and completes the hold of the response's
+// button, of a popup's answer or a page's control, as a player's hold would. When the story waits
+// for the player for `lockOutLimit` seconds with nothing on screen to answer, it gives up. A
 // full-screen ad on screen is watched to its end and closed after a seeded pause (so an offered
 // rewarded video pays). Once per chapter (the opening counts as one) it looks through the gallery
 // for a few seconds.
@@ -15,12 +18,17 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Button;
+}
 namespace game {
 class NpcInfo;
 class GameManager;
 }  // namespace game
 
 namespace app {
+
+struct ScreenOffer;
 
 class Autoplay : public engine::Behaviour {
 public:
@@ -48,6 +56,14 @@ public:
     float spendProbability = 0.3f;
     int premiumResponsesBought = 0;
     int skipsBought = 0;
+    // The thread header's back arrow to the list (narrow screens; may be null).
+    engine::Button* backToList = nullptr;
+    // Game seconds the story may wait for the player with nothing on screen to answer before the bot
+    // gives up (the run then ends, exit code 3).
+    float lockOutLimit = 120.0f;
+    // The player is locked out: the story waited `lockOutLimit` with nothing on screen to answer.
+    bool LockedOut() const { return !lockOutMessage.empty(); }
+    const std::string& LockOutMessage() const { return lockOutMessage; }
 
 protected:
     void Start() override;
@@ -59,8 +75,20 @@ private:
     // Picks one of the offered responses: never a locked one; an unpaid premium one only when the
     // balance covers it and the spending draw says so.
     dialogue::Branch PickResponse(const std::vector<dialogue::Branch>& offered);
-    // Plays the picked response, paying through its button when it is premium and not yet paid.
-    void Confirm(game::NpcInfo& thread, const dialogue::Branch& branch);
+    // Holds the picked response's button in the open menu (a premium one's hold pays for it); false
+    // while that button is not there to hold.
+    bool Confirm(game::NpcInfo& thread, const dialogue::Branch& branch);
+    // Taps the thread's button in the list; false when it is not on screen (the back arrow is
+    // tapped then, when it shows, so that the list comes).
+    bool TapThread(game::NpcInfo& thread);
+    // The answer under way: open the thread, tap Reply, read, hold. False when it was dropped.
+    bool ContinuePendingAnswer(game::GameManager& hub);
+    enum class PendingStep { OpenThread, TapReply, Read };
+    PendingStep pendingStep = PendingStep::OpenThread;
+    // Counts the game time the story waits for the player while the screen offers nothing.
+    void WatchForLockOut(game::GameManager& hub, const std::vector<ScreenOffer>& offers);
+    float lockedOutFor = 0.0f;
+    std::string lockOutMessage;
     // Buys an interlude's skip when it is offered and the draw says so.
     void ConsiderSkip();
     // True while a full-screen ad is up (the bot does nothing else then).

@@ -163,6 +163,7 @@ int RunGame(const AppOptions& options) {
         std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
         return 1;
     }
+    if (const int lockedOut = session.LockOutExit()) return lockedOut;
     return code;
 }
 

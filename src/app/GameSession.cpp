@@ -1,5 +1,6 @@
 // One run of the game (see GameSession.h). Sections: the main-scene load, begin, frames.
 #include "app/GameSession.h"
+#include "game/story/ConversationManagerArticy.h"
 
 #include <cstdio>
 
@@ -96,8 +97,10 @@ void GameSession::PollMainSceneLoad() {
         // On the simulated clock, notification times follow its real time from the session's start.
         if (manual || recorder.IsOpen()) options.wallClock = [this] { return wallAtStart + loop->RealtimeSinceStartup(); };
         scene = BuildGameScene(loop->GetScene().Root(), *config, *database, options);
-        if (settings.autoplaySeed)
+        if (settings.autoplaySeed) {
             bot = scene->root->AddChild("Autoplay")->AddComponent<Autoplay>(*settings.autoplaySeed, settings.autoplaySpend);
+            bot->backToList = scene->backToList;
+        }
         if (!settings.transcriptFile.empty()) {
             transcript.Attach(*scene->conversations, *database, scene->hub->mediaContentManager, scene->screen);
             if (scene->hub->notificationsManager && scene->hub->notificationsManager->Service())
@@ -108,6 +111,11 @@ void GameSession::PollMainSceneLoad() {
             if (scene->hub->saveInCloudManager) transcript.AttachCloud(*scene->hub->saveInCloudManager);
             if (scene->ads) transcript.AttachAds(*scene->ads);
             if (scene->chapters) transcript.AttachChapters(*scene->chapters);
+            offerHandler = loop->AddPhaseHandler(engine::FramePhase::EndOfFrame, [this] {
+                if (!scene || !scene->hub || !scene->hub->gameLoadedAndStarted) return;
+                for (const ScreenOffer& offer : offers.NewlyOffered(*scene->hub, scene->backToList))
+                    transcript.WriteOffer(offer, scene->conversations->StoryTimeStamp());
+            });
         }
         if (engine::KeyboardNavigation* keys = engine::KeyboardNavigation::Current()) game::UseKeyboardControls(*keys);
         if (speechLog.is_open() && scene->selfVoicing)
@@ -168,6 +176,7 @@ GameSession::~GameSession() {
     internetClock.reset();
     if (loop && pollHandler) loop->RemovePhaseHandler(pollHandler);
     if (loop && lifeCycleHandler) loop->RemovePhaseHandler(lifeCycleHandler);
+    if (loop && offerHandler) loop->RemovePhaseHandler(offerHandler);
     if (ownLoop) {
         ownLoop.reset();
     } else if (loop) {
@@ -283,6 +292,12 @@ void GameSession::Quit() {
     EndRecording();
 }
 
+int GameSession::LockOutExit() const {
+    if (!LockedOut()) return 0;
+    std::fprintf(stderr, "zodirid: autoplay: %s\n", bot->LockOutMessage().c_str());
+    return 3;
+}
+
 // ---- the cloud ----
 
 void GameSession::SetUpCloud() {
@@ -379,6 +394,7 @@ double GameSession::GameTime() const {
 
 bool GameSession::Finished() const {
     if (!error.empty()) return true;
+    if (LockedOut()) return true;
     if (engine::Device::IsQuitRequested()) return true;
     if (ReplayEnded()) return true;
     return settings.runFor && GameTime() >= *settings.runFor - 1e-9;
@@ -396,7 +412,7 @@ int RunSessionToEnd(const SessionSettings& settings) {
         std::fprintf(stderr, "zodirid: %s\n", session.Error().c_str());
         return 1;
     }
-    return 0;
+    return session.LockOutExit();
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "app/LiveOps.h"
 #include "app/InternetTime.h"
 #include "app/SceneConfig.h"
+#include "app/ScreenOffers.h"
 #include "app/SessionRecording.h"
 #include "app/Transcript.h"
 #include "app/scene/GameScene.h"
@@ -142,6 +143,10 @@ public:
     dialogue::ArticyDatabase* Database() { return database.get(); }
     const SceneConfig* Config() const { return config ? &*config : nullptr; }
     Autoplay* Bot() { return bot; }
+    // The bot found nothing on screen to answer while the story waited for the player (the run ends).
+    bool LockedOut() const { return bot && bot->LockedOut(); }
+    // 3 with the bot's message on stderr when it was locked out, else 0.
+    int LockOutExit() const;
     // Tests: the cloud of this session (a scripted one), instead of the one the settings describe.
     // Before Begin.
     void SetCloudServices(std::shared_ptr<game::CloudServices> services) { givenCloud = std::move(services); }
@@ -199,6 +204,8 @@ private:
     Autoplay* bot = nullptr;
     Transcript transcript;
     std::ofstream speechLog;
+    OfferTracker offers;  // the transcript's Offered lines
+    engine::FrameLoop::PhaseHandlerId offerHandler = 0;
     CoverageLog coverage;
     std::shared_ptr<SimulatedInternetClock> internetClock;
     std::string error;

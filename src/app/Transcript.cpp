@@ -1,5 +1,6 @@
 #include "app/Transcript.h"
 
+#include "app/ScreenOffers.h"
 #include "dialogue/Database.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/SaveInCloudManager.h"
@@ -85,6 +86,11 @@ std::string Transcript::ZodiridLine(const std::string& thread, game::MessageType
                                     const dialogue::DialogueFragment& shown, const std::string& answer) {
     const std::string text = game::Utilities::ReplaceTags(shown.Text()) + " -> " + (answer.empty() ? "(continue)" : answer);
     return OneLine(thread) + "\t\t" + TypeName(type) + '\t' + OneLine(SpeakerOf(shown)) + '\t' + OneLine(text);
+}
+
+std::string Transcript::OfferLine(const ScreenOffer& offer, const std::string& storyTime) {
+    return OneLine(offer.where) + '\t' + storyTime + "\tOffered\t" + std::to_string(offer.count) + '\t' +
+           OneLine(offer.firstText);
 }
 
 void Transcript::AttachCloud(game::SaveInCloudManager& cloud) {

@@ -13,6 +13,7 @@
 //
 // Every reported step of an advertisement adds a line of type Ad, with the format as speaker and
 // "placement / outcome / reward" as text (thread and time empty).
+// Every way to answer the screen starts offering adds a line of type Offered (see OfferLine).
 // Each interlude adds a line of type Chapter when its page opens and one of type Unlocked when its
 // chapter is unlocked (see ChapterLine).
 #pragma once
@@ -47,6 +48,8 @@ struct ChapterEvent;
 }  // namespace game
 
 namespace app {
+
+struct ScreenOffer;
 
 class Transcript {
 public:
@@ -89,6 +92,13 @@ public:
     //   interlude<TAB>2026-10-25T23:00:00Z<TAB>Unlocked<TAB>number<TAB>wait|paid|free
     // (the time of an unlock is the internet time of that moment, UTC; empty when none was known).
     static std::string ChapterLine(const game::ChapterEvent& event);
+
+    // The line of a way to answer that the screen starts offering:
+    //   thread<TAB>story time<TAB>Offered<TAB>count<TAB>first option's text
+    // (a popup's or page's thread is ZodiridPopup or ZodiridFS).
+    static std::string OfferLine(const ScreenOffer& offer, const std::string& storyTime);
+    void WriteOffer(const ScreenOffer& offer, const std::string& storyTime) { Write(OfferLine(offer, storyTime)); }
+    bool IsOpen() const { return out.is_open(); }
 
 private:
     void Write(const std::string& line);

@@ -294,6 +294,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
 
     // The conversation screen's views, the Zodirid's screens and the menus over them.
     MainScreen mainScreen = BuildMainScreen(s);
+    s.backToList = mainScreen.backToList;
     BuildZodiridScreens(s);
     BuildGalleryScreens(s);
     BuildMenuScreens(s, mainScreen);

@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Button;
+}
 namespace game {
 class GameManager;
 class ConversationManagerArticy;
@@ -62,6 +65,8 @@ struct GameScene {
     game::HardCurrencyManager* hardCurrency = nullptr;
     game::ZodiridFSManager* zodiridPages = nullptr;
     game::ZodiridPopupManager* zodiridPopups = nullptr;
+    // The thread header's back arrow to the list (shown on narrow screens).
+    engine::Button* backToList = nullptr;
     std::unique_ptr<dialogue::ArticyFlowPlayer> flowPlayer;
     // Opens the local sign-in sheet (null when the scene has none): `done` gets the account picked or
     // made, or nothing when the player closes it.

@@ -845,6 +845,7 @@ MainScreen BuildMainScreen(GameScene& scene) {
     switcher->backButton = back;
     switcher->besideBack = {headerPortraitNode, headerName, headerSub};
     out.switcher = switcher;
+    out.backToList = back->GetComponent<engine::Button>();
     engine::Handle<ScreenSwitcher> switcherHandle(switcher);
     back->GetComponent<engine::Button>()->onClick.AddListener([switcherHandle] {
         if (auto* s = switcherHandle.Get()) s->ShowList();

@@ -21,8 +21,9 @@
 #include <string>
 
 namespace engine {
+class Button;
 class Node;
-}
+}  // namespace engine
 
 namespace game {
 class ConversationDisplayManager;
@@ -57,6 +58,7 @@ struct MainScreen {
     engine::Node* root = nullptr;  // the screen's node under the canvas
     game::ConversationDisplayManager* display = nullptr;
     ScreenSwitcher* switcher = nullptr;
+    engine::Button* backToList = nullptr;  // the thread header's back arrow (shown on narrow screens)
     engine::Node* listHeader = nullptr;  // the list's top bar (title, balance, mute)
     engine::Node* coins = nullptr;       // the balance in that bar
     std::shared_ptr<TemplatePool> pool;

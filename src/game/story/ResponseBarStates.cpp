@@ -13,7 +13,10 @@ void ResponseBarStates::Awake() {
 }
 
 void ResponseBarStates::Start() {
-    InstantSetStates(startingResponseBarState);
+    // A state asked for before the first frame (a loaded game resuming on an offer) is kept: going
+    // back to the starting state would hide the Reply button for good.
+    startDone = true;
+    InstantSetStates(changedBeforeStart ? currentResponseBarState : startingResponseBarState);
 }
 
 ResponseBarElement* ResponseBarStates::ElementFor(ResponseBarState state) const {
@@ -33,6 +36,11 @@ void ResponseBarStates::InstantSetStates(ResponseBarState state) {
 }
 
 void ResponseBarStates::ChangeState(ResponseBarState newState) {
+    if (!startDone) {
+        changedBeforeStart = true;
+        currentResponseBarState = newState;
+        return;
+    }
     if (newState == currentResponseBarState) return;
     ResponseBarElement* current = ElementFor(currentResponseBarState);
     currentResponseBarState = newState;

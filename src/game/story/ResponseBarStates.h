@@ -28,6 +28,7 @@ public:
     ResponseBarElement* showRespEle = nullptr;
     std::map<ResponseBarState, ResponseBarElement*> elemDic;
 
+    // Before the bar's first frame it only records the state, which Start then shows at once.
     // Fades out the current state's element; when that ends, the element of the state current at
     // that moment fades in (so quick successive changes end on the last one). Same state: nothing.
     void ChangeState(ResponseBarState newState);
@@ -41,6 +42,10 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+
+private:
+    bool startDone = false;
+    bool changedBeforeStart = false;
 };
 
 }  // namespace game

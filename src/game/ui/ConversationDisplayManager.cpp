@@ -406,6 +406,9 @@ void ConversationDisplayManager::CheckConversationEndSeen() {
     }
     if (shown->mustBeSeenBeforeContinue) {
         shown->mustBeSeenBeforeContinue = false;
+        // Saved at once: a relaunch from here offers what follows (the responses, say) instead of
+        // waiting for a thread that has been seen to be seen again.
+        if (GameManager* hub = GameManager::instance) hub->SaveGame();
         if (ConversationManagerArticy* cm = Manager()) cm->TryToGoToNextMessageOrResponse();
     }
 }
