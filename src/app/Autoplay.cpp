@@ -181,13 +181,11 @@ void Autoplay::Update() {
     if (AnswerZodirid()) return;
     if (VisitGallery()) return;
 
-    // Only what the screen offers counts: a thread's responses the screen does not show cannot be
-    // answered by a player either.
-    std::vector<game::NpcInfo*> withResponses, waitingToBeSeen;
+    std::vector<game::NpcInfo*> withResponses, onScreen, waitingToBeSeen;
     for (game::NpcInfo* npc : conversations.npcsInfoArray) {
-        const bool offered = std::any_of(offers.begin(), offers.end(),
-                                         [npc](const ScreenOffer& offer) { return offer.thread == npc; });
-        if (offered) withResponses.push_back(npc);
+        if (!npc->currentResponsesArticy.empty()) withResponses.push_back(npc);
+        if (std::any_of(offers.begin(), offers.end(), [npc](const ScreenOffer& offer) { return offer.thread == npc; }))
+            onScreen.push_back(npc);
         if (npc->mustBeSeenBeforeContinue) waitingToBeSeen.push_back(npc);
     }
     if (withResponses.empty() && waitingToBeSeen.empty()) {
@@ -203,8 +201,13 @@ void Autoplay::Update() {
         TapThread(*waitingToBeSeen.front());
         return;
     }
-    if (withResponses.empty()) return;
-    game::NpcInfo* thread = withResponses[std::uniform_int_distribution<size_t>(0, withResponses.size() - 1)(random)];
+    // Only what the screen offers can be answered, as for a player: the bot waits for it (a bar
+    // fading between states, say) with its reading done.
+    if (onScreen.empty()) {
+        timer = 0.0f;
+        return;
+    }
+    game::NpcInfo* thread = onScreen[std::uniform_int_distribution<size_t>(0, onScreen.size() - 1)(random)];
     pendingThread = thread;
     pendingBranch = PickResponse(thread->currentResponsesArticy);
     pendingStep = PendingStep::OpenThread;
@@ -244,10 +247,10 @@ bool MenuOpen(const game::ConversationDisplayManager& screen, const game::NpcInf
 }  // namespace
 
 bool Autoplay::TapThread(game::NpcInfo& thread) {
-    if (Tap(thread.button ? thread.button->GetComponent<engine::Button>() : nullptr)) return true;
+    engine::Button* button = thread.button ? thread.button->GetComponent<engine::Button>() : nullptr;
+    if (Tap(button)) return true;
     // On a narrow screen the list is behind the open thread: back to it first.
-    Tap(backToList);
-    return false;
+    return Tap(backToList) && Tap(button);
 }
 
 bool Autoplay::ContinuePendingAnswer(game::GameManager& hub) {

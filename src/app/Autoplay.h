@@ -78,8 +78,8 @@ private:
     // Holds the picked response's button in the open menu (a premium one's hold pays for it); false
     // while that button is not there to hold.
     bool Confirm(game::NpcInfo& thread, const dialogue::Branch& branch);
-    // Taps the thread's button in the list; false when it is not on screen (the back arrow is
-    // tapped then, when it shows, so that the list comes).
+    // Taps the thread's button in the list, after the back arrow when the list is behind the open
+    // thread (a narrow screen); false when neither brings it.
     bool TapThread(game::NpcInfo& thread);
     // The answer under way: open the thread, tap Reply, read, hold. False when it was dropped.
     bool ContinuePendingAnswer(game::GameManager& hub);

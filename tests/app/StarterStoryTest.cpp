@@ -60,6 +60,14 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
     auto lines = Play(1, path, &interludes);
     ASSERT_FALSE(interludes.empty());
     EXPECT_EQ(interludes.front(), "Interlude_01") << "the story plays to its interlude marker";
+    // Each answer the bot gives was offered on screen first; the rest of the checks read the story's lines.
+    const auto offered = std::count_if(lines.begin(), lines.end(), [](const auto& f) { return f[2] == "Offered"; });
+    const auto answered = std::count_if(lines.begin(), lines.end(), [](const auto& f) {
+        return f[2] == "Player" || f[2] == "ZodiridFS" || f[2] == "ZodiridPopup";
+    });
+    EXPECT_GE(offered, answered - 2) << "an Offered line before the answers (two never-sent answers log nothing)";
+    EXPECT_GT(offered, 5);
+    std::erase_if(lines, [](const auto& f) { return f[2] == "Offered"; });
     ASSERT_GT(lines.size(), 15u);
     std::set<std::string> types, threads;
     std::vector<std::vector<std::string>> chat;
@@ -105,6 +113,7 @@ TEST(StarterStory, AutoplayReachesTheInterludeWithEveryKindOfEntry) {
     EXPECT_EQ((*(photo - 1))[4], "Someone posted this an hour ago.") << "right after the message carrying it";
 
     auto again = Play(1, std::string(ZODIRID_TEST_BINARY_DIR) + "/app/starter_1b.tsv");
+    std::erase_if(again, [](const auto& f) { return f[2] == "Offered"; });
     EXPECT_EQ(again, lines) << "the same seed plays the same run";
 }
 

@@ -108,12 +108,16 @@ void ResponseBarElement::Update() {
     // Only the element of the bar's state, once its own change of height and fade are over.
     ResponseBarStates* bar = Bar();
     if (!bar || bar->ElementFor(bar->currentResponseBarState) != this) return;
-    if (activateSeq.IsPlaying() || fadeOut.IsPlaying() || delayedStart.IsRunning()) return;
+    if (Settling()) return;
     auto* barLayout = parentRect->GetComponent<engine::LayoutElement>();
     if (!barLayout) return;
     const float elementHeight = engine::GeometryOf(GetNode()).size.y;
     if (elementHeight > 0 && std::fabs(elementHeight - barLayout->preferredHeight) > 0.5f)
         barLayout->preferredHeight = elementHeight;
+}
+
+bool ResponseBarElement::FullyShown() {
+    return GetNode()->ActiveSelf() && Group()->alpha >= 1.0f;
 }
 
 void ResponseBarElement::InstantActive() {

@@ -33,6 +33,10 @@ public:
     void DeactivateState();
     void InstantActive();
     void InstantInactive();
+    // A fade or the delayed start of one is under way.
+    bool Settling() const { return activateSeq.IsPlaying() || fadeOut.IsPlaying() || delayedStart.IsRunning(); }
+    // Shown at full opacity.
+    bool FullyShown();
 
 protected:
     void Awake() override;

@@ -19,6 +19,21 @@ void ResponseBarStates::Start() {
     InstantSetStates(changedBeforeStart ? currentResponseBarState : startingResponseBarState);
 }
 
+void ResponseBarStates::Update() {
+    // A change cut short (a fade, or its start one frame later, stopped as the thread left the
+    // screen) must not leave another state's element up for good: once nothing moves, the current
+    // state's element is the one shown.
+    ResponseBarElement* current = ElementFor(currentResponseBarState);
+    if (!current) return;
+    bool right = current->FullyShown();
+    for (auto& [state, element] : elemDic) {
+        if (!element) continue;
+        if (element->Settling()) return;
+        if (element != current && element->GetNode()->ActiveSelf()) right = false;
+    }
+    if (!right) InstantSetStates(currentResponseBarState);
+}
+
 ResponseBarElement* ResponseBarStates::ElementFor(ResponseBarState state) const {
     auto it = elemDic.find(state);
     return it == elemDic.end() ? nullptr : it->second;
