@@ -3,6 +3,7 @@
 // choice is offered and never made silently. Deleting the account removes the cloud file and the account.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "app/scene/CloudScreens.h"
 #include "engine/ui/InputField.h"
 #include "app/GameSession.h"
+#include "app/InternetTime.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "game/persistence/FirebaseAuthManager.h"
@@ -157,7 +159,112 @@ void TwoDevices(const Cloud& cloud, const std::string& cloudFile, const std::str
     engine::Files::SetPersistentDataPath("");
 }
 
+// The two devices of one player in one time zone, within the hour: A plays and uploads; B takes A's
+// cloud save, plays on and goes to the background (its upload goes up, never held back); A, opened
+// again, is told the cloud save is newer and offered the choice. Returns the cloud events of each run.
+struct ZoneRun {
+    std::vector<std::string> a, b, a2;
+};
+ZoneRun TwoDevicesInAZone(const Cloud& cloud, const std::string& tag) {
+    ZoneRun events;
+    const std::string a = apptest::FreshDataDir("cloud_tz_" + tag + "_a");
+    const std::string b = apptest::FreshDataDir("cloud_tz_" + tag + "_b");
+    auto record = [](std::vector<std::string>& into) {
+        return [&into](const std::string& what, const std::string& detail) { into.push_back(what + ": " + detail); };
+    };
+    auto settle = [](app::GameSession& session) {
+        game::SaveInCloudManager& c = CloudOf(session);
+        EXPECT_TRUE(StepUntil(session, [&] { return !c.uploadInFlight; }));
+    };
+    {
+        engine::Files::SetPersistentDataPath(a);
+        app::GameSession session(DeviceSettings(cloud, 1));
+        EXPECT_TRUE(session.Begin()) << session.Error();
+        EXPECT_TRUE(StepUntil(session, [&] { return session.Scene() != nullptr; }));
+        CloudOf(session).onCloudEvent = record(events.a);
+        EXPECT_TRUE(StepUntil(session, [&] { return Started(session); })) << "A started";
+        session.RunFor(60);
+        settle(session);
+        CloudOf(session).TryToUploadSave();
+        settle(session);
+        session.Quit();
+    }
+    {
+        engine::Files::SetPersistentDataPath(b);
+        app::GameSession session(DeviceSettings(cloud, 2));
+        EXPECT_TRUE(session.Begin()) << session.Error();
+        EXPECT_TRUE(StepUntil(session, [&] { return session.Scene() != nullptr; }));
+        CloudOf(session).onCloudEvent = record(events.b);
+        EXPECT_TRUE(StepUntil(session, [&] { return Started(session); })) << "B started";
+        session.RunFor(40);
+        settle(session);
+        session.Pause();  // to the background: the upload before leaving
+        settle(session);
+        session.Quit();
+    }
+    {
+        engine::Files::SetPersistentDataPath(a);
+        app::GameSession session(DeviceSettings(cloud, std::nullopt));
+        EXPECT_TRUE(session.Begin()) << session.Error();
+        EXPECT_TRUE(StepUntil(session, [&] { return session.Scene() != nullptr; }));
+        CloudOf(session).onCloudEvent = record(events.a2);
+        EXPECT_TRUE(StepUntil(session, [&] { return CloudOf(session).choiceOffered; })) << "A offers the choice";
+    }
+    engine::Files::SetPersistentDataPath("");
+    return events;
+}
+
+bool Has(const std::vector<std::string>& events, const std::string& event) {
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+bool HasPrefix(const std::vector<std::string>& events, const std::string& prefix) {
+    return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+}
+
+void TwoDevicesInEveryZone(const Cloud& base, const std::string& tag) {
+    for (const char* zone : {"UTC", "Europe/Paris", "America/Santiago", "Asia/Kolkata", "Pacific/Chatham"}) {
+        SCOPED_TRACE(zone);
+        app::UseTimeZone(zone);
+        Cloud cloud = base;
+        std::string name = std::string(tag) + "_" + zone;
+        std::replace(name.begin(), name.end(), '/', '_');
+        if (cloud.webDavUrl.empty())
+            cloud.folder = apptest::FreshDataDir("cloud_tz_" + name + "_cloud");
+        else
+            cloud.webDavUrl += name + "/";
+        const ZoneRun run = TwoDevicesInAZone(cloud, name);
+        auto all = [](const std::vector<std::string>& v) {
+            std::string out;
+            for (const std::string& e : v) out += e + "; ";
+            return out;
+        };
+        EXPECT_TRUE(HasPrefix(run.a, "upload: ok")) << "A uploads: " << all(run.a);
+        EXPECT_TRUE(Has(run.b, "choice: cloud save")) << "B takes A's save: " << all(run.b);
+        EXPECT_TRUE(HasPrefix(run.b, "upload: ok")) << "B's upload goes up: " << all(run.b);
+        EXPECT_FALSE(HasPrefix(run.b, "upload: held back")) << all(run.b);
+        EXPECT_TRUE(Has(run.a2, "compare: cloud save is newer")) << "A is told: " << all(run.a2);
+        EXPECT_TRUE(Has(run.a2, "choice: offered")) << all(run.a2);
+    }
+    app::UseTimeZone("UTC");
+}
+
 }  // namespace
+
+// A device's saved upload time is an instant, compared as one with the cloud's in every zone, on both
+// kinds of cloud (in Paris a newer cloud save was taken for older within the hour, in Santiago the
+// device that had just taken the cloud save held its own upload back).
+TEST(CloudSaveScenario, TwoDevicesWithinTheHourInFiveTimeZones) {
+    TwoDevicesInEveryZone({"", "", "", game::AuthCredentialType::GooglePlayGames}, "local");
+    testing_support::WebDavTestServer dav("alex");
+    ASSERT_TRUE(dav.Started()) << dav.Problem();
+    ::setenv("ZODIRID_WEBDAV_USER", dav.User().c_str(), 1);
+    ::setenv("ZODIRID_WEBDAV_PASSWORD", dav.Password().c_str(), 1);
+    TwoDevicesInEveryZone({apptest::FreshDataDir("cloud_tz_webdav_accounts"), dav.Url("/"), dav.CertificateFile(),
+                           game::AuthCredentialType::WebDav},
+                          "webdav");
+    ::unsetenv("ZODIRID_WEBDAV_USER");
+    ::unsetenv("ZODIRID_WEBDAV_PASSWORD");
+}
 
 // The address field starts with "https://": a whole address typed or pasted after it keeps its own
 // scheme instead of becoming "https://https://…".

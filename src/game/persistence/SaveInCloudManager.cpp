@@ -45,17 +45,21 @@ std::string ErrorText(const platform::CloudAnswer& a) {
     return a.error ? a.error->ToString() : std::string("unknown error");
 }
 
-// Milliseconds since 1970 of a stored UTC instant (values read back from a save keep their UTC kind).
+// Milliseconds since 1970 of an instant, whatever its kind: a save read back gives local values, the
+// storage UTC ones, and both must compare as instants in every zone. The unset marks (the minimum and
+// maximum values) stand for no instant and read the same in every zone.
 int64_t UtcMs(const engine::DateTime& t) {
-    return t.SpecifyKind(engine::DateTimeKind::Utc).ToUnixMilliseconds();
+    if (t.Ticks() == engine::DateTime::MinValue().Ticks() || t.Ticks() == engine::DateTime::MaxValue().Ticks())
+        return t.SpecifyKind(engine::DateTimeKind::Utc).ToUnixMilliseconds();
+    return t.ToUnixMilliseconds();
 }
 
 bool IsSet(const engine::DateTime& t) {
     return UtcMs(t) > UtcMs(Utilities::NoNetworkDateTime);
 }
 
-std::string LocalTimeText(const engine::DateTime& utc) {
-    return utc.SpecifyKind(engine::DateTimeKind::Utc).ToLocalTime().Format("MM/dd/yyyy HH:mm:ss");
+std::string LocalTimeText(const engine::DateTime& instant) {
+    return engine::DateTime::FromUnixMilliseconds(UtcMs(instant)).ToLocalTime().Format("MM/dd/yyyy HH:mm:ss");
 }
 
 }  // namespace
