@@ -251,6 +251,43 @@ void KillAtEveryCall(bool onWorker) {
                 kills);
 }
 
+// A sick disk: every open (or every close) in the save folder fails from some call on, while the
+// other calls work (a rename would go through). A read error never moves a file aside: the next
+// launch on a healthy disk loads the newest good save, never an older backup or a new game.
+TEST(FaultInjection, ASickDiskNeverSetsTheNewestGoodSaveAside) {
+    TestDirectory dir;
+    const std::string data = dir / "data", saves = dir / "data/Saves";
+    struct Case {
+        const char* what;
+        const char* call;
+        int from;  // the first failing call of that name (1: the start-up read's)
+    };
+    const Case cases[] = {
+        {"every open from the first save on", "open", 2},
+        {"every close from the first save on", "close", 2},
+        {"every open from launch on", "open", 1},
+        {"every close from launch on", "close", 1},
+    };
+    for (const Case& c : cases) {
+        Prepare(data, false);  // three saves: E_0..E_2, the backup two
+        auto env = ShimEnv(saves);
+        env["ZODIRID_FAULT_ONLY"] = c.call;
+        env["ZODIRID_FAULT_AT"] = std::to_string(c.from);
+        env["ZODIRID_FAULT_MODE"] = "persist";
+        const ChildRun r = Cycle(data, 3, env);
+        ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << c.what << "\n" << r.output;
+        EXPECT_GT(Count(r.output, "REPORT "), 0u) << c.what << ": the failures are reported";
+        std::vector<std::string> aside;
+        for (const auto& e : std::filesystem::directory_iterator(saves))
+            if (e.path().filename().string().find("-20") != std::string::npos) aside.push_back(e.path().filename());
+        EXPECT_TRUE(aside.empty()) << c.what << ": nothing set aside, e.g. " << (aside.empty() ? "" : aside[0]);
+        EXPECT_EQ(Check(data, 3, {}), "") << c.what << "\n" << r.output;
+        // The next launch, on a healthy disk, starts from the newest good save.
+        const ChildRun next = Cycle(data, 0);
+        EXPECT_NE(next.output.find("LOADED 3"), std::string::npos) << c.what << "\n" << next.output;
+    }
+}
+
 TEST(FaultInjection, AKillAtEveryCallLeavesALoadableSaveAndTheNextRunGoesOn) {
     KillAtEveryCall(false);
 }
@@ -322,6 +359,8 @@ TEST(KillCycle, TheGameKilledAtRandomMomentsNeverLosesOrRepeatsAnEntry) {
     }
     std::printf("[kill cycle] %d cycles, %d with a save: %d unloadable, %d with lost entries, %d repeats\n", cycles,
                 withSave, unloadable, lost, repeated);
+    // A run that never got as far as a save checked nothing (a game that cannot start, say).
+    EXPECT_GT(withSave, cycles / 2) << "most cycles must have saved before they were killed";
 }
 
 #endif

@@ -9,6 +9,8 @@
 //   ZODIRID_FAULT_MODE    once (default): only that call; persist: that call and every later one
 //   ZODIRID_FAULT_KILL_AT SIGKILL the program just before the counted call with this number
 //   ZODIRID_FAULT_LOG     a file to which every counted call is appended as "number name result"
+//   ZODIRID_FAULT_ONLY    a call name (open, close, ...): only calls of that name can fail, and
+//                         ZODIRID_FAULT_AT counts them alone (the third open: 3)
 //
 // Counted calls: open, open64, openat, openat64, mkdir and the path calls rename, link, unlink on
 // paths in the folder; read, write, fsync, fdatasync and close on what was opened there. This file is
@@ -39,7 +41,8 @@ struct State {
     int error = EIO;
     bool persist = false;
     int logFd = -1;
-    std::atomic<long> count{0};
+    char only[32] = {};
+    std::atomic<long> count{0}, onlyCount{0};
     bool tracked[kMaxFd] = {};
 };
 
@@ -62,6 +65,7 @@ void Init() {
         else if (!std::strcmp(e, "EROFS")) state.error = EROFS;
         else if (!std::strcmp(e, "EDQUOT")) state.error = EDQUOT;
     }
+    if (const char* o = std::getenv("ZODIRID_FAULT_ONLY"); o && *o) std::strncpy(state.only, o, sizeof(state.only) - 1);
     if (const char* l = std::getenv("ZODIRID_FAULT_LOG"); l && *l)
         state.logFd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, l, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
 }
@@ -92,7 +96,9 @@ bool Fails(const char* name) {
         Log(n, name, false);
         syscall(SYS_kill, getpid(), SIGKILL);
     }
-    const bool fail = state.faultAt > 0 && (n == state.faultAt || (state.persist && n > state.faultAt));
+    long at = n;
+    if (state.only[0]) at = std::strcmp(name, state.only) == 0 ? ++state.onlyCount : 0;
+    const bool fail = state.faultAt > 0 && at > 0 && (at == state.faultAt || (state.persist && at > state.faultAt));
     Log(n, name, fail);
     if (fail) errno = state.error;
     return fail;

@@ -229,7 +229,10 @@ SaveLoad::FileCondition SaveLoad::ReadSaveFile(const std::string& path, std::opt
         say(error);
         Log::Error("Error LoadDataFromJSON: " + error);
         Report("Error in LoadDataFromJSON", error);
-        return FileCondition::Unreadable;
+        // Too large is the file's own fault; any other failure on a regular file is the disk's.
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        return !ec && size > maxReadBytes ? FileCondition::Unreadable : FileCondition::DiskFailed;
     }
     std::vector<std::string> problems;
     auto parsed = SaveCodec<EntireSaveStructureNSS>::Decode(bytes, &error, &problems);
@@ -360,6 +363,17 @@ bool SaveLoad::ReadLocalSaveForStart(std::optional<EntireSaveStructureNSS>& reco
         outcome.kind = Kind::Loaded;
         record = std::move(fromSave);
         RememberSound(path);
+    } else if (outcome.save == FileCondition::DiskFailed || outcome.backup == FileCondition::DiskFailed) {
+        // The reads were tried again and the disk still fails: the newest save may be fine, so
+        // nothing is moved, nothing older loads in its place and nothing is written over either.
+        outcome.kind = Kind::Unreadable;
+        outcome.diskFailed = true;
+        outcome.detail = outcome.save == FileCondition::DiskFailed ? saveDetail : backupDetail;
+        Log::Error("[Save] The disk failed while the save was read ({0}): both files are left as they are and "
+                   "nothing is saved this session",
+                   outcome.detail);
+        Report("save disk failed", outcome.detail);
+        writingHeld = true;
     } else if (outcome.backup == FileCondition::Sound) {
         outcome.kind = Kind::LoadedFromBackup;
         record = std::move(fromBackup);
@@ -415,6 +429,10 @@ void SaveLoad::WriteBytes(std::span<const uint8_t> bytes, const std::string& pat
         if (!KnownSound(path)) condition = ReadSaveFile(path, current);
         if (condition == FileCondition::Sound) {
             rotate = true;
+        } else if (condition == FileCondition::DiskFailed) {
+            // A read error while the game runs moves nothing: the new save goes over the file it
+            // could not read (the backup stays as it is), or fails as that read did.
+            Log::Warning("[Save] The save could not be read back before this write: it is not kept as the backup");
         } else if (condition != FileCondition::Missing && KeepAside(path, condition).empty()) {
             const std::string why = "a save that could not be read is in the way; not saving";
             Log::Error("Error SaveDataToJSON: " + why);

@@ -41,7 +41,9 @@ enum class SaveFileCondition {
     Sound,       // decodes completely and its checksum (when it has one) matches
     Flawed,      // a save document, but fields of the wrong type or a checksum that does not match
     Damaged,     // not a save document at all
-    Unreadable,  // exists but cannot be read (permissions, I/O errors that persisted over retries)
+    Unreadable,  // exists but is no file that can be read (a folder or a special file, too large)
+    DiskFailed,  // a file whose reading failed (open, read or close errors that persisted over retries):
+                 // the disk's fault, not its bytes', so it is never moved aside for it
 };
 // What the last Load found and did, for the hub's start and the player's message.
 struct SaveLoadOutcome {
@@ -56,6 +58,9 @@ struct SaveLoadOutcome {
     SaveFileCondition save = SaveFileCondition::Missing, backup = SaveFileCondition::Missing;
     std::vector<std::string> keptAside;  // where unsound files were moved
     std::string detail;                  // what went wrong, for the log and the player
+    // The disk failed under a file (Unreadable then): both files stay as they are, nothing loads and
+    // nothing is written this session (`writingHeld`), so a good save is never passed over.
+    bool diskFailed = false;
 };
 
 // Bytes of a save encoded for the cloud, filled in once (by the save worker or at once).
@@ -93,8 +98,8 @@ public:
     using FileCondition = SaveFileCondition;
     using LoadOutcome = SaveLoadOutcome;
     static inline LoadOutcome lastLoadOutcome;
-    // True while an unsound save could not be moved out of the way: nothing is written, so it is
-    // never overwritten.
+    // True while an unsound save could not be moved out of the way, or the disk failed under the
+    // save at start: nothing is written, so it is never overwritten.
     static inline bool writingHeld = false;
     // Whether the last write put the record on disk with every flush done (false after a failed,
     // held or partly done write): a save counts as done only then. With writes on the worker, the
@@ -146,8 +151,10 @@ public:
     // decodes of either; touches no manager and no file.
     static bool TryLoadLocalSaveInStructureNSS(std::optional<EntireSaveStructureNSS>& record,
                                                const std::string& saveName);
-    // The start-up read: as above, then unsound files are kept aside (so the next save rotates from
-    // a good state only) and the outcome is left in `lastLoadOutcome`. Touches no manager.
+    // The start-up read: as above, then unsound files (their bytes read and found unusable) are kept
+    // aside, so the next save rotates from a good state only, and the outcome is left in
+    // `lastLoadOutcome`. When the disk fails under either file nothing is moved and nothing loads.
+    // Touches no manager.
     static bool ReadLocalSaveForStart(std::optional<EntireSaveStructureNSS>& record, const std::string& saveName);
     // Reads and classifies one file; `record` holds what decoded (Sound or Flawed). Read errors are
     // retried a few times before the file counts as unreadable.

@@ -34,6 +34,7 @@ std::optional<SaveProblem> TakeSaveProblem() {
     const SaveLoadOutcome& outcome = SaveLoad::lastLoadOutcome;
     std::string kept = " " + UiText(outcome.keptAside.empty() ? ui::kSaveKeptAside : ui::kSaveFileKeptAside);
     if (SaveLoad::writingHeld) kept = " " + UiText(ui::kSaveNotMoved);
+    if (outcome.diskFailed) kept = " " + UiText(ui::kSaveDiskFailed);
     switch (outcome.kind) {
         case SaveLoadOutcome::Kind::Unreadable:
             return SaveProblem{UiText(ui::kSaveUnreadable) + kept + "\n\n" + UiText(ui::kSaveStartOrQuit),

@@ -101,6 +101,7 @@ std::vector<UiTextKey> AllInterfaceTexts() {
     all.push_back(kSaveKeptAside);
     all.push_back(kSaveFileKeptAside);
     all.push_back(kSaveNotMoved);
+    all.push_back(kSaveDiskFailed);
     all.push_back(kSaveStartOrQuit);
     all.push_back(kSaveStartAnew);
     all.push_back(kSaveContinue);

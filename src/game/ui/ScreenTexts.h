@@ -90,6 +90,9 @@ inline constexpr UiTextKey kSaveKeptAside{"UiSaveKeptAside", "It has been kept a
 inline constexpr UiTextKey kSaveFileKeptAside{"UiSaveFileKeptAside", "The file has been kept aside, untouched."};
 inline constexpr UiTextKey kSaveNotMoved{"UiSaveNotMoved",
                                          "It could not be moved aside, so the game will not save this time."};
+inline constexpr UiTextKey kSaveDiskFailed{
+    "UiSaveDiskFailed", "The device's storage failed while it was read. Both save files are left as they are, and the game "
+                        "will not save this time."};
 inline constexpr UiTextKey kSaveStartOrQuit{"UiSaveStartOrQuit", "Start a new game, or quit and try again later."};
 inline constexpr UiTextKey kSaveStartAnew{"UiSaveStartAnew", "Start anew"};
 inline constexpr UiTextKey kSaveContinue{"UiSaveContinue", "Continue"};
