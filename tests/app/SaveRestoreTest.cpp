@@ -2,9 +2,13 @@
 // a conversant, a displayed thread or a position the save does not hold.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ScenarioHarness.h"
 #include "dialogue/Database.h"
+#include "game/chapters/ChaptersManager.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/persistence/SaveInCloudManager.h"
 #include "game/persistence/SaveLoad.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/ui/ConversationDisplayManager.h"
@@ -115,4 +119,45 @@ TEST(SaveRestore, UnknownOrEmptyPositionIsReportedAndTheHubStartsANewGame) {
         EXPECT_TRUE(Has(reports, "loadedStartPoint null")) << c.what << ": the hub falls back to a new game";
         EXPECT_TRUE(s.Started()) << c.what;
     }
+}
+
+// Numbers no story can hold, from an edited or foreign file: they come into the story's range before
+// the game uses them (the chapter after 2147483647 would overflow).
+TEST(SaveRestore, HostileNumbersAreClampedToTheStorysRange) {
+    Scenario s("Routing");
+    EntireSaveStructureNSS save = BenOnlySave();
+    save.CurrentChapterNumber = 2147483647;
+    save.HighestChapterReachedNumber = 2147483647;
+    save.TimesJournalUsed = -5;
+    save.TotalAdsComplete = -1;
+    save.TotalGameTime = -std::numeric_limits<double>::infinity();
+    SaveLoad::SaveDataToJSON(save, SaveLoad::SaveFilePath("main"));
+    engine::LogCapture log;
+    ASSERT_TRUE(SaveLoad::Load("main"));
+    const auto chapters = static_cast<int32_t>(s.Scene().chapters->chaptersInfos.size());
+    EXPECT_EQ(s.Conversations().currentChapterNumber, chapters) << "the last chapter of the story";
+    EXPECT_EQ(s.Conversations().highestChapterReachedNumber, chapters);
+    EXPECT_EQ(s.Scene().chapters->timesJournalUsed, 0);
+    EXPECT_GE(s.Hub().gameTimeFromSaveLoaded, 0.0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[Save] CurrentChapterNumber 2147483647 is out of range"));
+    s.Scene().chapters->AnalyticsChapterReached(s.Conversations().currentChapterNumber);  // no overflow on +1
+}
+
+// Of two saves offered, the QA bot keeps the one further in the story: a new chapter starts with empty
+// threads, so a chapter-1 save may hold more messages than a chapter-4 one.
+TEST(SaveRestore, TheSaveFurtherInTheStoryCountsAsTheOneWithMorePlay) {
+    Scenario s("Routing");
+    game::SaveInCloudManager& cloud = *s.Hub().saveInCloudManager;
+    EntireSaveStructureNSS early = BenOnlySave(), late = BenOnlySave();
+    early.CurrentChapterNumber = early.HighestChapterReachedNumber = 1;
+    for (int i = 0; i < 40; ++i)
+        early.CurrentConversationsInfo.Conversations.Find("BenThread")->ChatLog->push_back(
+            {"R_Ben", game::MessageType::Conversant, "07:30"});
+    late.CurrentChapterNumber = late.HighestChapterReachedNumber = 4;
+    SaveLoad::SaveDataToJSON(early, SaveLoad::SaveFilePath("main"));
+    cloud.downloadedSaveToCompareNSS = late;
+    EXPECT_TRUE(cloud.CloudCopyHasMorePlay()) << "the chapter-4 cloud copy, with fewer messages";
+    SaveLoad::SaveDataToJSON(late, SaveLoad::SaveFilePath("main"));
+    cloud.downloadedSaveToCompareNSS = early;
+    EXPECT_FALSE(cloud.CloudCopyHasMorePlay()) << "the local chapter-4 save";
 }

@@ -65,6 +65,9 @@ TEST(SaveTool, CheckFailsWithTheReason) {
     platform::bson::Writer w;
     w.String("HardCurrency", "lots");
     const auto wrongType = *w.Finish();
+    game::EntireSaveStructureNSS hostile;
+    hostile.CurrentChapterNumber = 2147483647;  // the next chapter's number would overflow
+    hostile.TimesJournalUsed = -3;
 
     struct Case {
         const char* what;
@@ -76,6 +79,9 @@ TEST(SaveTool, CheckFailsWithTheReason) {
         {"truncated file", write("t.save", truncated), "not a sound BSON document"},
         {"empty document", write("e.save", {5, 0, 0, 0, 0}), "empty document"},
         {"field of the wrong type", write("w.save", wrongType), "'HardCurrency' is string, expected int32"},
+        {"a chapter no story has", write("h.save", *SaveLoad::SaveDataToJSONBytes(hostile)),
+         "CurrentChapterNumber 2147483647 is out of range (0 to 1000): 1000"},
+        {"a negative counter", write("n.save", *SaveLoad::SaveDataToJSONBytes(hostile)), "TimesJournalUsed -3"},
     };
     for (const Case& c : cases) {
         const ToolRun check = Tool({"check", c.path});

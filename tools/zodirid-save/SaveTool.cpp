@@ -6,6 +6,7 @@
 #include "engine/Files.h"
 #include "game/persistence/SaveBson.h"
 #include "game/persistence/SaveLoad.h"
+#include "game/persistence/SaveNumbers.h"
 #include "platform/bson/Bson.h"
 
 namespace {
@@ -57,6 +58,13 @@ int RunSaveTool(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!problems.empty()) {
         err << path << ": fields of the wrong type (they would load with their defaults):\n";
         for (const std::string& p : problems) err << "  " << p << "\n";
+        return 1;
+    }
+    // The numbers are checked without the story: chapter numbers against any story's possible range.
+    game::EntireSaveStructureNSS clamped = *save;
+    if (const auto fixes = game::ClampSaveNumbers(clamped, {}); !fixes.empty()) {
+        err << path << ": numbers out of range (they would load clamped):\n";
+        for (const std::string& fix : fixes) err << "  " << fix << "\n";
         return 1;
     }
     out << fmt::format(

@@ -18,6 +18,7 @@
 #include "game/persistence/FirebaseAuthManager.h"
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/persistence/SaveLoad.h"
+#include "game/persistence/SaveNumbers.h"
 #include "game/persistence/SaveMigration.h"
 #include "game/services/LocalisationManager.h"
 #include "game/services/SoundManager.h"
@@ -195,6 +196,10 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     if (database) MigrateSaveToStory(save, *database);
     // The migration may rename or drop logged entries in place: the next save takes the lists whole.
     ForgetCapturedLists();
+
+    // Numbers no story can hold (an edited or foreign file) come into range before anything uses them.
+    const SaveNumberRanges ranges{chapters ? static_cast<int32_t>(chapters->chaptersInfos.size()) : -1};
+    for (const std::string& fix : ClampSaveNumbers(save, ranges)) Log::Warning("[Save] " + fix);
 
     // 2. Language, position, chapter and its packages.
     // A language asked for on the command line wins over the one the save was made in.
