@@ -15,7 +15,11 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiSystem.h"
+#include "game/economy/AdsManager.h"
+#include "game/services/AnalyticsManager.h"
 #include "game/services/LocalisationManager.h"
+#include "platform/ads/AdService.h"
+#include "platform/analytics/AnalyticsSink.h"
 #include "game/services/NotificationsManager.h"
 #include "game/services/PrivacyManager.h"
 #include "game/services/ShareManager.h"
@@ -427,3 +431,21 @@ TEST(ShareScreenshot, SavesAPngWhereThePlayerIsToldAndSaysSoWhenItCannot) {
 }
 
 }  // namespace
+
+// The app going to the background and back reaches the ad service (a rewarded video's countdown stops
+// while the app is hidden) and analytics (its queue goes out before the app may be ended); quitting
+// flushes analytics too.
+TEST(AppLifeCycle, PauseResumeAndQuitReachTheAdServiceAndAnalytics) {
+    apptest::Scenario s("Routing");
+    auto ads = std::make_shared<platform::FakeAdService>();
+    s.Hub().adsManager->adService = ads;
+    auto sink = std::make_shared<platform::MemoryAnalyticsSink>();
+    s.Hub().analyticsManager->engineSink = sink;
+    s.Hub().OnApplicationPause(true);
+    EXPECT_EQ(ads->pauseStates, (std::vector<bool>{true})) << "hidden";
+    EXPECT_EQ(sink->flushes, 1) << "analytics flushed when the app goes to the background";
+    s.Hub().OnApplicationPause(false);
+    EXPECT_EQ(ads->pauseStates, (std::vector<bool>{true, false})) << "shown again";
+    s.Hub().OnApplicationQuit();
+    EXPECT_EQ(sink->flushes, 2) << "and when it quits";
+}

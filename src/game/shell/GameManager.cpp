@@ -160,6 +160,9 @@ void GameManager::OnApplicationPause(bool paused) {
     // A phone may end an app in the background without a word: the last save is on disk first.
     if (paused) savebridge::FlushSaves();
     if (notificationsManager) notificationsManager->OnApplicationPause(paused);
+    // A video's countdown stops while the app is hidden; the analytics queue goes out before it may end.
+    if (adsManager) adsManager->OnApplicationPause(paused);
+    if (analyticsManager) analyticsManager->OnApplicationPause(paused);
     if (paused && saveInCloudManager) saveInCloudManager->UploadBeforeLeaving();
 }
 
@@ -167,6 +170,7 @@ void GameManager::OnApplicationQuit() {
     if (instance != this) return;
     savebridge::FlushSaves();
     if (notificationsManager) notificationsManager->OnApplicationQuit();
+    if (analyticsManager) analyticsManager->OnApplicationQuit();
     if (saveInCloudManager) saveInCloudManager->UploadBeforeLeaving();
 }
 
