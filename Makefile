@@ -38,7 +38,7 @@ test: deps
 soak: deps
 	cmake -S . -B $(TBUILD) -DCMAKE_BUILD_TYPE=Debug -DZODIRID_SANITIZE=ON -DZODIRID_BENCH=OFF \
 	      -DZODIRID_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
-	cmake --build $(TBUILD) -j $(JOBS) --target tools_tests zodirid zodirid_faultshim zodirid_save_cycle
+	cmake --build $(TBUILD) -j $(JOBS) --target tools_tests zodirid story_content zodirid_faultshim zodirid_save_cycle
 	ZODIRID_SOAK=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./$(TBUILD)/tests/tools_tests \
 	      --gtest_filter='FaultInjection.*:KillCycle.*'
 

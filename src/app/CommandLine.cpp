@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <filesystem>
+
 #include "app/InternetTime.h"
 
 #include <CLI/CLI.hpp>
@@ -69,6 +71,18 @@ const CLI::Validator NonEmpty(
     },
     "PATH");
 
+// An input file must be a regular file: a FIFO or a device would block the start for ever (its open
+// waits for a writer) or never end.
+const CLI::Validator RegularFile(
+    [](std::string& text) -> std::string {
+        std::error_code ec;
+        const auto status = std::filesystem::status(text, ec);
+        if (ec || status.type() == std::filesystem::file_type::not_found) return "File does not exist: " + text;
+        if (status.type() != std::filesystem::file_type::regular) return "'" + text + "' is not a regular file";
+        return {};
+    },
+    "FILE");
+
 // A data folder named by an unset variable ("", "$X/" -> "/") must never fall back to another one.
 const CLI::Validator DataDir(
     [](std::string& text) -> std::string {
@@ -89,9 +103,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--data-dir", o.dataDir, "Folder for saves and settings (default: the per-user data directory)")
         ->check(DataDir);
     cli.add_option("--config", o.configFile, "Scene configuration file (default: content/game.json)")
-        ->check(CLI::ExistingFile);
+        ->check(RegularFile);
     cli.add_option("--story", o.storyFile, "Compiled story export (default: the starter story)")
-        ->check(CLI::ExistingFile);
+        ->check(RegularFile);
     cli.add_flag("--headless", o.headless, "No window: frames run back to back on a simulated clock");
     cli.add_option("--time-scale", o.timeScale, "Game time scale (above 0, up to 1000)")->check(TimeScale);
     cli.add_option("--autoplay", o.autoplaySeed, "A bot answers every choice, seeded by SEED")->check(Seed);
@@ -136,7 +150,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             },
             "local|webdav:URL"));
     cli.add_option("--cloud-ca", o.cloudCaFile, "Certificate file to trust for the WebDAV server")
-        ->check(CLI::ExistingFile);
+        ->check(RegularFile);
     cli.add_option("--sign-in", o.signIn, "Sign in at start: none, local (the account of --account) or webdav")
         ->check(CLI::IsMember({"none", "local", "webdav"}));
     cli.add_option("--account", o.account, "Local account id for --sign-in local (lower case letters, digits, -)")
@@ -150,7 +164,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--language", o.language, "Story language (a code the story has, e.g. fr)");
     cli.add_option("--remote-config", o.remoteConfigFile,
                    "Remote settings to hold before any remote answer (default: config/remote_defaults.json)")
-        ->check(CLI::ExistingFile);
+        ->check(RegularFile);
     cli.add_option("--analytics-dir", o.analyticsDir, "Folder of the analytics files (default: <data dir>/analytics)");
     cli.add_option("--chat-speed", o.chatSpeed,
                    "Chat speed for this run: relaxed, calm, normal, brisk, fast or instant (the stored setting "
@@ -177,7 +191,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "Record the session to FILE (input, frame times, internet answers, the starting save) for --replay")
         ->check(NonEmpty);
     cli.add_option("--replay", o.replayFile, "Play a --record FILE back headless (with --transcript to compare)")
-        ->check(CLI::ExistingFile)
+        ->check(RegularFile)
         ->excludes("--record");
     try {
         cli.parse(argc, argv);

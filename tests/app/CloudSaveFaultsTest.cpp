@@ -3,6 +3,8 @@
 // the cloud copy unasked; a failed upload is tried again; an oversized save is never sent.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <filesystem>
 
 #include "StarterSession.h"
@@ -64,6 +66,15 @@ struct Device {
     // Frames until `done` (at most 30 s of game time).
     bool Until(const std::function<bool()>& done) {
         for (int i = 0; i < 900 && !done(); ++i) session->Step();
+        return done();
+    }
+    // As Until, for what waits on the save worker: bounded by a minute of real time instead.
+    bool UntilWorkerDone(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            session->Step();
+            std::this_thread::yield();
+        }
         return done();
     }
 };
@@ -238,7 +249,9 @@ TEST_F(CloudSaveFaults, AnUploadStartedWhileASaveIsOnItsWayCarriesItAndLeavesThe
         release = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(d.Until([&] { return !c.uploadInFlight && puts() > putsBefore; }));
+    // The worker writes, then encodes the upload's bytes: the frames run until that has happened, however
+    // long a loaded machine takes (a count of frames is no measure of the worker's time).
+    ASSERT_TRUE(d.UntilWorkerDone([&] { return !c.uploadInFlight && puts() > putsBefore; }));
     ASSERT_TRUE(cloud->files.count(kPath));
     auto uploaded = game::SaveLoad::LoadDataFromJSONBytes<game::EntireSaveStructureNSS>(&cloud->files[kPath].bytes);
     ASSERT_TRUE(uploaded.has_value());

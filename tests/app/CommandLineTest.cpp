@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <vector>
 
@@ -29,7 +32,7 @@ TEST(CommandLine, QaFlagsAreRead) {
 
 TEST(CommandLine, BadInputExitsWithTwo) {
     // Values that once hung the game, passed as good or ended it otherwise, with the plain bad ones.
-    const std::vector<std::vector<const char*>> cases = {{"--no-such-flag"},
+    std::vector<std::vector<const char*>> cases = {{"--no-such-flag"},
                                                          {"--autoplay", "x"},
                                                          {"--autoplay", "-1"},
                                                          {"--autoplay", "18446744073709551616"},
@@ -59,6 +62,13 @@ TEST(CommandLine, BadInputExitsWithTwo) {
                                                          {"--replay", "/no/such/session.rec"},
                                                          {"--replay", ZODIRID_TEST_DIR "/app/CommandLineTest.cpp",
                                                           "--record", "again.rec"}};
+    // A FIFO as a file to read would block the start for ever: refused like a missing file.
+    const std::string fifo = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/remote_config.fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({"--remote-config", fifo.c_str()});
+    cases.push_back({"--config", fifo.c_str()});
+    cases.push_back({"--remote-config", ZODIRID_TEST_DIR "/app"});
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
         auto r = Parse(c);
@@ -67,6 +77,7 @@ TEST(CommandLine, BadInputExitsWithTwo) {
         EXPECT_EQ(r.exitCode, 2) << what;
         EXPECT_NE(err.find("Usage"), std::string::npos) << what << ": the usage is printed";
     }
+    std::filesystem::remove(fifo);
     // The edges that stay good.
     for (const std::vector<const char*>& c : std::vector<std::vector<const char*>>{
              {"--autoplay", "18446744073709551615"}, {"--run-for", "0"}, {"--time-scale", "0.01"},

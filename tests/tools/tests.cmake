@@ -7,6 +7,10 @@ endif()
 # itself for the kill cycle.
 if(TARGET tools_tests AND TARGET zodirid_faultshim)
   add_dependencies(tools_tests zodirid_faultshim zodirid_save_cycle zodirid)
+  # The kill cycle plays the game's own story: built with what runs it.
+  if(TARGET story_content)
+    add_dependencies(tools_tests story_content)
+  endif()
   target_compile_definitions(tools_tests PRIVATE
     ZODIRID_FAULTSHIM="$<TARGET_FILE:zodirid_faultshim>"
     ZODIRID_SAVE_CYCLE="$<TARGET_FILE:zodirid_save_cycle>"

@@ -110,16 +110,22 @@ bool SaveInCloudManager::CloudCopyHasMorePlay() const {
     if (!downloadedSaveToCompareNSS) return false;
     std::optional<EntireSaveStructureNSS> localRecord;
     if (!SaveLoad::TryLoadLocalSaveInStructureNSS(localRecord, "main") || !localRecord) return true;
-    // Progress first (entries in the threads), then play time.
+    // Further in the story first (a new chapter starts with empty threads, so a chapter-1 save may
+    // hold more entries than a chapter-4 one), then the entries in the threads, then play time.
+    const EntireSaveStructureNSS& cloudRecord = *downloadedSaveToCompareNSS;
+    if (cloudRecord.HighestChapterReachedNumber != localRecord->HighestChapterReachedNumber)
+        return cloudRecord.HighestChapterReachedNumber > localRecord->HighestChapterReachedNumber;
+    if (cloudRecord.CurrentChapterNumber != localRecord->CurrentChapterNumber)
+        return cloudRecord.CurrentChapterNumber > localRecord->CurrentChapterNumber;
     const auto entries = [](const EntireSaveStructureNSS& r) {
         size_t n = 0;
         for (const auto& [name, thread] : r.CurrentConversationsInfo.Conversations)
             n += thread.ChatLog ? thread.ChatLog->size() : 0;
         return n;
     };
-    const size_t cloudEntries = entries(*downloadedSaveToCompareNSS), localEntries = entries(*localRecord);
+    const size_t cloudEntries = entries(cloudRecord), localEntries = entries(*localRecord);
     if (cloudEntries != localEntries) return cloudEntries > localEntries;
-    return downloadedSaveToCompareNSS->TotalGameTime > localRecord->TotalGameTime;
+    return cloudRecord.TotalGameTime > localRecord->TotalGameTime;
 }
 
 // ---- start-up and the comparison ----

@@ -145,8 +145,9 @@ public:
 
     // The cloud path of the signed-in user ("saves/<id>_nss.save"); empty when signed out or unusable.
     static std::string CloudPathFor(const std::string& userId);
-    // The save with more play on it (more entries in its threads, then more play time) is the one the QA
-    // bot keeps: true for the cloud copy.
+    // The save further in the story (the later chapter reached, then the later current chapter, then
+    // more entries in its threads, then more play time) is the one the QA bot keeps: true for the cloud
+    // copy.
     bool CloudCopyHasMorePlay() const;
 
 protected:
