@@ -15,6 +15,7 @@
 #include "game/shell/GameManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
+#include "game/story/PlayerInfo.h"
 #include "engine/ui/Selectable.h"
 #include "game/story/ResponseBarElement.h"
 #include "game/story/ResponseBarStates.h"
@@ -61,9 +62,9 @@ std::string ReadFile(const std::string& path) {
 
 struct PauseCase {
     const char* name;
-    // The offer the bot plays up to (where:count of the first offer on screen, with that first option).
+    // The offer the bot plays up to: where, and its first option (tech name or text; "" for any).
     const char* where;
-    const char* firstTechName;
+    const char* first;
     // What the screen offers right after the relaunch.
     const char* offeredAfterRelaunch;
     // The transcript line of the first offer after the relaunch (empty: not checked).
@@ -75,6 +76,8 @@ struct PauseCase {
 TEST(ReplyAfterRelaunch, EveryKindOfPauseWithAnswersIsOfferedAgainAndAnsweredThroughTheScreen) {
     const PauseCase cases[] = {
         {"page", "ZodiridFS", "Zodirid_Welcome_Answer", "ZodiridFS:2", "ZodiridFS\t22:14\tOffered\t2\tNice to meet you!"},
+        {"name page", "ZodiridFS", "(name)", "ZodiridFS:1", "ZodiridFS\t22:14\tOffered\t1\t(name)"},
+        {"popup after the name", "ZodiridPopup", "(continue)", "ZodiridPopup:1", "ZodiridPopup\t22:14\tOffered\t1\t(continue)"},
         {"two responses", "Maya", "", "Maya:2", ""},
         {"one response", "Maya", "Me_LeoToo", "Maya:1", "Maya\t22:14\tOffered\t1\tSorry, Leo is texting me too."},
         {"two threads", "Leo", "", "Leo:2 Maya:1", ""},
@@ -95,7 +98,8 @@ TEST(ReplyAfterRelaunch, EveryKindOfPauseWithAnswersIsOfferedAgainAndAnsweredThr
                 if (const std::string now = Offers(session); !now.empty() && seen.find("[" + now + "]") == std::string::npos)
                     seen += "[" + now + "]";
                 for (const app::ScreenOffer& offer : app::OffersOnScreen(*session.Scene()->hub))
-                    if (offer.where == c.where && (!*c.firstTechName || offer.firstTechName == c.firstTechName) &&
+                    if (offer.where == c.where &&
+                        (!*c.first || offer.firstTechName == c.first || offer.firstText == c.first) &&
                         Offers(session) == c.offeredAfterRelaunch)
                         reached = true;
             }
@@ -108,11 +112,13 @@ TEST(ReplyAfterRelaunch, EveryKindOfPauseWithAnswersIsOfferedAgainAndAnsweredThr
         for (int i = 0; i < 30 * 60 && !Started(session); ++i) {
             session.Step();
             // The bot reads a while first: the screen settles before anything is answered.
-            if (session.Bot()) session.Bot()->thinkTimeMin = 5.0f;
+            if (session.Bot()) session.Bot()->thinkTimeMin = 8.0f;
         }
         ASSERT_TRUE(Started(session));
         const size_t answeredBefore = PlayerEntries(session);
-        session.RunFor(2.0);
+        // A popup comes after its own short delay; the rest shows at once.
+        for (int i = 0; i < 30 * 6 && Offers(session).empty(); ++i) session.Step();
+        session.RunFor(0.5);
         EXPECT_EQ(Offers(session), c.offeredAfterRelaunch) << "the same ways to answer, on screen";
         for (game::NpcInfo* npc : session.Scene()->conversations->npcsInfoArray) {
             if (npc->currentResponsesArticy.empty()) continue;
@@ -145,7 +151,10 @@ TEST(ReplyAfterRelaunch, EveryKindOfPauseWithAnswersIsOfferedAgainAndAnsweredThr
         }
         session.RunFor(30.0);
         EXPECT_FALSE(session.LockedOut()) << session.Bot()->LockOutMessage();
-        if (std::string(c.where) == "ZodiridFS") {
+        if (std::string(c.where) == "ZodiridPopup") {
+            EXPECT_FALSE(session.Scene()->conversations->playerInfo->playerName.empty()) << "the name is kept";
+        }
+        if (std::string(c.where) != "Maya" && std::string(c.where) != "Leo" && std::string(c.where) != "LakeCrew") {
             EXPECT_GT(session.Bot()->zodiridAnswers, 0) << "the page was answered through its controls";
         } else {
             EXPECT_GT(PlayerEntries(session), answeredBefore) << "a response was held and sent";

@@ -198,8 +198,8 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     ForgetCapturedLists();
 
     // Numbers no story can hold (an edited or foreign file) come into range before anything uses them.
-    const SaveNumberRanges ranges{chapters ? static_cast<int32_t>(chapters->chaptersInfos.size()) : -1};
-    for (const std::string& fix : ClampSaveNumbers(save, ranges)) Log::Warning("[Save] " + fix);
+    // (An ending may carry a chapter number past the interludes': the bound is any story's.)
+    for (const std::string& fix : ClampSaveNumbers(save, {})) Log::Warning("[Save] " + fix);
 
     // 2. Language, position, chapter and its packages.
     // A language asked for on the command line wins over the one the save was made in.

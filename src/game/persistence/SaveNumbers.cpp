@@ -29,7 +29,6 @@ std::vector<std::string> ClampSaveNumbers(EntireSaveStructureNSS& save, const Sa
     Clamp(fixes, "HighestChapterReachedNumber", save.HighestChapterReachedNumber, save.CurrentChapterNumber, lastChapter);
     Clamp(fixes, "TimesJournalUsed", save.TimesJournalUsed, 0, kMaxCount);
     Clamp(fixes, "TotalAdsComplete", save.TotalAdsComplete, 0, kMaxCount);
-    Clamp(fixes, "HardCurrency", save.HardCurrency, 0, kMaxCount);
     if (!std::isfinite(save.TotalGameTime) || save.TotalGameTime < 0) {
         fixes.push_back(fmt::format("TotalGameTime {0} is no play time: 0", save.TotalGameTime));
         save.TotalGameTime = 0;

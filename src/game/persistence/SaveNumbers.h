@@ -1,5 +1,5 @@
 // SaveNumbers: the numbers a save carries, brought into the ranges the game can use before anything
-// reads them: chapter numbers within the story's chapters, counters not negative, the play time a
+// reads them: chapter numbers within the range any story can have, counters not negative, the play time a
 // finite, non-negative number of seconds. A save from anywhere (this device, the cloud, an edited
 // file) may hold any value; 2147483647 as the chapter would overflow the next chapter's number.
 //
@@ -15,8 +15,9 @@
 namespace game {
 
 struct SaveNumberRanges {
-    // The chapters of the story (chapter numbers run from 0, the beginning, to this); negative when
-    // the story is not known (the save inspector): `kMaxChapters` then.
+    // The story's last chapter number (they run from 0, the beginning, to this); negative when the
+    // story is not known (the save inspector): `kMaxChapters` then. (A negative balance is the
+    // currency manager's to set right, with its own message.)
     int32_t chapters = -1;
     static constexpr int32_t kMaxChapters = 1000;
 };

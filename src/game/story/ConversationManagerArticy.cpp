@@ -132,14 +132,16 @@ void ConversationManagerArticy::OnFlowPlayerPaused(dialogue::ArticyObject* objec
             if (!IsRepeatOfLastLogged(*fragment, instructionsDone))
                 zodiridNarrationInfo->ZodiridNarrationMessageReceived(lastConversant, fragment);
         } else if (zodiridFSManager && speaker == zodiridFSManager->entity) {
-            if (saveOnNextZodiridFSReached) {
-                saveOnNextZodiridFSReached = false;
-                currentLastDialogueLogged = fragment->TechnicalName;
-                if (Hub()) Hub()->SaveGame();
+            saveOnNextZodiridFSReached = false;
+            if (!ResumeAfterAnsweredScreen(*fragment, instructionsDone)) {
+                SaveAtScreen(*fragment);
+                zodiridFSManager->ZodiridFSMessageReceived(fragment);
             }
-            zodiridFSManager->ZodiridFSMessageReceived(fragment);
         } else if (zodiridPopupManager && speaker == zodiridPopupManager->entity) {
-            zodiridPopupManager->ZodiridPopupMessageReceived(fragment);
+            if (!ResumeAfterAnsweredScreen(*fragment, instructionsDone)) {
+                SaveAtScreen(*fragment);
+                zodiridPopupManager->ZodiridPopupMessageReceived(fragment);
+            }
         } else if (pcResponseToZodiridEntity && speaker == pcResponseToZodiridEntity) {
             TryToGoToNextMessageOrResponse();
         } else if (chaptersManager && speaker == chaptersManager->entity) {
@@ -169,6 +171,27 @@ bool ConversationManagerArticy::IsRepeatOfLastLogged(const dialogue::DialogueFra
             "The save was made after the flow went on from this line: its instructions are not run again.");
     // Only a continuation from this pause skips them: offered responses are played as usual.
     continueWithInstructionsDone = instructionsDone;
+    TryToGoToNextMessageOrResponse();
+    continueWithInstructionsDone = false;
+    return true;
+}
+
+void ConversationManagerArticy::SaveAtScreen(const dialogue::DialogueFragment& fragment) {
+    // A page or popup is no entry of a thread, but the game resumes there: a relaunch shows it again
+    // instead of the pages before it (the name asked again, a gift given again).
+    currentLastDialogueLogged = fragment.TechnicalName;
+    flowWentOnFrom.clear();
+    if (Hub()) Hub()->SaveGame();
+}
+
+bool ConversationManagerArticy::ResumeAfterAnsweredScreen(const dialogue::DialogueFragment& fragment,
+                                                         bool instructionsDone) {
+    // Saved after the player answered it and the flow went on: it is not asked again, and what ran
+    // after it (a gift) does not run twice.
+    if (!instructionsDone || fragment.TechnicalName != currentLastDialogueLogged) return false;
+    engine::Log::Info("[Save] '{0}' was answered before the save: the story goes on after it.",
+                      std::string(fragment.TechnicalName));
+    continueWithInstructionsDone = true;
     TryToGoToNextMessageOrResponse();
     continueWithInstructionsDone = false;
     return true;

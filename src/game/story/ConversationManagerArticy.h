@@ -133,6 +133,11 @@ private:
     // The repeat check: true (and the flow continued) when the fragment is the last one logged.
     // `instructionsDone`: the continuation runs no instruction up to the next pause.
     bool IsRepeatOfLastLogged(const dialogue::DialogueFragment& fragment, bool instructionsDone);
+    // A Zodirid page or popup reached: the position moves there and the game is saved.
+    void SaveAtScreen(const dialogue::DialogueFragment& fragment);
+    // On resume at a page or popup the save was made after: true (and the flow continued without
+    // running its instructions again) instead of showing it again.
+    bool ResumeAfterAnsweredScreen(const dialogue::DialogueFragment& fragment, bool instructionsDone);
     void OpenThreadForNewChapter(NpcInfo* thread);
     void ContinueFlow();
     void MarkFlowWentOn() { flowWentOnFrom = currentLastDialogueLogged; }

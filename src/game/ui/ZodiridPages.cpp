@@ -255,6 +255,8 @@ void ZodiridFSTemplate::NameChosen(const std::string& name) {
     Report(name);
     PlayOutro();
     if (ConversationManagerArticy* cm = Conversations()) cm->TryToGoToNextMessageOrResponse();
+    // The name is kept at once: a relaunch before the next save point does not ask it again.
+    if (GameManager* hub = GameManager::instance) hub->SaveGame();
 }
 
 void ZodiridFSTemplate::OpenSettingsMenu() {
