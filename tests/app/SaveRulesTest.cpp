@@ -130,7 +130,7 @@ TEST(SaveRules, AGiftAfterAPopupSavedBeforeItsContinueIsPaidOnResumeOnce) {
     const int32_t before = Balance(*s);
     ASSERT_TRUE(WaitForPopup(*s));
     SaveAndLeave(*s);
-    ASSERT_EQ(SavedRecord()->LastPositionInFlow, "P_Before");
+    ASSERT_EQ(SavedRecord()->LastPositionInFlow, "P_Popup") << "the popup reached is the restart point";
     ASSERT_EQ(SavedRecord()->HardCurrency, before) << "nothing paid before the continue";
     s = Relaunch(std::move(s), "GiftAfterPopup");
     ASSERT_TRUE(WaitForPopup(*s)) << "the popup comes back";

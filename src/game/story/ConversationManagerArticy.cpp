@@ -178,7 +178,9 @@ bool ConversationManagerArticy::IsRepeatOfLastLogged(const dialogue::DialogueFra
 
 void ConversationManagerArticy::SaveAtScreen(const dialogue::DialogueFragment& fragment) {
     // A page or popup is no entry of a thread, but the game resumes there: a relaunch shows it again
-    // instead of the pages before it (the name asked again, a gift given again).
+    // instead of the pages before it (the name asked again, a gift given again). Resumed on it, the
+    // save says so already.
+    if (fragment.TechnicalName == currentLastDialogueLogged && !FlowWentOnFromLastLogged()) return;
     currentLastDialogueLogged = fragment.TechnicalName;
     flowWentOnFrom.clear();
     if (Hub()) Hub()->SaveGame();
