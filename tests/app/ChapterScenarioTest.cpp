@@ -366,5 +366,20 @@ TEST(ChapterBadInput, AnInterludeWithoutTitleOrChapterEntryStillOpens) {
         << "the story after it is still loaded";
 }
 
+// Resetting the page while it shows a chapter (a journal replay, a cloud save taken) only puts it back:
+// no outro runs a moment later, so the start date and the free flag that the load brings stay.
+TEST(ChapterPage, ResettingThePageWhileItShowsAChapterRunsNoOutro) {
+    ChapterRun r("2024-05-10T21:58:30Z");
+    ASSERT_TRUE(r.WaitFor(State::PayingContent));
+    r.Page().ReinitInterlude();
+    const DateTime loaded = Utc("2024-05-09T10:00:00Z");  // what a loaded save would bring
+    r.Chapters().dateChapterBegun = loaded;
+    r.Chapters().isCurrentChapterFree = true;
+    r.s.RunFor(3.0);
+    EXPECT_EQ(r.Chapters().dateChapterBegun, loaded) << "the loaded chapter's start date is kept";
+    EXPECT_TRUE(r.Chapters().isCurrentChapterFree);
+    EXPECT_FALSE(r.Page().IsInterludeActive());
+}
+
 }  // namespace
 }  // namespace apptest

@@ -149,7 +149,7 @@ void InterludeTemplate::BuildSequences() {
         if (self && self->content) self->content->interactable = true;
     });
     popContentSeq.OnRewind([self] {
-        if (self) self->PopContentRewinded();
+        if (self && !self->resetting) self->PopContentRewinded();
     });
 }
 
@@ -511,7 +511,11 @@ void InterludeTemplate::ReinitInterlude() {
     if (chaptersManager) chaptersManager->CancelInterludeAppearance();
     newContent = nullptr;
     if (content) content->alpha = 0.0f;
+    // A reset only puts the page back: its rewind must not close the page as an outro would (that
+    // went on with the flow and reset the loaded chapter's start date a second later).
+    resetting = true;
     popContentSeq.Rewind();
+    resetting = false;
     canCheckTimeForChapter = true;
     tweenTimerChapterWaitTime.Kill();
     tweenTimerComparingInternetTime.Kill();

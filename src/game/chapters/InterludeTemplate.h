@@ -144,6 +144,7 @@ private:
     void WaitTimerEnded(bool boundedWait);
     void RefreshCountdown();
     bool sequencesBuilt = false;
+    bool resetting = false;  // ReinitInterlude's rewind: no outro
     int64_t countdownShown = -1;
     engine::Sequence buttonsFade;
     double lastWall = -1.0;
