@@ -124,10 +124,6 @@ TEST_F(CloudSaveFaults, ABadCloudCopyAtStartLeavesTheLocalSaveAndStartsFromIt) {
         {"server error on download",
          [&] { cloud->FailNextOf("get", CloudError{CloudErrorCode::Server, "HTTP status 503"}); },
          "firebase downloading save failed"},
-        {"not a save", [&] { cloud->files[kPath].bytes.assign(200, 'x'); }, "downloaded save not usable"},
-        {"truncated save",
-         [&] { cloud->files[kPath].bytes.assign(goodCloud.begin(), goodCloud.begin() + goodCloud.size() / 2); },
-         "downloaded save not usable"},
         {"too large", [&] { cloud->files[kPath].bytes.assign(game::SaveInCloudManager::maxAllowedSize + 1, 0); },
          "firebase downloading save failed"},
     };
@@ -147,6 +143,80 @@ TEST_F(CloudSaveFaults, ABadCloudCopyAtStartLeavesTheLocalSaveAndStartsFromIt) {
         EXPECT_FALSE(d.Cloud().downloadedSaveToCompareNSS.has_value());
         d.session.reset();
         EXPECT_EQ(LocalSaveBytes().size(), before.size()) << "the local save is what it was";
+    }
+}
+
+// A newer cloud copy that is no save is told once: this device's save replaces it after the copy is
+// kept aside in the cloud under a name that says so, and no later upload downloads it again.
+TEST_F(CloudSaveFaults, AnUnusableNewerCloudCopyIsToldOnceThenKeptAsideAndReplaced) {
+    PlayOnce();
+    const std::vector<uint8_t> goodCloud = cloud->files[kPath].bytes;
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"not a save", std::vector<uint8_t>(200, 'x')},
+        {"truncated save", std::vector<uint8_t>(goodCloud.begin(), goodCloud.begin() + goodCloud.size() / 2)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        for (auto it = cloud->files.begin(); it != cloud->files.end();)
+            it = it->first == kPath ? std::next(it) : cloud->files.erase(it);
+        cloud->files[kPath].bytes = bytes;
+        cloud->files[kPath].metadata.updatedMs = ++uploadedMs + 1000;  // another device uploaded since
+        engine::LogCapture log;
+        Device d(cloud, dataDir, accountsDir);
+        ASSERT_TRUE(d.Until([&] { return d.Offered(); })) << "the player is told";
+        EXPECT_EQ(d.Cloud().cloud.retrievedStateText.LocaKey, "CloudSaveStateError") << "what is wrong";
+        EXPECT_FALSE(d.Cloud().CloudCopyHasMorePlay()) << "the cloud side cannot be taken";
+        d.Cloud().ChooseLocalSave();
+        ASSERT_TRUE(d.Until([&] { return d.Started() && !d.Cloud().uploadInFlight && !cloud->files[kPath].bytes.empty() &&
+                                         cloud->files[kPath].bytes != bytes; }))
+            << "this device's save replaces it";
+        auto uploaded = game::SaveLoad::LoadDataFromJSONBytes<game::EntireSaveStructureNSS>(&cloud->files[kPath].bytes);
+        EXPECT_TRUE(uploaded.has_value()) << "a save in the cloud again";
+        size_t aside = 0;
+        for (const auto& [name, file] : cloud->files)
+            aside += name.rfind("saves/local-alex_nss.unreadable-", 0) == 0 && file.bytes == bytes;
+        EXPECT_EQ(aside, 1u) << "the unusable copy is kept aside, byte for byte";
+        // Later uploads go up without a download or a question.
+        const size_t gets = std::count(cloud->requested.begin(), cloud->requested.end(), std::string("get ") + kPath);
+        for (int i = 0; i < 3; ++i) {
+            d.Cloud().TryToUploadSave();
+            ASSERT_TRUE(d.Until([&] { return !d.Cloud().uploadInFlight; }));
+        }
+        EXPECT_FALSE(d.Cloud().choiceOffered);
+        EXPECT_EQ(std::count(cloud->requested.begin(), cloud->requested.end(), std::string("get ") + kPath), gets);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, "[CloudSave] Couldn't use the downloaded cloud save to compare!"),
+                  1)
+            << "downloaded once";
+    }
+}
+
+// A cloud copy without a usable date is offered once; whichever save the player keeps, the next
+// uploads go up instead of holding back and asking again.
+TEST_F(CloudSaveFaults, ACloudCopyWithoutADateIsOfferedOnceWhateverThePlayerKeeps) {
+    for (bool keepCloud : {false, true}) {
+        SCOPED_TRACE(keepCloud ? "the cloud save kept" : "this device's save kept");
+        PlayOnce();
+        cloud->files[kPath].metadata.updatedMs = 0;  // no date
+        int offered = 0, heldBack = 0;
+        Device d(cloud, dataDir, accountsDir);
+        ASSERT_TRUE(d.Until([&] { return d.session->Scene() != nullptr; }));
+        d.Cloud().onCloudEvent = [&](const std::string& what, const std::string& detail) {
+            offered += what == "choice" && detail.rfind("offered", 0) == 0;
+            heldBack += what == "upload" && detail.rfind("held back", 0) == 0;
+        };
+        ASSERT_TRUE(d.Until([&] { return d.Offered(); }));
+        if (keepCloud)
+            d.Cloud().LoadCloudSave();
+        else
+            d.Cloud().ChooseLocalSave();
+        ASSERT_TRUE(d.Until([&] { return d.Started() && !d.Cloud().uploadInFlight; }));
+        for (int i = 0; i < 3; ++i) {
+            d.Cloud().TryToUploadSave();
+            ASSERT_TRUE(d.Until([&] { return !d.Cloud().uploadInFlight; }));
+        }
+        EXPECT_EQ(offered, 1) << "asked once";
+        EXPECT_EQ(heldBack, 0) << "never held back for the copy already chosen over";
+        EXPECT_GT(cloud->files[kPath].metadata.updatedMs, 0) << "the upload dated the cloud copy";
     }
 }
 

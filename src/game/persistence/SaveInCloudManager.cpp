@@ -54,6 +54,11 @@ int64_t UtcMs(const engine::DateTime& t) {
     return t.ToUnixMilliseconds();
 }
 
+// A cloud date that is an instant at all (a missing or garbage one reads as 1970 or earlier).
+bool HasUsableDate(const engine::DateTime& t) {
+    return UtcMs(t) > 0;
+}
+
 bool IsSet(const engine::DateTime& t) {
     return UtcMs(t) > UtcMs(Utilities::NoNetworkDateTime);
 }
@@ -259,6 +264,10 @@ void SaveInCloudManager::DownloadCloudSaveToCompare(bool showComparePanel) {
             Log::Info("[CloudSave] Cloud Load save with new system 01");
             // Bytes from anywhere: the save file's own validation decides whether they are a save.
             downloadedSaveToCompareNSS = SaveLoad::LoadDataFromJSONBytes<EntireSaveStructureNSS>(&a.bytes);
+            if (downloadedSaveToCompareNSS)
+                unusableCloudBytes.reset();
+            else
+                unusableCloudBytes = a.bytes;
             Log::Info("[CloudSave] Cloud Load save with new system 02");
             Event("download", downloadedSaveToCompareNSS ? fmt::format("ok {0} bytes", a.bytes.size())
                                                          : fmt::format("unusable {0} bytes", a.bytes.size()));
@@ -272,6 +281,16 @@ void SaveInCloudManager::DownloadedSaveCallback(bool showComparePanel) {
         DisableCloudSaveInfos("CloudSaveStateError");
         Log::Warning("[CloudSave] Couldn't use the downloaded cloud save to compare!");
         ReportError("downloaded save not usable", "02");
+        if (showComparePanel && unusableCloudBytes && !unusableCopyOffered) {
+            // Told once: the panel says the cloud copy cannot be read, and this device's save may
+            // replace it (the copy is kept aside in the cloud first). Asked again, it would loop.
+            unusableCopyOffered = true;
+            WriteLocalSaveInfos();
+            choiceOffered = true;
+            Event("choice", "offered: the cloud save cannot be read");
+            if (saveChoicePanel) saveChoicePanel->SetActive();
+            return;
+        }
         return StartGameIfStarting();
     }
     GetMetaDataCloudUploadDateNSS();
@@ -336,6 +355,7 @@ void SaveInCloudManager::LoadCloudSave() {
         // The local save is now the cloud copy: in step with it, as after an upload of this device.
         authFirebaseIdIfSave = UserId();
         if (IsSet(downloadedSaveUpdatedUTC)) dateLastSaveUploadUTC = downloadedSaveUpdatedUTC;
+        if (!HasUsableDate(downloadedSaveUpdatedUTC)) undatedCloudCopyChosenOver = true;
         hub->currentEntireSaveNSS->AuthFirebaseId = authFirebaseIdIfSave;
         hub->currentEntireSaveNSS->DateLastSaveUploadUTC = dateLastSaveUploadUTC;
         if (signIn) hub->currentEntireSaveNSS->CloudAuthState = signIn;
@@ -352,18 +372,45 @@ void SaveInCloudManager::LoadCloudSave() {
 }
 
 void SaveInCloudManager::ChooseLocalSave() {
+    const bool aboutUnusable = std::exchange(unusableCopyOffered, false) && choiceOffered && unusableCloudBytes;
     if (choiceOffered) {
         // The player keeps this device's save: the next upload may replace the copy they saw.
         cloudVersionSetAsideUTC = downloadedSaveUpdatedUTC;
+        if (!HasUsableDate(downloadedSaveUpdatedUTC)) undatedCloudCopyChosenOver = true;
         Event("choice", "local save");
     }
     choiceOffered = false;
     if (saveChoicePanel && saveChoicePanel->IsStateActive()) saveChoicePanel->SetInactive();
     StartGameFromLocalSave();
+    if (aboutUnusable) {
+        uploadAgainAfterThis = false;
+        return KeepUnusableCloudCopyAside();
+    }
     if (uploadAgainAfterThis) {
         uploadAgainAfterThis = false;
         TryToUploadSave();
     }
+}
+
+void SaveInCloudManager::KeepUnusableCloudCopyAside() {
+    auto storage = FirebaseManager::Storage();
+    const std::string path = CloudPathFor(UserId());
+    if (!storage || path.empty() || !unusableCloudBytes) return;
+    const std::string stem = path.size() > 5 && path.ends_with(".save") ? path.substr(0, path.size() - 5) : path;
+    const std::string aside = stem + ".unreadable-" + engine::DateTime::UtcNow().Format("yyyyMMdd-HHmmss") + ".save";
+    std::vector<uint8_t> bytes = std::move(*unusableCloudBytes);
+    unusableCloudBytes.reset();
+    storage->PutBytes(aside, std::move(bytes), {{"reason", "unreadable"}}, WhileAlive([this, aside](const platform::CloudAnswer& a) {
+        if (!a.ok) {
+            // Not replaced without its copy kept: the next comparison tells the player again.
+            Log::Warning("[CloudSave] The unreadable cloud save could not be kept aside: " + ErrorText(a));
+            Event("upload", "error keeping the unreadable cloud save aside: " + ErrorText(a));
+            return;
+        }
+        Log::Info("[CloudSave] The unreadable cloud save is kept as " + aside);
+        Event("upload", "unreadable cloud save kept as " + aside);
+        TryToUploadSave();
+    }));
 }
 
 void SaveInCloudManager::TryingToContinueToLaunchGame() {
@@ -469,7 +516,9 @@ void SaveInCloudManager::AskBeforeUpload() {
             const int64_t cloudMs = a.metadata.updatedMs;
             const bool ours = authFirebaseIdIfSave == userId && IsSet(dateLastSaveUploadUTC) && cloudMs > 0 &&
                               cloudMs <= UtcMs(dateLastSaveUploadUTC);
-            const bool setAside = IsSet(cloudVersionSetAsideUTC) && cloudMs > 0 && cloudMs <= UtcMs(cloudVersionSetAsideUTC);
+            // A copy without a usable date is the one the player already chose over, or unknown.
+            const bool setAside = cloudMs <= 0 ? undatedCloudCopyChosenOver
+                                               : IsSet(cloudVersionSetAsideUTC) && cloudMs <= UtcMs(cloudVersionSetAsideUTC);
             if (!ours && !setAside) {
                 Log::Warning(
                     "[CloudSave] The cloud save changed since this device's last upload: it is not replaced, the "
@@ -528,6 +577,7 @@ void SaveInCloudManager::PutBytes(std::shared_ptr<platform::ICloudStorage> stora
         dateLastSaveUploadUTC = engine::DateTime::FromUnixMilliseconds(a.metadata.updatedMs);
         authFirebaseIdIfSave = userId;
         cloudVersionSetAsideUTC = engine::DateTime::MinValue();
+        undatedCloudCopyChosenOver = false;
         Log::Info("[CloudSave] Finished uploading...");
         Log::Info("[CloudSave] Online Save nss Uploaded Time is: {0}", dateLastSaveUploadUTC.ToIso8601());
         if (GameManager::instance) GameManager::instance->SaveGame();

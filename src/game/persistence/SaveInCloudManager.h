@@ -67,6 +67,14 @@ public:
     bool choiceOffered = false;
     // The cloud copy (its updated time, UTC) the player chose to replace with the local save.
     engine::DateTime cloudVersionSetAsideUTC = engine::DateTime::MinValue();
+    // The player chose (either save) over a cloud copy without a usable date: the next upload may
+    // replace that copy instead of holding back and asking again. Cleared by an upload.
+    bool undatedCloudCopyChosenOver = false;
+    // The downloaded cloud copy's bytes when they are no save (kept aside in the cloud, under
+    // "<name>.unreadable-<date>.save", before this device's save replaces them).
+    std::optional<std::vector<uint8_t>> unusableCloudBytes;
+    // The choice offered is about an unusable cloud copy (only this device's save can be kept).
+    bool unusableCopyOffered = false;
     // Uploads: one in flight; another asked for meanwhile; a retry is planned.
     bool uploadInFlight = false;
     bool uploadAgainAfterThis = false;
@@ -149,6 +157,8 @@ public:
     // more entries in its threads, then more play time) is the one the QA bot keeps: true for the cloud
     // copy.
     bool CloudCopyHasMorePlay() const;
+    // Puts the unusable cloud copy's bytes under a name that says so, then uploads this device's save.
+    void KeepUnusableCloudCopyAside();
 
 protected:
     void Awake() override;
