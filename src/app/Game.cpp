@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace app {
 
 std::string DefaultStoryFile() {
@@ -23,16 +26,38 @@ std::string DefaultConfigFile() {
     return std::string(ZODIRID_CONTENT_DIR) + "/game.json";
 }
 
-// The local cloud's folder: beside the data directory, never in it ($XDG_DATA_HOME/zodirid-cloud).
+// The local cloud's folder: beside the data directory, never in it ($XDG_DATA_HOME/zodirid-cloud);
+// none without a home (--cloud names one).
 std::string DefaultCloudFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/') return engine::Files::Combine(xdg, "zodirid-cloud");
     const char* home = std::getenv("HOME");
-    return engine::Files::Combine(home && *home ? home : "/tmp", ".local/share/zodirid-cloud");
+    return home && *home ? engine::Files::Combine(home, ".local/share/zodirid-cloud") : std::string();
+}
+
+// The data folder, made owner-only (it holds the saves, the sign-in and the analytics); false, with
+// the reason printed, when there is none to use.
+bool PrepareDataFolder() {
+    const std::string folder = engine::Files::PersistentDataPath();
+    if (folder.empty()) {
+        std::fprintf(stderr,
+                     "zodirid: neither HOME nor XDG_DATA_HOME is set, so there is no folder of yours to keep the "
+                     "saves in; name one with --data-dir FOLDER\n");
+        return false;
+    }
+    if (const engine::FileResult made = engine::Files::CreateDirectories(folder); !made) {
+        std::fprintf(stderr, "zodirid: %s\n", made.error.c_str());
+        return false;
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), 0700);
+    return true;
 }
 
 int RunGame(const AppOptions& options) {
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
+    if (!PrepareDataFolder()) return 2;
     // Saves are encoded and written on their worker thread; whatever way the run ends, the last one
     // asked for is on disk before the program returns.
     game::SaveLoad::SetWriteOnWorker(true);
@@ -63,6 +88,7 @@ int RunGame(const AppOptions& options) {
     settings.coverageFile = options.coverageFile;
     settings.withVisuals = !options.headless || !options.screenshotFile.empty();
     settings.cloudDir = options.cloudDir.empty() ? DefaultCloudFolder() : options.cloudDir;
+    if (settings.cloudDir.empty()) engine::Log::Info("[CloudSave] No home folder: no local cloud (--cloud names one)");
     settings.webDavUrl = options.cloudWebDavUrl;
     settings.webDavCaFile = options.cloudCaFile;
     settings.account = options.account;

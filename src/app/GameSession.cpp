@@ -71,6 +71,7 @@ void GameSession::PollMainSceneLoad() {
         live.configFile = settings.liveOpsFile;
         live.remoteDefaultsFile = settings.remoteConfigFile;
         live.analyticsDir = settings.analyticsDir;
+        live.offline = settings.replay != nullptr;
         liveOps = MakeLiveOpsServices(live, *loop);
         SceneOptions options;
         options.liveOps = &*liveOps;
@@ -308,6 +309,16 @@ void GameSession::SetUpCloud() {
     if (settings.cloudDir.empty()) {
         game::FirebaseManager::SetServices(nullptr);
         return;
+    }
+    // The local cloud folder holds the saves and the accounts of whoever shares it: one that is not the
+    // player's own, or that others can write to, could have links planted in it; it is not used.
+    for (const std::string& folder : {settings.cloudDir, engine::Files::Combine(settings.cloudDir, "accounts"),
+                                      engine::Files::Combine(settings.cloudDir, "saves")}) {
+        if (std::string problem = engine::Files::FolderNotPrivate(folder); !problem.empty()) {
+            engine::Log::Error("[CloudSave] Cloud saves are off: {0}.", problem);
+            game::FirebaseManager::SetServices(nullptr);
+            return;
+        }
     }
     engine::FrameLoop* frameLoop = loop;
     platform::CloudPoster post = [frameLoop](std::function<void()> action) { frameLoop->Queue().Post(std::move(action)); };

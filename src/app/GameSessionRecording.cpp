@@ -103,8 +103,7 @@ std::string DeviceTimeZone() {
     return at == std::string::npos ? std::string() : text.substr(at + 9);
 }
 
-// The data folder's files a run starts from: saves, backups and settings; never the analytics,
-// the cloud sign-in (a credential) or the device id.
+// The data folder's files a run starts from (IsReplayedDataFile).
 std::vector<RecordedFile> SnapshotDataFolder(const std::string& folder) {
     std::vector<RecordedFile> files;
     std::error_code error;
@@ -112,14 +111,9 @@ std::vector<RecordedFile> SnapshotDataFolder(const std::string& folder) {
     constexpr uintmax_t kMaxFile = uintmax_t{8} << 20;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
+        if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
         const std::string relative = std::filesystem::relative(it->path(), folder, error).generic_string();
-        if (error || relative.empty()) continue;
-        const std::string top = relative.substr(0, relative.find('/'));
-        if (top == "analytics" || top == "CloudAuth" || relative == "device_id") continue;
-        if (relative.find(".damaged-") != std::string::npos || relative.find(".unreadable-") != std::string::npos ||
-            relative.find("temp") != std::string::npos)
-            continue;
+        if (error || relative.empty() || !IsReplayedDataFile(relative)) continue;
         if (it->file_size(error) > kMaxFile) {
             engine::Log::Warning("[Record] {0} is too large to go into the recording; the replay starts without it",
                                  relative);
@@ -217,11 +211,6 @@ bool GameSession::BeginRecording() {
     s["visuals"] = settings.withVisuals ? "1" : "0";
     s["consent-mode"] = std::to_string(static_cast<int>(settings.consentMode));
     s["consent-sheet"] = settings.consentSheet ? "1" : "0";
-    // The configuration files beside the scene's (their paths: the replay reads the same ones).
-    s["pages-file"] = settings.pagesFile;
-    s["liveops-file"] = settings.liveOpsFile;
-    s["remote-config-file"] = settings.remoteConfigFile;
-    s["services-file"] = settings.servicesFile;
     header.files = SnapshotDataFolder(engine::Files::PersistentDataPath());
     if (!recorder.Open(settings.recordFile, header, &error)) return false;
     engine::Log::Info("[Record] Recording this session to {0} ({1} data files at the start)", settings.recordFile,

@@ -83,7 +83,7 @@ LiveOpsServices MakeLiveOpsServices(const LiveOpsSettings& settings, engine::Fra
     platform::LocalRemoteConfigOptions rc;
     rc.defaultsFile = settings.remoteDefaultsFile;
     rc.cacheFile = engine::Files::Combine(dataDir, "RemoteConfig", "last_answer.json");
-    rc.url = Read<std::string>(remote, "url", "");
+    rc.url = settings.offline ? std::string() : Read<std::string>(remote, "url", "");
     rc.maxBodyBytes = webOptions.maxBodyBytes;
     if (!rc.url.empty() && !platform::LocalRemoteConfig::IsAcceptedAddress(rc.url)) {
         out.warnings.push_back(fmt::format("remoteConfig.url \"{0}\" is not an https address: remote settings stay local", rc.url));
@@ -109,7 +109,7 @@ LiveOpsServices MakeLiveOpsServices(const LiveOpsSettings& settings, engine::Fra
         const std::string kind = Read<std::string>(analytics, role, std::string(role) == "cloud" ? "jsonl" : "http");
         if (kind == "none") return nullptr;
         if (kind == "http") {
-            if (collector.empty()) return makeJsonl(service);  // no collector: the events stay on this machine
+            if (collector.empty() || settings.offline) return makeJsonl(service);  // no collector: the events stay on this machine
             if (!platform::LocalRemoteConfig::IsAcceptedAddress(collector)) {
                 out.warnings.push_back(fmt::format("analytics.collectorUrl \"{0}\" is not an https address: {1} events go to the local files", collector, role));
                 return makeJsonl(service);

@@ -33,6 +33,9 @@ struct LiveOpsSettings {
     std::string analyticsDir;
     // The data directory (remote settings cache); empty: the engine's persistent data path.
     std::string dataDir;
+    // Nothing goes over the network (a replay): no remote settings are fetched and every analytics
+    // service writes to the local files.
+    bool offline = false;
 };
 
 struct LiveOpsServices {

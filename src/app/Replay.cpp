@@ -6,6 +6,7 @@
 #include "app/InternetTime.h"
 #include "app/Runners.h"
 #include "app/SessionRecording.h"
+#include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 
@@ -74,6 +75,11 @@ int RunReplay(const AppOptions& options) {
     if (folder.empty()) return Refuse(error);
     engine::Files::SetPersistentDataPath(folder);
     for (const RecordedFile& f : recording->files) {
+        if (!IsReplayedDataFile(f.path)) {
+            // Only a hand-made recording holds one: accounts, sessions and settings never come from it.
+            engine::Log::Warning("[Replay] {0} is not a file a replay starts from; left out", f.path);
+            continue;
+        }
         const std::string path = engine::Files::Combine(folder, f.path);
         engine::Files::CreateDirectories(engine::Files::DirectoryName(path));
         if (const engine::FileResult written = engine::Files::WriteAllBytes(path, f.bytes); !written.ok)
@@ -89,15 +95,10 @@ int RunReplay(const AppOptions& options) {
     SessionSettings settings;
     settings.configFile = config;
     settings.storyFile = story;
-    // The configuration files the recorded run read (none when it read none; the game's own when
-    // the recorded ones are not on this machine).
-    auto configFile = [&](const char* name, const std::string& fallback) {
-        const std::string recorded = recording->Setting(name);
-        if (recorded.empty() || engine::Files::FileExists(recorded)) return recorded;
-        return fallback;
-    };
+    // The build's own configuration, never the files a recording names: a recording comes from
+    // outside, and its checksums prove nothing about who wrote it.
     const std::string configDir = ZODIRID_CONFIG_DIR;
-    settings.pagesFile = configFile("pages-file", configDir + "/pages.json");
+    settings.pagesFile = configDir + "/pages.json";
     settings.timeScale = static_cast<float>(FromHex(recording->Setting("time-scale"), 1.0));
     if (const std::string seed = recording->Setting("autoplay"); !seed.empty())
         settings.autoplaySeed = std::strtoull(seed.c_str(), nullptr, 10);
@@ -109,10 +110,11 @@ int RunReplay(const AppOptions& options) {
     settings.withVisuals = recording->Setting("visuals") == "1";
     settings.backgroundLoad = false;
     settings.manualClock = true;
-    settings.liveOpsFile = configFile("liveops-file", configDir + "/liveops.json");
-    settings.remoteConfigFile = configFile("remote-config-file", configDir + "/remote_defaults.json");
+    settings.liveOpsFile = configDir + "/liveops.json";
+    settings.remoteConfigFile =
+        options.remoteConfigFile.empty() ? configDir + "/remote_defaults.json" : options.remoteConfigFile;
     settings.analyticsDir = options.analyticsDir;
-    settings.servicesFile = configFile("services-file", configDir + "/services.json");
+    settings.servicesFile = configDir + "/services.json";
     settings.language = recording->Setting("language");
     settings.chatSpeed = recording->Setting("chat-speed");
     const std::string consent = recording->Setting("consent-mode", "0");
@@ -138,7 +140,14 @@ int RunReplay(const AppOptions& options) {
                      options.replayFile.c_str(), frames);
     }
     engine::Log::Info("[Replay] Playing {0} ({1} frames) in {2}", options.replayFile, frames, folder);
-    if (const int code = RunSessionToEnd(settings); code != 0) return code;
+    // A replay sends nothing anywhere (the live services are offline, above) and opens no outside page.
+    engine::Device::SetUrlOpener([](const std::string& url) {
+        engine::Log::Info("[Replay] Not opening {0}: a replay opens no outside page", url);
+        return false;
+    });
+    const int code = RunSessionToEnd(settings);
+    engine::Device::SetUrlOpener(nullptr);
+    if (code != 0) return code;
     std::fprintf(stdout, "zodirid: replayed %zu frames of %s%s; its data folder is %s\n", frames,
                  options.replayFile.c_str(), settings.replay->complete ? "" : " (all it holds: it ends early)",
                  folder.c_str());

@@ -2,7 +2,10 @@
 // base64, the writer, the reader.
 #include "app/SessionRecording.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -327,11 +330,33 @@ std::optional<std::string> Base64Decode(const std::string& text) {
     return out;
 }
 
+// ---- the data files ----
+
+// The data folder's files a replay starts from, and the only ones: the save and its backup, the
+// consent answer, the reading comfort and the achievements. Never an account, a sign-in session,
+// the analytics or the device id: a recording is sent to us with bug reports.
+bool IsReplayedDataFile(const std::string& relative) {
+    if (relative == "consent.json" || relative == "reading_comfort.json" || relative == "achievements.json")
+        return true;
+    const std::string folder = "Saves/";
+    if (relative.compare(0, folder.size(), folder) != 0) return false;
+    const std::string name = relative.substr(folder.size());
+    // "main_player_nss.save", "main_player_nss_old.save"; not a copy kept aside ("….damaged-….save").
+    return name.size() > 5 && name.find('.') == name.size() - 5 && name.compare(name.size() - 5, 5, ".save") == 0 &&
+           name.find('/') == std::string::npos;
+}
+
+
 // ---- the writer ----
 
 bool RecordingWriter::Open(const std::string& path, const SessionRecording& header, std::string* error) {
-    out.open(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    // Made owner-only before anything goes in (a recording holds the player's save), and never
+    // through a link planted at its name.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool made = fd >= 0 && ::fchmod(fd, 0600) == 0;
+    if (fd >= 0) ::close(fd);
+    if (made) out.open(path, std::ios::binary | std::ios::trunc);
+    if (!made || !out) {
         if (error) *error = "--record: cannot write " + path;
         return false;
     }

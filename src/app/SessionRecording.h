@@ -82,6 +82,10 @@ struct SessionRecording {
     }
 };
 
+// Whether a data folder's file (its path relative to the folder) goes into a recording and comes
+// back in its replay: the save and its backup, the consent answer, reading comfort, achievements.
+bool IsReplayedDataFile(const std::string& relative);
+
 // FNV-1a, 64 bits, of a file's bytes (0 when it cannot be read).
 uint64_t HashFile(const std::string& path);
 uint64_t HashBytes(const void* data, size_t size, uint64_t seed = 0xcbf29ce484222325ull);

@@ -76,7 +76,7 @@ std::string Transcript::Line(const game::NpcInfo& thread, const game::DialogueEn
             speaker = who->DisplayName();
             if (speaker.empty()) speaker = who->TechnicalName;
         }
-        text = game::Utilities::ReplaceTags(fragment->Text());
+        text = game::Utilities::ReplaceTagsInPlainText(fragment->Text());
     }
     return OneLine(thread.GetNode()->Name()) + '\t' + entry.Time + '\t' + TypeName(entry.Type) + '\t' +
            OneLine(speaker) + '\t' + OneLine(text);
@@ -84,7 +84,7 @@ std::string Transcript::Line(const game::NpcInfo& thread, const game::DialogueEn
 
 std::string Transcript::ZodiridLine(const std::string& thread, game::MessageType type,
                                     const dialogue::DialogueFragment& shown, const std::string& answer) {
-    const std::string text = game::Utilities::ReplaceTags(shown.Text()) + " -> " + (answer.empty() ? "(continue)" : answer);
+    const std::string text = game::Utilities::ReplaceTagsInPlainText(shown.Text()) + " -> " + (answer.empty() ? "(continue)" : answer);
     return OneLine(thread) + "\t\t" + TypeName(type) + '\t' + OneLine(SpeakerOf(shown)) + '\t' + OneLine(text);
 }
 
@@ -183,7 +183,7 @@ std::string Transcript::ChapterLine(const game::ChapterEvent& event) {
     }
     return OneLine(event.techName) + '\t' + time + '\t' + (opened ? "Chapter" : "Unlocked") + '\t' +
            std::to_string(event.chapterNumber) + '\t' +
-           OneLine(opened ? game::Utilities::ReplaceTags(event.title) : event.how);
+           OneLine(opened ? game::Utilities::ReplaceTagsInPlainText(event.title) : event.how);
 }
 
 void Transcript::AttachChapters(game::ChaptersManager& chapters) {

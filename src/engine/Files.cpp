@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -60,7 +61,8 @@ std::string CopyFlushed(const std::string& from, const std::string& to) {
     std::string error;
     auto bytes = Files::ReadAllBytes(from, &error);
     if (!bytes) return error;
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(to.c_str());
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return fmt::format("Could not create '{0}': {1}", to, ErrnoText(errno));
     int err = 0;
     bool ok = WriteFully(fd, bytes->data(), bytes->size(), &err);
@@ -86,7 +88,9 @@ std::string Files::PersistentDataPath() {
     }
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return Combine(xdg, "zodirid");
     if (const char* home = std::getenv("HOME"); home && home[0] != '\0') return Combine(home, ".local/share/zodirid");
-    return Combine(std::filesystem::temp_directory_path().string(), "zodirid");
+    // No home: no folder of the player's own to fall back on (a fixed one in the shared temporary
+    // folder could be anyone's); the caller asks for one.
+    return {};
 }
 
 void Files::SetPersistentDataPath(std::string path) {
@@ -140,11 +144,21 @@ bool Files::DirectoryExists(std::string_view path) {
 }
 
 FileResult Files::CreateDirectories(std::string_view path) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path), ec);
+    // Each missing folder is made owner-only (the game's folders hold saves and settings).
+    std::string error;
+    const std::filesystem::path whole(path);
+    std::filesystem::path made;
+    for (const auto& part : whole) {
+        made /= part;
+        if (part.empty() || part == "/" || DirectoryExists(made.string())) continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = ErrnoText(errno);
+            break;
+        }
+    }
     if (DirectoryExists(path)) return FileResult::Ok();
     return FileResult::Fail(
-        fmt::format("Could not create directory '{0}': {1}", path, ec ? ec.message() : std::string("not a directory")));
+        fmt::format("Could not create directory '{0}': {1}", path, error.empty() ? std::string("not a directory") : error));
 }
 
 FileResult Files::Delete(std::string_view path) {
@@ -194,13 +208,41 @@ std::optional<std::string> Files::ReadAllText(std::string_view path, std::string
 }
 
 FileResult Files::WriteAllBytes(std::string_view path, std::span<const uint8_t> bytes) {
-    const int fd = ::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return FileResult::Fail(fmt::format("Could not create '{0}': {1}", path, ErrnoText(errno)));
+    int err = 0;
+    // Owner-only, also when the file was there before with wider rights.
+    if (::fchmod(fd, 0600) != 0) err = errno;
+    const bool ok = err == 0 && WriteFully(fd, bytes.data(), bytes.size(), &err);
+    if (::close(fd) != 0 && ok) err = errno;
+    if (!ok || err != 0) return FileResult::Fail(fmt::format("Could not write '{0}': {1}", path, ErrnoText(err)));
+    return FileResult::Ok();
+}
+
+FileResult Files::AppendBytes(std::string_view path, std::span<const uint8_t> bytes) {
+    const int fd = ::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return FileResult::Fail(fmt::format("Could not open '{0}': {1}", path, ErrnoText(errno)));
     int err = 0;
     const bool ok = WriteFully(fd, bytes.data(), bytes.size(), &err);
     if (::close(fd) != 0 && ok) err = errno;
     if (!ok || err != 0) return FileResult::Fail(fmt::format("Could not write '{0}': {1}", path, ErrnoText(err)));
     return FileResult::Ok();
+}
+
+std::string Files::UniqueTempName(std::string_view path) {
+    std::random_device random;
+    const uint64_t value = (static_cast<uint64_t>(random()) << 32) ^ random();
+    return fmt::format("{0}.tmp-{1:016x}", path, value);
+}
+
+std::string Files::FolderNotPrivate(std::string_view folder) {
+    struct stat st {};
+    if (::lstat(std::string(folder).c_str(), &st) != 0) return {};
+    if (!S_ISDIR(st.st_mode)) return fmt::format("'{0}' is not a folder", folder);
+    if (st.st_uid != ::geteuid()) return fmt::format("the folder '{0}' belongs to another user", folder);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return fmt::format("other users can write to the folder '{0}' (run chmod go-w on it)", folder);
+    return {};
 }
 
 std::optional<FileIdentity> Files::Identify(std::string_view path) {
@@ -227,8 +269,12 @@ FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view ba
     const std::string targetPath(target), backupPath(backup), tempPath(temp);
     const std::string directory = DirectoryName(targetPath);
 
-    // 1. The new content, complete and on disk, under the temporary name.
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // 1. The new content, complete and on disk, under the temporary name: a new owner-only file, never
+    //    one that was there (a crash's leftover is removed first) nor one a link planted there names.
+    std::string staleTemp;
+    if (::unlink(tempPath.c_str()) != 0 && errno != ENOENT)
+        staleTemp = fmt::format("Could not remove the stale '{0}': {1}", temp, ErrnoText(errno));
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return FileResult::Fail(fmt::format("Could not create '{0}': {1}", temp, ErrnoText(errno)));
     step(SafeWriteStep::TempOpened);
     int err = 0;
@@ -256,6 +302,7 @@ FileResult Files::ReplaceFileSafely(std::string_view target, std::string_view ba
     const std::string linkPath = backupPath.empty() ? std::string() : backupPath + ".tmp";
     bool haveLink = false;
     FileResult outcome;
+    if (!staleTemp.empty()) outcome.notes.push_back(staleTemp);
     if (rotate && !linkPath.empty() && FileExists(targetPath)) {
         if (::unlink(linkPath.c_str()) != 0 && errno != ENOENT)
             outcome.notes.push_back(fmt::format("Could not remove the stale '{0}': {1}", linkPath, ErrnoText(errno)));

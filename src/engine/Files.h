@@ -55,7 +55,8 @@ struct FileIdentity {
 
 class Files {
 public:
-    // The per-app writable directory (created on demand by the callers that write into it).
+    // The per-app writable directory (created on demand by the callers that write into it): the one
+    // set, else $XDG_DATA_HOME/zodirid, else ~/.local/share/zodirid; empty with none of these.
     static std::string PersistentDataPath();
     // Overrides the directory (the --data-dir option); an empty path goes back to the default.
     static void SetPersistentDataPath(std::string path);
@@ -70,7 +71,7 @@ public:
 
     static bool FileExists(std::string_view path);
     static bool DirectoryExists(std::string_view path);
-    // Creates the directory and its parents; true when it exists afterwards.
+    // Creates the directory and its parents (each one made owner-only); true when it exists afterwards.
     static FileResult CreateDirectories(std::string_view path);
     static FileResult Delete(std::string_view path);
 
@@ -78,8 +79,20 @@ public:
     static std::optional<std::vector<uint8_t>> ReadAllBytes(std::string_view path, std::string* error = nullptr,
                                                             uint64_t maxBytes = uint64_t{1} << 31);
     static std::optional<std::string> ReadAllText(std::string_view path, std::string* error = nullptr);
-    // Plain write (create or truncate), no durability promise: for small side files.
+    // Plain write (create or truncate; owner-only, never through a link), no durability promise: for
+    // small side files.
     static FileResult WriteAllBytes(std::string_view path, std::span<const uint8_t> bytes);
+
+    // A temporary name beside `path` that no one can guess ("<path>.tmp-<16 random hex digits>"):
+    // for files written in a folder other people or programs may write to.
+    static std::string UniqueTempName(std::string_view path);
+    // Why `folder` must not hold the player's files: it is not a folder, is not the player's own, or
+    // others may write to it (a link planted there could send a write elsewhere). Empty when it is
+    // fine or does not exist yet.
+    static std::string FolderNotPrivate(std::string_view folder);
+
+    // Adds `bytes` at the end of the file (made owner-only when new; never through a link).
+    static FileResult AppendBytes(std::string_view path, std::span<const uint8_t> bytes);
 
     // The identity of a regular file; nothing when it does not exist or is no regular file.
     static std::optional<FileIdentity> Identify(std::string_view path);
@@ -89,7 +102,8 @@ public:
     // Replaces `target` by `bytes` so that a crash, a power cut or a failing call at any moment leaves
     // a whole save under `target`, the previous content or the new one, and under `backup` a whole
     // earlier one:
-    //   1. write `temp` (create or truncate), flush it to disk, close it;
+    //   1. write `temp` (a new owner-only file: a leftover is removed first, and a link there is never
+    //      followed), flush it to disk, close it;
     //   2. if `rotate` and `target` exists: link it as `backup` + ".tmp" (copy it there where links are
     //      not supported), so its content survives the next step;
     //   3. rename `temp` over `target`; 4. rename `backup` + ".tmp" over `backup`;

@@ -340,3 +340,22 @@ TEST(CloudSaveScenario, DeletingTheAccountRemovesTheCloudFileAndTheAccount) {
     EXPECT_TRUE(fs::exists(game::SaveLoad::SaveFilePath("main"))) << "the local save stays";
     engine::Files::SetPersistentDataPath("");
 }
+
+// A local cloud folder that others can write to could have links planted in it: it is not used, and
+// the log says why.
+TEST(CloudSaveScenario, ACloudFolderOthersCanWriteIsNotUsed) {
+    const std::string folder = apptest::FreshDataDir("cloud_shared_cloud");
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+    apptest::FreshDataDir("cloud_shared_a");
+    engine::LogCapture log;
+    app::SessionSettings settings = DeviceSettings({folder, "", "", game::AuthCredentialType::GooglePlayGames}, 3);
+    app::GameSession session(settings);
+    ASSERT_TRUE(session.Begin()) << session.Error();
+    ASSERT_TRUE(StepUntil(session, [&] { return Started(session); }));
+    session.RunFor(60);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[CloudSave] Cloud saves are off: other users can write to the folder"));
+    EXPECT_FALSE(fs::exists(folder + "/saves")) << "nothing went into the shared folder";
+    EXPECT_FALSE(fs::exists(folder + "/accounts"));
+    engine::Files::SetPersistentDataPath("");
+}

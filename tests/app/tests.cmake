@@ -32,6 +32,11 @@ if(TARGET zodirid)
             --config "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/wrong_entity_config.json")
   set_tests_properties(zodirid_rejects_a_wrong_configuration_entry PROPERTIES
     PASS_REGULAR_EXPRESSION "wrong_entity_config.json: conversants\\[1\\]\\.entity: no entity \"Leoo\" in the story")
+  # Without a home and without --data-dir there is no folder of the player's own: a clear stop.
+  add_test(NAME zodirid_without_a_home_asks_for_a_data_folder
+    COMMAND ${CMAKE_COMMAND} -E env --unset=HOME --unset=XDG_DATA_HOME $<TARGET_FILE:zodirid> --headless --run-for 1)
+  set_tests_properties(zodirid_without_a_home_asks_for_a_data_folder PROPERTIES
+    PASS_REGULAR_EXPRESSION "no folder of yours to keep the saves in; name one with --data-dir FOLDER")
   # A new game every run: a save left by an earlier run would resume past the interlude.
   add_test(NAME zodirid_headless_autoplay_fresh_data
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${CMAKE_BINARY_DIR}/tests/app/data_cli_hour")

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -76,6 +78,8 @@ TEST(Files, DataDirectoryFollowsOverrideThenXdgThenHome) {
     EXPECT_EQ(Files::PersistentDataPath(), "/chosen") << "--data-dir wins";
     Files::SetPersistentDataPath("");
     EXPECT_EQ(Files::PersistentDataPath(), "/home/player/.local/share/zodirid") << "override cleared";
+    unsetenv("HOME");
+    EXPECT_EQ(Files::PersistentDataPath(), "") << "no home: no shared fallback folder, the caller must ask";
     setenv("HOME", savedHome.c_str(), 1);
 }
 
@@ -185,4 +189,47 @@ TEST(Files, ReadAllBytesReportsWhatWentWrong) {
     EXPECT_FALSE(Files::ReadAllBytes(dir / "big", &error, 9).has_value()) << "over the size limit";
     EXPECT_EQ(Files::ReadAllBytes(dir / "big", &error, 10).value_or(std::vector<uint8_t>{}).size(), 10u)
         << "at the limit";
+}
+
+namespace {
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777u : 0u;
+}
+
+}  // namespace
+
+// In a folder someone else can write to, a link planted at a temporary's name must not send the
+// write elsewhere; what the game writes is the player's alone (files 0600, folders 0700).
+TEST(Files, WritesNeverFollowAPlantedLinkAndAreOwnerOnly) {
+    TestDirectory dir;
+    const std::string victim = dir / "victim", target = dir / "main.save", temp = dir / "temp";
+    Files::WriteAllBytes(victim, Bytes("precious"));
+    std::filesystem::create_symlink(victim, temp);
+    ASSERT_TRUE(Files::ReplaceFileSafely(target, "", temp, Bytes("save"))) << "a stale name is no obstacle";
+    EXPECT_EQ(Read(victim), "precious") << "the replace wrote through the planted link";
+    EXPECT_EQ(Read(target), "save");
+    EXPECT_EQ(ModeOf(target), 0600u);
+
+    const std::string linked = dir / "device_id";
+    std::filesystem::create_symlink(victim, linked);
+    EXPECT_FALSE(Files::WriteAllBytes(linked, Bytes("id")).ok) << "a plain write through a link";
+    EXPECT_EQ(Read(victim), "precious");
+    const std::string older = dir / "older.json";
+    std::ofstream(older) << "{}";
+    ::chmod(older.c_str(), 0644);
+    ASSERT_TRUE(Files::WriteAllBytes(older, Bytes("{ }")).ok);
+    EXPECT_EQ(ModeOf(older), 0600u) << "a file written again becomes owner-only";
+
+    ASSERT_TRUE(Files::CreateDirectories(dir / "data/Saves"));
+    EXPECT_EQ(ModeOf(dir / "data"), 0700u);
+    EXPECT_EQ(ModeOf(dir / "data/Saves"), 0700u);
+
+    EXPECT_NE(Files::UniqueTempName(target), Files::UniqueTempName(target));
+    EXPECT_EQ(Files::FolderNotPrivate(dir / "data"), "");
+    EXPECT_EQ(Files::FolderNotPrivate(dir / "missing"), "") << "a folder made later is made private";
+    ::chmod((dir / "data").c_str(), 0777);
+    EXPECT_NE(Files::FolderNotPrivate(dir / "data").find("other users can write"), std::string::npos);
+    EXPECT_NE(Files::FolderNotPrivate(victim).find("not a folder"), std::string::npos);
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/TestDirectory.h"
 #include "platform/TestHttpServer.h"
 #include "platform/WebDavTestServer.h"
@@ -111,6 +113,28 @@ TEST(LocalCloudStorage, UpdatedTimesOnlyGoForwardAndMissingMetadataIsNoDate) {
     const CloudAnswer lying = Await(queue, [&](auto cb) { cloud.GetMetadata("saves/u_nss.save", cb); });
     EXPECT_TRUE(lying.ok);
     EXPECT_EQ(lying.metadata.updatedMs, 0) << "unreadable metadata counts as none";
+}
+
+// Someone who can write to the cloud folder plants links at the names a temporary file of this
+// process would have had: the upload writes neither through them nor anywhere but its own file.
+TEST(LocalCloudStorage, AnUploadNeverWritesThroughAPlantedLink) {
+    TestDirectory dir;
+    PumpedQueue queue;
+    LocalCloudStorage cloud(dir.Path(), queue.Poster());
+    const std::string victim = dir / "victim";
+    std::ofstream(victim) << "precious";
+    std::filesystem::create_directories(dir / "saves");
+    const std::string file = dir / "saves/u_nss.save";
+    for (const std::string& name : {file + ".tmp", file + ".tmp-" + std::to_string(::getpid()),
+                                    file + ".meta.tmp-" + std::to_string(::getpid())})
+        std::filesystem::create_symlink(victim, name);
+    const CloudAnswer put = Await(queue, [&](auto cb) { cloud.PutBytes("saves/u_nss.save", Bytes("mine"), {}, cb); });
+    ASSERT_TRUE(put.ok) << Describe(put);
+    std::ifstream in(victim);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "precious") << "the upload wrote through a planted link";
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(WebDavStorage, KeepsFilesAndMetadataOnARealServer) {

@@ -68,7 +68,7 @@ TEST(DesktopNotifications, FireAtTheirTimeAndReplaceUnderOneIdThenCancelAll) {
     });
     const double t0 = clock.now;
     service.Send(At(t0 + 20, "second"), "Quenvo", 100);
-    service.Send(At(t0 + 10, "first", "Are you there, l'ami \"Alex\"?"), "Quenvo", 100);
+    service.Send(At(t0 + 10, "first", "Are you there, l'ami \"<a href='x'>Alex</a>\" & co?"), "Quenvo", 100);
     service.Send(At(t0 + 5, "elsewhere"), "Nope", 100);  // unknown channel: not sent
     EXPECT_EQ(service.CheckScheduledStatus(100), NotificationStatus::Scheduled);
 
@@ -82,7 +82,8 @@ TEST(DesktopNotifications, FireAtTheirTimeAndReplaceUnderOneIdThenCancelAll) {
     EXPECT_EQ(calls[0].method, "Notify");
     EXPECT_EQ(calls[0].appName, "Zodirid");
     EXPECT_EQ(calls[0].summary, "first");
-    EXPECT_EQ(calls[0].body, "Are you there, l'ami \"Alex\"?");
+    EXPECT_EQ(calls[0].body, "Are you there, l'ami \"&lt;a href='x'&gt;Alex&lt;/a&gt;\" &amp; co?")
+        << "a name's markup is shown as text, never as a link";
     EXPECT_EQ(calls[0].replacesId, 0u);
     EXPECT_EQ(service.CheckScheduledStatus(100), NotificationStatus::Scheduled) << "the second still waits";
 
@@ -180,7 +181,7 @@ TEST(DesktopNotifications, QuitHandsWaitingOnesToUserTimersAndTheNextRunStopsThe
         DesktopNotifications service(clock.Fn(), o);
         ASSERT_TRUE(service.Initialize());
         service.RegisterChannel(Channel());
-        service.Send(At(clock.now + 86400.4, "Tim", "It's 'me'; $(rm -rf ~) `x`"), "Quenvo", 100);
+        service.Send(At(clock.now + 86400.4, "Tim $USER", "It's 'me'; $(rm -rf ~) `x` ${HOME} <img src=x>"), "Quenvo", 100);
         service.Send(At(clock.now + 172800, "Later"), "Quenvo", 100);
         EXPECT_EQ(service.HandOverPending(), 2u);
         EXPECT_TRUE(service.PendingNotifications().empty());
@@ -193,8 +194,11 @@ TEST(DesktopNotifications, QuitHandsWaitingOnesToUserTimersAndTheNextRunStopsThe
     const auto dashes = std::find(argv.begin(), argv.end(), "--");
     ASSERT_NE(dashes, argv.end());
     EXPECT_EQ(engine::Files::FileNameWithoutExtension(*(dashes + 1)), "gdbus");
-    // Texts travel as single arguments in GVariant quoting; nothing is read by a shell.
-    EXPECT_NE(std::find(argv.begin(), argv.end(), "\"It's 'me'; $(rm -rf ~) `x`\""), argv.end());
+    // Texts travel as single arguments in GVariant quoting; nothing is read by a shell, and systemd's
+    // own expansion of "$NAME" meets "$$" (a '$' that stays).
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "\"It's 'me'; $$(rm -rf ~) `x` $${HOME} &lt;img src=x&gt;\""),
+              argv.end());
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "'Tim $$USER'"), argv.end());
     EXPECT_TRUE(engine::Files::FileExists(o.handedOverFile));
 
     commands.clear();

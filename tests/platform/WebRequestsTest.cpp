@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
+#include "engine/Log.h"
 #include "platform/TestHttpServer.h"
+#include "platform/cloud/WebDavStorage.h"
+#include "platform/messaging/PushInbox.h"
+#include "platform/remoteconfig/RemoteConfig.h"
 #include "platform/web/FakeWebRequests.h"
 
 using platform::CurlWebRequests;
@@ -127,4 +132,108 @@ TEST(FakeWebRequests, RequestsWaitForTheirScriptedAnswersInOrder) {
     EXPECT_FALSE(web.AnswerNext({})) << "no request left";
     EXPECT_EQ(got, (std::vector<std::string>{"a:2024-03-01T23:30:00Z", "b:offline"})) << "oldest first";
     EXPECT_EQ(web.requested, (std::vector<std::string>{"https://a", "https://b"}));
+}
+
+// A redirect is followed to the same host only, and from https to https only: an inbox answering 302
+// to another host (or to plain http) is not read there, and a 307 does not re-post a batch elsewhere.
+TEST(WebRequests, RedirectsStayOnTheSameHostAndOnHttps) {
+    TestHttpServer server;
+    const std::string base = server.Url("");
+    const std::string port = base.substr(base.rfind(':') + 1);
+    server.Answer("/final", 200, "arrived");
+    server.AnswerWithHeaders("/same", 302, "", "Location: /final\r\n");
+    server.AnswerWithHeaders("/repost", 307, "", "Location: http://127.0.0.1:" + port + "/final\r\n");
+    server.AnswerWithHeaders("/elsewhere", 302, "", "Location: http://localhost:" + port + "/final\r\n");
+    server.AnswerWithHeaders("/elsewhere-post", 307, "", "Location: http://localhost:" + port + "/final\r\n");
+    server.AnswerWithHeaders("/loop", 302, "", "Location: /loop\r\n");
+    PumpedQueue queue;
+    CurlWebRequests web(queue.Poster());
+    struct Case {
+        const char* what;
+        std::string path, method;
+        bool ok;
+        long status;
+    };
+    const Case cases[] = {
+        {"a redirect on the same host", "/same", "GET", true, 200},
+        {"a 307 on the same host posts again there", "/repost", "POST", true, 200},
+        {"a redirect to another host", "/elsewhere", "GET", false, 302},
+        {"a 307 to another host", "/elsewhere-post", "POST", false, 307},
+        {"a redirect loop", "/loop", "GET", false, 302},
+    };
+    std::vector<Result> results(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        platform::WebRequest request;
+        request.method = cases[i].method;
+        request.url = server.Url(cases[i].path);
+        request.body = cases[i].method == "POST" ? "{\"batch\":1}" : "";
+        web.Send(request, [&, i](const WebResponse& r) { results[i] = {true, r, {}}; });
+    }
+    ASSERT_TRUE(queue.RunUntil([&] {
+        return std::all_of(results.begin(), results.end(), [](const Result& r) { return r.done; });
+    }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(results[i].response.ok, cases[i].ok) << cases[i].what << ": " << results[i].response.error;
+        EXPECT_EQ(results[i].response.status, cases[i].status) << cases[i].what;
+    }
+    size_t finals = 0, reposted = 0;
+    for (const auto& r : server.ReceivedRequests()) {
+        if (r.path != "/final") continue;
+        ++finals;
+        if (r.method == "POST" && r.body == "{\"batch\":1}") ++reposted;
+    }
+    EXPECT_EQ(finals, 2u) << "only the same-host redirects reached the final address";
+    EXPECT_EQ(reposted, 1u);
+
+    const struct {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } rules[] = {
+        {"https://inbox.example/a", "https://inbox.example/b", true},
+        {"https://inbox.example/a", "https://INBOX.example:8443/b", true},
+        {"https://inbox.example/a", "http://inbox.example/b", false},
+        {"https://inbox.example/a", "https://other.example/b", false},
+        {"https://inbox.example/a", "https://inbox.example@other.example/b", false},
+        {"http://127.0.0.1:8000/a", "https://127.0.0.1:8443/b", true},
+        {"http://127.0.0.1:8000/a", "http://evil.invalid/b", false},
+    };
+    for (const auto& r : rules) EXPECT_EQ(platform::IsAllowedRedirect(r.from, r.to), r.allowed) << r.from << " -> " << r.to;
+}
+
+// "This machine only" is a test of the address's host, not of its first characters: user info, odd
+// authorities and look-alike hosts are refused by every service that takes an address.
+TEST(WebRequests, OneHostCheckForEveryService) {
+    const struct {
+        const char* url;
+        bool accepted;
+    } cases[] = {
+        {"https://inbox.example/messages", true},
+        {"https://user:pw@inbox.example/messages", true},
+        {"http://127.0.0.1:8080/inbox", true},
+        {"http://localhost/inbox", true},
+        {"http://[::1]:9000/", true},
+        {"HTTP://LOCALHOST:80/", true},
+        {"http://127.0.0.1:@evil.invalid/", false},
+        {"http://localhost@evil.invalid/", false},
+        {"http://127.0.0.1.evil.invalid/", false},
+        {"http://localhost.evil.invalid:80/", false},
+        {"http://127.0.0.1\\@evil.invalid/", false},
+        {"http://a@b@127.0.0.1/", false},
+        {"http://evil.invalid/", false},
+        {"https://", false},
+        {"https://:443/", false},
+        {"https://host name/", false},
+        {"ftp://127.0.0.1/", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::IsSecureOrLocalAddress(c.url), c.accepted) << c.url;
+        EXPECT_EQ(platform::LocalRemoteConfig::IsAcceptedAddress(c.url), c.accepted) << "remote settings: " << c.url;
+        EXPECT_EQ(platform::IsAcceptableWebDavAddress(c.url), c.accepted) << "WebDAV: " << c.url;
+        engine::LogCapture log;
+        platform::PushInboxOptions push;
+        push.inboxUrl = c.url;
+        platform::PushInbox inbox(push);
+        EXPECT_EQ(log.Contains("is not https: it is not polled"), !c.accepted) << "push inbox: " << c.url;
+    }
 }

@@ -231,6 +231,11 @@ std::vector<TextSpan> ParseRichText(std::string_view markup) {
             const size_t nextOpen = markup.find('<', i + 1);
             if (close != std::string_view::npos && (nextOpen == std::string_view::npos || close < nextOpen)) {
                 const std::string_view tag = markup.substr(i + 1, close - i - 1);
+                if (tag == "lt" || tag == "LT") {
+                    pending.push_back('<');
+                    i = close + 1;
+                    continue;
+                }
                 flush();
                 std::vector<TextSpan> produced;
                 if (ApplyTag(tag, st, produced, current)) {
@@ -247,6 +252,18 @@ std::vector<TextSpan> ParseRichText(std::string_view markup) {
         ++i;
     }
     flush();
+    return out;
+}
+
+std::string EscapeRichText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<')
+            out += "<lt>";
+        else
+            out += c;
+    }
     return out;
 }
 

@@ -3,8 +3,9 @@
 // Markup: `<b>…</b>`, `<i>…</i>`, `<size=N%>…</size>` (or `<size=N>` in pixels), `<color=#rrggbb>…
 // </color>` (also #rrggbbaa and a few names: white, black, red, green, blue, yellow, orange, purple,
 // grey), `<sprite name=NAME>` (also `name="NAME"` or `<sprite=NAME>`): the sprite drawn inline at
-// the line's height, and `<br>` / '\n' for a new line. Tag names ignore case. Anything else in angle
-// brackets, or a '<' that never closes, is shown as text. Text is UTF-8; invalid bytes show as
+// the line's height, `<br>` / '\n' for a new line and `<lt>` for a '<' shown as it stands (what
+// EscapeRichText puts in place of every '<' of a text from outside). Tag names ignore case. Anything
+// else in angle brackets, or a '<' that never closes, is shown as text. Text is UTF-8; invalid bytes show as
 // U+FFFD. Emoji code points come from the colour-emoji font.
 //
 // Layout wraps greedily at spaces within the width (a word longer than the width is broken between
@@ -56,6 +57,9 @@ struct TextSpan {
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view text);
 std::vector<TextSpan> ParseRichText(std::string_view markup);
+// `text` as markup that shows it exactly as it stands: no tag of it is applied (a name, a text from
+// a save or a server put into a label).
+std::string EscapeRichText(std::string_view text);
 // The text a reader sees, without tags (sprites become nothing, breaks '\n').
 std::string PlainText(std::string_view markup);
 

@@ -145,8 +145,8 @@ bool NotificationsManager::IsStoryOver() {
 
 void NotificationsManager::ScheduleNotification(int notifId, std::string title, std::string description,
                                                 float delay) {
-    title = Utilities::ReplaceTags(title);
-    description = Utilities::ReplaceTags(description);
+    title = Utilities::ReplaceTagsInPlainText(title);
+    description = Utilities::ReplaceTagsInPlainText(description);
     engine::Log::Info("[Notifications] local notif schedule : {0} \n{1}\n{2}\nin {3}", notifId, title, description,
                       delay);
     platform::LocalNotification n;

@@ -1,6 +1,7 @@
 // RemoteSettingsManager (see RemoteSettingsManager.h). Sections: defaults and switchable images,
 // start and fetch, getters, pushing the values.
 #include "game/services/RemoteSettingsManager.h"
+#include "platform/web/WebRequests.h"
 
 #include "engine/Log.h"
 #include "engine/Routine.h"
@@ -256,7 +257,8 @@ T NotNegative(const std::string& key, T value, T def) {
 bool IsHttpsAddress(const std::string& url) {
     std::string lower = url.substr(0, 8);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "https://" && url.size() > 8 && url.find_first_of(" \t\r\n") == std::string::npos;
+    return lower == "https://" && !platform::WebAddressHost(url).empty() &&
+           url.find_first_of(" \t\r\n") == std::string::npos;
 }
 
 }  // namespace

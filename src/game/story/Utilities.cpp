@@ -1,5 +1,6 @@
 // The timing and text rules (see Utilities.h). Sections: helpers, story clock, timing, texts.
 #include "game/story/Utilities.h"
+#include "engine/ui/RichText.h"
 
 #include "engine/Compat.h"
 #include "engine/Log.h"
@@ -202,8 +203,15 @@ std::string Utilities::ReplaceTags(std::string_view text) {
     return ReplaceTags(text, HubSources());
 }
 
+std::string Utilities::ReplaceTagsInPlainText(std::string_view text) {
+    TagSources sources = HubSources();
+    sources.richText = false;
+    return ReplaceTags(text, sources);
+}
+
 std::string Utilities::ReplaceTags(std::string_view text, const TagSources& sources) {
     std::string out;
+    const std::string name = sources.richText ? engine::EscapeRichText(sources.playerName) : std::string(sources.playerName);
     if (sources.playerTag.empty()) {
         out.assign(text);
     } else {
@@ -212,7 +220,7 @@ std::string Utilities::ReplaceTags(std::string_view text, const TagSources& sour
             size_t at = text.find(sources.playerTag, from);
             if (at == std::string_view::npos) break;
             out.append(text.substr(from, at - from));
-            out.append(sources.playerName);
+            out.append(name);
             from = at + sources.playerTag.size();
         }
         out.append(text.substr(from));

@@ -27,6 +27,9 @@ namespace game {
 struct TagSources {
     std::string_view playerTag = "<Player>";
     std::string_view playerName;
+    // The name is put in as markup that shows it as it stands (a label's rich text); false for a
+    // plain-text sink (a notification, a log), which escapes for itself.
+    bool richText = true;
     // Amount for a hard-currency key; null means every key is 0.
     std::function<int32_t(std::string_view)> priceForKey;
 };
@@ -66,6 +69,8 @@ public:
     // Player tag -> player name, then price tags.
     static std::string ReplaceTags(std::string_view text);
     static std::string ReplaceTags(std::string_view text, const TagSources& sources);
+    // The same for a plain-text sink: the name goes in as it stands.
+    static std::string ReplaceTagsInPlainText(std::string_view text);
     // "<price-tag>KEY</price-tag>" -> the key's amount as a plain decimal integer. An opening tag
     // without a closing one stays, with everything after it.
     static std::string ReplacePriceTags(std::string_view text);

@@ -91,9 +91,16 @@ void InputValidation::OnDestroy() {
     listened = nullptr;
 }
 
+bool IsAcceptableName(std::string_view utf8) {
+    const std::string name = TrimWhiteSpace(utf8);
+    for (char c : name)
+        if (c == '<' || c == '>' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return !name.empty();
+}
+
 void InputValidation::OnInputChanged(const std::string& text) {
     engine::Node* node = GetNode();
-    const bool empty = TrimWhiteSpace(text).empty();
+    const bool empty = !IsAcceptableName(text);
     // A control still shrinking away counts as hidden, so typing again brings it back.
     const bool shown = node->ActiveSelf() && !hiding;
     if (!empty && !shown) {
@@ -121,7 +128,7 @@ void InputValidation::OnInputChanged(const std::string& text) {
 
 void InputValidation::SubmitText() {
     const std::string trimmed = input ? TrimWhiteSpace(input->Text()) : std::string();
-    if (trimmed.empty()) {
+    if (!IsAcceptableName(trimmed)) {
         if (HoldingButton* hold = Hold()) hold->Reinit();
         return;
     }

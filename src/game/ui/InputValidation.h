@@ -1,6 +1,6 @@
 // InputValidation: the submit control of the player-name entry. It shows itself (with a little
-// pop) once something other than spaces is typed into `input`, hides again when the field is
-// emptied, and on a completed hold stores the trimmed name with its first letter in upper case.
+// pop) once a name it takes is typed into `input` (IsAcceptableName), hides again when the field is
+// emptied or holds a tag character, and on a completed hold stores the trimmed name with its first letter in upper case.
 //
 // Storing goes through `story`, which the scene binds to the story's variables ("player.name",
 // "player.old_name"), the player handler's `playerName` and the Zodirid page holding the control.
@@ -26,6 +26,9 @@ class HoldingButton;
 std::string UpperFirstLetter(std::string_view utf8);
 // Without white space at either end (spaces, tabs, line breaks, no-break and ideographic spaces).
 std::string TrimWhiteSpace(std::string_view utf8);
+// A name the page takes: something other than white space, and no tag characters ('<', '>') or
+// control characters (a name is shown in bubbles, notifications and logs).
+bool IsAcceptableName(std::string_view utf8);
 
 class InputValidation : public engine::Behaviour {
 public:

@@ -105,21 +105,20 @@ void JsonlAnalyticsSink::StartDay(const engine::DateTime& now) {
     currentFile = file;
     droppedToday = 0;
     warnedFull = false;
+    engine::Files::CreateDirectories(options.directory);
     std::error_code ec;
-    fs::create_directories(options.directory, ec);
     const auto size = fs::file_size(file, ec);
     currentSize = ec ? 0 : size;
     PruneOldFiles();
 }
 
 void JsonlAnalyticsSink::AppendLine(const std::string& line) {
-    std::ofstream out(currentFile, std::ios::app | std::ios::binary);
-    if (!out) {
+    const std::string text = line + '\n';
+    if (!engine::Files::AppendBytes(currentFile, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
         if (!warnedFull) engine::Log::Warning("[Analytics] Cannot write {0}: events are not kept.", currentFile);
         warnedFull = true;
         return;
     }
-    out << line << '\n';
     currentSize += line.size() + 1;
 }
 
@@ -242,8 +241,7 @@ bool HttpAnalyticsSink::InFlight() const {
 }
 
 void HttpAnalyticsSink::Persist() {
-    std::error_code ec;
-    fs::create_directories(options.queueDirectory, ec);
+    engine::Files::CreateDirectories(options.queueDirectory);
     std::string text;
     for (const auto& q : state->queue) text += q.line + '\n';
     engine::Files::ReplaceFileSafely(queueFile, "", queueFile + ".tmp",
@@ -273,10 +271,9 @@ void HttpAnalyticsSink::LogEvent(std::string_view name, const AnalyticsParams& p
     if (rewrite) {
         Persist();
     } else {
-        std::error_code ec;
-        fs::create_directories(options.queueDirectory, ec);
-        std::ofstream out(queueFile, std::ios::app | std::ios::binary);
-        out << line << '\n';
+        engine::Files::CreateDirectories(options.queueDirectory);
+        const std::string text = line + '\n';
+        engine::Files::AppendBytes(queueFile, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     }
 }
 

@@ -63,7 +63,7 @@ std::optional<LocalAccount> LocalAccounts::FindOrCreate(std::string_view id, std
     LocalAccount account{std::string(id), displayName.empty() ? std::string(id) : std::string(displayName.substr(0, 60))};
     const std::string text = nlohmann::json{{"displayName", account.displayName}}.dump();
     const std::string file = engine::Files::Combine(folder, account.id + ".json");
-    if (!engine::Files::ReplaceFileSafely(file, "", file + ".tmp",
+    if (!engine::Files::ReplaceFileSafely(file, "", engine::Files::UniqueTempName(file),
                                           {reinterpret_cast<const uint8_t*>(text.data()), text.size()}))
         return std::nullopt;
     return account;

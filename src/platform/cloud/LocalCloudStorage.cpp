@@ -20,9 +20,9 @@ std::string MetadataPath(const std::string& file) {
     return file + ".meta";
 }
 
-// A temporary name of this process beside `file`: two devices on one folder never share one.
+// A temporary name beside `file` that no other device or user on the folder can guess.
 std::string TempPath(const std::string& file) {
-    return fmt::format("{0}.tmp-{1}", file, static_cast<long>(::getpid()));
+    return engine::Files::UniqueTempName(file);
 }
 
 }  // namespace

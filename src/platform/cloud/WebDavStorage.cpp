@@ -1,6 +1,7 @@
 // The WebDAV cloud (see WebDavStorage.h). Sections: addresses and dates, the small XML reader,
 // one request, the worker, the operations.
 #include "platform/cloud/WebDavStorage.h"
+#include "platform/web/WebRequests.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -21,22 +22,6 @@ namespace {
 std::once_flag curlInitOnce;
 
 // ---- addresses and dates ----
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string HostOf(std::string_view url) {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string_view::npos) return {};
-    std::string_view rest = url.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-    if (!rest.empty() && rest.front() == '[') return Lower(rest.substr(0, rest.find(']') + 1));
-    return Lower(rest.substr(0, rest.find(':')));
-}
 
 // ---- the small XML reader: enough of XML for a multistatus answer ----
 
@@ -338,13 +323,7 @@ const char* propfindAll =
 }  // namespace
 
 bool IsAcceptableWebDavAddress(std::string_view url) {
-    const std::string lower = Lower(url.substr(0, 8));
-    if (lower.rfind("https://", 0) == 0) return !HostOf(url).empty();
-    if (lower.rfind("http://", 0) == 0) {
-        const std::string host = HostOf(url);
-        return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-    }
-    return false;
+    return IsSecureOrLocalAddress(url);
 }
 
 int64_t WebDavStorage::ParseHttpDate(std::string_view text) {

@@ -36,12 +36,6 @@ std::optional<PushMessage> MessageFromJson(const nlohmann::json& j, std::string*
     return m;
 }
 
-bool IsLoopbackHttp(const std::string& url) {
-    for (const char* prefix : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
-        if (url.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
 }  // namespace
 
 std::optional<PushMessage> ParsePushMessage(const std::string& json, std::string* error) {
@@ -107,7 +101,7 @@ bool AppliedPushIds::Record(const std::string& id) {
 // ---- the inbox ----
 
 PushInbox::PushInbox(PushInboxOptions o) : options(std::move(o)), applied(options.appliedFile) {
-    if (!options.inboxUrl.empty() && options.inboxUrl.rfind("https://", 0) != 0 && !IsLoopbackHttp(options.inboxUrl)) {
+    if (!options.inboxUrl.empty() && !IsSecureOrLocalAddress(options.inboxUrl)) {
         engine::Log::Warning("[Push] The inbox address {0} is not https: it is not polled.", options.inboxUrl);
         options.inboxUrl.clear();
     }

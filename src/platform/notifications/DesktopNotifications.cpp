@@ -47,6 +47,31 @@ std::string StringLiteral(const std::string& s) {
     return out;
 }
 
+// A notification's body may be read as markup (servers that show links and pictures): a text from the
+// game or a save is shown as it stands, never as a link or an image.
+std::string BodyText(const std::string& text) {
+    std::string out;
+    for (char c : ValidUtf8(text)) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// systemd expands "$NAME" and "${NAME}" in the command a unit runs; "$$" is a '$' that stays.
+std::string SystemdWord(const std::string& word) {
+    std::string out;
+    for (char c : word) {
+        out += c;
+        if (c == '$') out += '$';
+    }
+    return out;
+}
+
 bool DefaultHasUserManager() {
     const std::string runtime = EnvOr("XDG_RUNTIME_DIR");
     return !runtime.empty() && engine::Files::FileExists(runtime + "/systemd/private");
@@ -194,7 +219,7 @@ bool DesktopNotifications::Show(const Pending& p) {
         bus->connection, kService, kPath, kService, "Notify",
         g_variant_new("(susss@asa{sv}i)", ValidUtf8(options.appName).c_str(), replaces,
                       ValidUtf8(Icon(p.notification.smallIcon)).c_str(), ValidUtf8(p.notification.title).c_str(),
-                      ValidUtf8(p.notification.text).c_str(), g_variant_new_array(G_VARIANT_TYPE_STRING, nullptr, 0),
+                      BodyText(p.notification.text).c_str(), g_variant_new_array(G_VARIANT_TYPE_STRING, nullptr, 0),
                       &hints, -1),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, options.callTimeoutMs, nullptr, &error);
     if (!reply) {
@@ -260,7 +285,7 @@ size_t DesktopNotifications::HandOverPending() {
                                          fmt::format("--on-active={0}s", delay),
                                          "--timer-property=AccuracySec=1s",
                                          "--",
-                                         gdbus,
+                                         SystemdWord(gdbus),
                                          "call",
                                          "--session",
                                          "--dest",
@@ -269,11 +294,11 @@ size_t DesktopNotifications::HandOverPending() {
                                          kPath,
                                          "--method",
                                          std::string(kService) + ".Notify",
-                                         StringLiteral(options.appName),
+                                         SystemdWord(StringLiteral(options.appName)),
                                          "uint32 0",
-                                         StringLiteral(Icon(p.notification.smallIcon)),
-                                         StringLiteral(p.notification.title),
-                                         StringLiteral(p.notification.text),
+                                         SystemdWord(StringLiteral(Icon(p.notification.smallIcon))),
+                                         SystemdWord(StringLiteral(p.notification.title)),
+                                         SystemdWord(StringLiteral(BodyText(p.notification.text))),
                                          "@as []",
                                          "@a{sv} {}",
                                          "int32 -1"};

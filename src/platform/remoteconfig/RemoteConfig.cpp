@@ -93,12 +93,7 @@ LocalRemoteConfig::~LocalRemoteConfig() {
 }
 
 bool LocalRemoteConfig::IsAcceptedAddress(const std::string& url) {
-    std::string lower = url;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.starts_with("https://") && lower.size() > 8) return true;
-    for (std::string_view local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
-        if (lower.starts_with(local)) return true;
-    return false;
+    return IsSecureOrLocalAddress(url);
 }
 
 void LocalRemoteConfig::Deliver(std::function<void()> action) {

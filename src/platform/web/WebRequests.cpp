@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string_view>
@@ -28,6 +29,20 @@ bool IsWebAddress(const std::string& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// "https", "http" or empty.
+std::string SchemeOf(std::string_view url) {
+    const std::string lower = Lower(url.substr(0, 8));
+    if (lower.rfind("https://", 0) == 0) return "https";
+    if (lower.rfind("http://", 0) == 0) return "http";
+    return {};
+}
+
 struct Transfer {
     CURL* easy = nullptr;
     std::string url;
@@ -40,6 +55,9 @@ struct Transfer {
     curl_slist* requestHeaders = nullptr;
     std::map<std::string, std::string> responseHeaders;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    long redirectsLeft = 0;
+    std::string method;
+    std::string redirectNote;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -80,6 +98,53 @@ void Cleanup(Transfer& t) {
 
 }  // namespace
 
+std::string WebAddressHost(std::string_view url) {
+    const std::string scheme = SchemeOf(url);
+    if (scheme.empty()) return {};
+    std::string_view authority = url.substr(scheme.size() + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    for (char c : authority)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\') return {};
+    if (const size_t at = authority.find('@'); at != std::string_view::npos) {
+        if (authority.find('@', at + 1) != std::string_view::npos) return {};
+        authority = authority.substr(at + 1);
+    }
+    std::string host;
+    if (!authority.empty() && authority.front() == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string_view::npos) return {};
+        host = Lower(authority.substr(0, close + 1));
+        for (char c : host.substr(1, host.size() - 2))
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return {};
+        authority = authority.substr(close + 1);
+    } else {
+        host = Lower(authority.substr(0, authority.find(':')));
+        for (char c : host)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return {};
+        authority = authority.substr(std::min(authority.size(), authority.find(':')));
+    }
+    // What is left is the port: ":" and digits, or nothing.
+    if (!authority.empty()) {
+        if (authority.front() != ':') return {};
+        for (char c : authority.substr(1))
+            if (!std::isdigit(static_cast<unsigned char>(c))) return {};
+    }
+    return host;
+}
+
+bool IsSecureOrLocalAddress(std::string_view url) {
+    const std::string host = WebAddressHost(url);
+    if (host.empty()) return false;
+    if (SchemeOf(url) == "https") return true;
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+bool IsAllowedRedirect(std::string_view from, std::string_view to) {
+    const std::string host = WebAddressHost(from);
+    if (host.empty() || WebAddressHost(to) != host) return false;
+    return SchemeOf(from) != "https" || SchemeOf(to) == "https";
+}
+
 struct CurlWebRequests::Worker {
     MainThreadPoster post;
     WebRequestOptions options;
@@ -109,6 +174,7 @@ struct CurlWebRequests::Worker {
                 const CURLcode code = msg->data.result;
                 for (size_t i = 0; i < running.size(); ++i) {
                     if (running[i]->easy != easy) continue;
+                    if (FollowRedirect(*running[i], code)) break;
                     Finish(std::move(running[i]), code);
                     running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
                     break;
@@ -123,6 +189,38 @@ struct CurlWebRequests::Worker {
         }
     }
 
+    // Redirects are followed here, not by curl, so that each one is checked: the same host, and from
+    // https to https only. True when the transfer goes on to the new address.
+    bool FollowRedirect(Transfer& t, CURLcode code) {
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (code != CURLE_OK || t.tooLarge || (status != 301 && status != 302 && status != 303 && status != 307 && status != 308))
+            return false;
+        char* location = nullptr;
+        curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+        if (!location) return false;
+        const std::string next = location;
+        if (t.redirectsLeft <= 0 || !IsAllowedRedirect(t.url, next)) {
+            t.redirectNote = fmt::format(" (a redirect to {0}, not followed: {1})", next,
+                                         t.redirectsLeft <= 0 ? "too many redirects" : "another host or not https");
+            return false;
+        }
+        --t.redirectsLeft;
+        curl_multi_remove_handle(multi, t.easy);
+        t.url = next;
+        curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+        // As browsers do: 303 (and 301/302 after a POST) fetches the new address with a GET; 307 and
+        // 308 repeat the request as it was.
+        if (status == 303 || ((status == 301 || status == 302) && t.method == "POST")) {
+            curl_easy_setopt(t.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+        }
+        t.body.clear();
+        t.responseHeaders.clear();
+        curl_multi_add_handle(multi, t.easy);
+        return true;
+    }
+
     void Finish(std::unique_ptr<Transfer> t, CURLcode code) {
         WebResponse response;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
@@ -133,7 +231,7 @@ struct CurlWebRequests::Worker {
                                  ? fmt::format("{0}: {1}", curl_easy_strerror(code), t->errorBuffer)
                                  : std::string(curl_easy_strerror(code));
         } else if (response.status < 200 || response.status >= 300) {
-            response.error = fmt::format("HTTP/1.1 {0}", response.status);
+            response.error = fmt::format("HTTP/1.1 {0}{1}", response.status, t->redirectNote);
         } else {
             response.ok = true;
         }
@@ -221,10 +319,11 @@ void CurlWebRequests::Send(const WebRequest& request, WebCallback done) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, worker->options.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, worker->options.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, worker->options.maxRedirects);
+    // Redirects: followed by the worker, each one checked (FollowRedirect).
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    t->redirectsLeft = worker->options.maxRedirects;
+    t->method = request.method;
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Zodirid/" ZODIRID_VERSION);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());

@@ -11,10 +11,23 @@
 #include <memory>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace platform {
+
+// The host of a web address, lower case ("example.org", "127.0.0.1", "[::1]"): what the address
+// connects to, after any user info ("user:pw@"). Empty for an address that is not http or https, or
+// whose authority is odd enough that programs could read it differently (two "@", a backslash,
+// spaces or control characters, characters no host name has).
+std::string WebAddressHost(std::string_view url);
+// True for an https address with a host, or an http one to this machine (127.0.0.1, localhost,
+// [::1]): the addresses the game's services accept.
+bool IsSecureOrLocalAddress(std::string_view url);
+// Whether a request to `from` may follow a redirect to `to`: to the same host only, and from https
+// to https only.
+bool IsAllowedRedirect(std::string_view from, std::string_view to);
 
 // A request with its own method, headers and body ("POST" with a JSON body, a GET with
 // "If-None-Match").

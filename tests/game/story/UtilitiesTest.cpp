@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/RichText.h"
+
 #include <map>
 
 namespace game {
@@ -116,6 +118,20 @@ TEST(UtilitiesTags, ReplacesPlayerTagThenPrices) {
     otherTag.playerTag = "{me}";
     otherTag.playerName = "Bo";
     EXPECT_EQ(Utilities::ReplaceTags("{me} and <Player>", otherTag), "Bo and <Player>") << "the hub's tag is used";
+
+    // A name from a (cloud) save is shown as it stands: its tags are never applied in a bubble.
+    TagSources hostile;
+    hostile.playerName = "<size=10000><color=red>Al</b>";
+    const std::string shown = Utilities::ReplaceTags("<b>Hi</b> <Player>!", hostile);
+    const std::vector<engine::TextSpan> spans = engine::ParseRichText(shown);
+    ASSERT_EQ(spans.size(), 2u) << shown;
+    EXPECT_TRUE(spans[0].bold) << "the story's own markup still applies";
+    EXPECT_EQ(engine::EncodeUtf8(spans[1].text), " <size=10000><color=red>Al</b>!");
+    EXPECT_EQ(spans[1].sizeScale, 1.0f);
+    EXPECT_EQ(spans[1].sizePixels, 0.0f);
+    EXPECT_FALSE(spans[1].color);
+    hostile.richText = false;
+    EXPECT_EQ(Utilities::ReplaceTags("Hi <Player>", hostile), "Hi <size=10000><color=red>Al</b>") << "plain-text sinks";
 }
 
 TEST(UtilitiesEmoji, EnlargesOneToThreeLoneEmoji) {

@@ -212,10 +212,14 @@ TEST_F(NameEntry, EmptyingHidesAndSubmittingSpacesOnlyResetsTheHold) {
     loop.RunFor(0.4);
     EXPECT_FALSE(submit->ActiveSelf()) << "shrunk to 0 and hidden";
 
-    field->SetText("   ");
-    hold->fillingComplete = true;
-    validation->SubmitText();
-    EXPECT_FALSE(hold->fillingComplete) << "the hold is reset";
-    EXPECT_EQ(vars["player.name"], "Player") << "nothing stored";
-    EXPECT_EQ(closed, 0);
+    for (const char* refused : {"   ", "<size=10000>Al", "Al>", "Al\x1b[2J"}) {
+        field->SetText(refused);
+        loop.RunFor(0.4);
+        EXPECT_FALSE(submit->ActiveSelf()) << refused << ": the page does not take it";
+        hold->fillingComplete = true;
+        validation->SubmitText();
+        EXPECT_FALSE(hold->fillingComplete) << refused << ": the hold is reset";
+        EXPECT_EQ(vars["player.name"], "Player") << refused << ": nothing stored";
+        EXPECT_EQ(closed, 0);
+    }
 }
