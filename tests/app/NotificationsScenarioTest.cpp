@@ -249,7 +249,7 @@ TEST(NotificationTranscript, BackgroundAndForegroundTimesRecordTheSeriesAndItsCa
     for (std::string line; std::getline(in, line);)
         if (line.rfind("Notification\t", 0) == 0) lines.push_back(line);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].rfind("Notification\t20.0\tScheduled\t100\tZidu & Doruri: Chapter 1 is ready", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("Notification\t20.0\tScheduled\t100\tLake Orrin: Chapter 1 is ready", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("(in 86380 s)"), std::string::npos) << lines[0];
     EXPECT_NE(lines[3].find("(in 604780 s)"), std::string::npos) << lines[3];
     EXPECT_EQ(lines[4], "Notification\t30.0\tCancelled\t100\t");
