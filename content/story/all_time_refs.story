@@ -27,3 +27,7 @@ variables player
     int suspicion = 0
     bool cabin
     bool called_police
+    # The first draft's, no longer used: kept so that its saves, which hold them, load as they are.
+    bool knows_tomas
+    bool has_letter
+    int name_attempts = 1

@@ -29,7 +29,7 @@ flow Beginning
                 Maya: I know, I know. It's about the lake house. | id=Maya_Sorry
         Maya: Ada's house. Lake Orrin. Nobody has slept there in five summers. | id=Maya_Orrin
         Maya: Somebody put this on the village page an hour ago. | id=Maya_Photo picture=lake_photo seen
-        Maya: "Lights in the old Orrin house again. Third night running. Does anyone know who's up there?" | id=Maya_Caption ai=3-2
+        Maya: "Lights in the old Orrin house again. Third night running. Does anyone know who's up there?" | id=Maya_Caption
         Thought: That's our dock. Ada's dock. Nobody's been there in years. | id=Thought_Dock
         Zodirid: Zodirid here. A photo can hide a lot: look at the window. | id=Zodirid_Window no_delay
         Maya: I zoomed in. Tell me you see it too. | id=Maya_Zoom picture=window_closeup
@@ -42,6 +42,17 @@ flow Beginning
                 Maya: A coat with a HEAD, <Player>. | id=Maya_CoatHead
                 Maya: Ok maybe a coat. A tall coat. In Ada's room. With the light on. | id=Maya_TallCoat
         Maya: It was taken from the water. Old Berg still goes out fishing at night, it must be his. | id=Maya_Berg
+        Maya: The comments are worse. Listen. | id=Maya_Comments ai=3-2
+        Maya: "Kids with a torch, probably." "Ada's ghost, obviously." "Someone should tell the daughter." | id=Maya_CommentsRead
+        Maya: I AM the daughter's daughter. Nobody told me anything. | id=Maya_Daughter
+        Maya: And this one, from the woman at the bakery: "A young man buys two loaves every other Saturday and walks off up the lake road. Never says a word." | id=Maya_Bakery
+        choice
+            * Me: A young man? Who walks everywhere? | id=Maya_Me_YoungMan menu="A young man who walks?"
+                Maya: Half the village is young men who walk, <Player>. It's a village. | id=Maya_HalfVillage
+                Thought: Someone we know walks everywhere. Someone who hates cars. | id=Thought_Walks
+            * Me: Two loaves is a lot of bread for a ghost. | id=Maya_Me_Loaves menu="A hungry ghost."
+                Maya: Ha. Grandma would have said a ghost who buys bread is just a guest who hasn't been introduced. | id=Maya_Guest
+        Maya: Five summers, <Player>. Since the funeral nobody's opened the shutters, and now there's a light on three nights in a row. | id=Maya_Shutters
         hub Maya_Checkin
         Maya: Still there? | id=Maya_StillThere skip=Maya_Back
         Me: Sorry, Leo is texting me too. | id=Me_LeoToo
@@ -49,9 +60,15 @@ flow Beginning
 
     dialogue Maya_Later
         Maya: There you are! So, about Saturday... | id=Maya_Back date=m38
-        Maya: Mum is selling the house. The agent has buyers coming to see it on Tuesday, and she signs on Friday. | id=Maya_LastChance
+        Maya: Mum is selling the house. The agent has buyers coming to see it on Tuesday, and she signs next Friday, the twenty-fifth. | id=Maya_LastChance
         Maya: She says it's "just bricks". Those bricks taught me to swim. | id=Maya_Bricks
         Maya: Ada always said the house keeps its secrets "where the light comes in". I never knew what she meant. | id=Maya_LightComesIn
+        Maya: She said it about everything. Lost keys. Birthday presents. The good biscuits. "Where the light comes in, Maya." | id=Maya_Everything
+        choice
+            * Me: And the biscuits were always somewhere obvious. | id=Maya_Me_Biscuits menu="The biscuits were always obvious."
+                Maya: In the tin by the window! Every time! And we fell for it every time. | id=Maya_TinWindow
+            * Me: I miss her. | id=Maya_Me_MissHer
+                Maya: Me too. Every single day. More this week. | id=Maya_MoreThisWeek ai=3-2
         Maya: And now there's a light in her window and nobody to explain it. | id=Maya_NoOne
         choice
             * Me: Then we go up there. This Saturday. | id=Maya_Me_Go menu="Then we go. Saturday."
@@ -60,7 +77,8 @@ flow Beginning
                 do player.suspicion += 1
                 Maya: Then someone is living in my grandmother's house and I want to know WHY. | id=Maya_WantToKnow
                 Zodirid: Zodirid noticed: you are the careful one. The others will notice too. | id=Zodirid_Careful no_delay
-        Maya: I'm putting everyone in one chat. | id=Maya_Group
+        Maya: I keep thinking about her on the dock with that blue mug, shouting at us to come in before the lantern went out. | id=Maya_BlueMug
+        Maya: Okay. I'm putting everyone in one chat before I get sentimental. More sentimental. | id=Maya_Group
         -> Crew_Plan
 
     dialogue Leo_Night
@@ -68,6 +86,13 @@ flow Beginning
         Leo: did she show you the photo | id=Leo_Photo ai=1-1
         Leo: I have to tell you something about the lake house before she does | id=Leo_Confess never_sent ai=2-3
         Leo: never mind | id=Leo_NeverMind ai=0.5-1
+        Leo: its late. im just tired | id=Leo_Tired ai=3-2
+        choice
+            * Me: You can tell me anything, you know. | id=Leo_Me_Anything menu="You can tell me anything."
+                Leo: i know. thats the problem. i'd tell you everything | id=Leo_Everything ai=4-2
+            * Me: Then go to sleep, Leo. | id=Leo_Me_Sleep menu="Then go to sleep."
+                Leo: yeah. night | id=Leo_GoodNight ai=2-1
+                Thought: He's still online ten minutes later. | id=Thought_StillOnline
         Thought: He was typing for a whole minute. And that's all he sent. | id=Thought_Leo_Typed seen
         choice
             * Me: Leo, what were you about to say? | id=Leo_Night_005 conversant=Leo
@@ -87,10 +112,15 @@ flow Beginning
         Maya: Everyone, look at the photo I sent <Player>. | id=Crew_Maya date=m44
         Nora: That's the dock. So what? Someone went swimming. | id=Crew_Nora ai=6-3
         Leo: in November? | id=Crew_Leo ai=1-2
-        Nora: Fine. Someone went swimming and then turned on the lights in Ada's room. Three nights running. | id=Crew_NoraFine ai=4-2
-        Sam: I'm in. Saturday, the five of us, a car and a mystery? <sprite name=emoji/car> | id=Crew_Sam ai=5-2
+        Nora: Fine. Someone went swimming and then turned on the lights in Ada's room. Three nights running. | id=Crew_NoraFine
+        Sam: I'm in. Saturday, the five of us, a car and a mystery? <sprite name=emoji/car> | id=Crew_Sam
         Sam: I'll bring snacks. I'll bring SO many snacks | id=Crew_SamSnacks
         Maya: Mum won't give me the keys, but Ada never locked anything. We'll get in. | id=Crew_MayaKeys
+        Nora: Things to bring. Coats. Torches. Food for three days, because the village shop closes at noon on Saturdays. A first-aid kit, because Sam. | id=Crew_NoraList
+        Sam: why is it always "because Sam" | id=Crew_SamWhy
+        Nora: Four times off the dock, Sam. | id=Crew_NoraFour
+        Maya: And swimming things! Just in case. You never know with that lake. | id=Crew_MayaSwim
+        Sam: it's NOVEMBER, Maya | id=Crew_SamNovember
         do AnalyticsPremiumChoicePresented("crew_cabin", "PremiumChap08Price")
         choice
             * Me: Count me in. | id=Crew_Plan_006
@@ -119,10 +149,43 @@ flow Beginning
             * Me: Did you call him back? | id=Morning_005 menu="Call back?"
                 Nora: Straight to voicemail. Twice. | id=Nora_Voicemail
                 Nora: Before that he said "don't let Maya go inside". I've written it down. | id=Nora_Inside2
-        Nora: List of things I know about that house. One: Ada's gone. Two: Maya's mum is selling. Three: someone's turning the lights on. | id=Nora_List3 ai=3-2
+        Nora: List of things I know about that house. One: Ada's gone. Two: Maya's mum is selling. Three: someone's turning the lights on. | id=Nora_List3
         Nora: Four: Leo knows something. That's too many things for a weekend. | id=Nora_List4
+        choice
+            * Me: Five: we'll find out what, together. | id=Morning_Me_Five menu="Five: we find out together."
+                Nora: Five. Fine. I'm adding it. In pencil. | id=Nora_Pencil
+            * Me: Go easy on Leo. Whatever it is, it's eating him. | id=Morning_Me_EasyLeo menu="Go easy on Leo."
+                Nora: I'm always easy on Leo. I'm just easy on him with a lot of questions. | id=Nora_Questions
         Nora: See you Saturday, <Player>. Seven o'clock. Not five past. | id=Nora_Bye
-        Zodirid: You made it through the night. Zodirid's gift: <price-tag>Chapter01EndGift</price-tag> gold kisses. | id=Zodirid_NightGift no_delay
+
+    # Friday, through the day: Sam packs, Maya finds Ada's key ring.
+    dialogue Friday
+        Sam: did you see the photo. i zoomed in so far my phone got hot | id=Fri_Sam_Zoom date=h12m30
+        Sam: also i have made a PLAYLIST for the car. it's called "Lake Orrin Mystery Tour". it has 41 songs | id=Fri_Sam_Playlist
+        choice
+            * Me: 41 songs for a three-hour drive? | id=Fri_Me_41 menu="41 songs?"
+                Sam: 41 songs and ONE podcast about haunted lighthouses. for atmosphere | id=Fri_Sam_Podcast
+            * Me: Does Nora know? | id=Fri_Me_NoraKnow
+                Sam: nora will find out at 7:01 and she will love it. she will not say so | id=Fri_Sam_NoraLove
+        Sam: real talk though. i haven't been back since the funeral. i don't know if i'm ready to see the dock | id=Fri_Sam_RealTalk
+        choice
+            * Me: None of us are. That's why we go together. | id=Fri_Me_Together menu="We go together."
+                Sam: ok. together. i'm bringing the good biscuits then | id=Fri_Sam_Biscuits
+            * Me: We'll push you off it. Like old times. | id=Fri_Me_Push menu="We'll push you off it."
+                Sam: RUDE. accurate. but rude | id=Fri_Sam_Rude
+        Maya: Look what I found in my drawer. Grandma's key ring. The one with the little brass lighthouse. | id=Fri_Maya_KeyRing date=h19m05
+        Maya: Three keys. Front door, boathouse, and one I've never been able to place. | id=Fri_Maya_ThreeKeys
+        Maya: Mum thinks she has every key to that house. She doesn't. | id=Fri_Maya_Mum
+        Maya: Leo still isn't answering me, by the way. He read my message and said nothing. That's not like him. | id=Fri_Maya_LeoSilent
+        choice
+            * Me: Leo's been weird since the photo. | id=Fri_Me_LeoWeird
+                Maya: You noticed too. Okay. I'm not imagining it. | id=Fri_Maya_NotImagining
+            * Me: Maybe he's just nervous about going back. | id=Fri_Me_Nervous menu="Maybe he's just nervous."
+                Maya: Maybe. He loved that boathouse more than any of us. | id=Fri_Maya_Loved
+        Nora: Reminder. Seven o'clock. I have filled the tank, checked the tyres and downloaded the map of the lake road, in case. | id=Fri_Nora_Reminder date=h21m10
+        Nora: Sam has sent me a playlist. I have not opened it. I will not open it. | id=Fri_Nora_Playlist
+        Maya: Early night. Tomorrow, the lake <sprite name=emoji/house> | id=Fri_Maya_EarlyNight
+        Zodirid: Zodirid here. Before the road, a gift: <price-tag>Chapter01EndGift</price-tag> gold kisses. | id=Zodirid_NightGift no_delay
         do AddToHardCurrency("Chapter01EndGift", "chapter01_end"); SaveGame()
         do CheckIfRVAvailable()
         if player.rvadavailable

@@ -23,6 +23,7 @@ flow Chapter_01
                 Maya: She means it. She's started the engine <sprite name=emoji/sweat_smile> | id=Ch1_Maya_Engine
         Maya: Oh, and Leo isn't coming with us. He says he'll take the bus and meet us there. | id=Ch1_Maya_LeoBus
         Maya: Since when does Leo take buses?? | id=Ch1_Maya_Buses
+        Maya: Sam has brought a bag of snacks the size of a person. Nora has brought a map. An actual paper map. In case "the phones die". | id=Ch1_Maya_Bags
         Thought: Since when does Leo do anything without telling us? | id=Ch1_Thought_Leo
 
     # 07:20, Leo on his bus, typing much more than he sends.
@@ -36,6 +37,15 @@ flow Chapter_01
         Leo: i know who's in that photo. its not what maya thinks | id=Ch1_Leo_Draft never_sent ai=2-6-1.5-4
         Leo: its nothing bad. i think | id=Ch1_Leo_Draft2 never_sent ai=1-3
         Leo: bus gets in at 11 | id=Ch1_Leo_Bus ai=1.5
+        Leo: i'll walk from the stop. i like the walk | id=Ch1_Leo_Walk ai=2-1
+        choice
+            * Me: Four kilometres in November? | id=Ch1_Me_FourKm menu="Four kilometres?"
+                Leo: i've done it before | id=Ch1_Leo_DoneBefore ai=3-1
+                Leo: i mean. when we were kids. obviously | id=Ch1_Leo_Obviously ai=4-2
+                Thought: Obviously. | id=Ch1_Thought_Obviously
+            * Me: Leo, are you okay? | id=Ch1_Me_LeoOkay menu="Are you okay?"
+                Leo: yes | id=Ch1_Leo_Yes ai=5-1
+                Leo: no. ask me at the house | id=Ch1_Leo_AskMe ai=3-2
         Leo: dont go upstairs before i get there | id=Ch1_Leo_Upstairs seen
         Thought: Upstairs? There's nothing up there but Ada's room and five summers of dust. | id=Ch1_Thought
         Thought: And the window from the photo. | id=Ch1_Thought_Window
@@ -55,7 +65,7 @@ flow Chapter_01
         Nora: The stove. It took an hour to light and she never let anyone else try. | id=Ch1_Nora_Stove
         Leo: the lantern in the boathouse window | id=Ch1_Leo_Lantern ai=6-3
         Maya: YES. She lit it every night so we could find our way back from the water <sprite name=emoji/heart_eyes> | id=Ch1_Maya_Lantern
-        Leo: she kept the matches in the bottom of it. you had to know how to open it | id=Ch1_Leo_Matches ai=4-2
+        Leo: she kept the matches in the bottom of it. it unscrewed the wrong way round, remember | id=Ch1_Leo_Matches
         choice
             * Me: And nobody went to bed before it was lit. | id=Ch1_Me_Rule menu="Nobody slept before the lantern."
                 Maya: "Nobody sleeps in the dark on my lake." Every single night! | id=Ch1_Maya_Rule
@@ -73,6 +83,8 @@ flow Chapter_01
                 Sam: i am NOT green. i am a calm sage colour | id=Ch1_Sam_Green
         Nora: Here it is. It looks smaller than I remember. | id=Ch1_Nora_House picture=lake_house_day date=h10m18
         Maya: Home <sprite name=emoji/house> | id=Ch1_Maya_Home
+        Maya: The shutters are open. All of them. Mum said they'd been closed since the funeral. | id=Ch1_Maya_ShuttersOpen
+        Sam: and there's smoke from the chimney. i'm just pointing it out. i'm not panicking. i'm pointing | id=Ch1_Sam_Smoke
         do GroupedConversationFinished(); AnalyticsStepReached("110_Arrival")
 
     # 10:41, Maya inside while the player fetches firewood from the shed with Nora.
@@ -91,6 +103,7 @@ flow Chapter_01
             * Me: Whoever it is, they have good taste in mugs. | id=Ch1_Me_Mugs menu="Nice mug, though."
                 Maya: It's Ada's! The blue one with the chip. She had her coffee in it on the dock every morning. | id=Ch1_Maya_AdaMug
         Maya: There's bread in the tin too. From the village bakery. Today's. | id=Ch1_Maya_Bread seen
+        Maya: And the radio is tuned to the station Grandma liked. The one that only plays accordion. Somebody has been listening to it. | id=Ch1_Maya_Radio
         Friends: (the kitchen) | id=Ch1_Crew_Kitchen
         Sam: I'M NOT SAYING GHOSTS | id=Ch1_Sam_Ghosts ai=1-1
         Sam: but ghosts don't buy bread. right?? RIGHT? | id=Ch1_Sam_Bread
@@ -142,7 +155,20 @@ flow Chapter_01
             Nora: And you were right to be nervous this morning. For the record, now I am too. | id=Ch1_Nora_Nervous
         Leo: hi. sorry. bus was slow | id=Ch1_Leo_Hi ai=3-1
         Leo: the house looks the same. thats the worst part | id=Ch1_Leo_Same ai=4-2
+        choice
+            * Me: It's good to have you here, Leo. | id=Ch1_Me_GoodToHave menu="Good to have you here."
+                Leo: its good to be here. i think. ask me tonight | id=Ch1_Leo_AskTonight ai=3-2
+            * Me: Who did you talk to, upstairs? | id=Ch1_Me_WhoUpstairs menu="Who did you talk to upstairs?"
+                Leo: nobody. the door. i talk to doors now | id=Ch1_Leo_Doors ai=4-2
+                Thought: Nobody talks to doors. | id=Ch1_Thought_Doors
         Zodirid: Zodirid here. The afternoon goes by in card games. Sam wins every round and nobody can work out how. | id=Ch1_Zodirid_Cards no_delay
+        Nora: Sam is cheating. I have proof. He calls it "house rules". | id=Ch1_Nora_Cheating date=h16m20
+        Nora: Also, Leo hasn't looked at the boathouse once all afternoon. Not once. You'd have to try quite hard not to look at it from that kitchen. | id=Ch1_Nora_NotLooked
+        choice
+            * Me: Keep watching him. Quietly. | id=Ch1_Me_Quietly menu="Keep watching him."
+                Nora: I don't know any other way to watch people. | id=Ch1_Nora_OtherWay
+            * Me: Or he just hates losing at cards. | id=Ch1_Me_HatesLosing menu="He hates losing."
+                Nora: Everyone hates losing to Sam. It's a different face. | id=Ch1_Nora_DifferentFace
         do AnalyticsStepReached("120_Afternoon"); SaveGame()
 
     # 21:50, the night: a light in the boathouse.

@@ -34,6 +34,7 @@ flow Chapter_02
     # Sunday 07:05, Nora outside in the frost.
     dialogue Ch2_Frost
         Nora: You awake? Come outside. Don't wake Maya yet. | id=Ch2_Nora_Awake date=d1h7m05
+        Nora: I haven't slept. I sat at the window with a blanket and a notebook. 01:10, a torch on the path. 04:05, the back door. 04:20, the torch again. | id=Ch2_Nora_Notebook
         Nora: Footprints. In the frost, from the boathouse to the back door, and back again. | id=Ch2_Nora_Footprints picture=frost_footprints seen
         Nora: Men's boots, a big size. Not Leo's: Leo wears those ridiculous trainers. | id=Ch2_Nora_Boots
         Nora: Whoever it was came to the kitchen in the night, and went back. Someone fed the stove at four. | id=Ch2_Nora_FedStove
@@ -44,6 +45,8 @@ flow Chapter_02
                 Nora: Already did. Twelve of them. I'm not an amateur. | id=Ch2_Nora_Twelve
                 Nora: And the boathouse is locked now. Someone came back to lock it. | id=Ch2_Nora_LockedAgain
         Thought: Someone who walks in Ada's footsteps, and has Ada's keys. | id=Ch2_Thought_Keys
+        Nora: The boots stop at the back door and turn round. Whoever it was didn't come in. They stood there. For a while, by the prints. | id=Ch2_Nora_StoodThere
+        Nora: Like someone who wanted to knock and didn't. | id=Ch2_Nora_WantedToKnock
         ZodiridPopup: Zodirid here. Everyone has a theory by now. Who do you suspect? | id=Ch2_Zodirid_Suspect
         choice
             * MeToZodirid: Leo. He knows more than he says. | id=Ch2_Suspect_Leo menu="Leo knows more."
@@ -74,7 +77,7 @@ flow Chapter_02
                 Maya: Ada would be so proud and so furious <sprite name=emoji/heart_eyes> | id=Ch2_Maya_Proud
             * Me: Let's wait for Nora. She always finds things. | id=Ch2_Me_WaitNora menu="Wait for Nora."
                 do AnalyticsChoiceMade("ch2_lock", "wait")
-                Nora: Third plank from the end of the dock. Loose. Ada hid everything there. | id=Ch2_Nora_Plank ai=20-3
+                Nora: Third plank from the end of the dock. Loose. Ada hid everything there. | id=Ch2_Nora_Plank
                 Nora: The spare key. Still on its blue string. | id=Ch2_Nora_SpareKey
                 Sam: NORA. you absolute detective | id=Ch2_Sam_Detective
         Maya: We're in. | id=Ch2_Maya_In seen
@@ -85,6 +88,9 @@ flow Chapter_02
             * Me: The camp bed. | id=Ch2_Me_Bed
                 Maya: Ada's old quilt, folded with hospital corners. And a book about herons. | id=Ch2_Maya_Quilt
                 Sam: very tidy ghost. suspiciously tidy | id=Ch2_Sam_Tidy
+            * Me: The window. | id=Ch2_Me_WindowBH
+                Nora: The frame has been taken off and put back. Twice, by the paint. The screws are new. | id=Ch2_Nora_Frame
+                Sam: the ghost does DIY. the ghost is better at DIY than me | id=Ch2_Sam_DIY
             * Me: The lantern. | id=Ch2_Me_Lantern
                 Nora: The glass is still warm. And the wick has been trimmed. Recently, and well. | id=Ch2_Nora_Wick
                 Nora: The oil is topped up to the line. Whoever it is fills it every night. | id=Ch2_Nora_Oil
@@ -92,7 +98,7 @@ flow Chapter_02
         -> Ch2_Inside
         Maya: Guys. This was pinned above the bed. | id=Ch2_Maya_Pinned
         Maya: It's Ada's handwriting. | id=Ch2_Maya_Postcard picture=ada_postcard seen
-        Maya: "T. The lantern is lit for you too. Come home whenever you like. — A." | id=Ch2_Maya_Reads ai=3-2
+        Maya: "T. The lantern is lit for you too. Come home whenever you like. — A." | id=Ch2_Maya_Reads
         Maya: A. is Grandma. She signed everything A. So who is T.? | id=Ch2_Maya_WhoIsT
         Nora: No stamp. No postmark. She wrote it and never sent it. It's dated October, five years ago. The month before she died. | id=Ch2_Nora_NoStamp
         Sam: so someone found a postcard she never sent and pinned it over their bed. ok i'm officially scared. but like, the sad kind | id=Ch2_Sam_SadScared
@@ -103,11 +109,11 @@ flow Chapter_02
     # 07:58, Leo, privately: the half confession.
     dialogue Ch2_Confession
         Leo: can we talk. just you | id=Ch2_Leo_Talk date=m58 ai=3-2
-        Leo: last spring i came up on my own. to see the house once more before it sold | id=Ch2_Leo_Spring ai=2-5
+        Leo: last spring i came up on my own. to see the house once more before it sold | id=Ch2_Leo_Spring
         Leo: and someone was already here | id=Ch2_Leo_Already ai=1.5-1.5
         Leo: he's | id=Ch2_Leo_Draft1 never_sent ai=1-2
         Leo: he's not a stranger. he's Ada's | id=Ch2_Leo_Draft2 never_sent ai=2-4
-        Leo: someone asked me to keep quiet. and to bring bread. thats all i did. i swear thats all | id=Ch2_Leo_KeepWarm ai=3-3 seen
+        Leo: someone asked me to keep quiet. and to bring bread. thats all i did. i swear thats all | id=Ch2_Leo_KeepWarm seen
         Leo: i promised. im sorry | id=Ch2_Leo_Sorry ai=1
         choice
             * Me: Who, Leo? Who asked you? | id=Ch2_Me_Who menu="Who asked you?"
@@ -125,6 +131,9 @@ flow Chapter_02
                 do AnalyticsChoiceMade("ch2_confession", "tell_maya")
                 Leo: i know. i will. just not today | id=Ch2_Leo_NotToday ai=3-1
                 Leo: he has to be the one. its his to tell | id=Ch2_Leo_HisToTell
+        Leo: he's not dangerous. he's the least dangerous person i've ever met. he apologises to the stove | id=Ch2_Leo_NotDangerous
+        Leo: please dont tell Maya yet | id=Ch2_Leo_DontTell ai=2-1
+        Leo: he reads. he fixes things. he sits at her window at night. thats all he does. i think hes saying goodbye to her, very slowly | id=Ch2_Leo_Goodbye
         Thought: "He." Leo said "he". | id=Ch2_Thought_He
 
     # 08:40, Maya decides to stay: her portrait changes.
@@ -132,10 +141,16 @@ flow Chapter_02
         Maya: I called Mum. | id=Ch2_Maya_Called date=h8m40
         Maya: I read her the postcard and asked her who T. is, and she went completely silent. Then she said "leave it, Maya" and hung up. | id=Ch2_Maya_HungUp
         Maya: Mum never hangs up. Mum says goodbye three times. | id=Ch2_Maya_Goodbye3
+        choice
+            * Me: She knows who T. is. | id=Ch2_Me_SheKnows
+                Maya: She knows. And she's known for years. What kind of secret makes Mum go quiet? | id=Ch2_Maya_WhatSecret
+            * Me: Maybe it just hurt to hear Ada's words. | id=Ch2_Me_Hurt menu="Maybe it just hurt."
+                Maya: Maybe. She never cried at the funeral. Not once. I used to think that meant she didn't care. | id=Ch2_Maya_NeverCried
         Maya: So I'm not leaving. | id=Ch2_Maya_NotLeaving ai=3-1
         Maya: You can all drive back tonight. I'm staying until Friday. If someone lives in Ada's house, I want to meet him. | id=Ch2_Maya_Staying seen
         do SetProfilePicture("Maya", "maya_lake"); AnalyticsStepReached("220_MayaStays")
         Maya: New profile picture. Me, the lake, and a very stubborn face. | id=Ch2_Maya_NewPicture
+        Maya: I sat on the dock to take it. The water's exactly the same colour. I don't know why I thought it would have changed. | id=Ch2_Maya_SameColour
         choice
             * Me: Then I'm staying too. | id=Ch2_Me_StayToo menu="I'm staying too."
                 Maya: I KNEW it. You're the best <sprite name=emoji/heart_eyes> | id=Ch2_Maya_Best
@@ -151,9 +166,16 @@ flow Chapter_02
         Nora: I've emailed work. I had a week of leave saved for something. This is something. | id=Ch2_Nora_Leave date=h9m25
         Sam: rang my mum. she says bring back pictures and DON'T fall in the lake | id=Ch2_Sam_Mum
         Leo: im staying | id=Ch2_Leo_Staying ai=4-1
+        Sam: and i've found Ada's old cassette radio in the boathouse. it still works. it only gets one station. the station only plays accordion | id=Ch2_Sam_Radio
+        Nora: Turn it off, Sam. | id=Ch2_Nora_TurnOff
+        Sam: it's HERITAGE, nora | id=Ch2_Sam_Heritage
         Maya: The Lake Crew, back for a whole week. Ada would lose her mind <sprite name=emoji/house> | id=Ch2_Maya_Week
-        Nora: One rule. Nobody goes out after dark alone. | id=Ch2_Nora_Rule
+        Maya: I've got Grandma's old notebook of house rules. Rule one: "The stove before the coffee." Rule two: "Nobody sleeps in the dark on my lake." | id=Ch2_Maya_Notebook
+        Sam: rule three: "Sam is not allowed near the cards." that's not in there. that's just what you all say | id=Ch2_Sam_NotInThere
+        Nora: One rule of mine. Nobody goes out after dark alone. | id=Ch2_Nora_Rule
         Sam: two rules. someone buys more bread | id=Ch2_Sam_TwoRules
+        Leo: i'll get the bread | id=Ch2_Leo_Bread ai=3-1
+        Nora: Of course you will. | id=Ch2_Nora_OfCourse
         if player.suspicion >= 2
             Nora: Three rules. The back door stays locked at night. <Player> and I agree on that. | id=Ch2_Nora_ThirdRule
         if player.cabin

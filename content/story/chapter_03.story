@@ -11,7 +11,8 @@ flow Chapter_03
     do AnalyticsStepReached("300_Chapter03Started")
 
     dialogue Ch3_Attic
-        Maya: Okay, don't be mad. While you were all unpacking for the week, I went up to the attic. Alone. In the dark. | id=Ch3_Maya_Attic date=h17m45 ai=1-2
+        Maya: Okay, don't be mad. While you were all unpacking for the week, I went up to the attic. Alone. In the dark. | id=Ch3_Maya_Attic date=h17m45
+        Maya: Remember the third key on Grandma's ring, the one I could never place? It's the ATTIC. It's been locked since the funeral. | id=Ch3_Maya_ThirdKey
         Maya: There's a box under Grandma's sewing table and it's FULL of letters!! <sprite name=emoji/scream> | id=Ch3_Maya_Box
         Maya: Look at them. Dozens. All in her handwriting. | id=Ch3_Maya_BoxPhoto picture=attic_letters seen
         Maya: Every single one starts with "Dear T." Like the postcard!! And not one of them was ever posted. | id=Ch3_Maya_DearT
@@ -21,10 +22,16 @@ flow Chapter_03
                 Maya: GRANDMA. Scandal!! <sprite name=emoji/heart_eyes> No wait, it's not like that, listen... | id=Ch3_Maya_Scandal
             * Me: Read me one. | id=Ch3_Me_ReadOne
                 Maya: Okay. Deep breath. This is the last one in the box. | id=Ch3_Maya_Breath
-        Maya: "The stove is lit and the summer kids are on the dock again. I set a place for you at dinner. I always do. You know where the light comes in. — A." | id=Ch3_Maya_Reads ai=3-2
+        Maya: "The stove is lit and the summer kids are on the dock again. I set a place for you at dinner. I always do. You know where the light comes in. — A." | id=Ch3_Maya_Reads
         Maya: Where the light comes in?? That's her saying! What does that even MEAN | id=Ch3_Maya_Meaning
-        Maya: And listen to this one. "Your boat is in the boathouse and your coat is still on its hook. I will not move them." | id=Ch3_Maya_Coat ai=3-2
+        Maya: And listen to this one. "Your boat is in the boathouse and your coat is still on its hook. I will not move them." | id=Ch3_Maya_Coat
         Maya: His boat. His coat. T. LIVED here, <Player>. Before us. | id=Ch3_Maya_Lived
+        Maya: One more. It's from the summer Sam fell off the dock. "The summer kids are loud and kind and they eat everything. You would like them. You would pretend not to." | id=Ch3_Maya_Loud
+        choice
+            * Me: She wanted him to meet us. | id=Ch3_Me_MeetUs
+                Maya: Every summer. In every letter. And he never came. | id=Ch3_Maya_NeverCame
+            * Me: "Eat everything" is fair. | id=Ch3_Me_EatEverything menu="That's fair."
+                Maya: It's Sam. It's specifically Sam. | id=Ch3_Maya_SpecificallySam
         Maya: Oh and THIS was in the box too. | id=Ch3_Maya_AndThis
         Maya: Us!! The summer we were fourteen!! Look at Sam's HAIR <sprite name=emoji/sweat_smile> | id=Ch3_Maya_CrewPhoto picture=crew_summer
         Maya: On the back she wrote: "The summer kids. Keep the light on for them, T." | id=Ch3_Maya_Back
@@ -36,7 +43,7 @@ flow Chapter_03
         Nora: Check your chats. I made a new one. Don't open it near Maya. | id=Ch3_Nora_NewChat date=h18m30
         NotMaya: (Nora opens a chat without Maya) | id=Ch3_NotMaya_Open
         Nora: Rules. Maya doesn't see this chat. Nobody lies in this chat. | id=Ch3_Nora_Rules
-        Sam: A SECRET CHAT. I feel like a spy <sprite name=emoji/camera> | id=Ch3_Sam_Spy ai=1-1
+        Sam: A SECRET CHAT. I feel like a spy <sprite name=emoji/camera> | id=Ch3_Sam_Spy
         Sam: also unrelated but who ate the rest of the bread. it wasn't even OUR bread | id=Ch3_Sam_Bread
         Nora: That's the point, Sam. A warm stove. A clean mug. Bread nobody bought. Footprints from the boathouse. A postcard over a bed. | id=Ch3_Nora_Facts
         Nora: That isn't a ghost. That's a tenant. | id=Ch3_Nora_Tenant
@@ -56,13 +63,13 @@ flow Chapter_03
                 Leo: please. one day. its not what you think | id=Ch3_Leo_Please ai=2-2
         Nora: One day. Then I tell her myself. | id=Ch3_Nora_Deadline
         Nora: Theories, for the list. Sam? | id=Ch3_Nora_Theories
-        Sam: a secret husband. a pirate. a secret pirate husband | id=Ch3_Sam_Pirate ai=2-1
+        Sam: a secret husband. a pirate. a secret pirate husband | id=Ch3_Sam_Pirate
         Nora: Noted. Under "no". | id=Ch3_Nora_Noted
         Sam: meanwhile I'm making dinner. DETECTIVE DINNER | id=Ch3_Sam_Lunch
         do GroupedConversationFinished(); SaveGame()
 
     dialogue Ch3_Evening
-        Sam: DINNER IS SERVED. Pasta à la "whatever was in the cupboard" | id=Ch3_Sam_Dinner date=h19m40 ai=1-1
+        Sam: DINNER IS SERVED. Pasta à la "whatever was in the cupboard" | id=Ch3_Sam_Dinner date=h19m40
         Sam: ok real question. is Leo ok? he put salt in his tea | id=Ch3_Sam_Question
         choice
             * Me: He's scared of something. Keep an eye on him. | id=Ch3_Me_EyeOnLeo menu="Keep an eye on him."
@@ -71,6 +78,7 @@ flow Chapter_03
                 Sam: true. it took him three weeks to say he liked my haircut | id=Ch3_Sam_Haircut
         Sam: also the boathouse light is on again. I'm not going out there. I'm eating pasta | id=Ch3_Sam_BoathouseLight
         Sam: and Leo just took a plate out "for the birds". the birds are getting MEATBALLS | id=Ch3_Sam_Birds
+        Sam: he came back without the plate. the birds have kept the PLATE, <Player> | id=Ch3_Sam_Plate
 
     dialogue Ch3_Call
         Maya: Mum called back. Not a word about T. Just that the agent is bringing the buyers on Tuesday at nine. TUESDAY. | id=Ch3_Maya_Tuesday date=h21m15
@@ -81,6 +89,13 @@ flow Chapter_03
                 Maya: THIS is why you're my favourite. Don't tell the others | id=Ch3_Maya_Favourite
             * Me: Maybe it's time to let the house go, Maya. | id=Ch3_Me_LetGo menu="Maybe it's time to let go."
                 Maya: Maybe. Not yet though. Not before I know who T. is. | id=Ch3_Maya_NotYet
+        Maya: One of them is about a boy who taught himself to sail on this lake at nine and scared her to death. She wrote: "I still look for your sail." | id=Ch3_Maya_Sail
+        choice
+            * Me: Tomorrow we ask Leo straight out. | id=Ch3_Me_AskLeo menu="We ask Leo tomorrow."
+                Maya: Leo? What does Leo have to do with it? | id=Ch3_Maya_WhatLeo
+                Thought: I should have kept my mouth shut. | id=Ch3_Thought_Shut
+            * Me: Whoever T. is, Ada never stopped waiting. | id=Ch3_Me_NeverStopped menu="Ada never stopped waiting."
+                Maya: Never. Eleven summers of setting a place at dinner. I'm going to cry into the letters. | id=Ch3_Maya_Cry
         Maya: I'm going through the rest of the box tonight. Bring tea. Bring Sam's biscuits. Bring your brain. | id=Ch3_Maya_Tea
         do AnalyticsStepReached("305_SundayEvening")
 
@@ -98,7 +113,7 @@ flow Chapter_03
             * Me: Are you the T in Ada's letters? | id=Ch3_Me_AreYouT menu="Are you the T in the letters?"
                 do AnalyticsChoiceMade("ch3_tomas", "letters")
                 Tomas: Letters? | id=Ch3_Tomas_Letters ai=6
-                Tomas: I have one postcard. I found it in the kitchen drawer in March, and I have slept under it since. | id=Ch3_Tomas_OnePostcard ai=4-2
+                Tomas: I have one postcard. I found it in the kitchen drawer in March, and I have slept under it since. | id=Ch3_Tomas_OnePostcard
                 Me: There's a box of them in the attic. Forty. All to "Dear T." | id=Ch3_Me_Forty
                 Tomas: Forty. | id=Ch3_Tomas_FortyEcho ai=8
                 Tomas: Forgive me. Give me a moment. | id=Ch3_Tomas_Forgive ai=6-2
@@ -108,7 +123,8 @@ flow Chapter_03
                 Tomas: And you are right to ask. A man who hides in a boathouse owes you his name first. | id=Ch3_Tomas_OweName
         Tomas: My name is Tomas. Ada was my mother. | id=Ch3_Tomas_Name ai=5
         Thought: Ada's son. Maya's family has never said his name. Not once. | id=Ch3_Thought_Son
-        Tomas: Maya's mother is my sister. She has every reason to be angry with me, and I have no right to this house. That is why I hid. | id=Ch3_Tomas_Sister ai=5-2
+        Tomas: Maya's mother is my sister. She has every reason to be angry with me, and I have no right to this house. That is why I hid. | id=Ch3_Tomas_Sister
+        Tomas: I was the one who left, and she was the one who stayed and looked after our mother. Eleven years is a long time to be the one who stayed. | id=Ch3_Tomas_Stayed
         choice
             * Me: I won't tell her. But you tell her soon. | id=Ch3_Me_Promise_Wait menu="I'll wait. Tell her soon."
                 do player.trust += 1; AnalyticsChoiceMade("ch3_tomas_promise", "wait")
@@ -127,7 +143,7 @@ flow Chapter_03
                 Leo: he needed someone. nobody else came | id=Ch3_Leo_Nobody
             * Me: You should have told us, Leo. | id=Ch3_Me_ShouldHave menu="You should have told us."
                 Leo: i know | id=Ch3_Leo_IKnow ai=3
-                Leo: i know. tomorrow everyone knows. i mean it this time | id=Ch3_Leo_MeanIt ai=2-1
+                Leo: i know. tomorrow everyone knows. i mean it this time | id=Ch3_Leo_MeanIt
         Zodirid: Zodirid here. It's one in the morning and you have a new contact. Sleep. I'll keep watch. | id=Ch3_Zodirid_Sleep no_delay
         do AnalyticsStepReached("310_TomasRevealed"); SaveGame()
         -> Interlude_04

@@ -20,6 +20,8 @@ flow Chapter_05
                     Maya: Yes. If he looks across the water, he should see it. | id=Ch5_Maya_IfHeLooks
                 * Me: Maybe he doesn't want us to. | id=Ch5_Me_DoesntWant menu="Maybe he doesn't want us to."
                     Maya: It's not his to want. It's Grandma's rule. | id=Ch5_Maya_NotHis
+            Maya: Mum texted. "Keys on the kitchen table tomorrow at nine." Nothing else. Not even a kiss at the end. | id=Ch5_Dark_MumText
+            Maya: I wanted to tell her about him. I didn't know how you tell someone their brother was here all along and we chased him off. | id=Ch5_Dark_TellMum
         else
             Maya: I can't sit still. I've folded the same blanket four times. | id=Ch5_Maya_Blanket date=h20m30
             if player.told_maya
@@ -32,7 +34,15 @@ flow Chapter_05
                     Maya: Hello. Okay. I can do hello. | id=Ch5_Maya_CanDoHello
                 * Me: Ask him about Ada. He misses her too. | id=Ch5_Me_AskAda menu="Ask him about Ada."
                     Maya: ...yeah. Yeah, that's a good one. | id=Ch5_Maya_GoodOne
-            Tomas: I have lit the lantern, as she used to. I will be at the boathouse when you are all ready. — T. | id=Ch5_Tomas_Lit date=m50 ai=2-2
+            Maya: Mum texted. "Keys on the kitchen table tomorrow at nine." Nothing else. Not even a kiss at the end. | id=Ch5_Maya_MumText
+            Maya: Grandma used to say the lake keeps everything: our voices, the boats, the summers. I hope it kept some of her. | id=Ch5_Maya_LakeKeeps
+            Tomas: I have lit the lantern, as she used to. I will be at the boathouse when you are all ready. — T. | id=Ch5_Tomas_Lit date=m50
+            Tomas: I have also shaved, and then worried that she will not recognise me from the photograph. This is the kind of evening it is. — T. | id=Ch5_Tomas_Shaved
+            choice
+                * Me: She'll know you. She has your mother's eyes too. | id=Ch5_Me_KnowYou menu="She'll know you."
+                    Tomas: Then we will recognise each other by the same eyes. Thank you. — T. | id=Ch5_Tomas_SameEyes
+                * Me: Come as you are. That's enough. | id=Ch5_Me_AsYouAre menu="Come as you are."
+                    Tomas: As I am. It has been a long time since that seemed enough. — T. | id=Ch5_Tomas_AsIAm
             Leo: hes been ironing the same shirt for an hour | id=Ch5_Leo_Shirt ai=2-2
             Leo: what if she hates him | id=Ch5_Leo_Hates never_sent ai=3-2
             Leo: see you at the dock | id=Ch5_Leo_SeeYou ai=1
@@ -41,15 +51,31 @@ flow Chapter_05
             else
                 Maya: You've been weird all day and I'm AT the dock. Explain. Now. Please!! | id=Ch5_Maya_Explain
                 Me: Ten more minutes. Then you'll understand everything, I promise. | id=Ch5_Me_TenMinutes
+        Leo: can i tell you something. before the dock | id=Ch5_Leo_Before date=h20m58 ai=3-2
+        Leo: the first time i found him, in march, he was sitting in the boathouse in the dark. no lantern. he said he didnt have the right to light it | id=Ch5_Leo_NoRight
+        Leo: i lit it for him. i told him Ada's rule. he cried. i'd never seen a grown man cry | id=Ch5_Leo_Cried
+        choice
+            * Me: You did a good thing, Leo. | id=Ch5_Me_GoodThing menu="You did a good thing."
+                Leo: i did a quiet thing. i'm not sure its the same | id=Ch5_Leo_QuietThing
+            * Me: So that's why the lantern was lit every night. | id=Ch5_Me_WhyLit menu="That's why it was lit."
+                Leo: every night since. he never missed one. not even the night you arrived | id=Ch5_Leo_NeverMissed
         Friends: (the Lake Crew chat) | id=Ch5_Crew_Open
         Maya: EVERYONE. Dock. Blankets. Now. The buyers come tomorrow, so tonight the lake is still ours and I want to remember it properly!! | id=Ch5_Maya_Dock date=h21m05
         Sam: BRINGING MARSHMALLOWS. AND THE GOOD CAMERA | id=Ch5_Sam_Marshmallows ai=1-1
         Nora: Bring a torch. The left side of the dock is rotten. | id=Ch5_Nora_Torch
         Leo: coming | id=Ch5_Leo_Coming ai=1
+        Sam: ok I'm here. I have: marshmallows, four blankets, a flask of hot chocolate, and my feelings | id=Ch5_Sam_Inventory
+        Nora: Everyone sit on the right side. The right side. Sam. The RIGHT side. | id=Ch5_Nora_RightSide
+        Maya: Last night on the dock before strangers measure our windows. Say something true, everyone. | id=Ch5_Maya_SayTrue
+        choice
+            * Me: This dock is the best place I know. | id=Ch5_Me_BestPlace
+                Sam: seconded. even the rotten side | id=Ch5_Sam_Seconded
+            * Me: Ada would be furious we waited five years. | id=Ch5_Me_Furious menu="Ada would be furious."
+                Nora: She'd have lit the stove and said nothing, which is worse. | id=Ch5_Nora_Worse
         if player.called_police
             Maya: Grandma's rule. Nobody sleeps in the dark on my lake. We're lighting it ourselves. | id=Ch5_Dark_Rule
             Sam: matches? anyone? i have marshmallows and no fire. this is a TRAGEDY | id=Ch5_Dark_Matches
-            Leo: she kept them in the base. you unscrew it backwards. everyone forgets its backwards | id=Ch5_Dark_LeoBase ai=3-2
+            Leo: she kept them in the base. you unscrew it backwards. everyone forgets its backwards | id=Ch5_Dark_LeoBase
             Leo: wait. theres paper in there. folded small | id=Ch5_Dark_Paper ai=2-1
             Thought: Eight months he filled that lamp every night. He never needed the matches. He had his own. | id=Ch5_Dark_Thought
         else
@@ -66,7 +92,6 @@ flow Chapter_05
                     do AnalyticsChoiceMade("ch5_lantern", "leo")
                     Leo: the base unscrews. backwards. she kept the matches in it | id=Ch5_Leo_Base ai=2
                     Leo: wait. theres paper in there | id=Ch5_Leo_Paper ai=1
-            Tomas: Eight months I filled that lamp, every night. I never knew the base opened. She kept that trick for the summer kids. | id=Ch5_Tomas_Eight ai=5-2
         Maya: It's her handwriting. | id=Ch5_Maya_Letter picture=ada_letter seen
         Maya: "To the summer kids, and to Tomas, my son, whom I should have called sooner." | id=Ch5_Maya_Reads ai=3
         if player.called_police
@@ -78,9 +103,21 @@ flow Chapter_05
             Maya: Tomas?? I have an UNCLE?? | id=Ch5_Maya_Uncle
             Nora: You do. He's standing behind you. He brought soup. | id=Ch5_Nora_Behind
         Sam: I'm not crying. the lake got in my eyes | id=Ch5_Sam_NotCrying
+        Nora: It's dated the week before she died. She climbed up to that lantern with a bad hip to hide it. Of course she did. | id=Ch5_Nora_Dated
+        Leo: the last summer she asked me to carry the lantern up for her. i said later. i always said later | id=Ch5_Leo_Later
         do GroupedConversationFinished(); SaveGame()
-        Maya: There's more. "This house is not for selling. It is for the summer kids, and for Tomas, for as long as they want it. Keep the lights on." | id=Ch5_Maya_More ai=3-2
+        if !player.called_police
+            Tomas: Eight months I filled that lamp, every night. I never knew the base opened. She kept that trick for the summer kids. | id=Ch5_Tomas_Eight
+        Maya: "Tomas, I kept your room and your coat and your boat. You were right to go north. I was only afraid the lake would be too quiet without you. It was." | id=Ch5_Maya_Quiet
+        Maya: "I called you that autumn to say it, and you did not pick up, and I understood. We are both very good at silence. Let this be the end of it." | id=Ch5_Maya_Silence
+        Maya: There's more. "This house is not for selling. It is for the summer kids, and for Tomas, for as long as they want it. Keep the lights on." | id=Ch5_Maya_More
         Thought: Keep the lights on. She wrote it for all of us. | id=Ch5_Thought_KeepLights
+        Maya: At the bottom there's a drawing. Six little stick people on a dock, and a lantern. She counted him. She always counted him. | id=Ch5_Maya_Drawing
+        choice
+            * Me: Six. She was waiting for all of us. | id=Ch5_Me_Six menu="Six."
+                Maya: All of us. Even the one who took eleven years. | id=Ch5_Maya_AllOfUs
+            * Me: Read it again. Slowly. | id=Ch5_Me_ReadAgain
+                Maya: I've read it four times. I'll read it forty. I'm keeping it in my coat, next to my heart, like in a terrible film. | id=Ch5_Maya_Forty2
         do AnalyticsStepReached("510_LetterFound")
         # The police call closes the door; otherwise the chances the player gave Tomas, and telling
         # Maya, decide whether he stays.
@@ -94,20 +131,28 @@ flow Chapter_05
     dialogue Ch5_Lights
         Tomas: She wrote to me. Eleven years of silence, and she wrote to me. | id=Ch5_Lights_Tomas date=m40 ai=3
         if player.told_maya
-            Tomas: You told her this morning, and she still came down to the dock tonight. I did not dare hope for that. | id=Ch5_Lights_ToldHer ai=4-2
+            Tomas: You told her this morning, and she still came down to the dock tonight. I did not dare hope for that. | id=Ch5_Lights_ToldHer
         else
-            Tomas: You let me be the one to tell her. I nearly was not brave enough. | id=Ch5_Lights_LetMe ai=4-2
-        Tomas: I am going to step out of the boathouse now. If my hands shake, please do not tell anyone. — T. | id=Ch5_Lights_StepOut ai=3-2
+            Tomas: You let me be the one to tell her. I nearly was not brave enough. | id=Ch5_Lights_LetMe
+        Tomas: I am going to step out of the boathouse now. If my hands shake, please do not tell anyone. — T. | id=Ch5_Lights_StepOut
         Maya: He's coming out. | id=Ch5_Lights_Coming ai=1-1
         Maya: I can't talk out loud or I'll cry, so I'm texting you from two metres away | id=Ch5_Lights_TwoMetres
-        Maya: He's got her eyes. Nora was right. He's holding the lantern like it might break | id=Ch5_Lights_Eyes ai=2-2
+        Maya: He's got her eyes. Nora was right. He's holding the lantern like it might break | id=Ch5_Lights_Eyes
         choice
             * Me: Say hello. Just hello. | id=Ch5_Lights_Me_Hello menu="Just hello."
-                Maya: I said hello. He said "Hello, Maya." He knows my NAME. Of course he knows my name | id=Ch5_Lights_Hello ai=3-2
+                Maya: I said hello. He said "Hello, Maya." He knows my NAME. Of course he knows my name | id=Ch5_Lights_Hello
             * Me: Go to him. We're right here. | id=Ch5_Lights_Me_GoToHim menu="Go to him."
                 Maya: I'm going. My legs are doing it on their own | id=Ch5_Lights_Going ai=2-1
-        Maya: I hugged him. I hugged a man I met ten seconds ago, and he smells like woodsmoke and Grandma's soap | id=Ch5_Lights_Hug ai=3-2
-        Tomas: She hugged me. Nobody has hugged me in eleven years. Forgive the spelling, I cannot see the keys. — T. | id=Ch5_Lights_Hugged ai=6-3
+        Maya: I hugged him. I hugged a man I met ten seconds ago, and he smells like woodsmoke and Grandma's soap | id=Ch5_Lights_Hug
+        Tomas: She hugged me. Nobody has hugged me in eleven years. Forgive the spelling, I cannot see the keys. — T. | id=Ch5_Lights_Hugged
+        Maya: He asked if he could sit on the dock. HIS dock. He asked ME. | id=Ch5_Lights_AskedMe
+        Maya: We're sitting at the end with our feet over the water, like Grandma used to. He says she did it in every weather, even in November. | id=Ch5_Lights_Feet
+        Tomas: She asked me about the ferries, then about her grandmother, then about the ferries again, to give me time. She is very kind, your friend. — T. | id=Ch5_Lights_Kind
+        choice
+            * Me: She is. She gets it from Ada. | id=Ch5_Lights_Me_FromAda menu="She gets it from Ada."
+                Tomas: She does. So, I think, do all of you. — T. | id=Ch5_Lights_AllOfYou ai=3-1
+            * Me: Ask her about the summers. She'll talk all night. | id=Ch5_Lights_Me_Summers menu="Ask her about the summers."
+                Tomas: I did. I have heard about Sam and the dock. All four times. — T. | id=Ch5_Lights_FourTimes
         Friends: (the Lake Crew chat) | id=Ch5_Lights_Crew
         Sam: LANTERNS ON THE WATER!!! Tomas had a whole box of them | id=Ch5_Lights_Photo picture=lake_lights seen
         Sam: he's been making them since MARCH. "for the day she came", he says. i'm fine. i'm FINE | id=Ch5_Lights_SinceMarch
@@ -117,6 +162,7 @@ flow Chapter_05
         if player.cabin
             Sam: and he has NEVER BEEN IN A HOT TUB. the Lindqvist cabin. tonight. we fix this | id=Ch5_Lights_Tub
         Nora: I called Maya's mother. She's coming tomorrow. Without the buyers. | id=Ch5_Lights_Nora
+        Nora: She asked me three times if it was really him. The third time, I put him on the phone. They didn't say anything for a whole minute. Then they both said "sorry" at the same time. | id=Ch5_Lights_Phone
         Maya: Mum cried on the phone. She's coming to meet her brother. She said "tell him the kettle still whistles", and he laughed until he cried. | id=Ch5_Lights_Stays
         Maya: The house stays a house!! | id=Ch5_Lights_StaysHouse
         Maya: He showed me Ada's room. The window he took apart looking for her letter: he put back every single screw. | id=Ch5_Lights_Room
@@ -130,7 +176,8 @@ flow Chapter_05
                 Leo: every summer | id=Ch5_Lights_Leo ai=1
             * Me: Every single one. Even the freezing ones. | id=Ch5_Me_EveryOne menu="Even the freezing ones."
                 Sam: ESPECIALLY the freezing ones. hot chocolate budget: unlimited | id=Ch5_Lights_Sam
-        Tomas: The lantern is lit. Nobody sleeps in the dark on her lake. Goodnight, <Player>. — T. | id=Ch5_Lights_Goodnight ai=3-1
+        do GroupedConversationFinished()
+        Tomas: The lantern is lit. Nobody sleeps in the dark on her lake. Goodnight, <Player>. — T. | id=Ch5_Lights_Goodnight
         Zodirid: The end: "Keep the Lights On". The lake house stays lit, and so do you all. | id=Ch5_Lights_End no_delay
         do GroupedConversationFinished()
         do UnlockAchievement("ending_lights"); AnalyticsStoryReached("ending_lights"); AnalyticsStepReached("590_EndingLights"); SaveGame()
@@ -140,24 +187,33 @@ flow Chapter_05
     dialogue Ch5_Lake
         Tomas: I read the letter over Maya's shoulder. It is more than I deserve. | id=Ch5_Lake_Tomas date=m40 ai=4
         if player.told_maya
-            Tomas: You told her, and she came, and she looked at me as if I were a ghost. Perhaps I am, a little. | id=Ch5_Lake_Ghost ai=4-2
+            Tomas: You told her, and she came, and she looked at me as if I were a ghost. Perhaps I am, a little. | id=Ch5_Lake_Ghost
         else
-            Tomas: She did not know I existed until a piece of paper told her. That is my doing, not yours. | id=Ch5_Lake_Paper ai=4-2
-        Tomas: I think it is better that I go before morning. A family needs time, and I have already taken eleven years of this one's. | id=Ch5_Lake_Go ai=3-2
+            Tomas: She did not know I existed until a piece of paper told her. That is my doing, not yours. | id=Ch5_Lake_Paper
+        Tomas: I think it is better that I go before morning. A family needs time, and I have already taken eleven years of this one's. | id=Ch5_Lake_Go
         choice
             * Me: Stay. Please. | id=Ch5_Me_Stay
                 Tomas: Not tonight. Another summer, perhaps. | id=Ch5_Lake_Perhaps ai=2
             * Me: Goodbye, Tomas. | id=Ch5_Me_Goodbye
                 Tomas: Goodbye. Look after them for me. | id=Ch5_Lake_LookAfter ai=2
+        Tomas: Maya asked me about the ferries and about her grandmother, and I answered like a man reading a timetable. I do not know how to be an uncle yet. | id=Ch5_Lake_Timetable
         Tomas: I have left Ada's key on the dock, under the lantern, with the postcard. They belong to the house. — T. | id=Ch5_Lake_Left
         Maya: He's gone. The little boat's gone too. | id=Ch5_Lake_Gone date=d1h6m40 picture=lake_house_fog seen
         Maya: He left the key and the postcard under the lantern. The lantern was still lit. | id=Ch5_Lake_StillLit
         Maya: The buyers came at nine and measured the windows. Mum signs on Friday, like she said. I thought I'd feel worse. I have her letter. I have all of you. | id=Ch5_Lake_Sold date=h9m50
         Maya: And I have his number now. He answered my first message in four minutes. Grandma would laugh at us both. | id=Ch5_Lake_Number
+        Maya: He's going north again, to the ferries. He says he'll write. Real letters, with stamps. | id=Ch5_Lake_Stamps
+        choice
+            * Me: Then write back. Every one. | id=Ch5_Me_WriteBack
+                Maya: Every one. With stamps. Grandma would approve of the stamps. | id=Ch5_Lake_Approve
+            * Me: Invite him next summer. | id=Ch5_Me_Invite menu="Invite him next summer."
+                Maya: I already did. He said "we will see". Which, in our family, apparently means yes. | id=Ch5_Lake_WeWillSee
         Friends: (the Lake Crew chat) | id=Ch5_Lake_Crew
         Nora: We're still the summer kids. A house doesn't decide that. | id=Ch5_Lake_Nora
         Sam: same time next year. different lake. same snacks | id=Ch5_Lake_Sam
         Leo: he said thank you. to you <Player> | id=Ch5_Lake_Leo ai=3
+        Leo: and he left the lantern lit. first thing i saw this morning, from the window. still burning | id=Ch5_Lake_StillBurning
+        Maya: Then someone has to keep it lit until Friday. I'm taking the first night. | id=Ch5_Lake_FirstNight
         Zodirid: The end: "Let the Lake Keep It". The house is gone; the summer kids are not. | id=Ch5_Lake_End no_delay
         do GroupedConversationFinished()
         do UnlockAchievement("ending_lake"); AnalyticsStoryReached("ending_lake"); AnalyticsStepReached("590_EndingLake"); SaveGame()
@@ -171,21 +227,29 @@ flow Chapter_05
                 Maya: I wrote "we're sorry". All of us. It's true. | id=Ch5_Dark_Maya_Sorry
             * Me: Tell him the lantern is lit. | id=Ch5_Dark_Me_Lit
                 Maya: I wrote "the lantern is lit". Nothing else. Grandma would have written that. | id=Ch5_Dark_Maya_Lit
-        Tomas: I have read it. Berg's wife lent me her glasses. — T. | id=Ch5_Dark_Read date=m58 ai=8-3
-        Tomas: You were right to be careful, and I was wrong to hide. A stranger in the dark is a stranger, whoever his mother was. | id=Ch5_Dark_Right ai=5-2
-        Tomas: I will not come back. Not this winter. The house is my sister's, and the letter belongs to the summer kids. — T. | id=Ch5_Dark_NotBack ai=4-2
+        Tomas: I have read it. Berg's wife lent me her glasses. — T. | id=Ch5_Dark_Read date=m58
+        Tomas: I read it twice. The second time, Berg went out to see to the cows, which is what Berg does instead of saying anything. — T. | id=Ch5_Dark_Twice
+        Tomas: You were right to be careful, and I was wrong to hide. A stranger in the dark is a stranger, whoever his mother was. | id=Ch5_Dark_Right
+        Tomas: I will not come back. Not this winter. The house is my sister's, and the letter belongs to the summer kids. — T. | id=Ch5_Dark_NotBack
         choice
             * Me: Come back. Even for one day. | id=Ch5_Dark_Me_Come
-                Tomas: Perhaps. One summer. If the lantern is still lit. — T. | id=Ch5_Dark_Perhaps ai=4-1
+                Tomas: Perhaps. One summer. If the lantern is still lit. — T. | id=Ch5_Dark_Perhaps
             * Me: I'm sorry, Tomas. | id=Ch5_Dark_Me_SorryTomas
-                Tomas: Do not be. You looked after them. That is what she asked of me, once. — T. | id=Ch5_Dark_LookedAfter ai=4-1
+                Tomas: Do not be. You looked after them. That is what she asked of me, once. — T. | id=Ch5_Dark_LookedAfter
         Friends: (the Lake Crew chat) | id=Ch5_Dark_Crew
         Sam: look across the water. LOOK | id=Ch5_Dark_Look ai=0.5-1
         Nora: A torch on Berg's dock. On, off. On, off. On, off. | id=Ch5_Dark_Torch
-        Leo: thats what she did when we were late. three flashes. goodnight | id=Ch5_Dark_Three ai=4-2
+        Sam: he's answering. he's ANSWERING the lantern | id=Ch5_Dark_Answering
+        Leo: thats what she did when we were late. three flashes. goodnight | id=Ch5_Dark_Three
         Maya: Goodnight, Tomas. | id=Ch5_Dark_Goodnight
         Maya: The buyers came at nine. Mum signs on Friday. She asked me who lit the lantern last night, and I told her: we did. All of us. | id=Ch5_Dark_Buyers date=d1h9m50
         Maya: She was quiet for a long time. Then she asked me for his number. | id=Ch5_Dark_Number
+        Maya: I don't know if she'll call. But she asked. Grandma waited eleven years for someone to ask. | id=Ch5_Dark_Asked
+        choice
+            * Me: Then it wasn't for nothing. | id=Ch5_Me_NotForNothing
+                Maya: No. It wasn't. Even the police car, somehow. | id=Ch5_Dark_Somehow
+            * Me: I'm sorry it ended like this. | id=Ch5_Me_EndedLikeThis menu="I'm sorry it ended like this."
+                Maya: It hasn't ended. That's the thing about lanterns. You light them again. | id=Ch5_Dark_LightAgain
         Thought: Ada's rule held. Somebody lit the lantern. This time, it was us. | id=Ch5_Dark_RuleHeld
         Zodirid: The end: "A Light Across the Water". The house is sold; a man across the lake knows he was remembered. | id=Ch5_Dark_End no_delay
         do GroupedConversationFinished()

@@ -37,7 +37,7 @@ struct Entry {
     std::string key, text;
 };
 
-// Every "key = text" line of the story folder's French files.
+// Every "key = text" (or "key [source hash] = text") line of the story folder's French files.
 std::vector<Entry> FrenchEntries(const fs::path& folder) {
     std::vector<Entry> entries;
     std::vector<fs::path> files;
@@ -50,15 +50,18 @@ std::vector<Entry> FrenchEntries(const fs::path& folder) {
         for (int n = 1; std::getline(in, line); ++n) {
             const size_t eq = line.find(" = ");
             if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-            entries.push_back({p.filename().string(), n, line.substr(0, eq), line.substr(eq + 3)});
+            std::string key = line.substr(0, eq);
+            if (const size_t hash = key.find(" ["); hash != std::string::npos) key.resize(hash);  // "KEY [hash]"
+            entries.push_back({p.filename().string(), n, key, line.substr(eq + 3)});
         }
     }
     return entries;
 }
 
-// The story's own text keys, and which of them the player or Zodirid (who speaks to the player) says.
+// The story's own text keys, and which of them the player says, Zodirid says (always to the player)
+// or Tomas says (to the player, as « vous », or to the group).
 struct StoryKeys {
-    std::set<std::string> all, player, toPlayer;
+    std::set<std::string> all, player, toPlayer, tomas;
 };
 
 StoryKeys CompileDemoStory(const fs::path& folder) {
@@ -88,6 +91,7 @@ StoryKeys CompileDemoStory(const fs::path& folder) {
             keys.all.insert(key);
             if (speaker == "Me" || speaker == "MeToZodirid") keys.player.insert(key);
             if (speaker.starts_with("Zodirid")) keys.toPlayer.insert(key);
+            if (speaker == "Tomas") keys.tomas.insert(key);
         }
     }
     return keys;
@@ -118,13 +122,16 @@ const std::set<std::string> kMarked = {
     "désolé", "enchanté", "ravi",   "navré",  "prêt",    "content", "heureux", "seul",  "fatigué", "mort",
     "perdu",  "sûr",      "certain", "inquiet", "fier",  "surpris", "allé",    "venu",  "monté",   "parti",
     "arrivé", "resté",    "rentré", "sorti",  "descendu", "assis",  "déçu",    "ému",   "nerveux", "curieux"};
-const std::set<std::string> kBeing = {"suis", "serai", "serais", "étais", "sens", "es", "seras", "étais", "été"};
+const std::set<std::string> kBeing = {"suis", "serai", "serais", "étais", "sens", "es",   "seras",
+                                      "été",  "êtes",  "étiez",  "serez", "sentez", "avez", "as"};
+// Words between a subject and its verb: y, and the reflexive or object pronouns (vous vous êtes).
+const std::set<std::string> kPronouns = {"y", "vous", "te", "t", "me", "m", "se", "s", "en"};
 const std::set<std::string> kBetween = {"pas", "très", "trop", "si", "tellement", "vraiment", "encore", "déjà",
                                         "tout", "bien", "plus", "y", "allé"};
 
 // Why `text`, said by or to the player, gives the player's gender away ("" when it does not): a
-// marked word opening the line ("Désolé !"), or after je/tu and a form of être ("je suis prêt",
-// "tu y es allé").
+// marked word opening the line ("Désolé !"), or after je/tu/vous and a form of être ("je suis prêt",
+// "tu y es allé", "vous vous êtes assis"; "avez" only counts before été: "vous avez été surpris").
 std::string GenderedPlayer(const std::string& text, const std::set<std::string>& subjects) {
     const std::vector<std::string> w = Words(text);
     if (!w.empty() && subjects.count("je") && kMarked.count(w[0]) && w[0] != "sûr" && w[0] != "seul")
@@ -132,8 +139,9 @@ std::string GenderedPlayer(const std::string& text, const std::set<std::string>&
     for (size_t i = 0; i + 1 < w.size(); ++i) {
         if (!subjects.count(w[i])) continue;
         size_t j = i + 1;
-        if (j < w.size() && w[j] == "y") ++j;
+        while (j < w.size() && kPronouns.count(w[j])) ++j;
         if (j >= w.size() || !kBeing.count(w[j])) continue;
+        if ((w[j] == "avez" || w[j] == "as") && (j + 1 >= w.size() || w[j + 1] != "été")) continue;
         for (++j; j < w.size() && kBetween.count(w[j]) && !kMarked.count(w[j]); ++j) {
         }
         for (; j < w.size() && kMarked.count(w[j]); ++j)
@@ -181,6 +189,7 @@ TEST(DemoStoryFrench, TypographyAndAPlayerWithoutGender) {
         std::string why = TypographyFault(e.text);
         if (why.empty() && keys.player.count(e.key)) why = GenderedPlayer(e.text, {"je", "j"});
         if (why.empty() && keys.toPlayer.count(e.key)) why = GenderedPlayer(e.text, {"tu", "t"});
+        if (why.empty() && keys.tomas.count(e.key)) why = GenderedPlayer(e.text, {"vous"});
         if (!why.empty()) faults += e.file + ":" + std::to_string(e.line) + ": " + e.key + ": " + why + "\n";
     }
     EXPECT_GT(checked, 500) << "the story's French was found";
@@ -201,6 +210,8 @@ TEST(DemoStoryFrench, TheChecksCatchWhatTheyAreFor) {
     EXPECT_NE(GenderedPlayer("Je suis pr\xC3\xAAt.", {"je", "j"}), "");
     EXPECT_NE(GenderedPlayer("J\xE2\x80\x99\xC3\xA9tais mort de peur.", {"je", "j"}), "");
     EXPECT_NE(GenderedPlayer("Tu y es all\xC3\xA9 seul.", {"tu", "t"}), "");
+    EXPECT_NE(GenderedPlayer("Merci. Vous vous \xC3\xAAtes assis l\xC3\xA0.", {"vous"}), "");
+    EXPECT_EQ(GenderedPlayer("Vous avez raison.", {"vous"}), "");
     EXPECT_EQ(GenderedPlayer("Il parlera quand il sera pr\xC3\xAAt.", {"je", "j"}), "");
     EXPECT_EQ(GenderedPlayer("Bien s\xC3\xBBr que je reste.", {"je", "j"}), "");
     EXPECT_EQ(GenderedPlayer("Je suis pr\xC3\xAAte.", {"je", "j"}), "") << "the feminine form is not what it looks for";
