@@ -86,13 +86,6 @@ flow Beginning
         Leo: did she show you the photo | id=Leo_Photo ai=1-1
         Leo: I have to tell you something about the lake house before she does | id=Leo_Confess never_sent ai=2-3
         Leo: never mind | id=Leo_NeverMind ai=0.5-1
-        Leo: its late. im just tired | id=Leo_Tired ai=3-2
-        choice
-            * Me: You can tell me anything, you know. | id=Leo_Me_Anything menu="You can tell me anything."
-                Leo: i know. thats the problem. i'd tell you everything | id=Leo_Everything ai=4-2
-            * Me: Then go to sleep, Leo. | id=Leo_Me_Sleep menu="Then go to sleep."
-                Leo: yeah. night | id=Leo_GoodNight ai=2-1
-                Thought: He's still online ten minutes later. | id=Thought_StillOnline
         Thought: He was typing for a whole minute. And that's all he sent. | id=Thought_Leo_Typed seen
         choice
             * Me: Leo, what were you about to say? | id=Leo_Night_005 conversant=Leo
@@ -104,6 +97,13 @@ flow Beginning
                 Maya: He's always weird <sprite name=emoji/eye_roll> | id=Maya_Weird ai=4-2
                 Maya: He's the one who used to sleep in the boathouse "for the atmosphere". | id=Maya_Atmosphere
             * Me: I'll ask him later. | id=Leo_Night_009 never_sent
+        Leo: its late. im just tired | id=Leo_Tired ai=3-2
+        choice
+            * Me: You can tell me anything, you know. | id=Leo_Me_Anything conversant=Leo menu="You can tell me anything."
+                Leo: i know. thats the problem. i'd tell you everything | id=Leo_Everything ai=4-2
+            * Me: Then go to sleep, Leo. | id=Leo_Me_Sleep conversant=Leo menu="Then go to sleep."
+                Leo: yeah. night | id=Leo_GoodNight ai=2-1
+                Thought: He's still online ten minutes later. | id=Thought_StillOnline
         Me: Give me two minutes. | id=Me_TwoMinutes conversant=Maya
         -> Maya_Checkin
 
@@ -185,7 +185,7 @@ flow Beginning
         Nora: Reminder. Seven o'clock. I have filled the tank, checked the tyres and downloaded the map of the lake road, in case. | id=Fri_Nora_Reminder date=h21m10
         Nora: Sam has sent me a playlist. I have not opened it. I will not open it. | id=Fri_Nora_Playlist
         Maya: Early night. Tomorrow, the lake <sprite name=emoji/house> | id=Fri_Maya_EarlyNight
-        Zodirid: Zodirid here. Before the road, a gift: <price-tag>Chapter01EndGift</price-tag> gold kisses. | id=Zodirid_NightGift no_delay
+        Zodirid: Zodirid here. A gift for Saturday: <price-tag>Chapter01EndGift</price-tag> gold kisses. | id=Zodirid_NightGift no_delay
         do AddToHardCurrency("Chapter01EndGift", "chapter01_end"); SaveGame()
         do CheckIfRVAvailable()
         if player.rvadavailable

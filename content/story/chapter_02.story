@@ -173,11 +173,11 @@ flow Chapter_02
         Maya: I've got Grandma's old notebook of house rules. Rule one: "The stove before the coffee." Rule two: "Nobody sleeps in the dark on my lake." | id=Ch2_Maya_Notebook
         Sam: rule three: "Sam is not allowed near the cards." that's not in there. that's just what you all say | id=Ch2_Sam_NotInThere
         Nora: One rule of mine. Nobody goes out after dark alone. | id=Ch2_Nora_Rule
-        Sam: two rules. someone buys more bread | id=Ch2_Sam_TwoRules
+        Sam: and one of mine. someone buys more bread | id=Ch2_Sam_TwoRules
         Leo: i'll get the bread | id=Ch2_Leo_Bread ai=3-1
         Nora: Of course you will. | id=Ch2_Nora_OfCourse
         if player.suspicion >= 2
-            Nora: Three rules. The back door stays locked at night. <Player> and I agree on that. | id=Ch2_Nora_ThirdRule
+            Nora: And another of mine. The back door stays locked at night. <Player> and I agree on that. | id=Ch2_Nora_ThirdRule
         if player.cabin
             Sam: and the hot tub is open to all detectives. that's not a rule, it's a promise | id=Ch2_Sam_TubRule
         Zodirid: Zodirid here. Five friends, a boathouse someone sleeps in, and a postcard to T. The weekend just got longer. | id=Ch2_Zodirid_Longer no_delay

@@ -177,7 +177,7 @@ flow Chapter_05
             * Me: Every single one. Even the freezing ones. | id=Ch5_Me_EveryOne menu="Even the freezing ones."
                 Sam: ESPECIALLY the freezing ones. hot chocolate budget: unlimited | id=Ch5_Lights_Sam
         do GroupedConversationFinished()
-        Tomas: The lantern is lit. Nobody sleeps in the dark on her lake. Goodnight, <Player>. — T. | id=Ch5_Lights_Goodnight
+        Tomas: The lantern is lit. Nobody sleeps in the dark on her lake. Goodnight, <Player>. — T. | id=Ch5_Lights_Goodnight seen
         Zodirid: The end: "Keep the Lights On". The lake house stays lit, and so do you all. | id=Ch5_Lights_End no_delay
         do GroupedConversationFinished()
         do UnlockAchievement("ending_lights"); AnalyticsStoryReached("ending_lights"); AnalyticsStepReached("590_EndingLights"); SaveGame()
