@@ -8,6 +8,7 @@
 #include "dialogue/Localization.h"
 #include "dialogue/Objects.h"
 #include "dialogue/Script.h"
+#include "dialogue/ScriptMethods.h"
 #include "dialogue/StoryLint.h"
 #include "dialogue/Variables.h"
 #include "dialogue/internal/Json.h"
@@ -269,6 +270,7 @@ struct Node {
     int file = 0;
     int line = 0;
     bool topLevel = false;
+    bool emptyText = false;  // a line without text
     ObjectId id = 0;
     // fragments and entities
     std::string speaker;
@@ -333,6 +335,19 @@ public:
         if (out.ok) {
             FindSourceTexts();
             out.sourceTexts = sourceTexts;
+        }
+        // Warnings come with the errors too (an error does not hide them), all in file and line order.
+        if (warnings) {
+            if (out.ok) out.json = Write();
+            Warnings(out.diagnostics);
+            std::map<std::string, int> order;
+            for (std::size_t i = 0; i < files.size(); ++i) order.emplace(files[i].path, static_cast<int>(i));
+            std::stable_sort(out.diagnostics.begin(), out.diagnostics.end(), [&](const Diagnostic& a, const Diagnostic& b) {
+                return std::make_tuple(order[a.file], a.line, a.warning) < std::make_tuple(order[b.file], b.line, b.warning);
+            });
+            return out;
+        }
+        if (out.ok) {
             out.json = Write();
             if (warnings) Warnings(out.diagnostics);
         }
@@ -519,6 +534,7 @@ private:
                 depth = 0;
                 const int n = Container(l, word, rest);
                 if (n >= 0) {
+                    topLevelRanges.emplace_back(n, static_cast<int>(nodes.size()));
                     nodes[n].topLevel = true;
                     if (firstFlow.empty()) firstFlow = nodes[n].techName;
                 }
@@ -826,8 +842,11 @@ private:
         if (!attrs) return -1;
 
         std::string techName;
+        std::set<std::string> given;
         for (const Attr& a : *attrs) {
             if (a.key == "id") techName = a.value;
+            if (!given.insert(a.key).second)
+                valueWarnings.push_back({fileIndex, l.number, "attribute '" + a.key + "' is given twice: the last one counts"});
         }
         if (!techName.empty() && !IsName(techName)) {
             Error(l.number, "bad id '" + techName + "'");
@@ -846,6 +865,7 @@ private:
             ++ctx.fragments;
         }
         fragmentLines.push_back({fileIndex, l.number, techName, generated});
+        const bool duplicate = byName.count(techName) > 0;  // NewNode reports it; its keys would repeat it
         const int n = NewNode(ObjectKind::DialogueFragment, techName, l.number);
         Node& node = nodes[n];
         node.speaker = speaker == "_" ? "" : speaker;
@@ -872,6 +892,8 @@ private:
                 node.attrs.push_back(a);
         }
         if (node.textKey.empty()) node.textKey = techName + ".Text";
+        node.emptyText = shown.empty();
+        if (duplicate) return n;
         AddText(node.textKey, shown, l.number);
         // Response buttons show the menu text: without one, it is the line's own text.
         node.menuKey = node.textKey;
@@ -1095,7 +1117,7 @@ private:
                 if (!n.speaker.empty()) {
                     const int s = Named(n.speaker);
                     if (s < 0 || nodes[s].kind != ObjectKind::Entity) {
-                        Error(n.line, "unknown speaker '" + n.speaker + "'");
+                        Error(n.line, "unknown speaker '" + n.speaker + "'" + lint::DidYouMean(n.speaker, EntityNames()));
                         continue;
                     }
                 }
@@ -1107,7 +1129,8 @@ private:
             } else if (n.kind == ObjectKind::Jump) {
                 const int t = Named(n.jumpTarget);
                 if (t < 0)
-                    Error(n.line, "jump to nothing: no object is named '" + n.jumpTarget + "'");
+                    Error(n.line, "jump to nothing: no object is named '" + n.jumpTarget + "'" +
+                                      lint::DidYouMean(n.jumpTarget, AllNames()));
                 else if (nodes[t].kind == ObjectKind::Entity)
                     Error(n.line, "cannot jump to entity '" + n.jumpTarget + "'");
                 else
@@ -1216,7 +1239,7 @@ private:
                     }
                     const int t = Named(a.value);
                     if (t < 0) {
-                        Error(n.line, a.key + ": no object is named '" + a.value + "'");
+                        Error(n.line, a.key + ": no object is named '" + a.value + "'" + lint::DidYouMean(a.value, AllNames()));
                         break;
                     }
                     if (schema->kind == FeatureKind::Conversant && nodes[t].kind != ObjectKind::Entity)
@@ -1287,6 +1310,38 @@ private:
         return it != table.end() && std::find(it->second.begin(), it->second.end(), kind) != it->second.end();
     }
 
+    std::vector<std::string> EntityNames() const {
+        std::vector<std::string> out;
+        for (const Node& n : nodes)
+            if (n.kind == ObjectKind::Entity) out.push_back(n.techName);
+        return out;
+    }
+    std::vector<std::string> AllNames() const {
+        std::vector<std::string> out;
+        for (const Node& n : nodes)
+            if (!n.techName.empty()) out.push_back(n.techName);
+        return out;
+    }
+    // "did you mean" for a script's unknown variable or method.
+    std::string ScriptSuggestion(const std::string& message) const {
+        auto quoted = [&](const char* prefix) -> std::string {
+            if (message.rfind(prefix, 0) != 0) return {};
+            const std::size_t from = std::strlen(prefix), to = message.find('\'', from);
+            return to == std::string::npos ? std::string() : message.substr(from, to - from);
+        };
+        if (const std::string v = quoted("unknown variable '"); !v.empty()) {
+            std::vector<std::string> known;
+            for (const VarDecl& d : vars) known.push_back(d.ns + "." + d.name);
+            return lint::DidYouMean(v, known);
+        }
+        if (const std::string m = quoted("unknown method '"); !m.empty()) {
+            std::vector<std::string> known;
+            for (const ScriptMethodInfo& info : kScriptMethods) known.emplace_back(info.name);
+            return lint::DidYouMean(m, known);
+        }
+        return {};
+    }
+
     void CheckScripts() {
         ArticyGlobalVariables declared;
         for (const VarDecl& v : vars) declared.DeclareVariable(v.ns, v.name, v.type, v.def);
@@ -1298,7 +1353,8 @@ private:
                                         : static_cast<bool>(CompileInstruction(s.text, declared, err));
             if (!ok)
                 ErrorAt(s.file, s.line,
-                        err.message + " (column " + std::to_string(err.column) + " of \"" + s.text + "\")");
+                        err.message + " (column " + std::to_string(err.column) + " of \"" + s.text + "\")" +
+                            ScriptSuggestion(err.message));
         }
     }
 
@@ -1349,7 +1405,7 @@ private:
         for (int r : n.refs) enter(r);  // a skip jump leaves the fragment for its target
     }
 
-    std::vector<bool> Reachable() const {
+    std::vector<bool> Reachable(bool fromStartOnly = false) const {
         std::vector<bool> reached(nodes.size(), false);
         std::set<std::tuple<int, bool, int>> seen;
         std::vector<Place> todo;
@@ -1362,7 +1418,7 @@ private:
             push(Place{i, false, 0});
         };
         root(Named(start.empty() ? firstFlow : start));
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (std::size_t i = 0; i < nodes.size() && !fromStartOnly; ++i) {
             if (nodes[i].topLevel) root(static_cast<int>(i));
         }
         while (!todo.empty()) {
@@ -1465,6 +1521,80 @@ private:
         }
     }
 
+    // The names texts and scripts use that the game does not know: prices, sprites, the player tag,
+    // achievements and profile pictures; and markup left open.
+    template <class Warn>
+    void GameNameWarnings(Warn& warn) {
+        auto list = [](const auto& set) { return std::vector<std::string>(set.begin(), set.end()); };
+        const std::vector<std::string> prices = list(rules.prices), sprites = list(rules.sprites),
+                                       achievements = list(rules.achievements);
+        auto checkPrice = [&](int file, int line, const std::string& what, const std::string& key) {
+            if (!rules.prices.empty() && !rules.prices.count(key))
+                warn(file, line, what + ": no price '" + key + "' in the game's table: the game makes it 0" +
+                                     lint::DidYouMean(key, prices));
+        };
+        for (const Node& n : nodes) {
+            if (n.kind != ObjectKind::DialogueFragment) continue;
+            if (n.emptyText) warn(n.file, n.line, "the line '" + n.techName + "' has no text");
+            if (n.features.contains("Choices") && n.features["Choices"].is_object()) {
+                const std::string price = n.features["Choices"].value("Choice_Price", std::string());
+                if (!price.empty()) checkPrice(n.file, n.line, "price=" + price, price);
+            }
+        }
+        auto checkText = [&](const std::string& text, const std::string& key, const std::string& lang, int file, int line) {
+            const lint::TextMarkup m = lint::ReadMarkup(text, rules.playerTag);
+            const std::string where = " in '" + key + "' (" + lang + ")";
+            for (const std::string& problem : m.problems) warn(file, line, problem + where);
+            for (const lint::TextTag& t : m.tags) {
+                if (t.kind == lint::TextTag::PriceKey) {
+                    checkPrice(file, line, "<price-tag>" + t.name + "</price-tag>" + where, t.name);
+                } else if (t.kind == lint::TextTag::Sprite && !rules.sprites.empty() && !rules.sprites.count(t.name)) {
+                    warn(file, line, "no sprite '" + t.name + "'" + where + lint::DidYouMean(t.name, sprites));
+                } else if (t.kind == lint::TextTag::Word && !rules.playerTag.empty() &&
+                           !lint::NearestName(t.name, {rules.playerTag}).empty()) {
+                    warn(file, line, "'" + t.name + "'" + where + " shows as it stands (did you mean '" + rules.playerTag + "'?)");
+                }
+            }
+        };
+        for (const auto& [lang, table] : texts) {
+            for (const auto& [key, text] : table) {
+                const auto& [file, line] = keyOrigin[key];
+                checkText(text, key, lang, file, line);
+            }
+        }
+        for (const auto& [lang, table] : translations) {
+            for (const auto& [key, text] : table) {
+                const auto& [file, line] = translationOrigin[lang][key];
+                checkText(text, key, lang, file, line);
+            }
+        }
+        // Script arguments the game looks up.
+        std::vector<std::string> conversants;
+        for (const auto& [name, pictures] : rules.profilePictures) conversants.push_back(name);
+        for (const Script& s : scripts) {
+            if (s.condition) continue;
+            for (const lint::ScriptCall& call : lint::ScanScript(s.text).calls) {
+                auto arg = [&](std::size_t i) { return i < call.args.size() && call.args[i] ? *call.args[i] : std::string(); };
+                const std::string what = call.method + "(...)";
+                if ((call.method == "AddToHardCurrency" && !arg(0).empty()) ||
+                    (call.method == "AnalyticsPremiumChoicePresented" && !arg(1).empty()))
+                    checkPrice(s.file, s.line, what, arg(call.method == "AddToHardCurrency" ? 0 : 1));
+                if (call.method == "UnlockAchievement" && !arg(0).empty() && !rules.achievements.empty() &&
+                    !rules.achievements.count(arg(0)))
+                    warn(s.file, s.line, what + ": no achievement '" + arg(0) + "' in the game's list" +
+                                             lint::DidYouMean(arg(0), achievements));
+                if (call.method == "SetProfilePicture" && !arg(0).empty() && !rules.profilePictures.empty()) {
+                    auto c = rules.profilePictures.find(arg(0));
+                    if (c == rules.profilePictures.end())
+                        warn(s.file, s.line, what + ": no conversant '" + arg(0) + "'" + lint::DidYouMean(arg(0), conversants));
+                    else if (!arg(1).empty() && !c->second.count(arg(1)))
+                        warn(s.file, s.line, what + ": " + arg(0) + " has no profile picture '" + arg(1) + "'" +
+                                                 lint::DidYouMean(arg(1), list(c->second)));
+                }
+            }
+        }
+    }
+
     // Variables the story writes and nothing reads (a choice that changes nothing), or reads and
     // nothing writes (a test of a value that never moves); the game's own reads and writes count.
     template <class Warn>
@@ -1517,7 +1647,20 @@ private:
         for (int i : LoopsWithoutALine())
             warn(nodes[i].file, nodes[i].line, "the flow can loop through '" + nodes[i].techName + "' without a line");
         for (const PendingWarning& d : valueWarnings) warn(d.fileIndex, d.line, d.message);
-        if (rules.strict) VariableUseWarnings(warn);
+        if (rules.variableUses) VariableUseWarnings(warn);
+        GameNameWarnings(warn);
+        // Every chapter is reached from the start, through the jumps that end the chapters before.
+        const std::vector<bool> fromStart = Reachable(true);
+        const int startNode = Named(start.empty() ? firstFlow : start);
+        for (const auto& [first, end] : topLevelRanges) {
+            bool reached = first == startNode;
+            for (int k = first; k < end && !reached; ++k) reached = fromStart[k];
+            const Node& n = nodes[first];
+            if (!reached)
+                warn(n.file, n.line, "'" + n.techName + "' is never reached from the start ('" +
+                                         (startNode >= 0 ? nodes[startNode].techName : std::string()) +
+                                         "'): no jump leads into it");
+        }
         // Text tokens that name no variable show as they are.
         std::set<std::string> declared;
         for (const VarDecl& v : vars) declared.insert(v.ns + "." + v.name);
@@ -1820,6 +1963,7 @@ private:
     std::vector<Node> nodes;
     std::unordered_map<std::string, int> byName;
     std::unordered_set<std::string> explicitIds;
+    std::vector<std::pair<int, int>> topLevelRanges;  // a top-level container and the end of the objects in it
     std::vector<FragmentLine> fragmentLines;
     std::vector<std::pair<std::string, bool>> packages;
     std::vector<std::string> languages;

@@ -7,6 +7,7 @@
 //     if (b.ok) write(b.json);
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,9 +76,15 @@ std::vector<std::string> BrokenByUpdate(const std::string& previousExport, const
 // leaves its check out.
 struct StoryRules {
     std::set<std::string> gameReads, gameWrites;  // full variable names ("player.rating")
+    std::set<std::string> prices;        // hard-currency keys (price=, <price-tag>, AddToHardCurrency)
+    std::set<std::string> achievements;  // UnlockAchievement's keys
+    std::set<std::string> sprites;       // inline sprites (<sprite name=emoji/wave>)
+    // SetProfilePicture's conversants (their object names) and the pictures each has.
+    std::map<std::string, std::set<std::string>> profilePictures;
+    std::string playerTag;  // the text the player's name replaces ("<Player>")
     // Also warn about variables written and never read, or read and never written (storyc check
-    // --strict).
-    bool strict = false;
+    // does; the fixtures of some tests use variables only in part).
+    bool variableUses = false;
 };
 
 StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings = false, const StoryRules& rules = {});

@@ -19,11 +19,13 @@ TEST(StorySource, ErrorsNameFileAndLine) {
         std::string expected;
     };
     const Case cases[] = {
-        {"flow F\n    Leoo: hi\n", "s.story:7: unknown speaker 'Leoo'"},
+        {"flow F\n    Leoo: hi\n", "s.story:7: unknown speaker 'Leoo' (did you mean 'Leo'?)"},
         {"flow F\n    -> Nowhere\n", "s.story:7: jump to nothing: no object is named 'Nowhere'"},
         {"flow F\n    Me: hi | ai=2\n", "s.story:7: Template_PC has no feature AI"},
         {"flow F\n    Leo: hi | wobble=3\n", "s.story:7: unknown attribute 'wobble'"},
-        {"flow F\n    if p.m > 1\n        Leo: hi\n", "s.story:7: unknown variable 'p.m' (column 1 of \"p.m > 1\")"},
+        {"flow F\n    if p.m > 1\n        Leo: hi\n",
+         "s.story:7: unknown variable 'p.m' (column 1 of \"p.m > 1\") (did you mean 'p.n'?)"},
+        {"flow F\n    do SaveGam()\n", "s.story:7: unknown method 'SaveGam' (column 1 of \"SaveGam()\") (did you mean 'SaveGame'?)"},
         {"flow F\n    do Explode()\n", "s.story:7: unknown method 'Explode' (column 1 of \"Explode()\")"},
         {"flow F\n    Leo: a | id=X\n    Leo: b | id=X\n", "s.story:8: 'X' is already defined at s.story:7"},
         {"flow F\n    choice\n        Me: no star\n", "s.story:8: an option starts with '*'"},
@@ -32,6 +34,7 @@ TEST(StorySource, ErrorsNameFileAndLine) {
         {"flow F\n    whatever this is\n", "s.story:7: unknown statement 'whatever this is'"},
         {"flow F\n    Leo: hi | seen=maybe\n", "s.story:7: seen is true or false"},
         {"flow F\n    Leo: hi | skip=Ghost\n", "s.story:7: skip: no object is named 'Ghost'"},
+        {"flow Fa\n    Leo: hi\n    -> Fb\n", "s.story:8: jump to nothing: no object is named 'Fb' (did you mean 'Fa'?)"},
         {"flow F\n    Me: hi | conversant=F\n", "s.story:7: conversant: 'F' is not an entity"},
         {"flow F\n    Leo: caf\xe9\n", "s.story:7: the line is not valid UTF-8"},
         {"bogus\n", "s.story:6: expected package, language, start, entity, variables, flow or dialogue, not 'bogus'"},
@@ -43,6 +46,9 @@ TEST(StorySource, ErrorsNameFileAndLine) {
         for (const Diagnostic& d : b.diagnostics) found = found || d.ToString() == c.expected;
         EXPECT_TRUE(found) << c.body << "gave: " << (b.diagnostics.empty() ? "nothing" : b.diagnostics[0].ToString());
     }
+    // A name given twice is one error, not one more for each key of the line.
+    StoryBuild twice = CompileStory({{"s.story", kHeader + "flow F\n    Leo: a | id=X\n    Leo: b | id=X\n"}});
+    EXPECT_EQ(twice.diagnostics.size(), 1u);
     StoryBuild b = CompileStory({{"s.story", "entity Leo \"Leo\"\n"}});
     ASSERT_FALSE(b.diagnostics.empty());
     EXPECT_EQ(b.diagnostics[0].ToString(), "s.story:1: a story file starts with 'package NAME'");
@@ -88,9 +94,41 @@ TEST(StorySource, CheckFindsWhatTheGameWouldStumbleOn) {
         {"flow F\n    do p.n = 2\n    Leo: a\n", "s.story:5: warning: variable 'p.n' is written (s.story:7) but never read"},
         {"flow F\n    if p.n > 1\n        Leo: a\n",
          "s.story:5: warning: variable 'p.n' is read (s.story:7) but never written: it always holds its default"},
+        // A chapter no jump leads into (the jump at the end of the chapter before was removed).
+        {"flow F\n    Leo: a\nflow G\n    Leo: b | id=G_Open\n",
+         "s.story:8: warning: 'G' is never reached from the start ('F'): no jump leads into it"},
+        // Names the game looks up: a typo would make a premium reply free, show a tag as text, or do nothing.
+        {"flow F\n    Me: a | price=NoSuchPrice\n",
+         "s.story:7: warning: price=NoSuchPrice: no price 'NoSuchPrice' in the game's table: the game makes it 0"},
+        {"flow F\n    Me: a | price=PremiumChap12Pric\n",
+         "s.story:7: warning: price=PremiumChap12Pric: no price 'PremiumChap12Pric' in the game's table: the game makes "
+         "it 0 (did you mean 'PremiumChap12Price'?)"},
+        {"flow F\n    Leo: <price-tag>Nope</price-tag> kisses\n",
+         "s.story:7: warning: <price-tag>Nope</price-tag> in 'F_001.Text' (en): no price 'Nope'"},
+        {"flow F\n    Leo: Hi <Playr>\n",
+         "s.story:7: warning: '<Playr>' in 'F_001.Text' (en) shows as it stands (did you mean '<Player>'?)"},
+        {"flow F\n    Leo: <sprite name=emoji/wavee>\n",
+         "s.story:7: warning: no sprite 'emoji/wavee' in 'F_001.Text' (en) (did you mean 'emoji/wave'?)"},
+        {"flow F\n    Leo: <b>loud\n", "s.story:7: warning: <b> without its </b> in 'F_001.Text' (en)"},
+        {"flow F\n    Leo: Hi {p.n\n", "s.story:7: warning: '{' without its '}' in 'F_001.Text' (en)"},
+        {"flow F\n    Leo:\n", "s.story:7: warning: the line 'F_001' has no text"},
+        {"flow F\n    Leo: a | ai=1 ai=2\n", "s.story:7: warning: attribute 'ai' is given twice: the last one counts"},
+        {"flow F\n    do SetProfilePicture(\"Mya\", \"maya_lake\")\n    Leo: a\n",
+         "s.story:7: warning: SetProfilePicture(...): no conversant 'Mya' (did you mean 'Maya'?)"},
+        {"flow F\n    do SetProfilePicture(\"Maya\", \"maya_lak\")\n    Leo: a\n",
+         "s.story:7: warning: SetProfilePicture(...): Maya has no profile picture 'maya_lak' (did you mean 'maya_lake'?)"},
+        {"flow F\n    do AddToHardCurrency(\"NoSuchGift\", \"x\")\n    Leo: a\n",
+         "s.story:7: warning: AddToHardCurrency(...): no price 'NoSuchGift' in the game's table: the game makes it 0"},
+        {"flow F\n    do UnlockAchievement(\"no_such\")\n    Leo: a\n",
+         "s.story:7: warning: UnlockAchievement(...): no achievement 'no_such' in the game's list"},
     };
     StoryRules strict;
-    strict.strict = true;
+    strict.variableUses = true;
+    strict.prices = {"PremiumChap12Price"};
+    strict.achievements = {"name"};
+    strict.sprites = {"emoji/wave", "gold_kisses"};
+    strict.profilePictures = {{"Maya", {"maya_lake"}}};
+    strict.playerTag = "<Player>";
     for (const Case& c : cases) {
         StoryBuild b = CompileStory({{"s.story", kHeader + c.body}}, true, strict);
         ASSERT_TRUE(b.ok) << c.body;
@@ -103,7 +141,8 @@ TEST(StorySource, CheckFindsWhatTheGameWouldStumbleOn) {
         EXPECT_TRUE(found) << c.body << "gave:\n" << all;
     }
     const std::string sound =
-        "flow F\n    Leo: Hi {p.n}, {not a token} | ai=2-3 date=d1h8m30\n    hub L\n    Leo: again | ai=1.5\n"
+        "flow F\n    Leo: Hi {p.n}, <b>{not a token}</b> <Player> <sprite name=gold_kisses> | ai=2-3 date=d1h8m30\n"
+        "    hub L\n    Leo: again <price-tag>PremiumChap12Price</price-tag> <server> | ai=1.5\n"
         "    -> L\n";
     StoryBuild b = CompileStory({{"s.story", kHeader + sound + "    do p.n += 1\n"}}, true, strict);
     ASSERT_TRUE(b.ok);

@@ -24,3 +24,17 @@ add_test(NAME storyc_ids_writes_todays_names
 add_test(NAME storyc_loc_marks_stale_translations
   COMMAND "${CMAKE_COMMAND}" -DSTORYC=$<TARGET_FILE:storyc> -DFIXTURE=${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/loc
           -DWORK=${CMAKE_BINARY_DIR}/tests/tools/storyc_loc -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/loc.cmake)
+if(TARGET app_fixture_starter)
+  add_test(NAME storyc_play_plays_as_the_game_does
+    COMMAND "${CMAKE_COMMAND}" -DSTORYC=$<TARGET_FILE:storyc> -DSTORY=${CMAKE_BINARY_DIR}/tests/app/starter/story.json
+            -DGAME=${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/game.json -DWORK=${CMAKE_BINARY_DIR}/tests/tools/storyc_play
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/play.cmake)
+  add_test(NAME storyc_stats_and_graph_describe_the_story
+    COMMAND "${CMAKE_COMMAND}" -DSTORYC=$<TARGET_FILE:storyc> -DSTORY=${CMAKE_BINARY_DIR}/tests/app/starter/story.json
+            -DGAME=${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/game.json -DWORK=${CMAKE_BINARY_DIR}/tests/tools/storyc_stats
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/stats.cmake)
+endif()
+add_test(NAME storyc_check_speaks_the_editors_format
+  COMMAND storyc check --format=gnu "${CMAKE_CURRENT_SOURCE_DIR}/dialogue/broken/unknown_speaker.story")
+set_tests_properties(storyc_check_speaks_the_editors_format PROPERTIES
+  PASS_REGULAR_EXPRESSION "unknown_speaker.story:4:5: error: unknown speaker 'Leoo' \\(did you mean 'Leo'\\?\\)")

@@ -2,6 +2,8 @@
 //   storyc build SRC... -o story.json     compile; every error is "file:line: message"; exit 1 on errors;
 //                                         also writes the compact form the game reads (story.zsb)
 //   storyc check SRC...                   the same checks plus warnings; writes nothing
+//        [--game game.json]               (check) the game's names the story uses (default: ../game.json)
+//        [--format gnu]                   (both) file:line:col: error: message, as editors read them
 //   (build and check) --previous OLD.json list what saves made with OLD.json name and this version
 //                                         no longer has nor renames
 //        [--photos DIR]                   (both) every photo a line names (picture=NAME) must be a plain
@@ -10,9 +12,13 @@
 //        [--root DIR]                     (both) the export names each fragment's source ("Origin")
 //                                         relative to DIR, by default to the folder holding the sources,
 //                                         so it does not depend on where the checkout lies
-//   storyc play story.json [--start TECHNAME] [--choices 2,1,1] [--lang ID]
-//                                         play in the terminal; choices from --choices, then stdin,
-//                                         numbered as the game shows them (top to bottom)
+//   storyc play story.json [--start TECHNAME] [--choices 2,1,1] [--lang ID] [--set ns.var=value]...
+//        [--name NAME] [--seed N] [--game game.json]
+//                                         play in the terminal as the game does; choices from --choices,
+//                                         then stdin, numbered as the game shows them (top to bottom);
+//                                         at the prompt, v lists the variables, b goes back one choice
+//   storyc stats story.json [--game game.json]   words, lines, paths and reading times per chapter
+//   storyc graph story.json -o story.dot [--game game.json]   the flows as a graph (and SVG with dot)
 //   storyc ids SRC...                     writes into every line without an id= the name it has today
 //   storyc loc SRC... [--add-missing FILE.loc [--lang ID]]
 //                                         refreshes the translation files: the source text as a comment
@@ -23,7 +29,11 @@
 //                                         and in all, and the ones never reached; exit 1 below --min
 #include "GameRules.h"
 #include "Ids.h"
+#include "Report.h"
+#include "Graph.h"
 #include "Loc.h"
+#include "Play.h"
+#include "Stats.h"
 
 #include "dialogue/CompactStory.h"
 #include "dialogue/Features.h"
@@ -182,7 +192,7 @@ std::string OriginName(const std::string& path, const std::filesystem::path& roo
 
 int Build(const std::vector<std::string>& paths, const std::string& output, bool check,
           const std::string& previous = {}, const std::string& photos = {}, const std::string& root = {},
-          bool strict = false) {
+          const std::string& game = {}, bool gnu = false) {
     std::vector<SourceFile> files;
     const std::filesystem::path originRoot = OriginRoot(paths, root);
     for (const std::string& p : paths) {
@@ -193,12 +203,20 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
         }
         files.push_back(std::move(f));
     }
-    dialogue::StoryRules rules = storyc::GameRules();
-    rules.strict = strict;
+    dialogue::StoryRules rules;
+    rules.variableUses = check;
+    // The game's names (content/game.json beside the story folder, or --game) for check's warnings.
+    std::string gameJson = game;
+    if (gameJson.empty() && check) {
+        const std::filesystem::path folder = std::filesystem::absolute(paths.front()).parent_path();
+        for (const std::filesystem::path& p : {folder / "game.json", folder.parent_path() / "game.json"})
+            if (gameJson.empty() && std::filesystem::is_regular_file(p)) gameJson = p.string();
+    }
+    if (!storyc::GameRules(gameJson, rules)) return 1;
     StoryBuild b = CompileStory(files, check, rules);
     int errors = 0, warnings = 0;
     for (const Diagnostic& d : b.diagnostics) {
-        std::cerr << d.ToString() << "\n";
+        std::cerr << (gnu ? storyc::GnuLine(d, files) : d.ToString()) << "\n";
         (d.warning ? warnings : errors)++;
     }
     if (!b.ok) {
@@ -221,124 +239,6 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
     if (!WriteWhole(output, b.json)) return 1;
     const std::string compact = WriteCompactStory(*r.database, b.json, FileModifiedTicks(output));
     return WriteWhole(CompactStoryPath(output).string(), compact) ? 0 : 1;
-}
-
-// Prints the script methods the story calls (only when played for real, never in a forecast).
-class PrintingProvider final : public IScriptMethodProvider {
-public:
-    void Print(const std::string& call) {
-        if (!IsCalledInForecast) std::cout << "  [" << call << "]\n";
-    }
-    void AnalyticsChoiceMade(const std::string& a, const std::string& b) override {
-        Print("AnalyticsChoiceMade " + a + ", " + b);
-    }
-    void AnalyticsStepReached(const std::string& a) override { Print("AnalyticsStepReached " + a); }
-    void GroupedConversationFinished() override { Print("GroupedConversationFinished"); }
-    void SaveGame() override { Print("SaveGame"); }
-    void OpenRating() override { Print("OpenRating"); }
-    void PlayAdFromFlow(const std::string& a) override { Print("PlayAdFromFlow " + a); }
-    void AddToHardCurrency(const std::string& a, const std::string& b) override {
-        Print("AddToHardCurrency " + a + ", " + b);
-    }
-    void CheckIfRVAvailable() override { Print("CheckIfRVAvailable"); }
-    void AdPresented(const std::string& a) override { Print("AdPresented " + a); }
-    void AnalyticsNameChosen() override { Print("AnalyticsNameChosen"); }
-    void UnlockAchievement(const std::string& a) override { Print("UnlockAchievement " + a); }
-    void OpenMenuFromFlow(const std::string& a) override { Print("OpenMenuFromFlow " + a); }
-    void OpenQuenvoInstagramPage() override { Print("OpenQuenvoInstagramPage"); }
-    void AnalyticsPremiumChoicePresented(const std::string& a, const std::string& b) override {
-        Print("AnalyticsPremiumChoicePresented " + a + ", " + b);
-    }
-    void AnalyticsStoryReached(const std::string& a) override { Print("AnalyticsStoryReached " + a); }
-    void OpenStorePage(const std::string& a) override { Print("OpenStorePage " + a); }
-    void SetProfilePicture(const std::string& a, const std::string& b) override {
-        Print("SetProfilePicture " + a + ", " + b);
-    }
-};
-
-int Play(const std::string& path, std::string startName, const std::string& choices, const std::string& lang) {
-    SetLogSink([](LogLevel, std::string_view text) { std::cerr << text << "\n"; });
-    LoadResult r = ArticyDatabase::LoadFromFile(path);
-    if (!r) {
-        std::cerr << r.error << "\n";
-        return 1;
-    }
-    ArticyDatabase& db = *r.database;
-    for (const std::string& p : db.GetPackagesNames()) db.LoadPackage(p);
-    if (!lang.empty() && !db.GetLocalization().SetLanguage(lang)) return 1;
-    if (startName.empty()) startName = db.StartObjectName();
-    ArticyObject* start = db.GetObject(startName);
-    if (!start) {
-        std::cerr << "storyc: no object '" << startName << "' to start on\n";
-        return 1;
-    }
-    std::vector<int> queued;
-    std::stringstream cs(choices);
-    for (std::string item; std::getline(cs, item, ',');) {
-        try {
-            queued.push_back(std::stoi(item));
-        } catch (const std::exception&) {
-            std::cerr << "storyc: --choices takes numbers like 2,1,1\n";
-            return 1;
-        }
-    }
-    std::size_t nextQueued = 0;
-
-    PrintingProvider provider;
-    ArticyFlowPlayer player(db);
-    player.SetMethodProvider(&provider);
-    player.StartOn(start);
-    for (int pauses = 0; pauses < 100000; ++pauses) {
-        auto* fragment = player.CurrentObject() ? player.CurrentObject()->As<DialogueFragment>() : nullptr;
-        if (!fragment) break;
-        const Entity* speaker = fragment->SpeakerEntity();
-        std::cout << (speaker ? speaker->DisplayName() + ": " : std::string()) << fragment->Text() << "\n";
-        std::vector<Branch> valid;
-        for (const Branch& b : player.AvailableBranches()) {
-            if (b.IsValid) valid.push_back(b);
-        }
-        if (valid.empty()) {
-            std::cout << "(end of flow)\n";
-            return 0;
-        }
-        if (valid.size() == 1) {
-            player.Play(valid[0]);
-            continue;
-        }
-        // The game lists responses by their vertical position in the story, top first.
-        std::stable_sort(valid.begin(), valid.end(), [](const Branch& a, const Branch& b) {
-            const float ya = a.Target ? a.Target->Position.y : 0, yb = b.Target ? b.Target->Position.y : 0;
-            return ya < yb;
-        });
-        for (std::size_t i = 0; i < valid.size(); ++i) {
-            auto* t = valid[i].Target->As<DialogueFragment>();
-            std::cout << "  " << i + 1 << ". " << (t ? t->MenuText() : valid[i].Target->TechnicalName) << "\n";
-        }
-        int choice = 0;
-        while (choice < 1 || choice > static_cast<int>(valid.size())) {
-            if (nextQueued < queued.size()) {
-                choice = queued[nextQueued++];
-                std::cout << "> " << choice << "\n";
-            } else {
-                std::cout << "> " << std::flush;
-                std::string line;
-                if (!std::getline(std::cin, line)) {
-                    std::cout << "\n(end of input)\n";
-                    return 0;
-                }
-                try {
-                    choice = std::stoi(line);
-                } catch (const std::exception&) {
-                    choice = 0;
-                }
-            }
-            if (choice < 1 || choice > static_cast<int>(valid.size()))
-                std::cout << "Choose a number from 1 to " << valid.size() << "\n";
-        }
-        player.Play(valid[choice - 1]);
-    }
-    std::cout << "(stopped: the flow loops)\n";
-    return 0;
 }
 
 int Coverage(const std::string& storyPath, const std::vector<std::string>& coverageFiles, double minPercent) {
@@ -424,14 +324,30 @@ int main(int argc, char** argv) {
     check->add_option("--previous", previous, "an earlier export: list what this version breaks for its saves");
     check->add_option("--photos", photos, "folder of the photos the story names (checked)");
     check->add_option("--root", root, "name the sources in the export relative to this folder (default: theirs)");
-    bool strict = false;
-    check->add_flag("--strict", strict, "also warn about variables written and never read, or read and never written");
-    std::string story, start, choices, lang;
-    auto* play = app.add_subcommand("play", "play a compiled story in the terminal");
-    play->add_option("story", story, "the story export")->required();
-    play->add_option("--start", start, "tech name of the object to start on");
-    play->add_option("--choices", choices, "choices to take first, e.g. 2,1,1");
-    play->add_option("--lang", lang, "language identifier");
+    std::string format = "plain";
+    for (CLI::App* command : {build, check})
+        command->add_option("--format", format, "plain (file:line: message) or gnu (file:line:col: error: message)")
+            ->check(CLI::IsMember({"plain", "gnu"}));
+    std::string game;
+    check->add_option("--game", game, "the game's settings whose names the story uses (default: ../game.json)");
+    std::string story, lang;
+    storyc::PlayOptions playing;
+    auto* play = app.add_subcommand("play", "play a compiled story in the terminal as the game does");
+    play->add_option("story", playing.story, "the story export")->required();
+    play->add_option("--start", playing.start, "tech name of the object to start on");
+    play->add_option("--choices", playing.choices, "choices to take first, e.g. 2,1,1");
+    play->add_option("--lang", playing.language, "language identifier");
+    play->add_option("--set", playing.settings, "set a story variable first: ns.var=value (repeatable)");
+    play->add_option("--name", playing.name, "the player's name");
+    play->add_option("--seed", playing.seed, "seed of the random typing times");
+    play->add_option("--game", playing.game, "the game's settings (default: game.json found near the story)");
+    auto* stats = app.add_subcommand("stats", "words, lines, paths and reading times of a compiled story");
+    stats->add_option("story", story, "the story export")->required();
+    stats->add_option("--game", game, "the game's settings (default: game.json found near the story)");
+    auto* graph = app.add_subcommand("graph", "write the flows of a compiled story as a graph (DOT, and SVG with dot)");
+    graph->add_option("story", story, "the story export")->required();
+    graph->add_option("-o,--output", output, "the DOT file to write")->required();
+    graph->add_option("--game", game, "the game's settings (default: game.json found near the story)");
     std::vector<std::string> coverageFiles;
     double minPercent = 0;
     auto* coverage = app.add_subcommand("coverage", "report which dialogue fragments coverage runs reached");
@@ -449,8 +365,10 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (*loc) return storyc::WriteLoc(sources, addMissing, lang);
     if (*ids) return storyc::WriteIds(sources);
-    if (*build) return Build(sources, output, false, previous, photos, root);
-    if (*check) return Build(sources, "", true, previous, photos, root, strict);
+    if (*build) return Build(sources, output, false, previous, photos, root, {}, format == "gnu");
+    if (*check) return Build(sources, "", true, previous, photos, root, game, format == "gnu");
     if (*coverage) return Coverage(story, coverageFiles, minPercent);
-    return Play(story, start, choices, lang);
+    if (*stats) return storyc::Stats(story, game);
+    if (*graph) return storyc::Graph(story, output, game);
+    return storyc::Play(playing);
 }

@@ -1,6 +1,8 @@
 // HardCurrencyManager; see HardCurrencyManager.h.
 #include "game/economy/HardCurrencyManager.h"
 
+#include "game/economy/PriceTable.h"
+
 #include "engine/Log.h"
 #include "engine/ui/TextLabel.h"
 #include "game/economy/HCRewardFeedback.h"
@@ -43,13 +45,11 @@ std::vector<engine::Node*> HCText::Nodes() const {
 // ---- the manager ----
 
 const std::vector<std::pair<std::string, int32_t>>& HardCurrencyManager::DefaultPriceTable() {
-    static const std::vector<std::pair<std::string, int32_t>> table = {
-        {"PremiumChoice01Gift", 100}, {"PremiumChap08Price", 100}, {"PremiumChap30Price", 100},
-        {"LeftMenuRVAdReward", 25},   {"EndChapterReward", 50},    {"LeftMenuRVAdSpecialOfferReward", 50},
-        {"Chapter01EndGift", 450},    {"Chapter34EndGift", 450},   {"ChapterSkipPrice", 450},
-        {"PremiumChap12Price", 300},  {"PremiumChap19Price", 600}, {"PremiumChap26Price", 900},
-        {"PremiumChap32Price", 900},  {"InstagramReward", 100},
-    };
+    static const std::vector<std::pair<std::string, int32_t>> table = [] {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const auto& [key, amount] : kDefaultPriceTable) out.emplace_back(key, amount);
+        return out;
+    }();
     return table;
 }
 
