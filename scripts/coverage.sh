@@ -32,6 +32,8 @@ else
 fi
 extra="--story $story"
 if "$game" --help 2>&1 | grep -q -- '--internet-time'; then extra="$extra --internet-time 2026-11-17T21:00:00Z"; fi
+# Long frames through the interludes' waits, and an end once the story has ended.
+if "$game" --help 2>&1 | grep -q -- '--fast-waits'; then extra="$extra --fast-waits"; fi
 
 # One run: its own data folder, coverage file, transcript and log; a failed run leaves a mark.
 run_one() {

@@ -119,6 +119,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--speech-log", o.speechLogFile,
                    "Write every utterance the game's own voice would speak to FILE, one a line")
         ->check(NonEmpty);
+    cli.add_flag("--fast-waits", o.fastWaits,
+                 "Headless: the longest frames (a third of a second) while an interlude waits for midnight, and "
+                 "quit two minutes after the story has reached its end (coverage runs)");
     cli.add_option("--coverage", o.coverageFile,
                    "Append the tech name of every dialogue fragment the flow pauses on to FILE (for storyc coverage)")
         ->check(NonEmpty);

@@ -19,6 +19,7 @@ struct AppOptions {
     std::optional<double> runFor;          // quit cleanly after this many seconds of game time
     std::string transcriptFile;            // every chat-log entry appended as one tab-separated line
     std::string speechLogFile;             // every utterance of the game's own voice, one a line
+    bool fastWaits = false;                // headless: long frames through interlude waits, quit at the story's end
     std::string coverageFile;              // the tech name of every fragment the flow pauses on, appended
     std::string screenshotFile;            // write a PNG of the frame at `screenshotAt`
     double screenshotAt = 0.0;             // seconds of game time

@@ -86,6 +86,7 @@ int RunGame(const AppOptions& options) {
     settings.speechLogFile = options.speechLogFile;
     settings.speech = !options.headless;
     settings.coverageFile = options.coverageFile;
+    settings.fastWaits = options.fastWaits;
     settings.withVisuals = !options.headless || !options.screenshotFile.empty();
     settings.cloudDir = options.cloudDir.empty() ? DefaultCloudFolder() : options.cloudDir;
     if (settings.cloudDir.empty()) engine::Log::Info("[CloudSave] No home folder: no local cloud (--cloud names one)");

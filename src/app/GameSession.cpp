@@ -7,6 +7,7 @@
 #include "app/scene/LoaderScene.h"
 
 #include "dialogue/Log.h"
+#include "dialogue/Objects.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -389,9 +390,32 @@ void GameSession::SetUpInternetTime() {
 
 void GameSession::Step() {
     if (Finished() || !ownLoop) return;
-    if (settings.replay) manual->SleepUntil(settings.replay->frames[replayFrame++]);
-    else if (manual) manual->Advance(settings.frameSeconds);
+    if (settings.replay) {
+        manual->SleepUntil(settings.replay->frames[replayFrame++]);
+    } else if (manual) {
+        const bool waits = settings.fastWaits && InterludeWaits();
+        manual->Advance(waits ? loop->GetTime().maximumDeltaTime : settings.frameSeconds);
+    }
     loop->Step();
+    if (settings.fastWaits && manual) {
+        if (!StoryAtItsEnd()) storyEndSince = -1;
+        else if (storyEndSince < 0) storyEndSince = GameTime();
+        else if (GameTime() - storyEndSince >= 120) storyEnded = true;  // its last line is logged by then
+    }
+}
+
+bool GameSession::InterludeWaits() const {
+    return scene && load && load->done && scene->interlude && scene->interlude->isActive &&
+           scene->interlude->currentButtonState == game::InterludeButtonState::PayingContent;
+}
+
+bool GameSession::StoryAtItsEnd() const {
+    if (!scene || !load || !load->done || !scene->flowPlayer) return false;
+    dialogue::ArticyFlowPlayer& player = *scene->flowPlayer;
+    if (!player.CurrentObject() || !player.CurrentObject()->As<dialogue::DialogueFragment>()) return false;
+    for (const dialogue::Branch& b : player.AvailableBranches())
+        if (b.IsValid) return false;
+    return true;
 }
 
 void GameSession::RunFor(double seconds) {
@@ -408,6 +432,7 @@ bool GameSession::Finished() const {
     if (LockedOut()) return true;
     if (engine::Device::IsQuitRequested()) return true;
     if (ReplayEnded()) return true;
+    if (storyEnded) return true;
     return settings.runFor && GameTime() >= *settings.runFor - 1e-9;
 }
 

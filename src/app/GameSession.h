@@ -54,6 +54,9 @@ struct SessionSettings {
     std::optional<double> runFor;  // game seconds
     std::string transcriptFile;
     std::string coverageFile;
+    // On the manual clock, the longest frames the loop takes while an interlude waits for midnight,
+    // and the end of the session two minutes after the story has reached its end (coverage runs).
+    bool fastWaits = false;
     // Every utterance of the game's own voice, one a line (empty: none).
     std::string speechLogFile;
     // "Read aloud" may speak through the desktop's speech service (a window).
@@ -136,6 +139,9 @@ public:
 
     // Game seconds since the session began.
     double GameTime() const;
+    // An interlude waits for midnight; the story has reached its end (see SessionSettings::fastWaits).
+    bool InterludeWaits() const;
+    bool StoryAtItsEnd() const;
     engine::FrameLoop& Loop() { return *loop; }
     engine::ManualClock* ManualClock() { return manual.get(); }
     // The main scene once it has been built (null before).
@@ -166,6 +172,8 @@ public:
     bool ReplayEnded() const { return settings.replay && replayFrame >= settings.replay->frames.size(); }
 
 private:
+    double storyEndSince = -1;  // game time the story was first seen at its end (fastWaits)
+    bool storyEnded = false;
     class MainSceneLoad;
     std::shared_ptr<game::SceneLoadOperation> StartMainSceneLoad();
     void SetUpCloud();

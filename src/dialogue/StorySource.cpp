@@ -817,6 +817,7 @@ private:
         }
         // Split text and attributes at the first unescaped '|', decoding \| and \n.
         std::string shown, attrText;
+        bool hasAttributes = false;
         for (std::size_t i = 0; i < body.size();) {
             const std::size_t stop = body.find_first_of("\\|", i);
             if (stop == std::string::npos) {
@@ -825,6 +826,7 @@ private:
             }
             shown.append(body, i, stop - i);
             if (body[stop] == '|') {
+                hasAttributes = true;
                 attrText.assign(body, stop + 1);
                 break;
             }
@@ -864,7 +866,7 @@ private:
         } else {
             ++ctx.fragments;
         }
-        fragmentLines.push_back({fileIndex, l.number, techName, generated});
+        fragmentLines.push_back({fileIndex, l.number, techName, generated, hasAttributes});
         const bool duplicate = byName.count(techName) > 0;  // NewNode reports it; its keys would repeat it
         const int n = NewNode(ObjectKind::DialogueFragment, techName, l.number);
         Node& node = nodes[n];

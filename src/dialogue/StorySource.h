@@ -40,6 +40,7 @@ struct FragmentLine {
     int line = 0;
     std::string name;
     bool generated = false;
+    bool hasAttributes = false;  // the line has a " | " part
 };
 
 // A text in a language the story is written in (a line's, a display name's, or one of a .loc file

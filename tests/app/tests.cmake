@@ -70,3 +70,11 @@ if(TARGET app_tests AND TARGET zodirid)
   set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/app/RecordReplayTest.cpp" APPEND PROPERTY
     COMPILE_DEFINITIONS ZODIRID_GAME="$<TARGET_FILE:zodirid>")
 endif()
+
+# Coverage runs (--fast-waits) go through the interludes' waits in long frames and end with the story.
+if(TARGET zodirid AND TARGET app_fixture_starter)
+  add_test(NAME zodirid_fast_waits_end_with_the_story
+    COMMAND "${CMAKE_COMMAND}" -DGAME=$<TARGET_FILE:zodirid> -DCONFIG=${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/game.json
+            -DSTORY=${CMAKE_BINARY_DIR}/tests/app/starter/story.json -DWORK=${CMAKE_BINARY_DIR}/tests/app/fast_waits
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/app/fast_waits.cmake)
+endif()

@@ -63,4 +63,16 @@ std::string JoinLines(const std::vector<std::string>& lines, bool crlf, bool fin
     return out;
 }
 
+bool ReadSources(const std::vector<std::string>& paths, std::vector<dialogue::SourceFile>& files) {
+    for (const std::string& p : paths) {
+        dialogue::SourceFile f{p, {}};
+        if (!ReadText(p, f.text)) {
+            std::cerr << p << ":0: cannot be read\n";
+            return false;
+        }
+        files.push_back(std::move(f));
+    }
+    return true;
+}
+
 }  // namespace storyc

@@ -1,6 +1,8 @@
 // File helpers shared by storyc's commands.
 #pragma once
 
+#include "dialogue/StorySource.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +17,7 @@ bool WriteText(const std::string& path, std::string_view bytes);
 // The file's lines without their line ends; `crlf` tells whether the first line ended in "\r\n".
 std::vector<std::string> SplitLines(const std::string& text, bool* crlf = nullptr);
 std::string JoinLines(const std::vector<std::string>& lines, bool crlf, bool finalNewline);
+// The story files, named as given; false (with "path:0: cannot be read" on stderr) when one cannot be read.
+bool ReadSources(const std::vector<std::string>& paths, std::vector<dialogue::SourceFile>& files);
 
 }  // namespace storyc

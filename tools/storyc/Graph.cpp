@@ -52,13 +52,8 @@ bool RunDot(const std::string& dotFile, const std::string& svgFile) {
 
 int Graph(const std::string& story, const std::string& output, const std::string& gameJson) {
     StoryGraph g;
-    std::string error;
-    if (!ReadStoryGraph(story, g, error)) {
-        std::cerr << error << "\n";
-        return 1;
-    }
     GameSetup setup;
-    if (!ReadSetup(FindGameJson(gameJson, story), setup)) return 1;
+    if (!ReadStoryAndGame(story, gameJson, g, setup)) return 1;
     std::string dot = "digraph story {\n  rankdir=TB;\n  node [shape=box, style=rounded, fontsize=10];\n"
                       "  edge [fontsize=9];\n";
     std::map<std::string, std::vector<int>> byPackage;

@@ -10,64 +10,17 @@
 namespace storyc {
 namespace {
 
-// The first ':' outside quotes from `from` (the end of a `when CONDITION:`).
-std::size_t ColonOutsideQuotes(const std::string& s, std::size_t from) {
-    char quote = 0;
-    for (std::size_t i = from; i < s.size(); ++i) {
-        const char c = s[i];
-        if (quote) {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == ':') {
-            return i;
-        }
-    }
-    return std::string::npos;
-}
-
-// Where the attributes of a line's fragment start (its first unescaped '|' after the speaker), or npos.
-std::size_t AttributeBar(const std::string& line) {
-    std::size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos) return i;
-    if (line[i] == '*') i = line.find_first_not_of(" \t", i + 1);
-    if (i == std::string::npos) return i;
-    if (line.compare(i, 5, "when ") == 0) {
-        i = ColonOutsideQuotes(line, i + 5);
-        if (i == std::string::npos) return i;
-        ++i;
-    }
-    i = line.find(':', i);  // the speaker's
-    for (; i != std::string::npos && i < line.size(); ++i) {
-        if (line[i] == '\\')
-            ++i;
-        else if (line[i] == '|')
-            return i;
-    }
-    return std::string::npos;
-}
-
-std::string WithId(std::string line, const std::string& name) {
+// The line with its id written last among its attributes.
+std::string WithId(std::string line, const dialogue::FragmentLine& f) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    const bool bar = AttributeBar(line) != std::string::npos;
-    return line + (bar ? " id=" : " | id=") + name;
+    return line + (f.hasAttributes ? " id=" : " | id=") + f.name;
 }
 
 }  // namespace
 
 int WriteIds(const std::vector<std::string>& paths) {
     std::vector<dialogue::SourceFile> files;
-    for (const std::string& p : paths) {
-        dialogue::SourceFile f{p, {}};
-        if (!ReadText(p, f.text)) {
-            std::cerr << p << ":0: cannot be read\n";
-            return 1;
-        }
-        files.push_back(std::move(f));
-    }
+    if (!ReadSources(paths, files)) return 1;
     const dialogue::StoryBuild before = dialogue::CompileStory(files);
     if (!before.ok) {
         int errors = 0;
@@ -87,7 +40,7 @@ int WriteIds(const std::vector<std::string>& paths) {
         auto it = edited.find(f.file);
         if (it == edited.end()) it = edited.emplace(f.file, SplitLines(files[f.file].text, &crlf[f.file])).first;
         std::string& line = it->second.at(static_cast<std::size_t>(f.line - 1));
-        line = WithId(line, f.name);
+        line = WithId(line, f);
         ++count;
     }
     if (count == 0) {

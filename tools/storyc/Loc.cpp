@@ -87,14 +87,7 @@ int WriteLoc(const std::vector<std::string>& paths, const std::string& addMissin
         }
     }
     std::vector<dialogue::SourceFile> files;
-    for (const std::string& p : all) {
-        dialogue::SourceFile f{p, {}};
-        if (!ReadText(p, f.text)) {
-            std::cerr << p << ":0: cannot be read\n";
-            return 1;
-        }
-        files.push_back(std::move(f));
-    }
+    if (!ReadSources(all, files)) return 1;
     const dialogue::StoryBuild b = dialogue::CompileStory(files);
     if (!b.ok) {
         for (const dialogue::Diagnostic& d : b.diagnostics) std::cerr << d.ToString() << "\n";

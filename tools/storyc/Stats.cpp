@@ -74,13 +74,8 @@ std::string Minutes(float seconds) {
 
 int Stats(const std::string& story, const std::string& gameJson) {
     StoryGraph g;
-    std::string error;
-    if (!ReadStoryGraph(story, g, error)) {
-        std::cerr << error << "\n";
-        return 1;
-    }
     GameSetup setup;
-    if (!ReadSetup(FindGameJson(gameJson, story), setup)) return 1;
+    if (!ReadStoryAndGame(story, gameJson, g, setup)) return 1;
     auto display = [&](const std::string& entity) {
         auto it = g.displayNames.find(entity);
         return it != g.displayNames.end() && !it->second.empty() ? it->second : entity.empty() ? "(no speaker)" : entity;

@@ -1,10 +1,12 @@
 #include "StoryGraph.h"
 
 #include "Files.h"
+#include "GameSetup.h"
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <iostream>
 #include <set>
 #include <unordered_map>
 
@@ -149,6 +151,15 @@ bool ReadStoryGraph(const std::string& path, StoryGraph& graph, std::string& err
                 if (line < graph.start) graph.start = line;
     }
     return true;
+}
+
+bool ReadStoryAndGame(const std::string& story, const std::string& gameJson, StoryGraph& graph, GameSetup& setup) {
+    std::string error;
+    if (!ReadStoryGraph(story, graph, error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    return ReadSetup(FindGameJson(gameJson, story), setup);
 }
 
 }  // namespace storyc

@@ -33,4 +33,9 @@ struct StoryGraph {
 // Reads the export; false (and `error`) when it is not one.
 bool ReadStoryGraph(const std::string& path, StoryGraph& graph, std::string& error);
 
+struct GameSetup;
+// The export and the game's settings (`gameJson`, else the game.json found near the story); false,
+// with the reason on stderr, when either cannot be read.
+bool ReadStoryAndGame(const std::string& story, const std::string& gameJson, StoryGraph& graph, GameSetup& setup);
+
 }  // namespace storyc

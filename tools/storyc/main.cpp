@@ -19,6 +19,8 @@
 //                                         at the prompt, v lists the variables, b goes back one choice
 //   storyc stats story.json [--game game.json]   words, lines, paths and reading times per chapter
 //   storyc graph story.json -o story.dot [--game game.json]   the flows as a graph (and SVG with dot)
+//   storyc watch SRC... -o story.json [--photos DIR] [--changes N]
+//                                         check and build again on every save of a source
 //   storyc ids SRC...                     writes into every line without an id= the name it has today
 //   storyc loc SRC... [--add-missing FILE.loc [--lang ID]]
 //                                         refreshes the translation files: the source text as a comment
@@ -27,13 +29,15 @@
 //                                         the share of dialogue fragments the runs that wrote the
 //                                         coverage files (zodirid --coverage) reached, per package
 //                                         and in all, and the ones never reached; exit 1 below --min
+#include "Files.h"
 #include "GameRules.h"
-#include "Ids.h"
-#include "Report.h"
 #include "Graph.h"
+#include "Ids.h"
 #include "Loc.h"
 #include "Play.h"
+#include "Report.h"
 #include "Stats.h"
+#include "Watch.h"
 
 #include "dialogue/CompactStory.h"
 #include "dialogue/Features.h"
@@ -58,19 +62,11 @@ using namespace dialogue;
 
 namespace {
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 // Lists what saves made with `previousPath` name and this build no longer has (nor renames).
 void ReportUpdate(const std::string& previousPath, const std::string& json, int& warnings) {
     std::string previous, error;
-    if (!ReadFile(previousPath, previous)) {
+    if (!storyc::ReadText(previousPath, previous)) {
         std::cerr << previousPath << ":0: cannot be read\n";
         ++warnings;
         return;
@@ -142,25 +138,6 @@ int CheckPhotos(const std::vector<SourceFile>& files, const ArticyDatabase& db, 
     return errors.empty() ? 0 : 1;
 }
 
-// Writes `bytes` to `path` through a temporary file renamed over it (readers never see half a file).
-bool WriteWhole(const std::string& path, std::string_view bytes) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out) {
-            std::cerr << path << ":0: cannot be written\n";
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::cerr << path << ":0: cannot be written: " << ec.message() << "\n";
-        return false;
-    }
-    return true;
-}
 
 // The folder the export's "Origin" names are relative to: `root` when given, else the deepest folder
 // holding every source.
@@ -197,7 +174,7 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
     const std::filesystem::path originRoot = OriginRoot(paths, root);
     for (const std::string& p : paths) {
         SourceFile f{p, {}, OriginName(p, originRoot)};
-        if (!ReadFile(p, f.text)) {
+        if (!storyc::ReadText(p, f.text)) {
             std::cerr << p << ":0: cannot be read\n";
             return 1;
         }
@@ -236,14 +213,14 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
         return 0;
     }
     // The JSON first, then its compact form: a compact file never claims a JSON not yet written.
-    if (!WriteWhole(output, b.json)) return 1;
+    if (!storyc::WriteText(output, b.json)) return 1;
     const std::string compact = WriteCompactStory(*r.database, b.json, FileModifiedTicks(output));
-    return WriteWhole(CompactStoryPath(output).string(), compact) ? 0 : 1;
+    return storyc::WriteText(CompactStoryPath(output).string(), compact) ? 0 : 1;
 }
 
 int Coverage(const std::string& storyPath, const std::vector<std::string>& coverageFiles, double minPercent) {
     std::string text;
-    if (!ReadFile(storyPath, text)) {
+    if (!storyc::ReadText(storyPath, text)) {
         std::cerr << storyPath << ":0: cannot be read\n";
         return 1;
     }
@@ -355,6 +332,13 @@ int main(int argc, char** argv) {
     coverage->add_option("coverage", coverageFiles, "files written by zodirid --coverage")->required();
     coverage->add_option("--min", minPercent, "fail below this share of fragments reached (percent)")
         ->check(CLI::Range(0.0, 100.0));
+    int changes = -1;
+    auto* watch = app.add_subcommand("watch", "check and build the story again on every save of a source");
+    watch->add_option("sources", sources, "*.story and *.loc files")->required();
+    watch->add_option("-o,--output", output, "the export to write")->required();
+    watch->add_option("--photos", photos, "folder of the photos the story names (checked)");
+    watch->add_option("--root", root, "name the sources in the export relative to this folder (default: theirs)");
+    watch->add_option("--changes", changes, "stop after this many rebuilds (default: never)");
     auto* ids = app.add_subcommand("ids", "write into every line without id= the name it has today");
     ids->add_option("sources", sources, "*.story and *.loc files (the *.story files are rewritten)")->required();
     std::string addMissing;
@@ -365,6 +349,12 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (*loc) return storyc::WriteLoc(sources, addMissing, lang);
     if (*ids) return storyc::WriteIds(sources);
+    if (*watch)
+        return storyc::Watch(sources, [&] {
+            // The check's warnings, then the build (which repeats only the errors).
+            const int checked = Build(sources, "", true, previous, photos, root, game, format == "gnu");
+            return checked != 0 ? checked : Build(sources, output, false, previous, photos, root, {}, format == "gnu");
+        }, changes);
     if (*build) return Build(sources, output, false, previous, photos, root, {}, format == "gnu");
     if (*check) return Build(sources, "", true, previous, photos, root, game, format == "gnu");
     if (*coverage) return Coverage(story, coverageFiles, minPercent);
