@@ -30,7 +30,10 @@ struct UiPlay {
     // `prepare` runs on the fresh data folder and the settings before the session begins.
     explicit UiPlay(const std::string& dataName,
                     const std::function<void(const std::string& dataDir, app::SessionSettings&)>& prepare = {}) {
-        const std::string dataDir = FreshDataDir(dataName);
+        // A folder per test: ctest runs the tests of one file side by side, and a shared folder let one
+        // test load the save another had just written.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string dataDir = FreshDataDir(dataName + (test ? std::string("_") + test->name() : std::string()));
         app::SessionSettings settings = StarterSettings();
         settings.backgroundLoad = false;
         if (prepare) prepare(dataDir, settings);
