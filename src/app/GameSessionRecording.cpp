@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/UiSystem.h"
 #include "game/chapters/UTime.h"
 
@@ -136,6 +137,8 @@ struct GameSession::ReplayState {
     std::shared_ptr<ReplayWebRequests> web;
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<engine::UiSystem> ui;
+    // The keyboard's navigation over that UI, as the window had it (recorded Tab and Enter replay).
+    std::unique_ptr<engine::KeyboardNavigation> keys;
     engine::FrameLoop::PhaseHandlerId inputHandler = 0, updateHandler = 0;
     // Recording: the handler that writes each frame's clock reading.
     engine::FrameLoop::PhaseHandlerId frameHandler = 0;
@@ -167,6 +170,7 @@ void GameSession::SetUpReplay() {
     replayState->updateHandler = loop->AddPhaseHandler(Phase::Update, [this] { ReplayPhase(false); });
     if (r.Setting("ui") == "1") {
         replayState->ui = std::make_unique<engine::UiSystem>(*loop);
+        replayState->keys = std::make_unique<engine::KeyboardNavigation>(*loop, *replayState->ui);
         if (r.Setting("visuals") == "1") {
             replayState->renderer = engine::Renderer::Offscreen(width, height);
             replayState->ui->SetRenderer(replayState->renderer.get());
@@ -282,6 +286,7 @@ void GameSession::DropReplay() {
     if (replayState->inputHandler) loop->RemovePhaseHandler(replayState->inputHandler);
     if (replayState->updateHandler) loop->RemovePhaseHandler(replayState->updateHandler);
     replayState->inputHandler = replayState->updateHandler = 0;
+    replayState->keys.reset();
     replayState->ui.reset();
     replayState->renderer.reset();
 }
