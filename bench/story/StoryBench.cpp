@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 app::SessionSettings StarterSettings(double runFor) {
@@ -19,27 +21,33 @@ app::SessionSettings StarterSettings(double runFor) {
     return settings;
 }
 
-// A whole headless hour: loader, start-up, the story to its interlude, then idle frames.
+// A whole headless hour: loader, start-up, the story to its interlude, then idle frames. Beside
+// it, the mean frame (every Step of the hour, start-up not counted; goal: at most 0.8 us).
 void BM_HeadlessAutoplayHour(benchmark::State& state) {
     engine::Log::SetEnabled(false);
     engine::Files::SetPersistentDataPath("/tmp/zodirid-bench");
     size_t frames = 0;
+    double stepSeconds = 0;
     for (auto _ : state) {
         app::GameSession session(StarterSettings(3600));
         if (!session.Begin()) {
             state.SkipWithError(session.Error().c_str());
             break;
         }
+        const auto start = std::chrono::steady_clock::now();
         while (!session.Finished()) {
             session.Step();
             ++frames;
         }
+        stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!session.Error().empty()) {
             state.SkipWithError(session.Error().c_str());
             break;
         }
     }
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["us_per_frame"] = frames ? stepSeconds * 1e6 / static_cast<double>(frames) : 0.0;
+    state.counters["goal_us_per_frame"] = 0.8;
     engine::Log::SetEnabled(true);
 }
 BENCHMARK(BM_HeadlessAutoplayHour)->Unit(benchmark::kMillisecond);

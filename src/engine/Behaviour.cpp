@@ -36,18 +36,18 @@ void Behaviour::Refresh() {
     bool nodeOn = node->ActiveInHierarchy() && !destroyRequested;
     if (nodeOn && !awoken) {
         awoken = true;
-        internal::Guarded("Awake", Name(), [this] { Awake(); });
+        internal::Guarded("Awake", [this] { return std::string_view(Name()); }, [this] { Awake(); });
         nodeOn = node->ActiveInHierarchy() && !destroyRequested;
     }
     bool should = nodeOn && enabled;
     if (should && !isOn) {
         isOn = true;
         if (node->scene) node->scene->BecameOn(this);
-        internal::Guarded("OnEnable", Name(), [this] { OnEnable(); });
+        internal::Guarded("OnEnable", [this] { return std::string_view(Name()); }, [this] { OnEnable(); });
     } else if (!should && isOn) {
         isOn = false;
         if (node->scene) node->scene->BecameOff();
-        internal::Guarded("OnDisable", Name(), [this] { OnDisable(); });
+        internal::Guarded("OnDisable", [this] { return std::string_view(Name()); }, [this] { OnDisable(); });
     }
 }
 

@@ -55,6 +55,8 @@ protected:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Called by a component class that has a componentkind bit, in its constructor.
+    void AddComponentKind(uint32_t kind) { kinds |= kind; }
 
 private:
     friend class Node;
@@ -71,6 +73,7 @@ private:
     bool inRunning = false;  // listed in the scene's per-frame update list
     uint64_t order = 0;      // registration order in the scene
     int routineCount = 0;    // routines it started that still run (kept by the scheduler)
+    uint32_t kinds = 0;      // componentkind bits of its class and bases
 };
 
 }  // namespace engine

@@ -258,6 +258,7 @@ void Node::RefreshSubtree() {
 void Node::AttachComponent(std::unique_ptr<Behaviour> component) {
     Behaviour* b = component.get();
     b->node = this;
+    componentKinds |= b->kinds;
     components.push_back(std::move(component));
     scene->Register(b);
     b->Refresh();
@@ -265,6 +266,10 @@ void Node::AttachComponent(std::unique_ptr<Behaviour> component) {
 
 bool Node::IsComponentDestroyed(const Behaviour* b) {
     return b->IsDestroyed();
+}
+
+uint32_t Node::KindsOf(const Behaviour* b) {
+    return b->kinds;
 }
 
 RoutineHandle Node::StartRoutineFor(Routine routine, Behaviour* component) {

@@ -17,6 +17,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,22 @@ namespace engine {
 
 class Behaviour;
 class Scene;
+
+// Component kinds: a few engine components that the frame's hot paths look up on many nodes set a
+// bit of their own (in their constructor), so a node knows which of them it may carry and the
+// lookup of one of these exact types is a mask test and a static cast instead of RTTI. A class
+// opts in by specialising ComponentKindOf with its own bit; classes derived from it do not inherit
+// that specialisation (their lookups stay on dynamic_cast), so a bit always means "is this type".
+template <class T>
+struct ComponentKindOf {
+    static constexpr uint32_t value = 0;
+};
+namespace componentkind {
+constexpr uint32_t OpacityGroup = 1u << 0;
+constexpr uint32_t Canvas = 1u << 1;
+constexpr uint32_t LayoutElement = 1u << 2;
+constexpr uint32_t Graphic = 1u << 3;
+}  // namespace componentkind
 
 // The rectangle transform of a node, in reference pixels, relative to the parent's rectangle.
 // Anchors and pivot are normalised (0..1) in the parent's rectangle / own rectangle; the anchored
@@ -116,10 +133,21 @@ public:
     // The first component of type T (or derived) that is not destroyed, or null.
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(c.get())) return t;
-        return nullptr;
+        if constexpr (ComponentKindOf<T>::value != 0) {
+            constexpr uint32_t kind = ComponentKindOf<T>::value;
+            if (!(componentKinds & kind)) return nullptr;
+            for (const auto& c : components)
+                if ((KindsOf(c.get()) & kind) && !IsComponentDestroyed(c.get())) return static_cast<T*>(c.get());
+            return nullptr;
+        } else {
+            for (const auto& c : components)
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(c.get())) return t;
+            return nullptr;
+        }
     }
+    // True when a component of one of `kinds` (componentkind bits) may be on this node: false
+    // means surely none (a component removed may leave its bit set).
+    bool MayHaveKinds(uint32_t kinds) const { return (componentKinds & kinds) != 0; }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -176,6 +204,7 @@ private:
 
     void AttachComponent(std::unique_ptr<Behaviour> component);
     static bool IsComponentDestroyed(const Behaviour* b);
+    static uint32_t KindsOf(const Behaviour* b);
     void RefreshSubtree();
     void CollectSubtree(std::vector<Node*>& out);
 
@@ -224,6 +253,7 @@ private:
     mutable std::vector<Node*> activeChildren;
     mutable bool activeChildrenStale = true;
     std::vector<std::unique_ptr<Behaviour>> components;
+    uint32_t componentKinds = 0;  // the componentkind bits of every component attached so far
 };
 
 }  // namespace engine

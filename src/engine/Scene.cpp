@@ -74,13 +74,13 @@ void Scene::UpdateBehaviours() {
         if (b->order >= limit) break;
         if (b->isOn && !b->started) {
             b->started = true;
-            internal::Guarded("Start", b->Name(), [b] { b->Start(); });
+            internal::Guarded("Start", [b] { return std::string_view(b->Name()); }, [b] { b->Start(); });
         }
     }
     for (cursor = 0; cursor < running.size(); ++cursor) {
         Behaviour* b = running[cursor];
         if (b->order >= limit) break;
-        if (b->isOn && b->started) internal::Guarded("Update", b->Name(), [b] { b->Update(); });
+        if (b->isOn && b->started) internal::Guarded("Update", [b] { return std::string_view(b->Name()); }, [b] { b->Update(); });
     }
     updating = false;
     CompactRunning();
@@ -105,7 +105,7 @@ void Scene::DestroyNodeNow(Node* node) {
             b->Refresh();  // OnDisable if it was still on
             if (b->awoken) {
                 b->awoken = false;
-                internal::Guarded("OnDestroy", b->Name(), [b] { b->OnDestroy(); });
+                internal::Guarded("OnDestroy", [b] { return std::string_view(b->Name()); }, [b] { b->OnDestroy(); });
             }
             dead.push_back(b);
         }
@@ -142,7 +142,7 @@ void Scene::FlushDestroys() {
                 b->Refresh();
                 if (b->awoken) {
                     b->awoken = false;
-                    internal::Guarded("OnDestroy", b->Name(), [b] { b->OnDestroy(); });
+                    internal::Guarded("OnDestroy", [b] { return std::string_view(b->Name()); }, [b] { b->OnDestroy(); });
                 }
                 std::erase(behaviours, b);
                 std::erase(running, b);

@@ -5,18 +5,27 @@
 
 #include <exception>
 #include <string_view>
+#include <type_traits>
 
 namespace engine::internal {
 
-template <class F>
-bool Guarded(std::string_view what, std::string_view owner, F&& f) {
+// `owner` names what ran `f` in the log line: a text, or a function giving it (asked only when
+// `f` fails, so the frame's per-component calls pay nothing for the name).
+template <class Owner, class F>
+bool Guarded(std::string_view what, const Owner& owner, F&& f) {
+    const auto name = [&]() -> std::string_view {
+        if constexpr (std::is_invocable_v<const Owner&>)
+            return owner();
+        else
+            return owner;
+    };
     try {
         f();
         return true;
     } catch (const std::exception& e) {
-        Log::Error("[Engine] {0} of '{1}' failed: {2}", what, owner, e.what());
+        Log::Error("[Engine] {0} of '{1}' failed: {2}", what, name(), e.what());
     } catch (...) {
-        Log::Error("[Engine] {0} of '{1}' failed", what, owner);
+        Log::Error("[Engine] {0} of '{1}' failed", what, name());
     }
     return false;
 }

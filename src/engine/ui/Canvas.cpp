@@ -64,6 +64,7 @@ NodeGeometry Canvas::RootGeometry() const {
 }
 
 const Canvas* Canvas::On(const Node* node) {
+    if (!node || !node->MayHaveKinds(componentkind::Canvas)) return nullptr;
     for (const Canvas* c : canvases)
         if (c->GetNode() == node && c->Enabled()) return c;
     return nullptr;

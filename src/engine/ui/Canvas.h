@@ -26,6 +26,7 @@ public:
 
 class Canvas : public Behaviour {
 public:
+    Canvas() { AddComponentKind(componentkind::Canvas); }
     ~Canvas() override;
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
@@ -51,6 +52,11 @@ private:
     mutable int cachedW = -1, cachedH = -1;
     mutable Vec2 cachedReference{-1, -1};
     mutable float cachedMatch = -1;
+};
+
+template <>
+struct ComponentKindOf<Canvas> {
+    static constexpr uint32_t value = componentkind::Canvas;
 };
 
 }  // namespace engine

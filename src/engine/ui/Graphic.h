@@ -22,6 +22,7 @@ struct UiDrawContext {
 // makes it catch the pointer. Selectables tint it further through `stateTint`.
 class Graphic : public Behaviour {
 public:
+    Graphic() { AddComponentKind(componentkind::Graphic); }
     Color color = Color::White();
     bool raycastTarget = true;
     Color stateTint = Color::White();
@@ -36,6 +37,7 @@ public:
 // non-interactable; `blocksRaycasts` false lets the pointer through everything below.
 class OpacityGroup : public Behaviour {
 public:
+    OpacityGroup() { AddComponentKind(componentkind::OpacityGroup); }
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -81,6 +83,7 @@ public:
 // parent group's layout.
 class LayoutElement : public Behaviour, public LayoutSource {
 public:
+    LayoutElement() { AddComponentKind(componentkind::LayoutElement); }
     bool ignoreLayout = false;
     float minWidth = -1, minHeight = -1;
     float preferredWidth = -1, preferredHeight = -1;
@@ -106,6 +109,19 @@ bool RememberInputs(std::array<float, N>& seen, bool& known, const std::array<fl
     known = true;
     return changed;
 }
+
+template <>
+struct ComponentKindOf<Graphic> {
+    static constexpr uint32_t value = componentkind::Graphic;
+};
+template <>
+struct ComponentKindOf<OpacityGroup> {
+    static constexpr uint32_t value = componentkind::OpacityGroup;
+};
+template <>
+struct ComponentKindOf<LayoutElement> {
+    static constexpr uint32_t value = componentkind::LayoutElement;
+};
 
 struct LayoutSizes {
     float min = 0, preferred = 0, flexible = 0;

@@ -1,6 +1,7 @@
 #include "engine/ui/ScrollRect.h"
 
 #include "engine/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Geometry.h"
 
 #include <algorithm>
@@ -65,7 +66,11 @@ void ScrollRect::UpdateBounds() {
         return;
     }
     const Affine toView = view.world.Inverse();
-    const auto corners = GeometryOf(content).Corners();
+    // The content is most often the view's child: its geometry follows from the view's at once.
+    const NodeGeometry contentGeometry = content->Parent() == View() && View()->Parent() && !Canvas::On(content)
+                                             ? ChildGeometry(view, content->Rect())
+                                             : GeometryOf(content);
+    const auto corners = contentGeometry.Corners();
     Vec2 mn = toView.Apply(corners[0]), mx = mn;
     for (const Vec2& c : corners) {
         const Vec2 p = toView.Apply(c);

@@ -31,7 +31,12 @@ engine::OpacityGroup* ResponseBarElement::Group() {
 }
 
 ResponseBarStates* ResponseBarElement::Bar() const {
-    return parentRect ? parentRect->GetComponent<ResponseBarStates>() : nullptr;
+    if (!parentRect) return nullptr;
+    if (ResponseBarStates* known = bar.Get(); known && known->GetNode() == parentRect && !known->IsDestroyed())
+        return known;
+    ResponseBarStates* found = parentRect->GetComponent<ResponseBarStates>();
+    bar = found;
+    return found;
 }
 
 void ResponseBarElement::SetAlpha(float alpha) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Tween.h"
 
@@ -52,6 +53,8 @@ private:
     engine::Sequence activateSeq;
     engine::Tween fadeOut;
     engine::RoutineHandle delayedStart;
+    // The bar found on `parentRect` last time (asked every frame: no search while it stays).
+    mutable engine::Handle<ResponseBarStates> bar;
 };
 
 }  // namespace game
