@@ -3,9 +3,9 @@
 // - BM_StorycBuild/N: storyc building a generated source of N lines (goal: linear, 200,000 lines
 //   in at most 3 s).
 // - BM_StepWithText/N: the flow player stepping a story of N fragments while reading each line's
-//   text the allocation-free way the game's hot path uses (goal: at least 5 M lines/s at 50,000,
+//   text the allocation-free way the game's hot path uses (goal: at least 20 M lines/s at 200,000,
 //   flat from 1,000 to 200,000, and 0 heap allocations per line, counted by a replaced
-//   operator new).
+//   operator new; a line's text is found where it was last found, without comparing its key).
 // - BM_ScriptCompile: compiling 20,000 distinct scripts (half conditions, half instructions): the
 //   time per script and the heap bytes each compiled script keeps.
 // - BM_ScriptCondition / BM_ScriptInstruction: running one compiled condition (ints, a string
@@ -322,7 +322,7 @@ void BM_StepWithText(benchmark::State& state) {
     state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(stepped), benchmark::Counter::kIsRate);
     state.counters["allocs_per_line"] =
         stepped ? static_cast<double>(gAllocations.load() - allocationsBefore) / static_cast<double>(stepped) : 0.0;
-    state.counters["goal_Mlines_per_s"] = 5;
+    state.counters["goal_Mlines_per_s_at_200k"] = 20;
 }
 BENCHMARK(BM_StepWithText)->Arg(1000)->Arg(50000)->Arg(200000);
 

@@ -179,12 +179,19 @@ std::string_view Localization::LocalizeView(std::string_view key) const {
 std::string_view Localization::LocalizeView(std::string_view key, LocalizationMemo& memo) const {
     if (current < tables.size()) {
         const Table& table = tables[current];
-        if (memo.entry != 0 && memo.entry <= table.entries.size()) {
-            const Table::Entry& e = table.entries[memo.entry - 1];
-            if (e.key() == key) return e.text();
+        const std::uint32_t index = memo.entry & LocalizationMemo::kIndexMask;
+        const std::uint32_t language = static_cast<std::uint32_t>(current) + 1;
+        if (index != 0 && (memo.entry >> LocalizationMemo::kIndexBits) == language && index <= table.entries.size()) {
+            // Found in this table before: the entry still holds the key (the length is a free check,
+            // read with the text).
+            const Table::Entry& e = table.entries[index - 1];
+            if (e.KeyLength() == key.size()) return e.text();
         }
         if (const Table::Entry* e = table.Find(key)) {
-            memo.entry = static_cast<std::uint32_t>(e - table.entries.data()) + 1;
+            const auto found = static_cast<std::uint32_t>(e - table.entries.data()) + 1;
+            memo.entry = found <= LocalizationMemo::kIndexMask && language <= LocalizationMemo::kLanguages
+                             ? found | language << LocalizationMemo::kIndexBits
+                             : 0;
             return e->text();
         }
     }

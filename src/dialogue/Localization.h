@@ -30,11 +30,17 @@ namespace internal {
 class Arena;
 }
 
-// Where a caller's key was last found in the current language's table: it spares the hash lookup
-// while the entry there still holds that key (after a change of language it need not: then the
-// key is looked up again). Main thread only, like the rest.
+// Where a caller's key was last found, and in which language's table: while that language is the
+// current one the entry is used as it stands, with neither a hash lookup nor a compare of the key
+// (a table's entries keep their places and their keys: a later text of a key replaces only the
+// text). After a change of language the key is looked up again. A memo belongs to one key and one
+// localisation. Main thread only, like the rest.
 struct LocalizationMemo {
-    std::uint32_t entry = 0;  // the entry's index + 1 (0: never found)
+    // Bits 0-26: the entry's index + 1 (0: never found); bits 27-30: the language's index + 1.
+    std::uint32_t entry = 0;
+    static constexpr std::uint32_t kIndexBits = 27;
+    static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+    static constexpr std::uint32_t kLanguages = 15;  // languages past these are looked up each time
 };
 
 class Localization {

@@ -106,7 +106,10 @@ public:
     }
     std::string_view LocaKey() const { return CountedView(key); }
     // The key: a view of counted text (see CountedView) that lives as long as the object.
-    void SetCountedLocaKey(std::string_view counted) { key = CountedOf(counted); }
+    void SetCountedLocaKey(std::string_view counted) {
+        key = CountedOf(counted);
+        if (!(state & kOverwritten)) state = 0;  // where the old key was found says nothing of this one
+    }
     // The overwriting value, or null when none is set.
     const std::string* Overwritten() const;
     void Overwrite(std::optional<std::string> v);

@@ -48,6 +48,8 @@ TEST(Localization, LanguagesMissingKeysAndOverwrites) {
     EXPECT_EQ(greeting->Text(), "Hello again");
     ASSERT_TRUE(loc.SetLanguage("fr"));
     EXPECT_EQ(view(), "Salut Sam !");
+    ASSERT_TRUE(loc.SetLanguage("en"));
+    EXPECT_EQ(view(), "Hello again") << "where the text was found in French says nothing of the English table";
 }
 
 TEST(Localization, LabelsHandTheirTextToTheHook) {
