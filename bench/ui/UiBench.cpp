@@ -10,7 +10,7 @@
 //                       picture stays while the thread moves, so what moved is drawn again (the
 //                       picture copied without blending, nothing drawn under it)
 //   BM_TypingDots       one frame of a still thread with a small animated image (a software target
-//                       draws only the rectangle that changed)
+//                       draws only the rectangle that changed; a window without a GPU draws so too)
 //   BM_CullPass         one culling pass over the 20,000 rows (runs after the content moved 45 units);
 //                       lines_looked_at says how many rows it had to look at
 #include "engine/FrameLoop.h"
@@ -222,12 +222,18 @@ void BM_TypingDots(benchmark::State& state) {
     image->color = Color(0.5f, 0.5f, 0.6f, 1);
     f.loop.Steps(2);
     int frame = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         image->color.a = 0.4f + 0.1f * static_cast<float>(frame++ % 6);
         f.loop.Step();
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["drawn_in_part"] = static_cast<double>(f.renderer->FramesDrawnInPart());
     state.counters["pixels_drawn"] = static_cast<double>(f.renderer->LastPixelsDrawn());
+    // The software renderer a window without a GPU draws with (the window's present not counted:
+    // under Xvfb the whole game with its typing dots measures about 1 % of a core); goal at most 3 %.
+    state.counters["core_pct_at_30fps"] = seconds / static_cast<double>(state.iterations()) * 30.0 * 100.0;
+    state.counters["goal_core_pct"] = 3;
 }
 BENCHMARK(BM_TypingDots)->Unit(benchmark::kMillisecond);
 

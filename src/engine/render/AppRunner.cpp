@@ -12,6 +12,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #ifdef __EMSCRIPTEN__
 #include "engine/browser/BrowserPage.h"
@@ -54,7 +55,12 @@ bool AppRunner::Start() {
             return false;
         }
         SDL_SetWindowMinimumSize(window, minW, minH);
-        renderer = Renderer::ForWindow(window);
+        WindowBackend backend = options.windowBackend;
+        if (const char* forced = std::getenv("ZODIRID_RENDERER"); forced && *forced) {
+            if (!ParseWindowBackend(forced, backend))
+                Log::Warning("[UI] Unknown ZODIRID_RENDERER '{0}' (auto, accelerated or software): drawing as set", forced);
+        }
+        renderer = Renderer::ForWindow(window, backend);
         if (options.frameClock) clock = std::make_unique<FrameSteadyClock>();
         else clock = std::make_unique<SteadyClock>();
         SDL_StopTextInput();  // text fields start it when focused

@@ -17,6 +17,7 @@
 #include "engine/Clock.h"
 #include "engine/Event.h"
 #include "engine/FrameLoop.h"
+#include "engine/render/WindowBackend.h"
 
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ struct AppRunnerOptions {
     double headlessFrame = 1.0 / 30.0;
     // Windowed: the clock reads the same all through a frame (FrameSteadyClock), for a recorded session.
     bool frameClock = false;
+    // How the window is drawn (see WindowBackend.h); the environment variable ZODIRID_RENDERER
+    // ("auto", "accelerated", "software") overrides it.
+    WindowBackend windowBackend = WindowBackend::Auto;
 };
 
 class AppRunner {

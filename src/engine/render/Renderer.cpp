@@ -26,10 +26,60 @@ Renderer* Renderer::Current() {
     return current;
 }
 
-std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window) {
+bool ParseWindowBackend(std::string_view name, WindowBackend& out) {
+    if (name == "auto") out = WindowBackend::Auto;
+    else if (name == "accelerated") out = WindowBackend::Accelerated;
+    else if (name == "software") out = WindowBackend::Software;
+    else return false;
+    return true;
+}
+
+bool Renderer::IsSoftwareGlName(std::string_view glRenderer) {
+    // Mesa's llvmpipe, softpipe and swrast, its OpenSWR and lavapipe, and Microsoft's GDI fallback.
+    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR", "lavapipe",
+                                      "GDI Generic"})
+        if (glRenderer.find(software) != std::string_view::npos) return true;
+    return false;
+}
+
+namespace {
+// The name the renderer's GL driver gives itself ("" when it does not draw through GL). The GL
+// renderers of SDL leave their context current once made.
+std::string GlRendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return {};
+    const std::string_view name = info.name;
+    if (name.rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+SDL_Renderer* SoftwareWindowRenderer(SDL_Window* window) {
+    // Straight into the window's pixels (no GL texture in between): the surface keeps them from one
+    // frame to the next, so a frame draws only what changed.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, WindowBackend backend) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = nullptr;
+    if (backend != WindowBackend::Software) {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (r && backend == WindowBackend::Auto) {
+            const std::string gl = GlRendererName(r);
+            if (IsSoftwareGlName(gl)) {
+                Log::Info("[UI] The GL driver draws on the processor ({0}): using the software renderer", gl);
+                SDL_DestroyRenderer(r);
+                r = nullptr;
+            }
+        }
+    }
+    if (!r) r = SoftwareWindowRenderer(window);
     if (!r) {
         Log::Error("[UI] Couldn't create a renderer: {0}", SDL_GetError());
         return nullptr;

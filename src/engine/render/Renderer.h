@@ -23,12 +23,14 @@
 #include "engine/assets/Sprites.h"
 #include "engine/render/Color.h"
 #include "engine/render/Geometry.h"
+#include "engine/render/WindowBackend.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,8 +41,12 @@ uint64_t NewTextureKey();
 
 class Renderer {
 public:
-    // A renderer for the window (accelerated when available). Nullptr on failure (logged).
-    static std::unique_ptr<Renderer> ForWindow(SDL_Window* window);
+    // A renderer for the window, as `backend` says (see WindowBackend.h). Nullptr on failure (logged).
+    static std::unique_ptr<Renderer> ForWindow(SDL_Window* window, WindowBackend backend = WindowBackend::Auto);
+    // True for the name a GL driver gives itself when it draws on the processor.
+    static bool IsSoftwareGlName(std::string_view glRenderer);
+    // True when this draws through SDL's software renderer (offscreen, or a window's own pixels).
+    bool IsSoftware() const { return partialRedraw; }
     // A software renderer drawing into a new width x height RGBA surface. Nullptr on failure.
     static std::unique_ptr<Renderer> Offscreen(int width, int height);
     // The renderer in use, or nullptr.

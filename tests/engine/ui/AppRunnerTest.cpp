@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/render/AppRunner.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 
@@ -95,6 +96,61 @@ TEST(AppRunner, AWindowIsNeverSmallerThanItsReadableMinimum) {
         EXPECT_GE(Screen::Width(), o.minWidth) << "the window is at least as wide as the minimum";
         EXPECT_GE(Screen::Height(), o.minHeight) << "and at least as tall";
     }
+    if (before)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    Screen::SetSize(1080, 1920);
+}
+
+TEST(AppRunner, AWindowOnASoftwareGlDriverIsDrawnBySoftware) {
+    // What GL drivers call themselves: those that draw on the processor turn the window to SDL's
+    // software renderer; a graphics card keeps the accelerated one.
+    const struct {
+        const char* glRenderer;
+        bool software;
+    } drivers[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa DRI swrast", true},
+        {"Software Rasterizer", true},
+        {"Gallium 0.4 on SWR", true},
+        {"GDI Generic", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"Apple M1", false},
+        {"", false},
+    };
+    for (const auto& d : drivers)
+        EXPECT_EQ(Renderer::IsSoftwareGlName(d.glRenderer), d.software) << d.glRenderer;
+
+    WindowBackend backend = WindowBackend::Auto;
+    EXPECT_TRUE(ParseWindowBackend("software", backend));
+    EXPECT_EQ(backend, WindowBackend::Software);
+    EXPECT_TRUE(ParseWindowBackend("accelerated", backend));
+    EXPECT_EQ(backend, WindowBackend::Accelerated);
+    EXPECT_FALSE(ParseWindowBackend("Software", backend)) << "names are lower case";
+    EXPECT_EQ(backend, WindowBackend::Accelerated) << "an unknown name changes nothing";
+
+    // ZODIRID_RENDERER forces a backend; an unknown value warns and keeps the one set.
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    for (const char* forced : {"software", "sideways"}) {
+        setenv("ZODIRID_RENDERER", forced, 1);
+        LogCapture log;
+        AppRunnerOptions o;
+        o.windowBackend = WindowBackend::Software;
+        AppRunner runner(o);
+        ASSERT_TRUE(runner.Start()) << SDL_GetError();
+        ASSERT_NE(Renderer::Current(), nullptr);
+        EXPECT_TRUE(Renderer::Current()->IsSoftware()) << forced;
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "[UI] Unknown ZODIRID_RENDERER 'sideways'"),
+                  std::string_view(forced) == "sideways")
+            << forced;
+    }
+    unsetenv("ZODIRID_RENDERER");
     if (before)
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     else
