@@ -1,7 +1,10 @@
 // A thread switch on the game's own conversation screen (the headless game on the starter story,
 // laid out at 540 x 960): two conversants with 20,000 messages each, and the switch from one to the
-// other — every line of the old thread back to the template pool, the new thread's lines out of it
-// and initialised. The frames that lay the new thread out and cull it are not timed.
+// other: every line of the old thread back to the template pool, the new thread's first lines out
+// of it and initialised (a long thread is built over the next frames, while its content is still
+// faded out). Goal: at most 16 ms. The frames after it (that build the rest, lay it out and cull
+// it) are not in that time: the slowest of them is printed beside it, with the frames the thread
+// took to build.
 #include "app/GameSession.h"
 #include "engine/ui/Canvas.h"
 #include "engine/Files.h"
@@ -16,6 +19,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -68,14 +73,28 @@ void BM_ThreadSwitch(benchmark::State& state) {
     screen->DisplayConversation(first);
     session.RunFor(0.5);
     game::NpcInfo* next = second;
+    double slowestFrame = 0;
+    int buildFrames = 0;
     for (auto _ : state) {
         screen->DisplayConversation(next);
         state.PauseTiming();
+        // The frames that build the rest of the thread (its content still faded out) and lay it out.
+        for (int frame = 0; frame < 60; ++frame) {
+            const bool building = screen->ThreadStillBuilding();
+            const auto start = std::chrono::steady_clock::now();
+            session.Step();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            slowestFrame = std::max(slowestFrame, ms);
+            buildFrames += building;
+        }
         session.RunFor(0.2);  // laid out and culled before the next switch
         next = next == first ? second : first;
         state.ResumeTiming();
     }
     state.counters["lines"] = static_cast<double>(screen->instantiatedLines.size());
+    state.counters["frames_building"] = static_cast<double>(buildFrames) / static_cast<double>(state.iterations());
+    state.counters["slowest_frame_after_ms"] = slowestFrame;
+    state.counters["goal_ms"] = 16;
     engine::Log::SetEnabled(true);
 }
 BENCHMARK(BM_ThreadSwitch)->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -131,6 +131,50 @@ TEST(ScreenScenario, ThreadPopsInLiveAndRebuildsWithoutPopInsGroupingARun) {
     EXPECT_EQ(t.Lines().size(), 6u) << "the other entries are all shown";
 }
 
+TEST(ScreenScenario, ALongThreadIsBuiltOverFramesFadedOutAndNewMessagesComeAfterIt) {
+    ScreenScenario t("Thread");
+    ASSERT_TRUE(t.ReachChoice()) << "the choice is offered";
+    t.s.RunFor(1.0);
+    game::NpcInfo& ana = t.s.Thread("AnaThread");
+    game::NpcInfo& ben = t.s.Thread("BenThread");
+    // Ana's six entries over and over: every line's neighbours repeat with them.
+    const game::ChatLogList six = *ana.chatLog;
+    ASSERT_EQ(six.size(), 6u);
+    constexpr size_t perFrame = game::ConversationDisplayManager::kLinesPerFrame;
+    const size_t total = 2 * perFrame + 100;
+    ana.chatLog->clear();
+    for (size_t i = 0; i < total; ++i) ana.chatLog->push_back(six[i % 6]);
+    t.Screen().DisplayConversation(&ben);
+    t.Screen().DisplayConversation(&ana);
+    EXPECT_EQ(t.Lines().size(), perFrame) << "the first lines at once";
+    EXPECT_TRUE(t.Screen().ThreadStillBuilding());
+    auto* group = t.Screen().textContent->GetComponent<engine::OpacityGroup>();
+    t.s.Step();
+    EXPECT_EQ(t.Lines().size(), 2 * perFrame) << "the next ones in the next frame";
+    EXPECT_EQ(group->alpha, 0.0f) << "faded out while it builds";
+    t.s.Step();
+    EXPECT_EQ(t.Lines().size(), total);
+    EXPECT_FALSE(t.Screen().ThreadStillBuilding());
+    t.s.RunFor(1.0);
+    EXPECT_EQ(group->alpha, 1.0f) << "shown once built";
+    EXPECT_LE(t.NormY(), 0.02f) << "at the bottom";
+    // The lines built in different frames group as those of one frame.
+    for (size_t i = perFrame - 12; i < perFrame + 12; ++i) {
+        EXPECT_EQ(t.PortraitShown(i), t.PortraitShown(i + 6)) << "line " << i;
+        EXPECT_EQ(t.Texting(i) != nullptr, t.Texting(i + 6) != nullptr) << "line " << i;
+    }
+
+    // A message logged while the thread builds goes after all of it.
+    t.Screen().DisplayConversation(&ben);
+    t.Screen().DisplayConversation(&ana);
+    ASSERT_TRUE(t.Screen().ThreadStillBuilding());
+    ana.chatLog->push_back(six[0]);
+    t.Screen().NewMessageIncoming(&ana, six[0], six[0].Type);
+    EXPECT_FALSE(t.Screen().ThreadStillBuilding()) << "the rest was built first";
+    ASSERT_EQ(t.Lines().size(), total + 1);
+    EXPECT_EQ(t.Lines().size(), ana.chatLog->size()) << "one element per entry";
+}
+
 TEST(ScreenScenario, ReclickingTheOpenThreadOnlyScrollsAndPortraitsFollowPictureChanges) {
     ScreenScenario t("Thread");
     ASSERT_TRUE(t.ReachChoice()) << "the choice is offered";

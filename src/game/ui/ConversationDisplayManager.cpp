@@ -14,6 +14,7 @@
 #include "dialogue/Objects.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Geometry.h"
 #include "engine/ui/Graphic.h"
@@ -145,6 +146,7 @@ void ConversationDisplayManager::Update() {
         --followBottomFrames;
         if (!IsConversationThreadHidden()) snapToBottomPending = true;
     }
+    BuildThreadLines(kLinesPerFrame);
     CheckScrollContentChanged();
     // "Today" becomes "Yesterday" when the story clock passes midnight with the thread open.
     const int64_t today = StoryNow().Date().Ticks();
@@ -196,14 +198,54 @@ void ConversationDisplayManager::RenderConversation(NpcInfo* previous) {
     if (previous != currentConversationDisplayed) SnapResponseBar();
     if (activeConversantZone) activeConversantZone->UpdateConversant(currentConversationDisplayed);
     CleanConversation();
-    // Copy: displaying never changes the log, but a listener might.
-    const ChatLogList entries = *currentConversationDisplayed->chatLog;
+    // The log is held (a listener may replace it) and read up to the end it has now: entries
+    // logged meanwhile come through NewMessageIncoming, after the rest is built.
+    buildingLog = currentConversationDisplayed->chatLog ? currentConversationDisplayed->chatLog : NewChatLog();
+    buildingNext = 0;
+    buildingEnd = buildingLog->size();
+    ++buildingGeneration;
+    buildingSince = engine::Time::TimeSinceStart();
     threadDays = DaysOf(*currentConversationDisplayed);
     threadDayIndex = 0;
-    for (const DialogueEntryLogged& entry : entries) DisplayMessage(entry, false);
+    BuildThreadLines(kLinesPerFrame);
+    if (buildingLog) JumpToBottom(timeToScrollToBottom);  // the rest comes in the next frames
+}
+
+void ConversationDisplayManager::BuildThreadLines(size_t count) {
+    if (!buildingLog) return;
+    const bool oneGo = buildingNext == 0;
+    const size_t last = buildingNext + std::min(count, buildingEnd - buildingNext);
+    const uint64_t generation = buildingGeneration;
+    // Entries past the log's end are gone (the log was emptied meanwhile): the thread ends there.
+    while (buildingNext < last && buildingNext < buildingLog->size()) {
+        // A copy: displaying never changes the log, but a listener might.
+        const DialogueEntryLogged entry = (*buildingLog)[buildingNext++];
+        DisplayMessage(entry, false);
+        if (!buildingLog || generation != buildingGeneration) return;  // a listener closed it or opened another
+    }
+    if (buildingNext < std::min(buildingEnd, buildingLog->size())) return;
+    FinishThread(oneGo);
+}
+
+void ConversationDisplayManager::FinishThread(bool builtInOneGo) {
+    buildingLog.reset();
     threadDays.clear();
-    JumpToBottom(timeToScrollToBottom);
-    if (group) contentFade = FadeGroup(group, 1.0f, 0.5f).SetDelay(0.3f);
+    engine::OpacityGroup* group = textContent ? textContent->GetComponent<engine::OpacityGroup>() : nullptr;
+    if (builtInOneGo) {
+        JumpToBottom(timeToScrollToBottom);
+        if (group) contentFade = FadeGroup(group, 1.0f, 0.5f).SetDelay(0.3f);
+        return;
+    }
+    // Built over several frames: the fade starts when it would have, or now when that time is past
+    // (the glide to the bottom asked for at the start has taken the lines built so far; the end is
+    // where the reader is put).
+    const double waited = engine::Time::TimeSinceStart() - buildingSince;
+    if (group) contentFade = FadeGroup(group, 1.0f, 0.5f).SetDelay(static_cast<float>(std::max(0.0, 0.3 - waited)));
+    if (waited >= timeToScrollToBottom) JumpToBottom(0.0f);
+}
+
+void ConversationDisplayManager::FinishBuildingThread() {
+    BuildThreadLines(std::numeric_limits<size_t>::max());
 }
 
 void ConversationDisplayManager::ButtonConversantClicked(NpcInfo* conversationChosen) {
@@ -222,6 +264,8 @@ void ConversationDisplayManager::CleanConversation() {
     if (GameManager* hub = GameManager::instance; hub && hub->mediaContentManager)
         hub->mediaContentManager->CleanAllPhotosAttached();
     culling.Reset();
+    buildingLog.reset();
+    threadDays.clear();
     // Last line first: each leaves the end of the content's children, so nothing behind it moves
     // (from the front, a long thread's every line would shift all the others).
     for (auto it = instantiatedLines.rbegin(); it != instantiatedLines.rend(); ++it) {
@@ -337,6 +381,7 @@ void ConversationDisplayManager::NewMessageIncoming(NpcInfo* conversant, const D
     }
     const bool displayed = conversant && conversant == currentConversationDisplayed;
     if (displayed) {
+        FinishBuildingThread();  // the new line goes after the whole thread
         DisplayMessage(newLogEntry, true);
         if (!IsConversationThreadHidden()) {
             if (type == MessageType::Player) {

@@ -126,6 +126,13 @@ public:
 
     void DisplayMessage(const DialogueEntryLogged& dialogue, bool newIncoming);
     void RenderConversation(NpcInfo* previous);
+    // A long thread is built over several frames, kLinesPerFrame lines a frame from its start,
+    // while its content is still faded out (its fade waits for the last line): opening it never
+    // costs more than a frame. True while lines of the opened thread are still to come.
+    static constexpr size_t kLinesPerFrame = 500;
+    bool ThreadStillBuilding() const { return buildingLog != nullptr; }
+    // Builds the rest of the opened thread at once (anything that adds to it or reads it whole first).
+    void FinishBuildingThread();
 
     // The day of each entry of a conversant's thread (see EntryDays), from what the screen saw logged
     // and the story clock.
@@ -160,6 +167,15 @@ private:
     size_t threadDayIndex = 0;
     std::optional<engine::DateTime> lastDayShown;
     int64_t separatorsNamedFor = 0;
+    // The thread being built (see kLinesPerFrame): its log, the next entry and the end it had when
+    // opened, and when its content's fade was asked for.
+    SharedChatLog buildingLog;
+    size_t buildingNext = 0, buildingEnd = 0;
+    double buildingSince = 0;
+    uint64_t buildingGeneration = 0;  // counts the threads opened (one opened by a listener stops the last)
+    // Builds up to `count` more lines of the opened thread; finishes it (fade, bottom) after the last.
+    void BuildThreadLines(size_t count);
+    void FinishThread(bool builtInOneGo);
     // The screen size of the last frame and whether the reader was at the bottom then.
     int lastScreenWidth = 0, lastScreenHeight = 0;
     bool readerAtBottom = true;
