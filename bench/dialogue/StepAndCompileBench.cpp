@@ -1,7 +1,7 @@
 // Story compiler and text-stepping benchmarks.
 //
 // - BM_StorycBuild/N: storyc building a generated source of N lines (goal: linear, 200,000 lines
-//   in at most 3 s).
+//   in at most 0.6 s and a 150 MB heap peak).
 // - BM_StepWithText/N: the flow player stepping a story of N fragments while reading each line's
 //   text the allocation-free way the game's hot path uses (goal: at least 20 M lines/s at 200,000,
 //   flat from 1,000 to 200,000, and 0 heap allocations per line, counted by a replaced
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <malloc.h>
@@ -129,13 +130,19 @@ std::string GenerateSource(int lines) {
 void BM_StorycBuild(benchmark::State& state) {
     Quiet();
     const std::vector<SourceFile> files = {{"generated.story", GenerateSource(static_cast<int>(state.range(0)))}};
+    double peakMb = 0;
     for (auto _ : state) {
+        BenchHeapTrack(true);
         StoryBuild b = CompileStory(files);
+        BenchHeapTrack(false);
+        peakMb = std::max(peakMb, static_cast<double>(BenchHeapPeak()) / (1024.0 * 1024.0));
         if (!b.ok) state.SkipWithError(b.diagnostics.empty() ? "build failed" : b.diagnostics[0].message.c_str());
         benchmark::DoNotOptimize(b.json.data());
     }
     state.counters["lines"] = static_cast<double>(state.range(0));
-    state.counters["goal_s_at_200k"] = 3;
+    state.counters["peak_MB"] = peakMb;  // the heap the compile grows (its source and export included)
+    state.counters["goal_s_at_200k"] = 0.6;
+    state.counters["goal_peak_MB_at_200k"] = 150;
 }
 BENCHMARK(BM_StorycBuild)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

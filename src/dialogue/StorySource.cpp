@@ -313,6 +313,7 @@ public:
             lines += static_cast<std::size_t>(std::count(f.text.begin(), f.text.end(), '\n')) + 1;
         nodes.reserve(lines);
         byName.reserve(lines);
+        keyOrigin.reserve(lines);
         for (const SourceFile& f : files)
             if (!IsLocPath(f.path)) CollectExplicitIds(f.text);
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -1667,7 +1668,8 @@ private:
         std::set<std::string> declared;
         for (const VarDecl& v : vars) declared.insert(v.ns + "." + v.name);
         for (const auto& [lang, table] : texts) {
-            for (const auto& [key, text] : table) CheckTokens(text, key, lang, declared, keyOrigin[key], warn);
+            for (const auto& [key, text] : table)
+                if (text.find('{') != std::string::npos) CheckTokens(text, key, lang, declared, keyOrigin[key], warn);
         }
         for (const auto& [lang, table] : translations) {
             for (const auto& [key, text] : table)

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <unistd.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -57,6 +61,19 @@ std::string GlRendererName(SDL_Renderer* r) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
+// True when the machine surely has no graphics card to draw with: on a desktop Linux, no device
+// node of a GPU driver (a virtual display, a container, a server). GL there can only be a software
+// one, and making a context just to learn so costs more than the first frame.
+bool NoGraphicsDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/nvidia0", "/dev/dxg"})
+        if (access(device, F_OK) == 0) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
 SDL_Renderer* SoftwareWindowRenderer(SDL_Window* window) {
     // Straight into the window's pixels (no GL texture in between): the surface keeps them from one
     // frame to the next, so a frame draws only what changed.
@@ -68,6 +85,10 @@ SDL_Renderer* SoftwareWindowRenderer(SDL_Window* window) {
 std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, WindowBackend backend) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Renderer* r = nullptr;
+    if (backend == WindowBackend::Auto && NoGraphicsDevice()) {
+        Log::Info("[UI] No graphics card: using the software renderer");
+        backend = WindowBackend::Software;
+    }
     if (backend != WindowBackend::Software) {
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (r && backend == WindowBackend::Auto) {
