@@ -29,12 +29,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
 struct TapPlay : apptest::UiPlay {
     TapPlay()
-        : UiPlay("data_send_with_tap", [](const std::string& dataDir, app::SessionSettings&) {
+        // A folder of each test's own: ctest runs the tests of this file side by side.
+        : UiPlay("data_send_with_tap_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+                 [](const std::string& dataDir, app::SessionSettings&) {
               // The setting as the player left it.
               std::filesystem::create_directories(dataDir);
               std::ofstream(engine::Files::Combine(dataDir, "reading_comfort.json")) << R"({"sendWithTap": true})";

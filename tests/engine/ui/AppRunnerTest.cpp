@@ -10,11 +10,31 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 using namespace engine;
 
 namespace {
+
+// Sets an environment variable for a scope, and puts back what it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        if (const char* before = std::getenv(name)) saved = before;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (saved)
+            setenv(name, saved->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
 
 std::string TempPng(const char* name) {
     auto dir = std::filesystem::path(ZODIRID_TEST_BINARY_DIR) / "app_runner";
@@ -85,10 +105,8 @@ TEST(AppRunner, RunForQuitsAndAnUnreachedScreenshotFails) {
 
 TEST(AppRunner, AWindowIsNeverSmallerThanItsReadableMinimum) {
     // SDL's dummy video driver opens windows without a display.
-    const char* before = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = before ? before : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     {
+        ScopedEnv video("SDL_VIDEODRIVER", "dummy");
         AppRunnerOptions o;
         o.width = 300, o.height = 300;  // asked for less than the minimum
         AppRunner runner(o);
@@ -96,10 +114,6 @@ TEST(AppRunner, AWindowIsNeverSmallerThanItsReadableMinimum) {
         EXPECT_GE(Screen::Width(), o.minWidth) << "the window is at least as wide as the minimum";
         EXPECT_GE(Screen::Height(), o.minHeight) << "and at least as tall";
     }
-    if (before)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
     Screen::SetSize(1080, 1920);
 }
 
@@ -134,11 +148,9 @@ TEST(AppRunner, AWindowOnASoftwareGlDriverIsDrawnBySoftware) {
     EXPECT_EQ(backend, WindowBackend::Accelerated) << "an unknown name changes nothing";
 
     // ZODIRID_RENDERER forces a backend; an unknown value warns and keeps the one set.
-    const char* before = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = before ? before : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
     for (const char* forced : {"software", "sideways"}) {
-        setenv("ZODIRID_RENDERER", forced, 1);
+        ScopedEnv renderer("ZODIRID_RENDERER", forced);
         LogCapture log;
         AppRunnerOptions o;
         o.windowBackend = WindowBackend::Software;
@@ -150,10 +162,5 @@ TEST(AppRunner, AWindowOnASoftwareGlDriverIsDrawnBySoftware) {
                   std::string_view(forced) == "sideways")
             << forced;
     }
-    unsetenv("ZODIRID_RENDERER");
-    if (before)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
     Screen::SetSize(1080, 1920);
 }
