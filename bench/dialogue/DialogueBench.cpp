@@ -1,6 +1,7 @@
 // Dialogue runtime benchmarks: loading a large generated story from its JSON and from its compact
-// form (time, peak memory, memory kept per fragment besides its text; goal at 50,000 fragments:
-// at most 30 ms, a 40 MB peak and 300 B per fragment, growing linearly to 200,000), flow
+// form (time, peak memory, memory kept per fragment besides its text, the compact file's size;
+// goals for the compact form: 5 ms and a 12 MB peak at 50,000 fragments, 20 ms and 40 MB at
+// 200,000, 300 B kept per fragment, a file at most 1.5 times the best binary runtime's), flow
 // throughput on a long linear chain, and the forecast of a pause with 10 guarded branches.
 #include "dialogue/CompactStory.h"
 #include "dialogue/FlowPlayer.h"
@@ -189,8 +190,10 @@ void MeasureLoad(benchmark::State& state, int fragments, Load load) {
     state.counters["peak_MB"] = peakMb;
     state.counters["kept_B_per_fragment"] = keptPerFragment;  // heap only
     state.counters["mapped_MB"] = mappedMb;                   // file pages the strings are read from
-    state.counters["goal_ms_at_50k"] = 30;
-    state.counters["goal_peak_MB_at_50k"] = 40;
+    // The compact load's goals: the level of the best binary runtime measured beside it (read and
+    // load of its own binary form: 50k lines 5.6 ms / 9.2 MB, 200k 22 ms / 26 MB), growing linearly.
+    state.counters["goal_ms"] = fragments <= 50000 ? 5 : 20;
+    state.counters["goal_peak_MB"] = fragments <= 50000 ? 12 : 40;
     state.counters["goal_kept_B"] = 300;
 }
 
@@ -231,6 +234,8 @@ void BM_LoadStoryFile(benchmark::State& state) {
     if (json.empty()) return state.SkipWithError("the generated story does not load");
     std::error_code ec;
     state.counters["compact_MB"] = std::filesystem::file_size(CompactStoryPath(json), ec) / (1024.0 * 1024.0);
+    // At most 1.5 times that runtime's binary of the same story (2.8 MB at 50k, 18.4 MB at 200k).
+    state.counters["goal_compact_MB"] = 1.5 * (fragments <= 50000 ? 2.8 : 18.4);
     MeasureLoad(state, fragments, [&] { return ArticyDatabase::LoadFromFile(json); });
 }
 BENCHMARK(BM_LoadStoryFile)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -242,7 +247,7 @@ void BM_LoadStoryJson(benchmark::State& state) {
     const std::string json = GenerateStory(fragments, fragments / 5, fragments / 5);
     MeasureLoad(state, fragments, [&] { return ArticyDatabase::LoadFromString(json, "generated"); });
     // The goal is the game's load (the compact form); this form has none.
-    for (const char* goal : {"goal_kept_B", "goal_ms_at_50k", "goal_peak_MB_at_50k"}) state.counters.erase(goal);
+    for (const char* goal : {"goal_kept_B", "goal_ms", "goal_peak_MB"}) state.counters.erase(goal);
 }
 BENCHMARK(BM_LoadStoryJson)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
