@@ -239,16 +239,23 @@ void Node::CollectSubtree(std::vector<Node*>& out) {
 }
 
 void Node::RefreshSubtree() {
-    // Snapshot first: callbacks may add, move or deactivate nodes while we walk.
+    // Snapshot first: callbacks may add, move or deactivate nodes while we walk. A child that is
+    // off by itself stays inactive in hierarchy whatever happens above it: its subtree is skipped.
     std::vector<Node*> nodes;
-    CollectSubtree(nodes);
+    const auto collect = [&nodes](const auto& self, Node* n) -> void {
+        nodes.push_back(n);
+        for (auto& c : n->children)
+            if (c && c->activeSelf) self(self, c.get());
+    };
+    collect(collect, this);
     std::vector<Handle<Node>> handles(nodes.begin(), nodes.end());
+    std::vector<Handle<Behaviour>> comps;
     for (auto& h : handles) {
         Node* n = h.Get();
         if (!n) continue;
         bool on = n->ActiveInHierarchy();
         if (!on && n->routineCount > 0 && n->scene->Loop()) n->scene->Loop()->Routines().StopOwnedBy(n);
-        std::vector<Handle<Behaviour>> comps(n->components.size());
+        comps.assign(n->components.size(), Handle<Behaviour>());
         for (size_t i = 0; i < n->components.size(); ++i) comps[i] = n->components[i].get();
         for (auto& c : comps)
             if (Behaviour* b = c.Get()) b->Refresh();
