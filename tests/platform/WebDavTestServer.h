@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -154,9 +155,14 @@ private:
                 ::setgroups(0, nullptr);
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
             }
+            // The server ends with the test process, however that ends, and holds none of its files
+            // (a lock that a script running the tests holds would stay held as long as the server).
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() == 1) ::_exit(125);  // the test is already gone
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
             ::execl("/usr/sbin/apache2", "apache2", "-f", (dir + "/httpd.conf").c_str(), "-DFOREGROUND", (char*)nullptr);
             ::_exit(127);
         }
