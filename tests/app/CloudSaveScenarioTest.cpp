@@ -176,12 +176,18 @@ ZoneRun TwoDevicesInAZone(const Cloud& cloud, const std::string& tag) {
         game::SaveInCloudManager& c = CloudOf(session);
         EXPECT_TRUE(StepUntil(session, [&] { return !c.uploadInFlight; }));
     };
+    // A device's session on its data folder, its cloud events recorded from the scene's first frame.
+    auto open = [&](const std::string& dataDir, std::optional<uint64_t> autoplay, std::vector<std::string>& into) {
+        engine::Files::SetPersistentDataPath(dataDir);
+        auto session = std::make_unique<app::GameSession>(DeviceSettings(cloud, autoplay));
+        EXPECT_TRUE(session->Begin()) << session->Error();
+        EXPECT_TRUE(StepUntil(*session, [&] { return session->Scene() != nullptr; }));
+        CloudOf(*session).onCloudEvent = record(into);
+        return session;
+    };
     {
-        engine::Files::SetPersistentDataPath(a);
-        app::GameSession session(DeviceSettings(cloud, 1));
-        EXPECT_TRUE(session.Begin()) << session.Error();
-        EXPECT_TRUE(StepUntil(session, [&] { return session.Scene() != nullptr; }));
-        CloudOf(session).onCloudEvent = record(events.a);
+        auto owned = open(a, 1, events.a);
+        app::GameSession& session = *owned;
         EXPECT_TRUE(StepUntil(session, [&] { return Started(session); })) << "A started";
         session.RunFor(60);
         settle(session);
@@ -190,11 +196,8 @@ ZoneRun TwoDevicesInAZone(const Cloud& cloud, const std::string& tag) {
         session.Quit();
     }
     {
-        engine::Files::SetPersistentDataPath(b);
-        app::GameSession session(DeviceSettings(cloud, 2));
-        EXPECT_TRUE(session.Begin()) << session.Error();
-        EXPECT_TRUE(StepUntil(session, [&] { return session.Scene() != nullptr; }));
-        CloudOf(session).onCloudEvent = record(events.b);
+        auto owned = open(b, 2, events.b);
+        app::GameSession& session = *owned;
         EXPECT_TRUE(StepUntil(session, [&] { return Started(session); })) << "B started";
         session.RunFor(40);
         settle(session);
@@ -203,11 +206,8 @@ ZoneRun TwoDevicesInAZone(const Cloud& cloud, const std::string& tag) {
         session.Quit();
     }
     {
-        engine::Files::SetPersistentDataPath(a);
-        app::GameSession session(DeviceSettings(cloud, std::nullopt));
-        EXPECT_TRUE(session.Begin()) << session.Error();
-        EXPECT_TRUE(StepUntil(session, [&] { return session.Scene() != nullptr; }));
-        CloudOf(session).onCloudEvent = record(events.a2);
+        auto owned = open(a, std::nullopt, events.a2);
+        app::GameSession& session = *owned;
         EXPECT_TRUE(StepUntil(session, [&] { return CloudOf(session).choiceOffered; })) << "A offers the choice";
     }
     engine::Files::SetPersistentDataPath("");
