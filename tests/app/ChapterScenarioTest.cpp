@@ -381,5 +381,15 @@ TEST(ChapterPage, ResettingThePageWhileItShowsAChapterRunsNoOutro) {
     EXPECT_FALSE(r.Page().IsInterludeActive());
 }
 
+// A chapter start after the internet time now (a nonsense answer saved once) counts as now: the wait
+// ends at the next local midnight instead of in the year 9999.
+TEST(ChapterWait, AChapterStartAfterTheInternetTimeCountsAsNow) {
+    ChapterRun r("2024-05-10T21:58:30Z");  // 23:58:30 in Paris
+    ASSERT_TRUE(r.WaitFor(State::PayingContent));
+    r.Page().CalculateTimer(Utc("9999-12-31T23:59:59Z"), r.Clock().Now());
+    EXPECT_LT(r.Chapters().dateChapterBegun.ToUniversalTime(), Utc("2025-01-01T00:00:00Z")) << "now, and saved so";
+    EXPECT_TRUE(r.WaitFor(State::FreeContent, 200)) << "the chapter opens at midnight";
+}
+
 }  // namespace
 }  // namespace apptest

@@ -383,8 +383,19 @@ void InterludeTemplate::CalculateTimer(const DateTime& savedDate, const DateTime
     ShowInternetPanel(false);
     // On instants: the first instant of the local day after the chapter's day, by the zone rules of
     // that date, minus the current instant. Wall-clock subtraction would be an hour off on DST days.
-    const DateTime savedUtc = AsUtc(savedDate);
+    DateTime savedUtc = AsUtc(savedDate);
     const DateTime currentUtc = AsUtc(currentDate);
+    if (savedUtc > currentUtc) {
+        // A start after the internet time now (a nonsense answer saved once, say) counts as now:
+        // waited for, it would hold the chapter until that date.
+        Log::Warning("[Chapters] The chapter's start {0} is after the internet time {1}: it counts as now.",
+                     savedUtc.ToIso8601(), currentUtc.ToIso8601());
+        savedUtc = currentUtc;
+        if (chaptersManager) {
+            chaptersManager->dateChapterBegun = currentUtc.ToLocalTime();
+            if (Hub()) Hub()->SaveGame();
+        }
+    }
     const DateTime dateToWait = FirstInstantOfNextLocalDay(savedUtc);
     Log::Info("dateToWait 03: {0}", dateToWait.ToLocalTime().ToIso8601());
     const double total = dateToWait.SecondsSince(currentUtc);

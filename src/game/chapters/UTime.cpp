@@ -1,6 +1,10 @@
 // UTime: service rotation, the request line, and reading the answer as a date.
 #include "game/chapters/UTime.h"
 
+#include <chrono>
+#include <cmath>
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
@@ -12,6 +16,12 @@ namespace game {
 
 using engine::DateTime;
 using engine::Log;
+
+namespace {
+// The last plausible answer and when it came.
+std::optional<DateTime> lastSound;
+std::chrono::steady_clock::time_point lastSoundAt;
+}  // namespace
 
 std::array<std::string, UTime::TimeServerCount> UTime::timeServers;
 int UTime::timeServerIndex = 0;
@@ -83,6 +93,7 @@ void UTime::SetWebRequests(std::shared_ptr<platform::IWebRequests> requests) {
 }
 
 void UTime::Reset() {
+    lastSound.reset();
     configured = false;
     configuredFirst.clear();
     timeServers = {};
@@ -123,30 +134,92 @@ void UTime::Download(const std::string& url, std::function<void(const platform::
     Instance().web->Get(url, std::move(callback));
 }
 
+namespace {
+
+// The answer's time in UTC, from its body or its Date header; none (with `error`) when neither is one.
+std::optional<DateTime> AnswerTime(const platform::WebResponse& response, std::string* error) {
+    auto parsed = DateTime::Parse(response.body, error);
+    // A site whose body is no date still tells the time in its Date header (always UTC).
+    const auto dateHeader = response.headers.find("date");
+    if (!parsed && dateHeader != response.headers.end() && !dateHeader->second.empty()) {
+        std::string headerError;
+        parsed = DateTime::Parse(dateHeader->second, &headerError);
+        if (parsed && parsed->Kind() != engine::DateTimeKind::Utc) parsed.reset();
+    }
+    if (!parsed) return std::nullopt;
+    return parsed->ToUniversalTime();
+}
+
+}  // namespace
+
+DateTime UTime::earliestPlausible(2024, 1, 1, 0, 0, 0, engine::DateTimeKind::Utc);
+
+bool UTime::IsPlausible(const DateTime& utc, bool confirmed, std::string* why) {
+    if (utc < earliestPlausible) {
+        if (why) *why = "the internet time " + utc.ToIso8601() + " is before this build of the game";
+        return false;
+    }
+    if (lastSound && !confirmed) {
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - lastSoundAt).count();
+        const DateTime expected = lastSound->AddSeconds(elapsed);
+        if (utc.SecondsSince(expected) > maxJumpSeconds) {
+            if (why) *why = "the internet time " + utc.ToIso8601() + " is more than a day past the last one";
+            return false;
+        }
+    }
+    return true;
+}
+
+void UTime::NoteSoundAnswer(const DateTime& utc) {
+    lastSound = utc;
+    lastSoundAt = std::chrono::steady_clock::now();
+}
+
 void UTime::GetUtcTimeAsync(TimeCallback callback) {
     const std::string url = GetTimeServer();
     Log::Info("Requesting network time from: " + url);
-    Download(url, [callback = std::move(callback)](const platform::WebResponse& response) {
+    Download(url, [callback = std::move(callback)](const platform::WebResponse& response) mutable {
         if (!response.ok) {
             IncreaseTimeServerIndex();
             if (callback) callback(false, response.error, DateTime::MinValue());
             return;
         }
-        std::string parseError;
-        auto parsed = DateTime::Parse(response.body, &parseError);
-        // A site whose body is no date still tells the time in its Date header (always UTC).
-        const auto dateHeader = response.headers.find("date");
-        if (!parsed && dateHeader != response.headers.end() && !dateHeader->second.empty()) {
-            std::string headerError;
-            parsed = DateTime::Parse(dateHeader->second, &headerError);
-            if (parsed && parsed->Kind() != engine::DateTimeKind::Utc) parsed.reset();
-        }
-        if (!parsed) {
+        std::string error;
+        const auto time = AnswerTime(response, &error);
+        if (!time) {
             IncreaseTimeServerIndex();
-            if (callback) callback(false, parseError, DateTime::MinValue());
+            if (callback) callback(false, error, DateTime::MinValue());
             return;
         }
-        if (callback) callback(true, std::string(), parsed->ToUniversalTime());
+        if (IsPlausible(*time, false, &error)) {
+            NoteSoundAnswer(*time);
+            if (callback) callback(true, std::string(), *time);
+            return;
+        }
+        if (*time < earliestPlausible) {
+            Log::Warning("[Time] " + error + ": not used");
+            IncreaseTimeServerIndex();
+            if (callback) callback(false, error, DateTime::MinValue());
+            return;
+        }
+        // A jump: counted only when the next service tells the same time.
+        Log::Warning("[Time] " + error + ": asking the next service");
+        IncreaseTimeServerIndex();
+        const std::string second = GetTimeServer();
+        Download(second, [callback = std::move(callback), first = *time](const platform::WebResponse& again) {
+            std::string secondError;
+            const auto other = again.ok ? AnswerTime(again, &secondError) : std::nullopt;
+            if (other && std::fabs(other->SecondsSince(first)) <= agreement && IsPlausible(*other, true, nullptr)) {
+                NoteSoundAnswer(*other);
+                if (callback) callback(true, std::string(), *other);
+                return;
+            }
+            IncreaseTimeServerIndex();
+            const std::string why = "the internet time " + first.ToIso8601() + " is not confirmed by a second service";
+            Log::Warning("[Time] " + why + ": not used");
+            if (callback) callback(false, why, DateTime::MinValue());
+        });
     });
 }
 

@@ -30,6 +30,12 @@ public:
 
     // Addresses in order, filled from the configuration when the class is first used.
     static std::array<std::string, TimeServerCount> timeServers;
+    // An answer is plausible only from this instant on (no build of the game is older).
+    static engine::DateTime earliestPlausible;
+    // An answer more than this past the last plausible one (as it would stand now) counts only when
+    // the next service agrees with it within `agreement` seconds.
+    static constexpr double maxJumpSeconds = 24.0 * 3600.0;
+    static constexpr double agreement = 300.0;
     // The service to ask next.
     static int timeServerIndex;
 
@@ -60,6 +66,11 @@ public:
     static void SetRemoteTimeServerSource(std::function<std::string()> source);
     // The web requests to use; none means libcurl posting to the current frame loop's queue.
     static void SetWebRequests(std::shared_ptr<platform::IWebRequests> requests);
+    // Plausibility of an answer: false (with `why`) before `earliestPlausible` or, without
+    // `confirmed`, more than `maxJumpSeconds` past the last plausible answer. Pure; for tests.
+    static bool IsPlausible(const engine::DateTime& utc, bool confirmed, std::string* why);
+    // The last plausible answer and the steady time it came (seconds); none before the first.
+    static void NoteSoundAnswer(const engine::DateTime& utc);
     // Back to the state of a fresh launch (index 0, configuration unread, no runner).
     static void Reset();
 

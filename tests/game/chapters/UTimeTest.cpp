@@ -186,3 +186,24 @@ TEST(UTimeConfiguration, FiveAddressesFromTheConfigurationFile) {
     EXPECT_FALSE(UTime::DefaultTimeServer().empty()) << "the shipped configuration has addresses";
     UTime::Reset();
 }
+
+// A nonsense answer never unlocks a chapter: one before any build of the game is refused, and one far
+// past the last plausible answer counts only when the next service tells the same time.
+TEST_F(UTimeTest, AnImplausibleAnswerCountsOnlyWhenASecondServiceAgrees) {
+    server.Answer("/s0", 200, "2023-06-01T00:00:00Z");
+    Answer a = Ask();
+    EXPECT_FALSE(a.success) << "before this build";
+    EXPECT_NE(a.error.find("before this build"), std::string::npos) << a.error;
+    server.Answer("/s1", 200, "2026-10-25T23:00:00Z");
+    ASSERT_TRUE(Ask().success) << "a sane answer";
+    server.Answer("/s1", 200, "9999-12-31T23:59:59Z");
+    server.Answer("/s2", 200, "2026-10-25T23:00:05Z");
+    a = Ask();
+    EXPECT_FALSE(a.success) << "one service alone cannot jump to 9999";
+    EXPECT_NE(a.error.find("not confirmed"), std::string::npos) << a.error;
+    server.Answer("/s3", 200, "2026-10-28T10:00:00Z");
+    server.Answer("/s4", 200, "2026-10-28T10:01:00Z");
+    a = Ask();
+    ASSERT_TRUE(a.success) << "two services agree on a jump of days: " << a.error;
+    EXPECT_EQ(a.time.ToIso8601(), "2026-10-28T10:01:00.000Z");
+}
