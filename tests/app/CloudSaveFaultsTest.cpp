@@ -329,6 +329,28 @@ TEST_F(CloudSaveFaults, AnUploadStartedWhileASaveIsOnItsWayCarriesItAndLeavesThe
     EXPECT_GT(c.dateLastSaveUploadUTC.ToUnixMilliseconds(), uploadedMs) << "and counts as this device's upload";
 }
 
+// Going to the background and quitting at once, with saves on their worker: the upload before leaving
+// reaches the cloud without a frame in between (its later steps make their bytes at once too).
+TEST_F(CloudSaveFaults, TheUploadBeforeLeavingGoesUpWhenTheAppQuitsRightAfter) {
+    PlayOnce();
+    game::SaveLoad::SetWriteOnWorker(true);
+    struct Off {
+        ~Off() {
+            game::SaveLoad::SetWriteOnWorker(false);
+            game::SaveLoad::StopWorker();
+        }
+    } off;
+    Device d(cloud, dataDir, accountsDir);
+    ASSERT_TRUE(d.Until([&] { return d.Started() && !d.Cloud().uploadInFlight; }));
+    d.session->RunFor(20);
+    ASSERT_TRUE(d.Until([&] { return !d.Cloud().uploadInFlight; }));
+    const int64_t before = cloud->files[kPath].metadata.updatedMs;
+    d.session->Pause();
+    d.session->Quit();
+    EXPECT_GT(cloud->files[kPath].metadata.updatedMs, before) << "the upload went up before the app ended";
+    EXPECT_FALSE(d.Cloud().uploadInFlight);
+}
+
 // ---- sign-in ----
 
 TEST_F(CloudSaveFaults, SignInStatesAtStartAndFromTheScreen) {

@@ -19,6 +19,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace game {
 
 using engine::Log;
@@ -443,6 +445,8 @@ void SaveInCloudManager::UploadBeforeLeaving() {
     if (!hub || !hub->gameLoadedAndStarted || !LoggedIn() || choiceOffered) return;
     Log::Info("[CloudSave] Uploading before the app leaves.");
     leaving = true;
+    // An upload already on its way finishes without frames too (its bytes made at once).
+    if (uploadInFlight) uploadWhileLeaving = true;
     TryToUploadSave();
     leaving = false;
 }
@@ -462,6 +466,7 @@ void SaveInCloudManager::UploadSaveNSS() {
     // The cloud gets what the local file holds: the bytes are made after the save on its way.
     Log::Info("[CloudSave] before SaveDataToJSONBytes in UploadSave");
     uploadInFlight = true;
+    uploadWhileLeaving = leaving;
     WithSaveBytes([this](std::optional<std::vector<uint8_t>> bytes, const std::string& error) {
         Log::Info("[CloudSave] after SaveDataToJSONBytes in UploadSave");
         if (!CheckUploadBytes(bytes, error)) {
@@ -603,7 +608,8 @@ engine::Routine WhenEncoded(std::shared_ptr<EncodedSave> job, std::function<void
 void SaveInCloudManager::WithSaveBytes(SaveBytesFunction then) {
     GameManager* hub = GameManager::instance;
     if (!hub || !hub->currentEntireSaveNSS) return then(std::nullopt, "there is no save record");
-    std::shared_ptr<EncodedSave> encoded = SaveLoad::EncodeForUpload(*hub->currentEntireSaveNSS, leaving);
+    std::shared_ptr<EncodedSave> encoded =
+        SaveLoad::EncodeForUpload(*hub->currentEntireSaveNSS, leaving || uploadWhileLeaving);
     if (encoded->Ready()) return then(std::move(encoded->Bytes()), encoded->Error());
     // Looked at in each frame's routine phase: the routine ends with this component, and `then` with it.
     auto delivered = std::make_shared<bool>(false);
@@ -622,9 +628,13 @@ void SaveInCloudManager::WithSaveBytes(SaveBytesFunction then) {
 
 void SaveInCloudManager::UploadFinished() {
     uploadInFlight = false;
+    const bool wasLeaving = std::exchange(uploadWhileLeaving, false);
     if (uploadAgainAfterThis && !choiceOffered) {
         uploadAgainAfterThis = false;
+        // The one asked for while leaving goes up as that one did: without frames.
+        const bool before = std::exchange(leaving, leaving || wasLeaving);
         TryToUploadSave();
+        leaving = before;
     }
 }
 

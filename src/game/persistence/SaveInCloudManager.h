@@ -181,6 +181,9 @@ private:
     void PutBytes(std::shared_ptr<platform::ICloudStorage> storage, const std::string& path, const std::string& userId,
                   std::vector<uint8_t> bytes, std::map<std::string, std::string> custom);
     bool leaving = false;  // UploadBeforeLeaving is under way: no frame may follow
+    // The upload in flight was started or caught by UploadBeforeLeaving: each of its steps makes its
+    // bytes at once (the app may quit before the next frame, and a quit runs no routine).
+    bool uploadWhileLeaving = false;
     void UploadFinished();
     void PlanUploadRetry();
     static void FillSummary(Summary& s, const EntireSaveStructureNSS& record);
