@@ -52,8 +52,8 @@ bool Localization::SetLanguage(std::string_view language) {
                 std::string keys(e->text());
                 const auto count = std::count(keys.begin(), keys.end(), '\n') + 1;
                 std::replace(keys.begin(), keys.end(), '\n', ' ');
-                LogWarning("[Dialogue] {} stale '{}' translation{} show the source text: {}", count, language,
-                           count == 1 ? "" : "s", keys);
+                LogWarning("[Dialogue] {} stale '{}' translation{} the source text: {}", count, language,
+                           count == 1 ? " shows" : "s show", keys);
             }
             return true;
         }

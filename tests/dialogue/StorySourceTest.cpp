@@ -298,7 +298,7 @@ TEST(StorySource, StaleTranslationsAreNamedAndShowTheSourceText) {
     ASSERT_TRUE(r.database->LoadPackage("P"));
     LogLines log;
     ASSERT_TRUE(r.database->GetLocalization().SetLanguage("fr"));
-    EXPECT_EQ(log.Count(LogLevel::Warning, "[Dialogue] 1 stale 'fr' translation show the source text: Mum.Text"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "[Dialogue] 1 stale 'fr' translation shows the source text: Mum.Text"), 1);
     EXPECT_EQ(r.database->GetObject<DialogueFragment>("Hi")->Text(), "Salut");
     EXPECT_EQ(r.database->GetObject<DialogueFragment>("Mum")->Text(), "Mum keeps the house.");
 
