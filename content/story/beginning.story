@@ -121,6 +121,10 @@ flow Beginning
         Nora: Four times off the dock, Sam. | id=Crew_NoraFour
         Maya: And swimming things! Just in case. You never know with that lake. | id=Crew_MayaSwim
         Sam: it's NOVEMBER, Maya | id=Crew_SamNovember
+        Maya: Grandma swam in November. Every year, on her birthday, one length of the dock and straight back to the stove. | id=Crew_MayaBirthday
+        Sam: i remember. she made us all stand on the dock with towels and sing. badly. she said it was the singing that kept her warm | id=Crew_SamSinging
+        Leo: she said we sang like herons | id=Crew_LeoHerons ai=4-1
+        Maya: Herons don't sing, Leo. That was the joke. | id=Crew_MayaHerons
         do AnalyticsPremiumChoicePresented("crew_cabin", "PremiumChap08Price")
         choice
             * Me: Count me in. | id=Crew_Plan_006

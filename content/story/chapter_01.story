@@ -89,6 +89,8 @@ flow Chapter_01
 
     # 10:41, Maya inside while the player fetches firewood from the shed with Nora.
     dialogue Ch1_Kitchen
+        Maya: I'm standing in the hall and I can't make my feet go further. It smells exactly the same. Woodsmoke and her soap and old books. | id=Ch1_Maya_Hall date=m36
+        Maya: Five years and it still smells like she just went out to the dock. | id=Ch1_Maya_SameSmell
         Maya: Ok. This is weird. Come in when you've got the wood. | id=Ch1_Maya_Weird date=m41
         Maya: The stove is warm. Not "sunny day" warm. Somebody-lit-it-this-morning warm. | id=Ch1_Maya_Stove
         Maya: And look. A clean mug on the draining board. Still wet. | id=Ch1_Maya_Mug picture=warm_mug

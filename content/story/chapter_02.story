@@ -103,6 +103,8 @@ flow Chapter_02
         Nora: No stamp. No postmark. She wrote it and never sent it. It's dated October, five years ago. The month before she died. | id=Ch2_Nora_NoStamp
         Sam: so someone found a postcard she never sent and pinned it over their bed. ok i'm officially scared. but like, the sad kind | id=Ch2_Sam_SadScared
         Maya: An old friend? A boyfriend?? Grandma had a whole life before us. | id=Ch2_Maya_WholeLife
+        Sam: whoever T is, they fold quilts like a soldier and they read about herons. i'm building a profile | id=Ch2_Sam_Profile
+        Nora: You're building a list. That's my job. But yes: tall, careful, tidy, and sad. Write that down. | id=Ch2_Nora_Profile
         Zodirid: Zodirid noticed: Leo has gone very quiet. Again. | id=Ch2_Zodirid_Quiet no_delay
         do GroupedConversationFinished(); AnalyticsStepReached("210_Postcard"); SaveGame()
 

@@ -197,10 +197,19 @@ flow Chapter_05
             * Me: Goodbye, Tomas. | id=Ch5_Me_Goodbye
                 Tomas: Goodbye. Look after them for me. | id=Ch5_Lake_LookAfter ai=2
         Tomas: Maya asked me about the ferries and about her grandmother, and I answered like a man reading a timetable. I do not know how to be an uncle yet. | id=Ch5_Lake_Timetable
+        Maya: He's sitting at the end of the dock with the lantern. He won't come in. He says the house is ours tonight. | id=Ch5_Lake_EndOfDock
+        choice
+            * Me: Go and sit with him. | id=Ch5_Me_SitWithHim
+                Maya: I did. We didn't say much. He told me the names of the stars Grandma taught him. They're the names she taught me. | id=Ch5_Lake_Stars
+            * Me: Let him be, tonight. | id=Ch5_Me_LetHimBe menu="Let him be."
+                Maya: I took him a blanket. He said thank you as if it were a great gift. Maybe it was. | id=Ch5_Lake_Blanket
+        Sam: i gave him the last marshmallow. he held it like he didn't know what it was for. then he ate it very seriously | id=Ch5_Lake_Marshmallow
         Tomas: I have left Ada's key on the dock, under the lantern, with the postcard. They belong to the house. — T. | id=Ch5_Lake_Left
         Maya: He's gone. The little boat's gone too. | id=Ch5_Lake_Gone date=d1h6m40 picture=lake_house_fog seen
         Maya: He left the key and the postcard under the lantern. The lantern was still lit. | id=Ch5_Lake_StillLit
         Maya: The buyers came at nine and measured the windows. Mum signs on Friday, like she said. I thought I'd feel worse. I have her letter. I have all of you. | id=Ch5_Lake_Sold date=h9m50
+        Maya: Mum called at eight. I told her everything. She didn't hang up. She cried, and then she asked what he looks like now. | id=Ch5_Lake_MumCalled
+        Maya: I said: like Grandma, when she was pretending not to worry. | id=Ch5_Lake_LikeGrandma
         Maya: And I have his number now. He answered my first message in four minutes. Grandma would laugh at us both. | id=Ch5_Lake_Number
         Maya: He's going north again, to the ferries. He says he'll write. Real letters, with stamps. | id=Ch5_Lake_Stamps
         choice
@@ -231,18 +240,23 @@ flow Chapter_05
         Tomas: I read it twice. The second time, Berg went out to see to the cows, which is what Berg does instead of saying anything. — T. | id=Ch5_Dark_Twice
         Tomas: You were right to be careful, and I was wrong to hide. A stranger in the dark is a stranger, whoever his mother was. | id=Ch5_Dark_Right
         Tomas: I will not come back. Not this winter. The house is my sister's, and the letter belongs to the summer kids. — T. | id=Ch5_Dark_NotBack
+        Tomas: Tell Maya the letter is hers. And tell her I kept her grandmother's lantern lit for eight months. That will have to be my letter to her, for now. — T. | id=Ch5_Dark_MyLetter
         choice
             * Me: Come back. Even for one day. | id=Ch5_Dark_Me_Come
                 Tomas: Perhaps. One summer. If the lantern is still lit. — T. | id=Ch5_Dark_Perhaps
             * Me: I'm sorry, Tomas. | id=Ch5_Dark_Me_SorryTomas
                 Tomas: Do not be. You looked after them. That is what she asked of me, once. — T. | id=Ch5_Dark_LookedAfter
         Friends: (the Lake Crew chat) | id=Ch5_Dark_Crew
+        Nora: The lantern is lit. We did it ourselves. Maya struck the match. | id=Ch5_Dark_Struck
+        Maya: My hands were shaking so much that Leo had to hold the box. Grandma would have laughed at me. Then she would have held the box too. | id=Ch5_Dark_Shaking
         Sam: look across the water. LOOK | id=Ch5_Dark_Look ai=0.5-1
         Nora: A torch on Berg's dock. On, off. On, off. On, off. | id=Ch5_Dark_Torch
         Sam: he's answering. he's ANSWERING the lantern | id=Ch5_Dark_Answering
         Leo: thats what she did when we were late. three flashes. goodnight | id=Ch5_Dark_Three
         Maya: Goodnight, Tomas. | id=Ch5_Dark_Goodnight
         Maya: The buyers came at nine. Mum signs on Friday. She asked me who lit the lantern last night, and I told her: we did. All of us. | id=Ch5_Dark_Buyers date=d1h9m50
+        Maya: And Berg rowed over at seven. He didn't come in. He left a box on the dock with a note: "For the summer kids. Keep it lit. — T." | id=Ch5_Dark_Berg date=m55
+        Maya: Lanterns. A whole box of little paper lanterns. He'd been making them since March, Berg says. For the day I came. | id=Ch5_Dark_Lanterns
         Maya: She was quiet for a long time. Then she asked me for his number. | id=Ch5_Dark_Number
         Maya: I don't know if she'll call. But she asked. Grandma waited eleven years for someone to ask. | id=Ch5_Dark_Asked
         choice
