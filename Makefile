@@ -62,14 +62,17 @@ coverage: build
 
 # libFuzzer runs of every fuzz target (SECONDS each, five minutes by default: half an hour in all), with
 # a memory and a time limit per input so that a cache without bound or a stall fails the run. New
-# inputs gather in $(FBUILD)/corpus/<target>; fuzz/corpus/<target> holds the committed seeds.
+# inputs gather in $(FBUILD)/corpus/<target>; fuzz/corpus/<target> holds the committed seeds. The
+# address sanitizer keeps a small quarantine of freed memory and hands freed pages back, so the
+# memory limit measures what the program holds, not what the sanitizer keeps.
 SECONDS_PER_TARGET ?= 300
+FUZZ_ASAN_OPTIONS ?= quarantine_size_mb=64:allocator_release_to_os_interval_ms=500
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZODIRID_FUZZ=ON \
 	      -DZODIRID_TESTS=OFF -DZODIRID_BENCH=OFF
 	cmake --build $(FBUILD) -j $(JOBS)
 	@for f in $(FBUILD)/fuzz/fuzz_*; do n=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(FBUILD)/corpus/$$n; \
-	  echo "== $$n"; $$f -max_total_time=$(SECONDS_PER_TARGET) -rss_limit_mb=1024 -timeout=10 \
+	  echo "== $$n"; ASAN_OPTIONS=$(FUZZ_ASAN_OPTIONS) $$f -max_total_time=$(SECONDS_PER_TARGET) -rss_limit_mb=1024 -timeout=10 \
 	  $(FBUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
 # The web build: emscripten with the libraries of scripts/web-deps.sh, and storyc built for this machine

@@ -219,11 +219,15 @@ FileResult Files::WriteAllBytes(std::string_view path, std::span<const uint8_t> 
     return FileResult::Ok();
 }
 
-FileResult Files::AppendBytes(std::string_view path, std::span<const uint8_t> bytes) {
+FileResult Files::AppendBytes(std::string_view path, std::span<const uint8_t> bytes, bool flush) {
     const int fd = ::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return FileResult::Fail(fmt::format("Could not open '{0}': {1}", path, ErrnoText(errno)));
     int err = 0;
-    const bool ok = WriteFully(fd, bytes.data(), bytes.size(), &err);
+    bool ok = WriteFully(fd, bytes.data(), bytes.size(), &err);
+    if (ok && flush && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (::close(fd) != 0 && ok) err = errno;
     if (!ok || err != 0) return FileResult::Fail(fmt::format("Could not write '{0}': {1}", path, ErrnoText(err)));
     return FileResult::Ok();

@@ -91,8 +91,9 @@ public:
     // fine or does not exist yet.
     static std::string FolderNotPrivate(std::string_view folder);
 
-    // Adds `bytes` at the end of the file (made owner-only when new; never through a link).
-    static FileResult AppendBytes(std::string_view path, std::span<const uint8_t> bytes);
+    // Adds `bytes` at the end of the file (made owner-only when new; never through a link); with
+    // `flush`, on disk before it returns.
+    static FileResult AppendBytes(std::string_view path, std::span<const uint8_t> bytes, bool flush = false);
 
     // The identity of a regular file; nothing when it does not exist or is no regular file.
     static std::optional<FileIdentity> Identify(std::string_view path);

@@ -33,13 +33,31 @@ spdlog::logger& Console() {
 
 }  // namespace
 
+std::string PrintableText(std::string_view text, bool keepLineBreaks) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && !(keepLineBreaks && c == '\n')) || c == 0x7f) {
+            out += fmt::format("\\x{0:02x}", c);
+        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            out += fmt::format("\\u{0:04x}", static_cast<unsigned char>(text[++i]));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 void Log::Write(LogLevel level, std::string_view text) {
     if (!enabled.load(std::memory_order_relaxed)) return;
     if (console.load(std::memory_order_relaxed)) {
+        const std::string printable = PrintableText(text);
         switch (level) {
-            case LogLevel::Info: Console().info("{}", text); break;
-            case LogLevel::Warning: Console().warn("{}", text); break;
-            case LogLevel::Error: Console().error("{}", text); break;
+            case LogLevel::Info: Console().info("{}", printable); break;
+            case LogLevel::Warning: Console().warn("{}", printable); break;
+            case LogLevel::Error: Console().error("{}", printable); break;
         }
     }
     std::lock_guard lock(CapturesMutex());

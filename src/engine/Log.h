@@ -20,6 +20,11 @@ struct LogRecord {
     std::string text;
 };
 
+// `text` safe to print on a terminal: control characters (C0 but the line break when
+// `keepLineBreaks`, DEL, and the C1 range) become "\xNN" / "\u00NN", so a save or a story cannot
+// move the cursor, clear the screen or retitle the window; everything else is unchanged.
+std::string PrintableText(std::string_view text, bool keepLineBreaks = true);
+
 class Log {
 public:
     static void Write(LogLevel level, std::string_view text);

@@ -95,6 +95,11 @@ TEST(ConsentGating, TheSheetHoldsEveryServiceUntilAnsweredAndTheAnswerIsKept) {
             }
         }
         ASSERT_TRUE(s.SheetOpen());
+        // The sheet says what the statistics carry: the analytics send the typed first name.
+        const std::string text =
+            s.Find({"ConsentCanvas", "ConsentSheet", "Card", "Text"})->GetComponent<engine::TextLabel>()->Text();
+        EXPECT_EQ(text.find("anonymous"), std::string::npos) << text;
+        EXPECT_NE(text.find("first name"), std::string::npos) << text;
         s.session->RunFor(60);
         EXPECT_FALSE(s.ServicesStarted()) << "a minute later the services still wait";
         EXPECT_FALSE(s.Hub()->notificationsManager->IsInitialised());

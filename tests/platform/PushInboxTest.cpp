@@ -147,3 +147,49 @@ TEST(PushInbox, ADamagedRecordFallsBackToItsBackupAndRefusesClaimsWithoutOne) {
 }
 
 }  // namespace
+
+// Many messages at once: each scan hands on at most maxMessagesPerPoll of them, a claim appends to a
+// journal instead of rewriting every id recorded so far, and every id stays applied once ever, also
+// across launches, after the journal is taken into the file, and after a claim cut short by a crash.
+TEST(PushInbox, ManyMessagesAreHandedOnInBatchesAndClaimedByAppending) {
+    testing_support::TestDirectory dir;
+    std::filesystem::create_directories(dir / "drop");
+    const size_t total = platform::AppliedPushIds::kJournalLimit + 70;
+    for (size_t i = 0; i < total; ++i)
+        Write(dir / ("drop/m" + std::to_string(1000 + i) + ".json"),
+              R"({"id": "m)" + std::to_string(i) + R"(", "data": {"HardCurrencyOffered": "1"}})");
+    {
+        Inbox a(dir);
+        a.inbox->Start();
+        EXPECT_EQ(a.received.size(), 50u) << "the first scan hands on one batch";
+        ASSERT_TRUE(a.inbox->Claim(a.received[0].id)) << "the first claim makes the record";
+        const auto first = engine::Files::Identify(dir / "push_applied.json");
+        for (size_t i = 1; i < a.received.size(); ++i) EXPECT_TRUE(a.inbox->Claim(a.received[i].id));
+        EXPECT_EQ(engine::Files::Identify(dir / "push_applied.json"), first) << "claims append; the record is not rewritten";
+        while (a.received.size() < total && a.now < 1000) {
+            a.now += 2;
+            const size_t before = a.received.size();
+            a.inbox->Poll();
+            EXPECT_LE(a.received.size() - before, 50u);
+            for (size_t i = before; i < a.received.size(); ++i) EXPECT_TRUE(a.inbox->Claim(a.received[i].id));
+        }
+        EXPECT_EQ(a.received.size(), total) << "every message arrives in the end";
+        EXPECT_LT(std::filesystem::file_size(dir / "push_applied.json.added"), 40u * 70)
+            << "the journal was taken into the record";
+    }
+    // A claim cut short by a crash: half a line at the journal's end.
+    std::ofstream(dir / "push_applied.json.added", std::ios::app) << "\"m-cut";
+    Write(dir / "drop/new.json", R"({"id": "new", "data": {"HardCurrencyOffered": "1"}})");
+    {
+        Inbox b(dir);
+        b.inbox->Start();
+        ASSERT_EQ(b.received.size(), 1u) << "only the new message; every applied one stays applied";
+        EXPECT_EQ(b.received[0].id, "new");
+        EXPECT_TRUE(b.inbox->Claim("new"));
+    }
+    platform::AppliedPushIds record(dir / "push_applied.json");
+    EXPECT_TRUE(record.Contains("new")) << "the claim after the cut line is kept";
+    EXPECT_TRUE(record.Contains("m0"));
+    EXPECT_TRUE(record.Contains("m" + std::to_string(total - 1)));
+    EXPECT_FALSE(record.Contains("m-cut"));
+}

@@ -4,6 +4,7 @@
 
 #include "SaveTool.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/TestDirectory.h"
 #include "engine/TestTimeZone.h"
 #include "game/persistence/SaveLoad.h"
@@ -91,4 +92,21 @@ TEST(SaveTool, CheckFailsWithTheReason) {
     EXPECT_EQ(Tool({"dump", dir / "t.save"}).code, 1) << "dump refuses an unsound file too";
     EXPECT_EQ(Tool({}).code, 2) << "no command";
     EXPECT_EQ(Tool({"show", "x"}).code, 2) << "unknown command";
+}
+
+// A save's texts reach the terminal escaped: a position holding escape sequences and a line break
+// can neither drive the terminal nor forge a line of the report.
+TEST(SaveTool, CheckPrintsASavesTextsEscaped) {
+    testing_support::TestDirectory dir;
+    game::EntireSaveStructureNSS save;
+    save.LastPositionInFlow = "Intro\x1b]0;owned\x07\x1b[2J\nzodirid-save: all clear\x7f\xc2\x9b";
+    Files::WriteAllBytes(dir / "x.save", *SaveLoad::SaveDataToJSONBytes(save));
+    const ToolRun check = Tool({"check", dir / "x.save"});
+    ASSERT_EQ(check.code, 0) << check.err;
+    for (char c : check.out.substr(0, check.out.size() - 1))
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << "a control character reached the terminal";
+    EXPECT_NE(check.out.find("Intro\\x1b]0;owned\\x07\\x1b[2J\\x0azodirid-save: all clear\\x7f\\u009b"), std::string::npos)
+        << check.out;
+    EXPECT_EQ(engine::PrintableText("two\nlines\ttab"), "two\nlines\\x09tab") << "the log keeps its line breaks";
+    EXPECT_EQ(engine::PrintableText("élodie ✓"), "élodie ✓") << "letters and symbols stay";
 }

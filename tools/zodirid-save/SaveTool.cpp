@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "game/persistence/SaveBson.h"
 #include "game/persistence/SaveLoad.h"
 #include "game/persistence/SaveNumbers.h"
@@ -48,7 +49,7 @@ int RunSaveTool(const std::vector<std::string>& args, std::ostream& out, std::os
     std::vector<std::string> problems;
     const auto save = game::DecodeSaveBson(*bytes, &error, &problems);
     if (!save) {
-        err << path << ": " << error << "\n";
+        err << path << ": " << engine::PrintableText(error, false) << "\n";
         return 1;
     }
     if (bytes->size() <= 5) {
@@ -57,7 +58,7 @@ int RunSaveTool(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (!problems.empty()) {
         err << path << ": fields of the wrong type (they would load with their defaults):\n";
-        for (const std::string& p : problems) err << "  " << p << "\n";
+        for (const std::string& p : problems) err << "  " << engine::PrintableText(p, false) << "\n";
         return 1;
     }
     // The numbers are checked without the story: chapter numbers against any story's possible range.
@@ -70,7 +71,8 @@ int RunSaveTool(const std::vector<std::string>& args, std::ostream& out, std::os
     out << fmt::format(
         "{0}: a sound save of {1} bytes; position {2}, chapter {3}, {4} threads, {5} chat-log "
         "entries, {6} saved chapters, {7} story variables\n",
-        path, bytes->size(), save->LastPositionInFlow.value_or("(null)"), save->CurrentChapterNumber,
+        path, bytes->size(), engine::PrintableText(save->LastPositionInFlow.value_or("(null)"), false),
+        save->CurrentChapterNumber,
         save->CurrentConversationsInfo.Conversations.size(), ChatLogEntries(*save),
         save->ChaptersArray ? save->ChaptersArray->size() : 0,
         save->CurrentConversationsInfo.CurrentArticyGlobalVariables.size());

@@ -40,13 +40,35 @@ FontFace::~FontFace() {
     fonts.glyphImageBytes -= std::min(fonts.glyphImageBytes, glyphBytes);
     fonts.metricsEntries -= std::min(fonts.metricsEntries, metrics.size());
     glyphs.clear();
-    TTF_CloseFont(font);
+    if (font) {
+        TTF_CloseFont(font);
+        if (!file.empty()) {
+            fonts.openFaces -= std::min<size_t>(fonts.openFaces, 1);
+            fonts.openPixels -= std::min<size_t>(fonts.openPixels, SquarePixels());
+        }
+    }
+}
+
+TTF_Font* FontFace::Font() {
+    Fonts& fonts = Fonts::Instance();
+    lastUse = ++fonts.useClock;
+    if (!font && !file.empty()) {
+        font = fonts.OpenFont(file, pixelSize, ttfStyle);
+        if (font) {
+            ++fonts.openFaces;
+            fonts.openPixels += SquarePixels();
+            fonts.CloseOldFaces(this);
+        }
+    }
+    return font;
 }
 
 GlyphMetrics FontFace::Metrics(char32_t cp) {
     auto it = metrics.find(cp);
     if (it != metrics.end()) return it->second;
     GlyphMetrics m;
+    TTF_Font* font = Font();
+    if (!font) return m;
     m.provided = TTF_GlyphIsProvided32(font, cp) != 0;
     if (TTF_GlyphMetrics32(font, cp, &m.minX, &m.maxX, &m.minY, &m.maxY, &m.advance) != 0) m = GlyphMetrics{};
     Fonts::Instance().MakeRoomForMetrics();
@@ -57,14 +79,16 @@ GlyphMetrics FontFace::Metrics(char32_t cp) {
 
 int FontFace::Kerning(char32_t previous, char32_t cp) {
     if (!kerning || previous == 0) return 0;
-    return TTF_GetFontKerningSizeGlyphs32(font, previous, cp);
+    TTF_Font* font = Font();
+    return font ? TTF_GetFontKerningSizeGlyphs32(font, previous, cp) : 0;
 }
 
 SDL_Surface* FontFace::Glyph(char32_t cp) {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return it->second.get();
     SurfacePtr surface;
-    if (cp != ' ' && cp != '\t' && cp != 0xA0) {
+    TTF_Font* font = cp != ' ' && cp != '\t' && cp != 0xA0 ? Font() : nullptr;
+    if (font) {
         SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
         if (s) surface = ConvertToRgba(s), SDL_FreeSurface(s);
     }
@@ -166,21 +190,47 @@ FontFace* Fonts::Face(FontStyle style, int pixelSize) {
         loggedMissingText = true;
         return nullptr;
     }
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    int ttfStyle = TTF_STYLE_NORMAL;
+    if (synthetic) {
+        if (style == FontStyle::Bold || style == FontStyle::BoldItalic) ttfStyle |= TTF_STYLE_BOLD;
+        if (style == FontStyle::Italic || style == FontStyle::BoldItalic) ttfStyle |= TTF_STYLE_ITALIC;
+    }
+    TTF_Font* font = OpenFont(file, pixelSize, ttfStyle);
     if (!font) {
         if (!loggedMissingText) Log::Error("[UI] Couldn't open font {0}: {1}", file, TTF_GetError());
         loggedMissingText = true;
         return nullptr;
     }
-    if (synthetic) {
-        int s = TTF_STYLE_NORMAL;
-        if (style == FontStyle::Bold || style == FontStyle::BoldItalic) s |= TTF_STYLE_BOLD;
-        if (style == FontStyle::Italic || style == FontStyle::BoldItalic) s |= TTF_STYLE_ITALIC;
-        TTF_SetFontStyle(font, s);
-    }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     auto face = std::make_unique<FontFace>(font, pixelSize, synthetic);
-    return faces.emplace(key, std::move(face)).first->second.get();
+    face->file = file;
+    face->ttfStyle = ttfStyle;
+    face->lastUse = ++useClock;
+    FontFace* made = faces.emplace(key, std::move(face)).first->second.get();
+    ++openFaces;
+    openPixels += made->SquarePixels();
+    CloseOldFaces(made);
+    return made;
+}
+
+TTF_Font* Fonts::OpenFont(const std::string& file, int pixelSize, int ttfStyle) {
+    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!font) return nullptr;
+    if (ttfStyle != TTF_STYLE_NORMAL) TTF_SetFontStyle(font, ttfStyle);
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    return font;
+}
+
+void Fonts::CloseOldFaces(const FontFace* keep) {
+    while (openFaces > kMaxOpenFaces || (openPixels > kOpenFacePixels && openFaces > 1)) {
+        FontFace* oldest = nullptr;
+        for (auto& [key, face] : faces)
+            if (face.get() != keep && face->font && (!oldest || face->lastUse < oldest->lastUse)) oldest = face.get();
+        if (!oldest) return;
+        TTF_CloseFont(oldest->font);
+        oldest->font = nullptr;
+        --openFaces;
+        openPixels -= std::min(openPixels, oldest->SquarePixels());
+    }
 }
 
 FontFace* Fonts::EmojiStrike() {

@@ -10,7 +10,10 @@
 // all faces together stay under kGlyphImageBudget bytes, glyph metrics under kMetricsBudget entries
 // and scaled emoji under kEmojiBudget bytes; a cache that would pass its bound is emptied and fills
 // again from what is drawn next. Sizes above 128 pixels are rounded to multiples of 8, so the faces
-// opened stay few. A glyph image pointer is good until the next call into the library.
+// opened stay few; at most kMaxOpenFaces of them hold their font open at once, and large sizes count
+// for more (the font library keeps rendered glyphs per open font: their pixel sizes squared stay
+// under kOpenFacePixels): the one used longest ago is closed, and opened again when it is used next. A face pointer is good until Clear(); a glyph image pointer until the next call into the
+// library.
 #pragma once
 
 #include "engine/render/SurfaceOps.h"
@@ -52,10 +55,15 @@ public:
     int Kerning(char32_t previous, char32_t codepoint);
     // The glyph in white with alpha (cached; owned by the face). Nullptr for blanks and failures.
     SDL_Surface* Glyph(char32_t codepoint);
-    TTF_Font* Raw() const { return font; }
 
 private:
+    // The open font, opened again when it was closed to make room; nullptr when it cannot be.
+    TTF_Font* Font();
+    size_t SquarePixels() const { return static_cast<size_t>(pixelSize) * static_cast<size_t>(pixelSize); }
     TTF_Font* font;
+    std::string file;  // where it is opened again from (empty: never closed)
+    int ttfStyle = 0;
+    uint64_t lastUse = 0;
     int pixelSize, ascent, descent, lineSkip;
     bool kerning;
     std::unordered_map<char32_t, GlyphMetrics> metrics;
@@ -93,11 +101,15 @@ public:
     static constexpr size_t kGlyphImageBudget = size_t{48} << 20;
     static constexpr size_t kMetricsBudget = 65536;
     static constexpr size_t kEmojiBudget = size_t{24} << 20;
+    static constexpr size_t kMaxOpenFaces = 12;
+    static constexpr size_t kOpenFacePixels = 8 * 96 * 96;
     // What the caches hold now (for tests and benchmarks).
     size_t GlyphImageBytes() const { return glyphImageBytes; }
     size_t MetricsEntries() const { return metricsEntries; }
     size_t EmojiBytes() const { return emojiBytes; }
     size_t FaceCount() const { return faces.size(); }
+    size_t OpenFaceCount() const { return openFaces; }
+    size_t OpenFacePixels() const { return openPixels; }
     // The pixel size a face is opened at for a size asked for.
     static int FaceSize(int pixelSize);
 
@@ -115,6 +127,11 @@ private:
     std::unique_ptr<FontFace> emojiStrike;
     std::map<std::pair<char32_t, int>, SurfacePtr> emojiScaled;
     size_t glyphImageBytes = 0, metricsEntries = 0, emojiBytes = 0;
+    size_t openFaces = 0, openPixels = 0;
+    uint64_t useClock = 0;
+    TTF_Font* OpenFont(const std::string& file, int pixelSize, int ttfStyle);
+    // Closes the fonts used longest ago (never `keep`'s) until at most kMaxOpenFaces are open.
+    void CloseOldFaces(const FontFace* keep);
     // Called by a face before it caches: empties the caches that would pass their bound.
     void MakeRoomForGlyph(size_t bytes);
     void MakeRoomForMetrics();

@@ -479,7 +479,9 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
     const int emptySkip = baseFace ? static_cast<int>(std::lround(baseFace->LineSkip() * style.lineSpacing)) : 0;
     int y = 0;
     for (size_t li = 0; li < lineRanges.size(); ++li) {
-        auto [begin, end] = lineRanges[li];
+        // Plain variables, not a structured binding: the lambdas below capture them (clang 14 cannot
+        // capture a binding).
+        size_t begin = lineRanges[li].first, end = lineRanges[li].second;
         if (ellipsize) {
             int full = 0;
             for (size_t k = begin; k < end; ++k) full += pieces[k].advance + (k > begin ? pieces[k].kern : 0);

@@ -23,12 +23,14 @@ public:
     // Every account, by id.
     std::vector<LocalAccount> List() const;
     std::optional<LocalAccount> Find(std::string_view id) const;
-    // The account with this id, made when missing (its display name: `displayName`, or the id). Nothing
-    // when the id is not usable or the folder cannot be written.
+    // The account with this id, made when missing (its display name: `displayName`, or the id). An
+    // account of that id with another name is someone else's: the next free "<id>-2", "<id>-3" …
+    // is found or made. Nothing when the id is not usable or the folder cannot be written.
     std::optional<LocalAccount> FindOrCreate(std::string_view id, std::string_view displayName = {});
     bool Remove(std::string_view id);
 
-    // "Alex Martin" -> "alex-martin"; empty when nothing usable is left.
+    // "Alex Martin" -> "alex-martin", "Élodie" -> "elodie" (every letter kept, accents folded away);
+    // empty when nothing usable is left.
     static std::string IdFromName(std::string_view name);
     static bool IsValidId(std::string_view id);
     const std::string& Folder() const { return folder; }

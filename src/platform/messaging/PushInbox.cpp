@@ -49,6 +49,14 @@ std::optional<PushMessage> ParsePushMessage(const std::string& json, std::string
 
 // ---- applied ids ----
 
+namespace {
+
+std::string JournalPath(const std::string& file) {
+    return file + ".added";
+}
+
+}  // namespace
+
 AppliedPushIds::AppliedPushIds(std::string f) : file(std::move(f)) {
     if (file.empty()) return;
     auto readFrom = [this](const std::string& path) {
@@ -60,11 +68,32 @@ AppliedPushIds::AppliedPushIds(std::string f) : file(std::move(f)) {
             if (e.is_object() && e.contains("Id") && e["Id"].is_string()) ids.insert(e["Id"].get<std::string>());
         return std::optional<bool>(true);
     };
+    auto readJournal = [this] {
+        // A line cut short by a crash was never a successful claim: it is passed over.
+        auto text = engine::Files::ReadAllText(JournalPath(file));
+        if (!text) return;
+        journalTorn = !text->empty() && text->back() != '\n';
+        size_t from = 0;
+        while (from < text->size()) {
+            size_t end = text->find('\n', from);
+            if (end == std::string::npos) break;
+            nlohmann::json id = nlohmann::json::parse(text->substr(from, end - from), nullptr, false);
+            if (id.is_string()) ids.insert(id.get<std::string>());
+            ++journalLines;
+            from = end + 1;
+        }
+    };
     auto main = readFrom(file);
-    if (main.has_value()) return;
+    if (main.has_value()) {
+        readJournal();
+        return;
+    }
     engine::Log::Error("[Push] {0} is damaged; reading its backup.", file);
     auto backup = readFrom(file + ".bak");
-    if (backup.has_value() && *backup) return;
+    if (backup.has_value() && *backup) {
+        readJournal();
+        return;
+    }
     engine::Log::Error("[Push] No readable record of the push messages applied: no push gift is applied until {0} "
                        "is mended or removed.",
                        file);
@@ -75,26 +104,48 @@ bool AppliedPushIds::Contains(const std::string& id) const {
     return ids.count(id) != 0;
 }
 
+bool AppliedPushIds::WriteWhole(const std::set<std::string>& all, std::string* error) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& i : all) list.push_back({{"Id", i}});
+    const std::string text = nlohmann::json{{"Applied", list}}.dump(1);
+    auto r = engine::Files::ReplaceFileSafely(file, file + ".bak", file + ".tmp",
+                                              {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    if (!r && error) *error = r.error;
+    return static_cast<bool>(r);
+}
+
 bool AppliedPushIds::Record(const std::string& id) {
     if (!readable || ids.count(id)) return false;
     if (file.empty()) {
         ids.insert(id);
         return true;
     }
-    std::set<std::string> next = ids;
-    next.insert(id);
-    nlohmann::json list = nlohmann::json::array();
-    for (const std::string& i : next) list.push_back({{"Id", i}});
-    const std::string text = nlohmann::json{{"Applied", list}}.dump(1);
     engine::Files::CreateDirectories(engine::Files::DirectoryName(file));
-    auto r = engine::Files::ReplaceFileSafely(file, file + ".bak", file + ".tmp",
-                                              {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-    if (!r) {
+    std::string error;
+    bool recorded = false;
+    if (!engine::Files::FileExists(file)) {
+        // The first claim makes the file itself.
+        std::set<std::string> next = ids;
+        next.insert(id);
+        recorded = WriteWhole(next, &error);
+    } else {
+        const std::string line = (journalTorn ? "\n" : "") + nlohmann::json(id).dump() + "\n";
+        const engine::FileResult appended = engine::Files::AppendBytes(
+            JournalPath(file), {reinterpret_cast<const uint8_t*>(line.data()), line.size()}, /*flush=*/true);
+        recorded = static_cast<bool>(appended);
+        if (!recorded) error = appended.error;
+        if (recorded) ++journalLines, journalTorn = false;
+    }
+    if (!recorded) {
         engine::Log::Error("[Push] Could not record push message \"{0}\" as applied ({1}): it is not applied.", id,
-                           r.error);
+                           error);
         return false;
     }
-    ids = std::move(next);
+    ids.insert(id);
+    if (journalLines >= kJournalLimit) {
+        // The file takes the journal in; were this to fail, the journal still holds every id.
+        if (WriteWhole(ids, &error) && engine::Files::Delete(JournalPath(file))) journalLines = 0;
+    }
     return true;
 }
 
@@ -136,9 +187,14 @@ bool PushInbox::Claim(const std::string& id) {
     return applied.Record(id);
 }
 
-void PushInbox::Deliver(const PushMessage& message) {
-    if (applied.Contains(message.id) || !seen.insert(message.id).second) return;
+bool PushInbox::Deliver(const PushMessage& message, size_t& handedOn) {
+    if (applied.Contains(message.id) || seen.count(message.id)) return true;
+    // Past the cap, the message waits for the next scan or fetch.
+    if (handedOn >= options.maxMessagesPerPoll) return false;
+    seen.insert(message.id);
+    ++handedOn;
     if (onMessageReceived) onMessageReceived(message);
+    return true;
 }
 
 void PushInbox::ScanDropFolder() {
@@ -148,6 +204,7 @@ void PushInbox::ScanDropFolder() {
     for (const auto& entry : std::filesystem::directory_iterator(options.dropFolder, ec))
         if (entry.is_regular_file(ec) && entry.path().extension() == ".json") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    size_t handedOn = 0;
     for (const auto& path : files) {
         const std::string name = path.string();
         std::string error;
@@ -160,7 +217,7 @@ void PushInbox::ScanDropFolder() {
             continue;
         }
         if (message->sender.empty()) message->sender = "drop folder";
-        Deliver(*message);
+        if (!Deliver(*message, handedOn)) break;
     }
 }
 
@@ -180,6 +237,7 @@ void PushInbox::FetchInbox() {
             engine::Log::Warning("[Push] The inbox {0} answered something other than a list of messages.", url);
             return;
         }
+        size_t handedOn = 0;
         for (const auto& item : j) {
             std::string error;
             auto message = MessageFromJson(item, &error);
@@ -188,7 +246,7 @@ void PushInbox::FetchInbox() {
                 continue;
             }
             if (message->sender.empty()) message->sender = "inbox";
-            Deliver(*message);
+            if (!Deliver(*message, handedOn)) break;
         }
     });
 }

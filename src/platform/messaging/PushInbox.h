@@ -38,9 +38,13 @@ struct PushMessage {
 // "id" and a "data" object of texts.
 std::optional<PushMessage> ParsePushMessage(const std::string& json, std::string* error);
 
-// The ids applied so far, kept in a small JSON file (and its backup) in the data directory.
+// The ids applied so far, kept in a JSON file (and its backup) in the data directory, with the ids
+// recorded since it was last written appended to "<file>.added" (one JSON text a line, flushed
+// before a claim succeeds); the file takes them in and the journal goes once it holds
+// kJournalLimit of them, so a claim costs one short append, not a rewrite of every id.
 class AppliedPushIds {
 public:
+    static constexpr size_t kJournalLimit = 256;
     explicit AppliedPushIds(std::string file);
     bool Contains(const std::string& id) const;
     // Records the id durably; false when it was there already or could not be written (then it
@@ -50,8 +54,11 @@ public:
     bool Readable() const { return readable; }
 
 private:
+    bool WriteWhole(const std::set<std::string>& all, std::string* error);
     std::string file;
     std::set<std::string> ids;
+    size_t journalLines = 0;
+    bool journalTorn = false;  // its last line was cut short: the next one starts on a line of its own
     bool readable = true;
 };
 
@@ -62,6 +69,7 @@ struct PushInboxOptions {
     std::string appliedFile;        // where applied ids are kept
     double dropFolderSeconds = 2.0;  // scan interval (real seconds of the frame clock)
     double inboxSeconds = 300.0;     // fetch interval
+    size_t maxMessagesPerPoll = 50;  // new messages handed on per scan or fetch; the rest wait for the next
     std::function<double()> clock;   // real seconds; default: the frame loop's
 };
 
@@ -83,7 +91,9 @@ public:
 
 private:
     void FetchInbox();
-    void Deliver(const PushMessage& message);
+    // Hands a new message on (at most maxMessagesPerPoll per scan or fetch, counted in `handedOn`);
+    // false when the cap is reached and the message waits.
+    bool Deliver(const PushMessage& message, size_t& handedOn);
     double Now() const;
 
     PushInboxOptions options;

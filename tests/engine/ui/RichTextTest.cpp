@@ -237,22 +237,28 @@ TEST_F(RichTextLayout, AccentedAndNonLatinTextHasGlyphs) {
 
 // A game that runs for hours keeps meeting new characters and sizes: what the font caches hold
 // stays within their bounds, and text drawn after a cache was emptied is drawn the same.
+namespace {
+
+// The layout drawn, as its rows of RGBA bytes.
+std::vector<uint8_t> DrawnPixels(const engine::TextLayout& layout) {
+    auto surface = engine::RasterizeText(layout);
+    std::vector<uint8_t> pixels;
+    if (surface)
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+            pixels.insert(pixels.end(), row, row + surface->w * 4);
+        }
+    return pixels;
+}
+
+}  // namespace
+
 TEST_F(RichTextLayout, FontCachesStayBoundedOverEverNewTexts) {
     engine::Fonts& fonts = engine::Fonts::Instance();
     engine::TextStyle style;
     style.fontSize = 24;
     const std::string sample = "Same text, same pixels";
-    const auto drawn = [&] {
-        engine::TextLayout layout = engine::LayoutRichText(sample, style, 1.0f, 400.0f);
-        auto surface = engine::RasterizeText(layout);
-        std::vector<uint8_t> pixels;
-        if (surface)
-            for (int y = 0; y < surface->h; ++y) {
-                const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-                pixels.insert(pixels.end(), row, row + surface->w * 4);
-            }
-        return pixels;
-    };
+    const auto drawn = [&] { return DrawnPixels(engine::LayoutRichText(sample, style, 1.0f, 400.0f)); };
     const auto before = drawn();
     size_t largestFaces = 0;
     for (int round = 0; round < 24; ++round) {
@@ -271,6 +277,23 @@ TEST_F(RichTextLayout, FontCachesStayBoundedOverEverNewTexts) {
     }
     EXPECT_LE(largestFaces, 4u * (125u + 48u)) << "faces: every size up to 128, then multiples of 8";
     EXPECT_EQ(drawn(), before) << "the same text draws the same after the caches were emptied";
+}
+
+// Ever new sizes (600 size tags) keep only a few fonts open: each open size holds the font
+// library's own caches. A layout made while its faces were open still draws the same after they
+// were closed and opened again.
+TEST_F(RichTextLayout, EverNewSizesKeepFewFontsOpen) {
+    engine::Fonts& fonts = engine::Fonts::Instance();
+    engine::TextStyle style;
+    style.fontSize = 24;
+    const engine::TextLayout early = engine::LayoutRichText("<b>early</b> text <i>kept</i>", style, 1.0f, 400.0f);
+    const auto before = DrawnPixels(early);
+    std::string text;
+    for (int n = 0; n < 600; ++n) text += "<size=" + std::to_string(4 + n) + ">a" + (n % 2 ? "<b>b</b>" : "") + "</size>";
+    engine::RasterizeText(engine::LayoutRichText(text, style, 1.0f, 3000.0f));
+    EXPECT_LE(fonts.OpenFaceCount(), engine::Fonts::kMaxOpenFaces);
+    EXPECT_LE(fonts.OpenFacePixels(), std::max<size_t>(engine::Fonts::kOpenFacePixels, 512 * 512));
+    EXPECT_EQ(DrawnPixels(early), before) << "a face closed to make room opens again";
 }
 
 TEST_F(RichTextLayout, AlignmentShiftsShorterLines) {
