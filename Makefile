@@ -13,7 +13,7 @@ WBUILD ?= build-web
 PORT   ?= 18400
 ARGS   ?=
 
-.PHONY: all deps build play test soak bench fuzz coverage clean format web serve-web test-web
+.PHONY: all deps build play test soak bench fuzz coverage clean format web serve-web test-web bench-web
 
 all: build
 
@@ -92,6 +92,13 @@ serve-web:
 test-web: web
 	cd tests/web && npm install --no-audit --no-fund --loglevel=error
 	node tests/web/browser-test.mjs $(WBUILD)/page
+
+# The web build's figures in Chromium as a phone: download size, first frame and first message, frame
+# times while someone types and while a thread is dragged, memory after an autoplay of SECONDS.
+AUTOPLAY_SECONDS ?= 90
+bench-web: web
+	cd tests/web && npm install --no-audit --no-fund --loglevel=error
+	node bench/web/page-figures.mjs $(WBUILD)/page $(AUTOPLAY_SECONDS)
 
 format:
 	find src tests tools bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i

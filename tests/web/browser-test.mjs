@@ -1,9 +1,9 @@
 // The web build played in Debian's Chromium in a phone's emulation (390x844, 3 device pixels per
 // CSS pixel, touch): the beginning of the tests' frozen starter story by taps and holds to the first
 // photo, a reload that must resume with nothing lost or repeated, an accented name typed through the
-// page's real text input, French chosen in the settings, a photo of the gallery pinched, and not one
-// error on the console. Prints the figures it measures (first frame, first message, frame times) and
-// leaves its screenshots in build-web/screenshots/.
+// page's real text input, French chosen in the settings, a photo of the gallery pinched, a start with
+// no network once the service worker has the build, and not one error on the console. Leaves its
+// screenshots in build-web/screenshots/ (the figures of size and speed: bench/web/page-figures.mjs).
 //
 //     node tests/web/browser-test.mjs [PAGE_DIR]      (make test-web)
 import fs from 'node:fs';
@@ -138,6 +138,18 @@ try {
     await shot(page, 'web-french');
   });
 
+  await check('once installed, the game starts with no network (the service worker keeps the build)', async () => {
+    await until(() => page.evaluate(async () => !!(await navigator.serviceWorker.getRegistration())?.active),
+      'the service worker to be active', 60000);
+    await page.setOfflineMode(true);
+    log.length = 0;
+    await page.reload({ waitUntil: 'load' });
+    await until(() => logged(/\[UI\] First frame shown/), 'the first frame offline', 60000);
+    await sleep(3000);
+    expect(!logged(/No current save found/), 'offline, the game did not find its save');
+    await page.setOfflineMode(false);
+  });
+
   await check('the console has no error', async () => {
     expect(errors.length === 0, `console errors: ${errors.slice(0, 5).join(' | ')}`);
   });
@@ -148,7 +160,7 @@ try {
   server.stop();
 }
 for (const r of results) console.log(r);
-console.log('figures:', JSON.stringify(figures));
+console.log('times:', JSON.stringify(figures));
 const passed = results.filter((r) => r.startsWith('ok')).length;
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed || passed === 0 ? 1 : 0);

@@ -53,11 +53,6 @@ bool DesktopNotifications::Initialize() {
     return true;
 }
 
-std::string DesktopNotifications::Icon(const std::string& name) const {
-    auto it = options.icons.find(name);
-    return it == options.icons.end() ? std::string() : it->second;
-}
-
 void DesktopNotifications::ReportLost(const std::string& why) {
     if (lostReported) return;
     lostReported = true;
