@@ -179,6 +179,10 @@ GameSession::~GameSession() {
     if (loop && pollHandler) loop->RemovePhaseHandler(pollHandler);
     if (loop && lifeCycleHandler) loop->RemovePhaseHandler(lifeCycleHandler);
     if (loop && offerHandler) loop->RemovePhaseHandler(offerHandler);
+    if (cloudPostTarget) {
+        std::lock_guard lock(cloudPostTarget->mutex);
+        cloudPostTarget->loop = nullptr;
+    }
     if (ownLoop) {
         ownLoop.reset();
     } else if (loop) {
@@ -321,8 +325,12 @@ void GameSession::SetUpCloud() {
             return;
         }
     }
-    engine::FrameLoop* frameLoop = loop;
-    platform::CloudPoster post = [frameLoop](std::function<void()> action) { frameLoop->Queue().Post(std::move(action)); };
+    if (!cloudPostTarget) cloudPostTarget = std::make_shared<CloudPostTarget>();
+    cloudPostTarget->loop = loop;
+    platform::CloudPoster post = [target = cloudPostTarget](std::function<void()> action) {
+        std::lock_guard lock(target->mutex);
+        if (target->loop) target->loop->Queue().Post(std::move(action));
+    };
     auto services = std::make_shared<game::CloudServices>();
     services->dataDirectory = engine::Files::PersistentDataPath();
     const std::string accountsFolder = engine::Files::Combine(settings.cloudDir, "accounts");

@@ -27,6 +27,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -216,6 +217,14 @@ private:
     engine::FrameLoop::PhaseHandlerId offerHandler = 0;
     CoverageLog coverage;
     std::shared_ptr<SimulatedInternetClock> internetClock;
+    // The frame loop the cloud's workers post their completions to, emptied when the session ends: a
+    // storage may outlive the session (the sign-in's cache, a request still on its way), and a
+    // completion that comes after the loop is gone is dropped instead of reaching freed memory.
+    struct CloudPostTarget {
+        std::mutex mutex;
+        engine::FrameLoop* loop = nullptr;
+    };
+    std::shared_ptr<CloudPostTarget> cloudPostTarget;
     std::string error;
     double startTime = 0.0;
     engine::FrameLoop::PhaseHandlerId pollHandler = 0;
