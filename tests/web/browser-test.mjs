@@ -8,6 +8,7 @@
 //     node tests/web/browser-test.mjs [PAGE_DIR]      (make test-web)
 import fs from 'node:fs';
 import path from 'node:path';
+import * as reader from './screen-reader.mjs';
 import { ROOT, startServer, launch, phonePage, tap, hold, pinch, sleep, until, readSave, chatLog, pixels, findBand } from './phone.mjs';
 
 const pageDir = path.resolve(process.argv[2] || path.join(ROOT, 'build-web', 'page'));
@@ -29,7 +30,7 @@ async function check(name, body) {
 function expect(cond, what) { if (!cond) throw new Error(what); }
 
 // Where the phone's screen has its controls (CSS pixels), and the colours that find the rest.
-const ACCEPT = [276, 747], FIRST_ANSWER_PAGE = [195, 381], NAME_FIELD = [195, 360], FIRST_REPLY = [195, 771];
+const ACCEPT = [276, 747], FIRST_ANSWER_PAGE = [195, 381], NAME_FIELD = [195, 360];
 const BACK = [24, 39], MENU = [30, 40], MENU_GALLERY = [80, 285], MENU_SETTINGS = [80, 340];
 const FRENCH = [335, 176], GALLERY_FIRST = [71, 170];
 const HOLD_BUTTON = [109, 79, 224], REPLY_BUTTON = [79, 109, 245];
@@ -54,7 +55,7 @@ try {
     await shot(page, 'web-consent');
   });
 
-  await check('the beginning plays by taps and holds to the first photo, with an accented name', async () => {
+  await check('the beginning plays by taps and holds to the first reply, with an accented name', async () => {
     await tap(cdp, ...ACCEPT);
     await sleep(2500);
     await hold(cdp, ...FIRST_ANSWER_PAGE, 900);
@@ -73,10 +74,27 @@ try {
     const reply = await until(async () => findBand(await pixels(page), REPLY_BUTTON, { from: 0.85 }), 'the reply button', 30000);
     await tap(cdp, reply.x, reply.y);
     await sleep(1500);
-    await hold(cdp, ...FIRST_REPLY, 900);
-    await until(async () => (await entries(page)).some((e) => e.includes('Maya_Photo')), 'the first photo', 60000);
     const save = await readSave(page);
     expect(save.PlayerName === 'Zoé', `the name saved is "${save.PlayerName}", not "Zoé"`);
+  });
+
+  await check('the first reply is answered through the accessibility tree, as the phone\'s screen reader does', async () => {
+    const answer = "Always. What's going on?";
+    const offered = await until(async () => { const b = await reader.buttons(page); return b.includes(answer) && b; },
+      `a button "${answer}" in the accessibility tree`, 15000);
+    expect(offered.includes('Barely.'), `the other reply is not a button: ${offered.join(' | ')}`);
+    const lines = await reader.threadLines(page);
+    expect(lines.some((l) => l.includes(`1, ${answer} 2, Barely.`)), `the thread did not read the replies: ${lines.slice(-4).join(' | ')}`);
+    const canvasHidden = await page.$eval('#canvas', (c) => c.getAttribute('aria-hidden'));
+    expect(canvasHidden === 'true', 'the canvas is not hidden from the screen reader');
+    await reader.press(page, answer);
+    // The message sent reads with its writer (the focus on the button says the words alone).
+    const sent = await until(async () => (await reader.threadLines(page)).find((l) => /^[^:,]+: Always\. What's going on\?/.test(l)),
+      'the answer sent in the thread', 20000);
+    await until(async () => (await entries(page)).some((e) => e.includes('Maya_Photo')), 'the first photo', 60000);
+    const read = await reader.threadLines(page);
+    expect(read.some((l) => l.includes('Someone posted this an hour ago.')), `the thread did not move on: ${read.slice(-3).join(' | ')}`);
+    figures.answerRead = sent;
     await sleep(2500);
     await shot(page, 'web-chat');
   });

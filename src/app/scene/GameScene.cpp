@@ -28,7 +28,9 @@
 #include "game/services/NotificationsManager.h"
 #include "game/services/PrivacyManager.h"
 #include "game/story/ReadingComfort.h"
+#include "game/ui/ScreenMirror.h"
 #include "game/ui/SelfVoicing.h"
+#include "platform/speech/PageMirror.h"
 #include "game/ui/HighContrast.h"
 #include "platform/speech/SpeechOutput.h"
 #include "platform/desktop/DesktopMotion.h"
@@ -182,6 +184,8 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     s.selfVoicing = AddManager<game::SelfVoicing>(managers, "SelfVoicing");
     s.root->AddComponent<game::HighContrastPainter>();
     if (options.speech) s.selfVoicing->openOutput = &platform::OpenSpeechDispatcher;
+    if (auto page = platform::OpenPageMirror())
+        AddManager<game::ScreenMirror>(managers, "ScreenMirror")->Attach(std::move(page), *s.selfVoicing);
     s.scriptMethods = AddManager<game::ArticyMethodsManager>(managers, "ArticyMethodsManager");
 
     // Chapters.

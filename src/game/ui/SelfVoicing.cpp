@@ -234,6 +234,7 @@ void SelfVoicing::Say(std::string_view text, bool interrupt) {
     std::string utterance = Speakable(text);
     if (utterance.empty()) return;
     if (speechLog) speechLog(utterance);
+    if (mirror) mirror(utterance);
     if (!Speaking()) return;
     const float seconds = static_cast<float>(utterance.size()) / charactersPerSecond *
                           (rate >= 0 ? 1.0f / (1.0f + rate / 50.0f) : 1.0f - rate / 100.0f);

@@ -55,6 +55,8 @@ public:
 
     // Every utterance, as it is made (the speech log). Empty: none.
     std::function<void(const std::string& utterance)> speechLog;
+    // Every utterance too, for the page around the game (ScreenMirror). Empty: none.
+    std::function<void(const std::string& utterance)> mirror;
     // Opens the desktop's speech service the first time reading aloud is on (empty: never; headless
     // runs and tests). A null answer is not asked again.
     std::function<std::unique_ptr<platform::ISpeechOutput>()> openOutput;
