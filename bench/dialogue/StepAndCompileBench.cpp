@@ -219,6 +219,7 @@ public:
     void AnalyticsStoryReached(const std::string&) override { ++calls; }
     void OpenStorePage(const std::string&) override { ++calls; }
     void SetProfilePicture(const std::string&, const std::string&) override { ++calls; }
+    void ReachEnding(const std::string&) override { ++calls; }
 };
 
 void BM_ScriptCondition(benchmark::State& state) {

@@ -181,7 +181,7 @@ flow Chapter_05
         Zodirid: The end: "Keep the Lights On". The lake house stays lit, and so do you all. | id=Ch5_Lights_End no_delay
         do GroupedConversationFinished()
         do UnlockAchievement("ending_lights"); AnalyticsStoryReached("ending_lights"); AnalyticsStepReached("590_EndingLights"); SaveGame()
-        # do ReachEnding("lights")
+        do ReachEnding("lights")
         end
 
     dialogue Ch5_Lake
@@ -226,7 +226,7 @@ flow Chapter_05
         Zodirid: The end: "Let the Lake Keep It". The house is gone; the summer kids are not. | id=Ch5_Lake_End no_delay
         do GroupedConversationFinished()
         do UnlockAchievement("ending_lake"); AnalyticsStoryReached("ending_lake"); AnalyticsStepReached("590_EndingLake"); SaveGame()
-        # do ReachEnding("lake")
+        do ReachEnding("lake")
         end
 
     dialogue Ch5_Dark
@@ -268,5 +268,5 @@ flow Chapter_05
         Zodirid: The end: "A Light Across the Water". The house is sold; a man across the lake knows he was remembered. | id=Ch5_Dark_End no_delay
         do GroupedConversationFinished()
         do UnlockAchievement("ending_dark"); AnalyticsStoryReached("ending_dark"); AnalyticsStepReached("590_EndingDark"); SaveGame()
-        # do ReachEnding("dark")
+        do ReachEnding("dark")
         end

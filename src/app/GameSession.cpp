@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/chapters/InterludeTemplate.h"
+#include "game/chapters/EndingsManager.h"
 #include "game/chapters/UTime.h"
 #include "game/persistence/FirebaseManager.h"
 #include "game/persistence/SaveInCloudManager.h"
@@ -118,6 +119,7 @@ void GameSession::PollMainSceneLoad() {
                 for (const ScreenOffer& offer : offers.NewlyOffered(*scene->hub, scene->backToList))
                     transcript.WriteOffer(offer, scene->conversations->StoryTimeStamp());
             });
+            if (scene->hub && scene->hub->endingsManager) transcript.AttachEndings(*scene->hub->endingsManager);
         }
         if (engine::KeyboardNavigation* keys = engine::KeyboardNavigation::Current()) game::UseKeyboardControls(*keys);
         if (speechLog.is_open() && scene->selfVoicing)

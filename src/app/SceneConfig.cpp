@@ -264,6 +264,29 @@ SceneConfigResult ParseSceneConfig(std::string_view text, std::string_view sourc
             c.chapters.push_back(std::move(ch));
         }
     }
+    if (const json* endings = r.Member(root, "", "Endings", false)) {
+        if (!endings->is_array()) r.Fail("Endings", "must be a list");
+        for (size_t i = 0; endings->is_array() && i < endings->size() && !r.Failed(); ++i) {
+            std::string path = fmt::format("Endings[{}]", i);
+            const json& item = (*endings)[i];
+            if (!item.is_object()) {
+                r.Fail(path, "must be an object");
+                break;
+            }
+            SceneConfig::Ending e;
+            r.String(item, path, "Key", e.key, true);
+            r.String(item, path, "TitleKey", e.titleKey, true);
+            r.String(item, path, "Picture", e.picture, false);
+            if (!r.Member(item, path, "Chapter", true)) break;
+            r.Int(item, path, "Chapter", e.chapter);
+            if (!r.Failed() && (e.chapter < 1 || e.chapter > static_cast<int>(c.chapters.size())))
+                r.Fail(path + ".Chapter",
+                       fmt::format("{} is no chapter (1 to {})", e.chapter, c.chapters.size()));
+            for (const SceneConfig::Ending& other : c.endings)
+                if (!r.Failed() && other.key == e.key) r.Fail(path + ".Key", "\"" + e.key + "\" is there twice");
+            c.endings.push_back(std::move(e));
+        }
+    }
     if (r.Failed()) {
         result.error = fmt::format("{}: {}", sourceName, r.error);
         return result;

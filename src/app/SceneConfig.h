@@ -30,9 +30,14 @@
 //                    "galleryTitle": "Gallery.Beginning", "images": [PICTURE...] },        optional: the last two
 //     "chapters":  [ { "interlude": "Interlude_01", "package": "Chapter_01", "savedChapter": true,
 //                      "images": [PICTURE...] } ]                                          optional: images
+//     "Endings":   [ { "Key": "lights", "TitleKey": "EndingLightsTitle", "Picture": "lake_lights",
+//                      "Chapter": 5 } ]                                                   optional
 //   PICTURE: { "sprite": "lake_photo", "gallery": true, "tag": "" } (a photo name of
 //   content/sprites/photos/; gallery and tag optional)
 //   }
+// An ending's key is what the story's ReachEnding names; its title a localisation key; its picture a
+// photo name of content/sprites/photos/ or a sprite name; its chapter the chapter number the
+// journal replays to try another ending (1 to the number of chapters).
 // Entities and objects are story tech names; "conversation" names a conversant's objectName.
 #pragma once
 
@@ -120,6 +125,14 @@ struct SceneConfig {
         std::vector<PictureConfig> images;
     };
     std::vector<Chapter> chapters;
+
+    struct Ending {
+        std::string key;
+        std::string titleKey;
+        std::string picture;
+        int chapter = 0;
+    };
+    std::vector<Ending> endings;
 };
 
 struct SceneConfigResult {

@@ -6,6 +6,7 @@
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/economy/AdsManager.h"
 #include "game/chapters/ChaptersManager.h"
+#include "game/chapters/EndingsManager.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/story/Utilities.h"
@@ -184,6 +185,19 @@ std::string Transcript::ChapterLine(const game::ChapterEvent& event) {
     return OneLine(event.techName) + '\t' + time + '\t' + (opened ? "Chapter" : "Unlocked") + '\t' +
            std::to_string(event.chapterNumber) + '\t' +
            OneLine(opened ? game::Utilities::ReplaceTagsInPlainText(event.title) : event.how);
+}
+
+std::string Transcript::EndingLine(const game::EndingEvent& event) {
+    return fmt::format("\t\tEnding\t{0}/{1}\t{2}", event.found, event.total,
+                       OneLine(game::Utilities::ReplaceTags(event.title)));
+}
+
+void Transcript::AttachEndings(game::EndingsManager& endings) {
+    endings.endingListeners.push_back([this](const game::EndingEvent& event) {
+        if (!out) return;
+        out << EndingLine(event) << '\n';
+        out.flush();
+    });
 }
 
 void Transcript::AttachChapters(game::ChaptersManager& chapters) {

@@ -45,6 +45,8 @@ class ChaptersManager;
 class NpcInfo;
 class SaveInCloudManager;
 struct ChapterEvent;
+class EndingsManager;
+struct EndingEvent;
 }  // namespace game
 
 namespace app {
@@ -92,6 +94,9 @@ public:
     //   interlude<TAB>2026-10-25T23:00:00Z<TAB>Unlocked<TAB>number<TAB>wait|paid|free
     // (the time of an unlock is the internet time of that moment, UTC; empty when none was known).
     static std::string ChapterLine(const game::ChapterEvent& event);
+    // Writes a line when the ending screen shows: <TAB><TAB>Ending<TAB>found/total<TAB>title.
+    void AttachEndings(game::EndingsManager& endings);
+    static std::string EndingLine(const game::EndingEvent& event);
 
     // The line of a way to answer that the screen starts offering:
     //   thread<TAB>story time<TAB>Offered<TAB>count<TAB>first option's text

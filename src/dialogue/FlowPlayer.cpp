@@ -210,6 +210,7 @@ void ArticyFlowPlayer::Forecast(From from, FlowObject* origin, ArticyObject* ent
     } else {
         Enter(enterObject, w);
     }
+    forecastCutShort = w.stopped;
     store.EndShadowState();
 }
 
@@ -285,6 +286,13 @@ void ArticyFlowPlayer::Continue() {
             return;
         }
     }
+    // No fragment ahead: the flow ends after this pause. Its last instructions run once, for real.
+    if (!branches.empty() || forecastCutShort || !current || current->Kind() != ObjectKind::DialogueFragment ||
+        endWalkedFrom == pauseId)
+        return;
+    endWalkedFrom = pauseId;
+    static const std::vector<std::uint16_t> firstWays;
+    if (ArticyObject* target = Execute(From::Leave, current, firstWays)) PauseOn(target);
 }
 
 void ArticyFlowPlayer::ContinueWithInstructionsDone() {

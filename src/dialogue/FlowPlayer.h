@@ -17,7 +17,8 @@
 // variables (see VariableStore), running instructions and conditions with IsCalledInForecast set,
 // and every real value is restored afterwards. Playing a branch walks it again for real: its
 // instructions run once, and condition nodes on the way are evaluated on the live values.
-// A flow that reaches an end stays paused with an empty branch list.
+// A flow that reaches an end stays paused with an empty branch list; continuing from such a pause
+// walks on to the end once for real, so the instructions after the last fragment run (an ending's).
 //
 // Callbacks: OnBranchesUpdated then OnFlowPlayerPaused on every pause (the branches are already
 // current when the pause callback runs). The callbacks may call Continue/Play/StartOn again
@@ -127,6 +128,10 @@ private:
     std::vector<Branch> branches;
     std::uint64_t pauseId = 0;
     std::uint64_t forecastChangeCount = 0;
+    // The pause from which the walk to the end of the flow was made (it is made once).
+    std::uint64_t endWalkedFrom = 0;
+    // The last forecast was cut short (a loop, too many branches): its end is not the flow's end.
+    bool forecastCutShort = false;
     int callbackDepth = 0;
     std::deque<std::function<void()>> pending;
     std::vector<ObjectId> runSincePause;

@@ -30,7 +30,7 @@ std::int32_t ScriptHash(std::string_view text) {
     return static_cast<std::int32_t>(h);
 }
 
-const std::array<ScriptMethodInfo, 17> kScriptMethods = {{
+const std::array<ScriptMethodInfo, 18> kScriptMethods = {{
     {"AnalyticsChoiceMade", 2},
     {"AnalyticsStepReached", 1},
     {"GroupedConversationFinished", 0},
@@ -48,6 +48,7 @@ const std::array<ScriptMethodInfo, 17> kScriptMethods = {{
     {"AnalyticsStoryReached", 1},
     {"OpenStorePage", 1},
     {"SetProfilePicture", 2},
+    {"ReachEnding", 1},
 }};
 
 const ScriptMethodInfo* FindScriptMethod(std::string_view name) {
@@ -931,6 +932,7 @@ DIALOGUE_FORWARD2(AnalyticsPremiumChoicePresented)
 DIALOGUE_FORWARD1(AnalyticsStoryReached)
 DIALOGUE_FORWARD1(OpenStorePage)
 DIALOGUE_FORWARD2(SetProfilePicture)
+DIALOGUE_FORWARD1(ReachEnding)
 
 namespace {
 // Calls method `methodIndex` with its arguments, `arg(i)` giving the i-th.
@@ -988,6 +990,9 @@ void Dispatch(IBaseScriptMethodProvider* p, int methodIndex, Arg&& arg) {
             break;
         case 16:
             F::SetProfilePicture(p, arg(0), arg(1));
+            break;
+        case 17:
+            F::ReachEnding(p, arg(0));
             break;
         default:
             break;

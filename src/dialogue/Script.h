@@ -129,6 +129,7 @@ public:
     static void OpenStorePage(IBaseScriptMethodProvider* p, const std::string& aParam0);
     static void SetProfilePicture(IBaseScriptMethodProvider* p, const std::string& aParam0,
                                   const std::string& aParam1);
+    static void ReachEnding(IBaseScriptMethodProvider* p, const std::string& aParam0);
 
     // Calls a method by its index in kScriptMethods with its arguments; unknown names and wrong
     // arity are caught at compile time.

@@ -6,7 +6,7 @@
 // game can return at once while the flow player is only looking ahead.
 //
 // Every parameter is a string (the story passes string or integer literals; integers arrive in
-// their decimal form). The script language knows exactly these seventeen names and their arity.
+// their decimal form). The script language knows exactly these eighteen names and their arity.
 #pragma once
 
 #include <array>
@@ -42,6 +42,8 @@ public:
     virtual void OpenStorePage(const std::string& storePageKey) = 0;
     // The conversant `character` (an object name of the scene) shows its portrait named `pictureName`.
     virtual void SetProfilePicture(const std::string& character, const std::string& pictureName) = 0;
+    // The story has reached the ending `endingKey` (a key of the scene configuration's endings).
+    virtual void ReachEnding(const std::string& endingKey) = 0;
 };
 
 // The method table the script compiler checks calls against.
@@ -49,7 +51,7 @@ struct ScriptMethodInfo {
     std::string_view name;
     int arity;
 };
-extern const std::array<ScriptMethodInfo, 17> kScriptMethods;
+extern const std::array<ScriptMethodInfo, 18> kScriptMethods;
 const ScriptMethodInfo* FindScriptMethod(std::string_view name);
 
 }  // namespace dialogue

@@ -81,6 +81,7 @@ public:
     void SetProfilePicture(const std::string& a, const std::string& b) override {
         Add("SetProfilePicture " + a + "," + b);
     }
+    void ReachEnding(const std::string& a) override { Add("ReachEnding " + a); }
 };
 
 // Captures the runtime's log lines while it lives.

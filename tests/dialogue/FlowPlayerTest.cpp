@@ -180,6 +180,25 @@ TEST(FlowPlayerLimits, LoopWithoutFragmentsStopsWithAnError) {
     EXPECT_TRUE(provider.Real().empty()) << "nothing is played from a pause without branches";
 }
 
+// The instructions after a flow's last fragment (an ending's) run once, for real, when the flow is
+// continued from that fragment; continuing again runs nothing more.
+TEST(FlowPlayerPlay, ContinuingFromTheLastFragmentRunsTheInstructionsToTheEndOnce) {
+    auto db = CompileInline(
+        "package P\nentity A \"A\"\nflow F\n    A: The end\n    do ReachEnding(\"lights\"); SaveGame()\n");
+    ASSERT_NE(db, nullptr);
+    ArticyFlowPlayer player(*db);
+    RecordingProvider provider;
+    player.SetMethodProvider(&provider);
+    player.StartOn(db->GetObject("F"));
+    EXPECT_TRUE(player.AvailableBranches().empty()) << "no fragment after the last one";
+    EXPECT_TRUE(provider.Real().empty()) << "the forecast runs nothing for real";
+    player.Continue();
+    ASSERT_EQ(provider.Real().size(), 2u) << "the last instruction ran";
+    EXPECT_EQ(provider.Real()[0], "ReachEnding lights");
+    player.Continue();
+    EXPECT_EQ(provider.Real().size(), 2u) << "once only";
+}
+
 // The story's own pattern: ask whether an ad is ready, then offer what fits. The answer may change
 // between the forecast and the pick (an ad loads in the background); the flow must never arrive at
 // a line that was not offered.

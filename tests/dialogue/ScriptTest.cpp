@@ -96,7 +96,7 @@ TEST_F(Scripts, InstructionsAssignAndCallMethods) {
     ScriptError err;
     InstructionFn fn = CompileInstruction(
         "p.n += 3; p.n -= 1; p.name += \"!\"; p.flag = !p.flag; AddToHardCurrency(\"Gift\", p.n); SaveGame(); "
-        "SetProfilePicture(\"Maya\", \"maya_lake\");",
+        "SetProfilePicture(\"Maya\", \"maya_lake\"); ReachEnding(\"lights\");",
         vars, err);
     ASSERT_TRUE(fn) << err.message;
     RecordingProvider provider;
@@ -104,9 +104,10 @@ TEST_F(Scripts, InstructionsAssignAndCallMethods) {
     EXPECT_EQ(vars.GetInt("p.n"), 9);
     EXPECT_EQ(vars.Unresolved_GetString("p.name"), "Sam!");
     EXPECT_FALSE(vars.GetBool("p.flag"));
-    ASSERT_EQ(provider.calls.size(), 3u);
+    ASSERT_EQ(provider.calls.size(), 4u);
     EXPECT_EQ(provider.calls[0].text, "AddToHardCurrency Gift,9") << "int arguments arrive as decimal strings";
     EXPECT_EQ(provider.calls[2].text, "SetProfilePicture Maya,maya_lake") << "the portrait switch, both arguments";
+    EXPECT_EQ(provider.calls[3].text, "ReachEnding lights") << "the ending reached";
     fn(vars, nullptr);  // a null provider: the calls do nothing, the assignments still run
     EXPECT_EQ(vars.GetInt("p.n"), 11);
 }
@@ -222,7 +223,7 @@ TEST(ScriptForwarding, NullAndForeignProvidersAreSafe) {
     ArticyScriptFragments::AnalyticsPremiumChoicePresented(&provider, "choice", "PremiumChap12Price");
     ASSERT_EQ(provider.calls.size(), 1u);
     EXPECT_EQ(provider.calls[0].text, "AnalyticsPremiumChoicePresented choice,PremiumChap12Price");
-    EXPECT_EQ(kScriptMethods.size(), 17u);
+    EXPECT_EQ(kScriptMethods.size(), 18u);
 }
 
 }  // namespace

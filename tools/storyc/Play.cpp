@@ -143,6 +143,7 @@ public:
     void AnalyticsStoryReached(const std::string& a) override { Print("AnalyticsStoryReached " + a); }
     void OpenStorePage(const std::string& a) override { Print("OpenStorePage " + a); }
     void SetProfilePicture(const std::string& a, const std::string& b) override { Print("SetProfilePicture " + a + ", " + b); }
+    void ReachEnding(const std::string& a) override { Print("ReachEnding " + a); }
 };
 
 std::optional<Value> ParseValue(const Value& like, const std::string& text) {

@@ -1,7 +1,7 @@
 // The chapter screens' builder; see ChapterScreens.h.
 //
 // Sections: node helpers, hold button, interlude page, internet notice and loading panel, journal,
-// assembly.
+// ending screen, assembly.
 #include "app/scene/ChapterScreens.h"
 
 #include "app/scene/GameScene.h"
@@ -16,6 +16,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
 #include "game/chapters/ChaptersManager.h"
+#include "game/chapters/EndingsManager.h"
 #include "game/chapters/InterludeTemplate.h"
 #include "game/shell/GameManager.h"
 #include "app/scene/MenuScreens.h"
@@ -403,10 +404,123 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
         if (auto* p = popupHandle.Get()) p->SetInactive();
         if (auto* m = manager.Get()) m->ReinitChapterElement();
     });
+    // The endings found, after the chapters (the list is filled first, on the same event).
+    if (game::EndingsManager* endings = scene.hub ? scene.hub->endingsManager : nullptr; endings && endings->Total() > 0) {
+        Node* card = list->AddChild("Endings");
+        auto* cardLayout = card->AddComponent<engine::LayoutElement>();
+        AddImage(card, "bubbles/panel", ColorFromHex(0xFFF7E6), true)->raycastTarget = false;
+        Node* textNode = Stretch(card->AddChild("Text"), 50, 30, 50, 30);
+        auto* text = AddText(textNode, "", 38, kInk, false, engine::TextAlignment::Left);
+        text->style.wrap = true;
+        engine::Handle<game::EndingsManager> endingsHandle(endings);
+        engine::Handle<engine::TextLabel> textHandle(text);
+        engine::Handle<engine::LayoutElement> layoutHandle(cardLayout);
+        engine::Handle<Node> cardHandle(card);
+        auto fill = [endingsHandle, textHandle, layoutHandle, cardHandle] {
+            game::EndingsManager* e = endingsHandle.Get();
+            engine::TextLabel* t = textHandle.Get();
+            if (!e || !t) return;
+            t->SetText(e->JournalText());
+            // A line per ending and the heading: the card grows with them.
+            if (auto* l = layoutHandle.Get()) l->preferredHeight = 60.0f + 56.0f * static_cast<float>(e->Total() + 1);
+            if (Node* c = cardHandle.Get()) c->SetAsLastSibling();
+        };
+        fill();
+        panel->StartIntroEvent.AddListener(fill);
+    }
     screen->SetActive(false);
     popup->SetActive(false);
     if (scene.hub) scene.hub->journalScreen = panel;
     RegisterWithNavigation(panel);  // the back key closes it, as the other screens of the left menu
+}
+
+// ---- ending screen ----
+
+// The ending's moment: "The end", its title and picture, the endings found out of all, the way back
+// to the chapter that decides them, the way back to the messages, and the credits. Over the main
+// screen and the menus, under the journal it opens.
+void BuildEndingScreen(GameScene& scene, Node* canvasNode) {
+    game::EndingsManager* endings = scene.hub ? scene.hub->endingsManager : nullptr;
+    if (!endings) return;
+    Node* screen = Stretch(canvasNode->AddChild("EndingScreen"));
+    AddImage(screen, "ui/white", kNight);  // catches the pointer: nothing below is touched
+    auto* panel = FadingPanel(screen, 0.6f);
+    endings->endingScreen = panel;
+
+    // A column as wide as on a phone, centred in a wider window.
+    Node* column = Anchored(screen->AddChild("Column"), {0.5f, 0.5f}, {1000, 1920});
+    Node* theEnd = Band(column->AddChild("TheEnd"), 1, -150, 70, 60);
+    UseText(AddText(theEnd, "", 40, kGold, true), game::ui::kEndingTheEnd);
+    Node* titleNode = Band(column->AddChild("Title"), 1, -290, 200, 60);
+    auto* title = AddText(titleNode, "", 76, kNightText, true);
+    title->style.wrap = true;
+    auto* titleText = AddLocalized(titleNode, title);
+
+    Node* frame = Anchored(column->AddChild("Picture"), {0.5f, 1}, {800, 600}, {0, -420});
+    AddImage(frame, "bubbles/panel", engine::WithAlpha(Color::White(), 0.08f), true)->raycastTarget = false;
+    Node* pictureNode = Stretch(frame->AddChild("Photo"), 16, 16, 16, 16);
+    auto* picture = AddImage(pictureNode, "");
+    picture->preserveAspect = true;
+    picture->raycastTarget = false;
+
+    Node* countNode = Band(column->AddChild("Found"), 1, -1110, 80, 60);
+    auto* count = AddText(countNode, "", 46, kGold, true);
+    auto* countText = AddLocalized(countNode, count);
+
+    Node* back = Band(column->AddChild("TryAnother"), 1, -1260, 150, 70);
+    auto* backBg = AddImage(back, "bubbles/pill", kAccent, true);
+    Node* backLabelNode = Stretch(back->AddChild("Label"), 40, 0, 40, 0);
+    auto* backLabel = AddText(backLabelNode, "", 38, Color::White(), true);
+    backLabel->style.wrap = true;
+    auto* backText = AddLocalized(backLabelNode, backLabel);
+    auto* backButton = back->AddComponent<engine::Button>();
+    backButton->targetGraphic = backBg;
+
+    Node* close = Band(column->AddChild("KeepReading"), 1, -1420, 120, 160);
+    auto* closeBg = AddImage(close, "bubbles/pill", engine::WithAlpha(Color::White(), 0.12f), true);
+    Node* closeLabel = Stretch(close->AddChild("Label"), 30, 0, 30, 0);
+    UseText(AddText(closeLabel, "", 36, kNightText, true), game::ui::kEndingKeepReading);
+    auto* closeButton = close->AddComponent<engine::Button>();
+    closeButton->targetGraphic = closeBg;
+
+    Node* credits = Band(column->AddChild("Credits"), 0, 170, 240, 80);
+    auto* creditsLabel = UseText(AddText(credits, "", 32, kNightMuted), game::ui::kEndingCredits);
+    creditsLabel->style.wrap = true;
+
+    engine::Handle<game::LocalizedText> titleHandle(titleText), countHandle(countText), backHandle(backText);
+    engine::Handle<engine::Image> pictureHandle(picture);
+    game::ChaptersManager* chapters = scene.chapters;
+    endings->fillEndingScreen = [titleHandle, countHandle, backHandle, pictureHandle, chapters](
+                                    const game::EndingInfo& ending, int found, int total) {
+        if (auto* t = titleHandle.Get()) {
+            t->fallbackText = ending.key;
+            t->SetLocaKey(ending.titleKey);
+        }
+        if (auto* c = countHandle.Get()) game::UseUiText(c, game::ui::kEndingFoundCount, {std::to_string(found), std::to_string(total)});
+        std::string chapterTitle = std::to_string(ending.chapter);
+        if (chapters && ending.chapter >= 1 && ending.chapter <= static_cast<int>(chapters->chaptersInfos.size())) {
+            const std::string key =
+                chapters->GetCurrentChapterTitleLocaKey(chapters->chaptersInfos[ending.chapter - 1].interludeRef.techName);
+            if (!key.empty()) chapterTitle = game::UiText({key.c_str(), chapterTitle.c_str()});
+        }
+        if (auto* b = backHandle.Get())
+            game::UseUiText(b, found >= total ? game::ui::kEndingAllFound : game::ui::kEndingTryAnother, {chapterTitle});
+        if (auto* image = pictureHandle.Get()) {
+            const std::string photo = "photos/" + ending.picture;
+            const bool isPhoto = engine::Sprites::Instance().Has(photo);
+            image->SetSprite(isPhoto ? photo : ending.picture);
+            image->GetNode()->SetActive(!ending.picture.empty());
+        }
+    };
+    engine::Handle<game::EndingsManager> manager(endings);
+    backButton->onClick.AddListener([manager] {
+        if (auto* m = manager.Get()) m->BackToChapter();
+    });
+    closeButton->onClick.AddListener([manager] {
+        if (auto* m = manager.Get()) m->CloseEndingScreen();
+    });
+    screen->SetActive(false);
+    RegisterWithNavigation(panel);  // the back key closes it
 }
 
 }  // namespace
@@ -427,6 +541,7 @@ void BuildChapterScreens(GameScene& scene) {
     journalCanvas->sortOrder = 30;
     if (scene.hub)
         scene.hub->canvasScalers.push_back([journalCanvas](float match) { journalCanvas->matchWidthOrHeight = match; });
+    BuildEndingScreen(scene, journalCanvasNode);
     BuildJournal(scene, journalCanvasNode);
 
     auto* page = canvasNode->AddChild("Interlude")->AddComponent<game::InterludeTemplate>();

@@ -16,6 +16,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "game/chapters/ChaptersManager.h"
+#include "game/chapters/EndingsManager.h"
 #include "game/chapters/InterludeManager.h"
 #include "game/chapters/UTime.h"
 #include "game/chapters/InterludeTemplate.h"
@@ -205,6 +206,9 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
             {{chapter.interlude}, chapter.package, chapter.savedChapter, pictures(chapter.images)});
     s.chapters->beginningImagesInChapter = pictures(config.beginningImages);
     if (!config.beginningGalleryTitle.empty()) s.chapters->beginningChapterTitleKey = config.beginningGalleryTitle;
+    hub.endingsManager = AddManager<game::EndingsManager>(managers, "EndingsManager");
+    for (const SceneConfig::Ending& ending : config.endings)
+        hub.endingsManager->endings.push_back({ending.key, ending.titleKey, ending.picture, ending.chapter});
     hub.mediaContentManager = AddManager<game::MediaContentManager>(managers, "MediaContentManager");
 
     // The conversation screen and the Zodirid pages.

@@ -8,6 +8,7 @@
 #include "game/economy/AdsManager.h"
 #include <fmt/format.h>
 #include "engine/Node.h"
+#include "game/chapters/EndingsManager.h"
 #include "game/chapters/InterludeTemplate.h"
 #include "game/chapters/UTime.h"
 #include "game/economy/AdsManager.h"
@@ -365,7 +366,9 @@ void ChaptersManager::SetInfoCurrentChapter(const std::string& techName) {
 std::string ChaptersManager::GetCurrentChapterTitleLocaKey(const std::string& techName) {
     if (techName == beginningCurrentChapterName) return beginningChapterTitleKey;
     dialogue::ArticyDatabase* db = Db();
-    auto* fragment = db ? db->GetObject<dialogue::DialogueFragment>(techName) : nullptr;
+    // Any chapter's title, loaded or not (the journal and the ending screen name others).
+    dialogue::ArticyObject* object = db ? db->FindObject(techName) : nullptr;
+    auto* fragment = object ? object->As<dialogue::DialogueFragment>() : nullptr;
     return fragment ? std::string(fragment->LocaKey_MenuText()) : std::string();
 }
 
@@ -520,6 +523,20 @@ void ChaptersManager::OpenJournal() {
     }
 }
 
+void ChaptersManager::OpenJournalOnChapter(int number) {
+    OpenJournal();
+    if (listChapterElementsSpawned.empty()) InitAllChaptersElement();
+    if (number < 1 || number > static_cast<int>(chaptersInfos.size())) return;
+    dialogue::ArticyDatabase* db = Db();
+    dialogue::ArticyObject* interlude = db ? db->FindObject(chaptersInfos[number - 1].interludeRef.techName) : nullptr;
+    if (!interlude) return;
+    for (ChapterJournalElement* element : listChapterElementsSpawned)
+        if (element && element->chapterSavedInfo && element->chapterSavedInfo->ChapterTechName == interlude->TechnicalName) {
+            element->SetChosenChapter();
+            return;
+        }
+}
+
 // ---- replaying ----
 
 void ChaptersManager::ReinitChapterElement() {
@@ -559,6 +576,10 @@ void ChaptersManager::PlaySavedChapter() {
         }
     }
 
+    if (hub && hub->endingsManager) {
+        hub->endingsManager->CancelPendingEnding();
+        hub->endingsManager->CloseEndingScreen();
+    }
     if (conversations) conversations->ReinitConversationsState();
     if (conversations && conversations->zodiridPopupManager) conversations->zodiridPopupManager->ReinitPopupManager();
     if (conversations && conversations->zodiridFSManager) conversations->zodiridFSManager->ClearAll();

@@ -165,6 +165,9 @@ public:
     void ClearChaptersElement();
     // The journal's public open operation (the left menu's entry): fills the list and shows the screen.
     void OpenJournal();
+    // Opens the journal and asks whether to replay chapter `number` (1 = the first after the
+    // beginning); a chapter not reached leaves the journal open without the question.
+    void OpenJournalOnChapter(int number);
 
     // ---- replaying ----
     // Bound to the confirmation popup's confirm button.

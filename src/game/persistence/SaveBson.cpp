@@ -101,6 +101,23 @@ void Entry(Writer& w, const DialogueEntryLogged& entry) {
     w.EndDocument();
 }
 
+void History(Writer& w, const ChapterHistoryList& history) {
+    w.BeginArray("ChapterHistory");
+    for (const ChapterHistoryEntry& chapter : history) {
+        w.BeginDocument({});
+        Text(w, "ChapterTechName", chapter.ChapterTechName);
+        w.BeginDocument("Conversations");
+        for (const auto& [name, log] : chapter.Conversations) {
+            w.BeginArray(name);
+            for (const DialogueEntryLogged& e : log) Entry(w, e);
+            w.EndArray();
+        }
+        w.EndDocument();
+        w.EndDocument();
+    }
+    w.EndArray();
+}
+
 void Chapter(Writer& w, const ChapterSavedInfo& c) {
     w.BeginDocument({});
     Text(w, "ChapterTechName", c.ChapterTechName);
@@ -402,6 +419,8 @@ bool EncodeRecord(const EntireSaveStructureNSS& s, const std::shared_ptr<const s
     }
     List(w, "InstructionsDoneAfterPosition", s.InstructionsDoneAfterPosition);
     w.Bool("FlowWentOnFromPosition", s.FlowWentOnFromPosition);
+    if (s.EndingsFound && !s.EndingsFound->empty()) List(w, "EndingsFound", s.EndingsFound);
+    if (s.ChapterHistory && !s.ChapterHistory->empty()) History(w, *s.ChapterHistory);
     // The checksum covers every byte between the document's length and itself.
     if (w.Ok()) {
         const std::span<const uint8_t> doc = w.Bytes();
@@ -664,6 +683,36 @@ struct Reader {
         out.push_back(std::move(c));
     }
 
+    void History(const Path& path, const Element& e, SharedChapterHistory& out) {
+        out.reset();
+        if (e.GetType() == Type::Null) return;
+        if (e.GetType() != Type::Array) return Problem(path, e, "array");
+        auto history = std::make_shared<ChapterHistoryList>();
+        const Path chaptersPath{&path, e.Key()};
+        e.AsDocument().ForEach([&](const Element& c) {
+            if (c.GetType() != Type::Document) return Problem(chaptersPath, c, "document");
+            ChapterHistoryEntry chapter;
+            const Path inner{&chaptersPath, c.Key()};
+            c.AsDocument().ForEach([&](const Element& f) {
+                if (f.Key() == "ChapterTechName") {
+                    Text(inner, f, chapter.ChapterTechName);
+                } else if (f.Key() == "Conversations") {
+                    if (f.GetType() != Type::Document) return Problem(inner, f, "document");
+                    const Path threads{&inner, "Conversations"};
+                    f.AsDocument().ForEach([&](const Element& t) {
+                        if (t.GetType() != Type::Array) return Problem(threads, t, "array");
+                        ChatLogList log;
+                        const Path logPath{&threads, t.Key()};
+                        t.AsDocument().ForEach([&](const Element& item) { Entry(logPath, item, log); });
+                        chapter.Conversations.Set(std::string(t.Key()), std::move(log));
+                    });
+                }
+            });
+            history->push_back(std::move(chapter));
+        });
+        out = std::move(history);
+    }
+
     void Auth(const Path& path, const Element& e, std::optional<AuthState>& out) {
         if (e.GetType() == Type::Null) return out.reset();
         if (e.GetType() != Type::Document) return Problem(path, e, "document or null");
@@ -748,6 +797,11 @@ struct Reader {
                 List(p, e, s.InstructionsDoneAfterPosition);
             } else if (k == "FlowWentOnFromPosition") {
                 Bool(p, e, s.FlowWentOnFromPosition);
+            } else if (k == "EndingsFound") {
+                List(p, e, s.EndingsFound);
+                if (!s.EndingsFound) s.EndingsFound = NewTextList();
+            } else if (k == "ChapterHistory") {
+                History(p, e, s.ChapterHistory);
             }
         });
     }

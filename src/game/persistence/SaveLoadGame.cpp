@@ -13,6 +13,7 @@
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "game/chapters/ChaptersManager.h"
+#include "game/chapters/EndingsManager.h"
 #include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/FirebaseAuthManager.h"
@@ -101,6 +102,7 @@ void SaveLoad::Save(const std::string& saveName) {
         save.PaidChoicesTechNames = conversations->paidChoicesTechNames;
     }
     if (hub->mediaContentManager) save.ImagesUnlockedNames = hub->mediaContentManager->imagesUnlockedNames;
+    if (hub->endingsManager) save.EndingsFound = hub->endingsManager->endingsFound;
     if (hub->hardCurrencyManager) save.HardCurrency = hub->hardCurrencyManager->currentHardCurrency;
     if (hub->adsManager) {
         save.TotalAdsComplete = hub->adsManager->totalAdsComplete;
@@ -279,6 +281,11 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     if (!save.PaidChoicesTechNames) save.PaidChoicesTechNames = NewTextList();
     if (!save.ImagesUnlockedNames) save.ImagesUnlockedNames = NewTextList();
     if (hub->mediaContentManager) hub->mediaContentManager->imagesUnlockedNames = save.ImagesUnlockedNames;
+    if (!save.EndingsFound) save.EndingsFound = NewTextList();
+    if (hub->endingsManager) {
+        hub->endingsManager->endingsFound = save.EndingsFound;
+        hub->endingsManager->CancelPendingEnding();
+    }
     if (conversations) {
         conversations->flowsAlreadySeen = save.FlowsAlreadySeen;
         conversations->paidChoicesTechNames = save.PaidChoicesTechNames;

@@ -168,6 +168,21 @@ struct CurrentConversationsInfo {
     OrderedMap<ConversationStructure> Conversations;
 };
 
+// ---- chapter history -----------------------------------------------------------------------------------
+
+// One chapter's threads as they stood when the next chapter emptied them: shown read-only above
+// the threads of the chapters after it.
+struct ChapterHistoryEntry {
+    NullableText ChapterTechName;
+    // Conversant object name -> the thread's entries (threads without any are left out).
+    OrderedMap<ChatLogList> Conversations;
+
+    friend bool operator==(const ChapterHistoryEntry&, const ChapterHistoryEntry&) = default;
+};
+// Oldest chapter first. Never changed in place: a new chapter makes a new list, so saves share it.
+using ChapterHistoryList = std::vector<ChapterHistoryEntry>;
+using SharedChapterHistory = std::shared_ptr<const ChapterHistoryList>;
+
 // ---- the whole save ------------------------------------------------------------------------------------
 
 struct EntireSaveStructureNSS {
@@ -211,6 +226,10 @@ struct EntireSaveStructureNSS {
     // instruction between the two is in the saved variables, so resuming there runs none of them again.
     // Saves without it (older ones) resume with those instructions run.
     bool FlowWentOnFromPosition = false;
+    // Written only when not empty (older readers ignore both): the keys of the story's endings
+    // found, in the order found; and the threads of the chapters before the current one.
+    SharedTextList EndingsFound = NewTextList();
+    SharedChapterHistory ChapterHistory;
 };
 
 }  // namespace game

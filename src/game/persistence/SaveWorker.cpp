@@ -107,6 +107,9 @@ std::shared_ptr<const SaveCapture> SaveCapturer::Capture(const EntireSaveStructu
     out.CloudAuthState = record.CloudAuthState;
     out.InstructionsDoneAfterPosition = record.InstructionsDoneAfterPosition;
     out.FlowWentOnFromPosition = record.FlowWentOnFromPosition;
+    out.EndingsFound = Freeze(record.EndingsFound, textLists);
+    // Never changed in place: shared as it is.
+    out.ChapterHistory = record.ChapterHistory;
     return capture;
 }
 

@@ -53,6 +53,7 @@ class NavigationManager;
 class ReadingComfort;
 class PanelTweener;
 class MediaContentManager;
+class EndingsManager;
 struct EntireSaveStructureNSS;
 
 // Addresses of the outside pages (from configuration; empty: the page is not available).
@@ -98,6 +99,8 @@ public:
     NavigationManager* navigationManager = nullptr;
     // The player's reading settings (chat speed); null: the story's own timing.
     ReadingComfort* readingComfort = nullptr;
+    // The story's endings and the ending screen.
+    EndingsManager* endingsManager = nullptr;
 
     // ---- screens other parts open and close (scene panels; null while a screen doesn't exist) ----
     PanelTweener* journalScreen = nullptr;

@@ -5,6 +5,7 @@
 #include "dialogue/Database.h"
 #include "dialogue/FlowPlayer.h"
 #include "engine/Log.h"
+#include "game/chapters/EndingsManager.h"
 #include "game/services/SocialServicesManager.h"
 #include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
@@ -231,6 +232,15 @@ void ArticyMethodsManager::SetProfilePicture(const std::string& character, const
         return;
     }
     engine::Log::Warning("Couldn't find a character named {0} to SetProfilePicture.", character);
+}
+
+void ArticyMethodsManager::ReachEnding(const std::string& endingKey) {
+    if (IsCalledInForecast || !Hub()) return;
+    if (RejectsNumberAsKey("ReachEnding", endingKey)) return;
+    if (Hub()->endingsManager)
+        Hub()->endingsManager->ReachEnding(endingKey);
+    else
+        WarnBadInput("ReachEnding", "the scene has no endings");
 }
 
 // ---- the rating watcher ----

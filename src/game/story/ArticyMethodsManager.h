@@ -48,6 +48,8 @@ public:
     // the portrait named `pictureName`; otherwise "Couldn't find a character named {0} to
     // SetProfilePicture.". Nothing while looking ahead.
     void SetProfilePicture(const std::string& character, const std::string& pictureName) override;
+    // The ending `endingKey` is found (EndingsManager); nothing while looking ahead.
+    void ReachEnding(const std::string& endingKey) override;
 
     // ---- further operations (no caller in the game; scene events may bind them) ----
     void OpenQuenvoFacebookPage();

@@ -26,7 +26,22 @@ inline constexpr UiTextKey kJournalTitle{"UiJournalTitle", "<b>Journal</b>"};
 inline constexpr UiTextKey kJournalReplayQuestion{"UiJournalReplayQuestion",
                                                   "Replay this chapter? What you did after it is forgotten."};
 inline constexpr UiTextKey kJournalReplay{"UiJournalReplay", "Replay"};
+// {0} the chapter's title.
+inline constexpr UiTextKey kJournalReplayChapter{"UiJournalReplayChapter", "Replay \u201c{0}\u201d?"};
 inline constexpr UiTextKey kCancel{"UiCancel", "Cancel"};
+
+// ---- the ending screen and the journal's endings ----
+inline constexpr UiTextKey kEndingTheEnd{"UiEndingTheEnd", "The end"};
+// {0} endings found, {1} endings in all.
+inline constexpr UiTextKey kEndingFoundCount{"UiEndingFoundCount", "{0} of {1} endings found"};
+// {0} the chapter's title.
+inline constexpr UiTextKey kEndingTryAnother{"UiEndingTryAnother", "Try another ending: {0}"};
+inline constexpr UiTextKey kEndingAllFound{"UiEndingAllFound", "Every ending found. Replay: {0}"};
+inline constexpr UiTextKey kEndingKeepReading{"UiEndingKeepReading", "Back to the messages"};
+inline constexpr UiTextKey kEndingCredits{"UiEndingCredits",
+                                          "Zodirid\nStory, pictures, sounds and code by the Zodirid studio\nThank you for playing"};
+inline constexpr UiTextKey kEndingsFoundInJournal{"UiEndingsFoundInJournal", "<b>Endings found: {0} of {1}</b>"};
+inline constexpr UiTextKey kEndingNotFound{"UiEndingNotFound", "\u2022 ???"};
 
 // ---- the gallery ----
 inline constexpr UiTextKey kGalleryTitle{"UiGalleryTitle", "<b>Gallery</b>"};
