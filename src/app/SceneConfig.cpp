@@ -279,9 +279,9 @@ SceneConfigResult ParseSceneConfig(std::string_view text, std::string_view sourc
             r.String(item, path, "Picture", e.picture, false);
             if (!r.Member(item, path, "Chapter", true)) break;
             r.Int(item, path, "Chapter", e.chapter);
-            if (!r.Failed() && (e.chapter < 1 || e.chapter > static_cast<int>(c.chapters.size())))
+            if (!r.Failed() && (e.chapter < 0 || e.chapter > static_cast<int>(c.chapters.size())))
                 r.Fail(path + ".Chapter",
-                       fmt::format("{} is no chapter (1 to {})", e.chapter, c.chapters.size()));
+                       fmt::format("{} is no chapter (0, the beginning, to {})", e.chapter, c.chapters.size()));
             for (const SceneConfig::Ending& other : c.endings)
                 if (!r.Failed() && other.key == e.key) r.Fail(path + ".Key", "\"" + e.key + "\" is there twice");
             c.endings.push_back(std::move(e));

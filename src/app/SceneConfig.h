@@ -37,7 +37,7 @@
 //   }
 // An ending's key is what the story's ReachEnding names; its title a localisation key; its picture a
 // photo name of content/sprites/photos/ or a sprite name; its chapter the chapter number the
-// journal replays to try another ending (1 to the number of chapters).
+// journal replays to try another ending (0 the beginning, 1 the first chapter after it, ...).
 // Entities and objects are story tech names; "conversation" names a conversant's objectName.
 #pragma once
 

@@ -265,14 +265,14 @@ Node* JournalEntry(Node* storage, bool unlocked) {
     Node* n = storage->AddChild(unlocked ? "JournalEntry" : "JournalEntryLocked");
     n->SetActive(false);
     auto* layout = n->AddComponent<engine::LayoutElement>();
-    layout->preferredHeight = 190;
+    layout->preferredHeight = 230;
     auto* bg = AddImage(n, "bubbles/panel", unlocked ? kCard : ColorFromHex(0xE5E7EB), true);
     Node* titleNode = n->AddChild("Title");
     titleNode->Rect().anchorMin = {0, 0.5f};
     titleNode->Rect().anchorMax = {1, 0.5f};
     titleNode->Rect().pivot = {0, 0};
     titleNode->Rect().sizeDelta = {-200, 70};
-    titleNode->Rect().anchoredPosition = {50, 0};
+    titleNode->Rect().anchoredPosition = {50, 22};
     auto* title = AddText(titleNode, "", 46, unlocked ? kInk : kMuted, true, engine::TextAlignment::Left);
     title->style.wrap = false;
     title->style.ellipsis = true;  // a long title (in French, say) ends in "…" before the icon
@@ -280,11 +280,12 @@ Node* JournalEntry(Node* storage, bool unlocked) {
     subtitleNode->Rect().anchorMin = {0, 0.5f};
     subtitleNode->Rect().anchorMax = {1, 0.5f};
     subtitleNode->Rect().pivot = {0, 1};
-    subtitleNode->Rect().sizeDelta = {-200, 60};
-    subtitleNode->Rect().anchoredPosition = {50, -6};
-    auto* subtitle = AddText(subtitleNode, "", 34, kMuted, false, engine::TextAlignment::Left);
-    subtitle->style.wrap = false;
-    subtitle->style.ellipsis = true;
+    subtitleNode->Rect().sizeDelta = {-200, 96};
+    subtitleNode->Rect().anchoredPosition = {50, 16};
+    // Two lines: the whole description reads (in French too), never cut.
+    auto* subtitle = AddText(subtitleNode, "", 32, kMuted, false, engine::TextAlignment::Left);
+    subtitle->style.wrap = true;
+    subtitle->verticalAlignment = engine::TextLabel::VerticalAlignment::Top;
     Node* icon = Anchored(n->AddChild("Icon"), {1, 0.5f}, {70, 70}, {-50, 0});
     AddImage(icon, unlocked ? "icons/forward" : "icons/lock", unlocked ? kAccent : kMuted)->raycastTarget = false;
     auto* element = n->AddComponent<game::ChapterJournalElement>();
@@ -378,8 +379,13 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
     auto* popupPanel = FadingPanel(popup, 0.2f);
     Node* card = Band(popup->AddChild("Card"), 0.5f, 0, 560, 70);
     AddImage(card, "bubbles/panel", kCard, true);
-    Node* question = Band(card->AddChild("Question"), 1, -150, 200, 50);
-    auto* questionText = UseText(AddText(question, "", 42, kInk, true), game::ui::kJournalReplayQuestion);
+    // The chapter's name, then what a replay does.
+    Node* chapterName = Band(card->AddChild("Chapter"), 1, -110, 150, 50);
+    auto* chapterNameText = AddText(chapterName, "", 46, kInk, true);
+    chapterNameText->style.wrap = true;
+    chapters->replayChapterName = AddLocalized(chapterName, chapterNameText);
+    Node* question = Band(card->AddChild("Question"), 1, -255, 130, 50);
+    auto* questionText = UseText(AddText(question, "", 38, kMuted), game::ui::kJournalReplayQuestion);
     questionText->style.wrap = true;
     Node* confirm = Anchored(card->AddChild("Replay"), {1, 0}, {380, 130}, {-50, 60});
     auto* confirmButton = TextButton(confirm, game::ui::kJournalReplay, kAccent, Color::White());

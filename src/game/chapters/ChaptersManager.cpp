@@ -23,6 +23,7 @@
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/ScreenTexts.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
@@ -462,6 +463,10 @@ void ChapterJournalElement::SetChosenChapter() {
     ChaptersManager* chapters = hub ? hub->chaptersManager : nullptr;
     if (!chapters) return;
     chapters->chosenChapterElement = this;
+    if (chapters->replayChapterName) {
+        const std::string title = chapterTitle ? chapterTitle->label.LocalizedText() : std::string();
+        UseUiText(chapters->replayChapterName, ui::kJournalReplayChapter, {title});
+    }
     ShowPanel(chapters->tweenerPopupConfirmation, true);
 }
 
@@ -526,6 +531,7 @@ void ChaptersManager::OpenJournal() {
 void ChaptersManager::OpenJournalOnChapter(int number) {
     OpenJournal();
     if (listChapterElementsSpawned.empty()) InitAllChaptersElement();
+    if (number == 0 && beginningChapterElement) return beginningChapterElement->SetChosenChapter();
     if (number < 1 || number > static_cast<int>(chaptersInfos.size())) return;
     dialogue::ArticyDatabase* db = Db();
     dialogue::ArticyObject* interlude = db ? db->FindObject(chaptersInfos[number - 1].interludeRef.techName) : nullptr;
@@ -584,6 +590,8 @@ void ChaptersManager::PlaySavedChapter() {
     if (conversations && conversations->zodiridPopupManager) conversations->zodiridPopupManager->ReinitPopupManager();
     if (conversations && conversations->zodiridFSManager) conversations->zodiridFSManager->ClearAll();
     if (hub) ShowPanel(hub->journalScreen, false);
+    // The replayed chapter is what the player sees next: the side menu that opened the journal too.
+    if (hub) ShowPanel(hub->leftMenu, false);
     ShowPanel(tweenerPopupConfirmation, false);
 
     if (techName == beginningCurrentChapterName) {

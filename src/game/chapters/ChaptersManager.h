@@ -106,6 +106,8 @@ public:
     std::function<ChapterJournalElement*(bool unlocked)> spawnJournalElement;
     std::function<void(ChapterJournalElement*)> despawnJournalElement;
     PanelTweener* tweenerPopupConfirmation = nullptr;
+    // The confirmation's line naming the chapter chosen (may be null).
+    LocalizedText* replayChapterName = nullptr;
     ChapterJournalElement* chosenChapterElement = nullptr;
     std::vector<ChapterJournalElement*> listChapterElementsSpawned;
     bool isCurrentChapterFree = false;
@@ -165,8 +167,8 @@ public:
     void ClearChaptersElement();
     // The journal's public open operation (the left menu's entry): fills the list and shows the screen.
     void OpenJournal();
-    // Opens the journal and asks whether to replay chapter `number` (1 = the first after the
-    // beginning); a chapter not reached leaves the journal open without the question.
+    // Opens the journal and asks whether to replay chapter `number` (0 the beginning, 1 the first
+    // after it); a chapter not reached leaves the journal open without the question.
     void OpenJournalOnChapter(int number);
 
     // ---- replaying ----

@@ -28,7 +28,7 @@ struct EndingInfo {
     std::string titleKey;
     // A photo or sprite name (photos/<name> when a photo of that name exists).
     std::string picture;
-    // The chapter number the journal replays to try another ending.
+    // The chapter number the journal replays to try another ending (0: the beginning).
     int chapter = 0;
 };
 
