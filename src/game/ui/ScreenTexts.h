@@ -39,7 +39,7 @@ inline constexpr UiTextKey kEndingTryAnother{"UiEndingTryAnother", "Try another 
 inline constexpr UiTextKey kEndingAllFound{"UiEndingAllFound", "Every ending found. Replay: {0}"};
 inline constexpr UiTextKey kEndingKeepReading{"UiEndingKeepReading", "Back to the messages"};
 inline constexpr UiTextKey kEndingCredits{"UiEndingCredits",
-                                          "Zodirid\nStory, pictures, sounds and code by the Zodirid studio\nThank you for playing"};
+                                          "<b>Zodirid</b>\nStory, pictures, sounds and code by the Zodirid studio\nThank you for playing"};
 inline constexpr UiTextKey kEndingsFoundInJournal{"UiEndingsFoundInJournal", "<b>Endings found: {0} of {1}</b>"};
 inline constexpr UiTextKey kEndingNotFound{"UiEndingNotFound", "\u2022 ???"};
 
