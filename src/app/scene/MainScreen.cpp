@@ -35,6 +35,7 @@
 #include "game/ui/ActiveConversantTemplate.h"
 #include "game/ui/ConversationButtonTemplate.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/RowGlide.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/NavigationManager.h"
@@ -222,7 +223,9 @@ private:
     static bool MenuTookBackKey() {
         game::GameManager* hub = game::GameManager::instance;
         game::NavigationManager* nav = hub ? hub->navigationManager : nullptr;
-        return nav && (nav->HandledBackThisFrame() || nav->HasOpenMenu());
+        if (nav && (nav->HandledBackThisFrame() || nav->HasOpenMenu())) return true;
+        // A hold or the open responses take it next (the navigation manager closes them).
+        return hub && hub->conversationDisplayManager && hub->conversationDisplayManager->ResponsesTakeBackKey(false);
     }
 
     int lastWide = -1;
@@ -522,6 +525,9 @@ Node* ConversantButton(Node* list, game::NpcInfo* npc, game::ConversationDisplay
     button->lastMessageTime = timeText;
 
     auto* click = AddButton(n, bg);
+    // A new message may move the rows under a tap: the row the finger went down on opens.
+    click->tapsWhatWasPressed = true;
+    n->AddComponent<game::RowGlide>();
     engine::Handle<game::ConversationDisplayManager> screen(display);
     click->onClick.AddListener([screen, npc] {
         if (auto* s = screen.Get()) s->ButtonConversantClicked(npc);

@@ -51,8 +51,16 @@ void Selectable::OnPointerUp(const PointerEventData&) {
     ApplyTint();
 }
 
+void Button::OnPointerUp(const PointerEventData& e) {
+    const bool wasPressed = pressed;
+    Selectable::OnPointerUp(e);
+    if (!tapsWhatWasPressed || !wasPressed || e.dragging || !IsInteractable()) return;
+    if ((e.position - e.pressPosition).Length() <= tapSlop) onClick.Invoke();
+}
+
 void Button::OnPointerClick(const PointerEventData&) {
-    if (IsInteractable()) onClick.Invoke();
+    // A tap on a button that clicks on release has clicked already.
+    if (!tapsWhatWasPressed && IsInteractable()) onClick.Invoke();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // Selectable: a control that can be interactable or not, tinting its target graphic by state
-// (normal, pressed, disabled). Button: a selectable whose click fires `onClick`. PointerTrigger:
+// (normal, pressed, disabled). Button: a selectable whose click fires `onClick` (with
+// `tapsWhatWasPressed`, a tap clicks the button the finger went down on even when what is under the
+// finger moved before it lifted: a list that re-orders under a tap). PointerTrigger:
 // the pointer's down, up and click as scene events, for controls bound in the scene (a hold
 // button's press and release).
 //
@@ -47,8 +49,13 @@ protected:
 class Button : public Selectable {
 public:
     Event<> onClick;
+    // A release without a drag, within `tapSlop` screen pixels of the press, clicks this button
+    // whatever is under the finger then (off: the release must be over the button, as usual).
+    bool tapsWhatWasPressed = false;
+    static constexpr float tapSlop = 40.0f;
 
     unsigned Handled() const override { return Down | Up | Click; }
+    void OnPointerUp(const PointerEventData&) override;
     void OnPointerClick(const PointerEventData&) override;
 };
 

@@ -586,6 +586,14 @@ void ChaptersManager::PlaySavedChapter() {
         hub->endingsManager->CancelPendingEnding();
         hub->endingsManager->CloseEndingScreen();
     }
+    // What came after the replayed chapter is forgotten, its history too: the chapters before it stay.
+    if (conversations) {
+        const int replayed = ChapterPlace(techName);
+        conversations->TrimChapterHistory([this, replayed](const std::string& chapter) {
+            const int place = ChapterPlace(chapter);
+            return place >= 0 && place < replayed;
+        });
+    }
     if (conversations) conversations->ReinitConversationsState();
     if (conversations && conversations->zodiridPopupManager) conversations->zodiridPopupManager->ReinitPopupManager();
     if (conversations && conversations->zodiridFSManager) conversations->zodiridFSManager->ClearAll();
@@ -620,10 +628,21 @@ void ChaptersManager::PlaySavedChapter() {
     chosenChapterElement = nullptr;
 }
 
+int ChaptersManager::ChapterPlace(const std::string& techName) const {
+    if (techName == beginningCurrentChapterName) return 0;
+    dialogue::ArticyDatabase* db = Db();
+    for (size_t i = 0; i < chaptersInfos.size(); ++i) {
+        dialogue::ArticyObject* o = db ? db->FindObject(chaptersInfos[i].interludeRef.techName) : nullptr;
+        if (o && o->TechnicalName == techName) return static_cast<int>(i) + 1;
+    }
+    return -1;
+}
+
 void ChaptersManager::InitNewGameState() {
     GameManager* hub = Hub();
     ConversationManagerArticy* conversations = Conversations();
     if (conversations) conversations->currentLastDialogueLogged.clear();
+    if (conversations) conversations->chapterHistory.reset();
     SetInfoCurrentChapter(beginningCurrentChapterName);
     if (conversations) conversations->currentStoryDate = beginningDate;
     if (dialogue::ArticyDatabase* db = Db()) {

@@ -179,6 +179,9 @@ public:
     void InitNewGameState();
     void InitSavedChapterState(const ChapterSavedInfo& chapInfo);
 
+    // A chapter's place in the story: 0 the beginning, 1 the first chapter after it, ...; -1 unknown.
+    int ChapterPlace(const std::string& techName) const;
+
     // Sends a chapter event to the listeners.
     void Report(const ChapterEvent& event);
 

@@ -192,6 +192,10 @@ void InterludeTemplate::PopContentRewinded() {
         if (chapterName) chapterName->SetLocaKey(std::string(fragment ? fragment->LocaKey_MenuText() : ""));
         if (chapterSubtitle) chapterSubtitle->SetLocaKey(std::string(fragment ? fragment->LocaKey_Text() : ""));
         if (onChapterShown) onChapterShown(techName);
+        // The threads about to be emptied stay readable above the next chapter's.
+        if (conversations && chaptersManager && !chaptersManager->currentChapter.empty() &&
+            chaptersManager->currentChapter != techName)
+            conversations->KeepChapterHistory(chaptersManager->currentChapter);
         if (chaptersManager) chaptersManager->SetInfoCurrentChapter(techName);
         UpdatePriceLabels();
         InstantSetButtonState(InterludeButtonState::NoContent);
@@ -553,14 +557,16 @@ void InterludeTemplate::RefreshCountdown() {
         left = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(deadlineUtc.SecondsSince(now))));
     if (left == countdownShown) return;
     countdownShown = left;
-    if (left < 0)
-        countdownLabel->SetText("");
-    else if (left >= 3600)
-        countdownLabel->SetText(UiText(ui::kInterludeOpensInHours,
-                                       {std::to_string(left / 3600), fmt::format("{:02}", (left % 3600 + 59) / 60 % 60)}));
-    else
-        countdownLabel->SetText(
-            UiText(ui::kInterludeOpensInMinutes, {fmt::format("{:02}", left / 60), fmt::format("{:02}", left % 60)}));
+    countdownLabel->SetText(CountdownText(left));
+}
+
+std::string InterludeTemplate::CountdownText(int64_t left) {
+    if (left < 0) return "";
+    if (left < 3600)
+        return UiText(ui::kInterludeOpensInMinutes, {fmt::format("{:02}", left / 60), fmt::format("{:02}", left % 60)});
+    // The minutes are rounded up as a whole, so a carry reaches the hours.
+    const int64_t minutes = (left + 59) / 60;
+    return UiText(ui::kInterludeOpensInHours, {std::to_string(minutes / 60), fmt::format("{:02}", minutes % 60)});
 }
 
 void InterludeTemplate::Update() {

@@ -106,6 +106,7 @@ void History(Writer& w, const ChapterHistoryList& history) {
     for (const ChapterHistoryEntry& chapter : history) {
         w.BeginDocument({});
         Text(w, "ChapterTechName", chapter.ChapterTechName);
+        Date(w, "EndStoryDate", chapter.EndStoryDate);
         w.BeginDocument("Conversations");
         for (const auto& [name, log] : chapter.Conversations) {
             w.BeginArray(name);
@@ -696,6 +697,8 @@ struct Reader {
             c.AsDocument().ForEach([&](const Element& f) {
                 if (f.Key() == "ChapterTechName") {
                     Text(inner, f, chapter.ChapterTechName);
+                } else if (f.Key() == "EndStoryDate") {
+                    Date(inner, f, chapter.EndStoryDate);
                 } else if (f.Key() == "Conversations") {
                     if (f.GetType() != Type::Document) return Problem(inner, f, "document");
                     const Path threads{&inner, "Conversations"};

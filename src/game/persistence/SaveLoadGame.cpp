@@ -100,6 +100,7 @@ void SaveLoad::Save(const std::string& saveName) {
         if (conversations->playerInfo) save.PlayerName = conversations->playerInfo->playerName;
         save.FlowsAlreadySeen = conversations->flowsAlreadySeen;
         save.PaidChoicesTechNames = conversations->paidChoicesTechNames;
+        save.ChapterHistory = conversations->chapterHistory;
     }
     if (hub->mediaContentManager) save.ImagesUnlockedNames = hub->mediaContentManager->imagesUnlockedNames;
     if (hub->endingsManager) save.EndingsFound = hub->endingsManager->endingsFound;
@@ -289,6 +290,7 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     if (conversations) {
         conversations->flowsAlreadySeen = save.FlowsAlreadySeen;
         conversations->paidChoicesTechNames = save.PaidChoicesTechNames;
+        conversations->chapterHistory = save.ChapterHistory;
     }
 
     // 5. Threads, the receiving conversant and the one on screen.

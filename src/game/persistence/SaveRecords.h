@@ -174,6 +174,8 @@ struct CurrentConversationsInfo {
 // the threads of the chapters after it.
 struct ChapterHistoryEntry {
     NullableText ChapterTechName;
+    // The story clock when the chapter ended (the day its last messages were written on).
+    engine::DateTime EndStoryDate;
     // Conversant object name -> the thread's entries (threads without any are left out).
     OrderedMap<ChatLogList> Conversations;
 

@@ -334,7 +334,9 @@ NpcInfo* ConversationManagerArticy::ConversantForEntity(const dialogue::Entity* 
 
 NpcInfo* ConversationManagerArticy::FindNpcSpeakerFromTechName(const std::string& techName) {
     dialogue::ArticyDatabase* db = Database();
-    auto* fragment = db ? db->GetObject<dialogue::DialogueFragment>(techName) : nullptr;
+    // Among all the story's objects: an earlier chapter's message (its package unloaded) still has a speaker.
+    dialogue::ArticyObject* object = db ? db->FindObject(techName) : nullptr;
+    auto* fragment = object ? object->As<dialogue::DialogueFragment>() : nullptr;
     if (!fragment) {
         engine::Log::Warning(
             "Trying to find a dialogue fragment that couldn't be retrieved in the database, package not loaded?");
@@ -345,6 +347,39 @@ NpcInfo* ConversationManagerArticy::FindNpcSpeakerFromTechName(const std::string
     NpcInfo* conversant = ConversantForEntity(speaker);
     if (!conversant) engine::Log::Warning("Couldn't find npc speaker for a dialogue fragment!");
     return conversant;
+}
+
+// ---- earlier chapters ----
+
+void ConversationManagerArticy::KeepChapterHistory(const std::string& chapterLeft) {
+    ChapterHistoryEntry kept;
+    kept.ChapterTechName = chapterLeft;
+    kept.EndStoryDate = currentStoryDate;
+    for (NpcInfo* npc : npcsInfoArray)
+        if (npc && npc->GetNode() && npc->chatLog && !npc->chatLog->empty())
+            kept.Conversations.Set(npc->GetNode()->Name(), *npc->chatLog);
+    if (kept.Conversations.empty()) return;
+    // A new list: saves still being written share the old one.
+    auto next = std::make_shared<ChapterHistoryList>();
+    if (chapterHistory)
+        for (const ChapterHistoryEntry& chapter : *chapterHistory)
+            if (chapter.ChapterTechName != kept.ChapterTechName) next->push_back(chapter);
+    next->push_back(std::move(kept));
+    chapterHistory = std::move(next);
+}
+
+void ConversationManagerArticy::TrimChapterHistory(const std::function<bool(const std::string&)>& keep) {
+    if (!chapterHistory) return;
+    auto next = std::make_shared<ChapterHistoryList>();
+    for (const ChapterHistoryEntry& chapter : *chapterHistory)
+        if (keep(chapter.ChapterTechName.value_or(""))) next->push_back(chapter);
+    if (next->size() != chapterHistory->size()) chapterHistory = next->empty() ? nullptr : std::move(next);
+}
+
+const ChatLogList* ConversationManagerArticy::HistoryOf(const ChapterHistoryEntry& chapter, const NpcInfo& conversant) {
+    if (!conversant.GetNode()) return nullptr;
+    const ChatLogList* log = chapter.Conversations.Find(conversant.GetNode()->Name());
+    return log && !log->empty() ? log : nullptr;
 }
 
 // ---- resets ----

@@ -16,6 +16,7 @@
 #include "engine/Behaviour.h"
 #include "engine/DateTime.h"
 #include "game/story/ArticyRef.h"
+#include "game/persistence/SaveRecords.h"
 #include "game/story/DialogueEntryLogged.h"
 
 #include <cstdint>
@@ -105,6 +106,19 @@ public:
     NpcInfo* FindNpcSpeakerFromTechName(const std::string& techName);
     // The conversant registered for an entity, or null.
     NpcInfo* ConversantForEntity(const dialogue::Entity* entity) const;
+
+    // ---- earlier chapters ----
+    // The threads of the chapters before the current one, oldest first, shown read-only above the
+    // current threads; shared with the save record (null: none yet).
+    SharedChapterHistory chapterHistory;
+    // Before a new chapter empties the threads: files them under `chapterLeft`, the chapter they
+    // belong to (threads without entries are left out; nothing when every thread is empty; a chapter
+    // kept before is replaced).
+    void KeepChapterHistory(const std::string& chapterLeft);
+    // A journal replay: keeps only the chapters `keep` says come before the one replayed.
+    void TrimChapterHistory(const std::function<bool(const std::string& chapterTechName)>& keep);
+    // The entries of `conversant` kept for one chapter, or null.
+    static const ChatLogList* HistoryOf(const ChapterHistoryEntry& chapter, const NpcInfo& conversant);
 
     // ---- resets ----
     void ReinitConversationsState();

@@ -19,6 +19,20 @@
 
 namespace game {
 
+namespace {
+
+// The last chapter kept for a thread whose current log is empty, or null.
+const ChapterHistoryEntry* LastKeptChapter(const NpcInfo& conversant) {
+    if ((conversant.chatLog && !conversant.chatLog->empty()) || !conversant.manager) return nullptr;
+    const SharedChapterHistory& history = conversant.manager->chapterHistory;
+    if (!history) return nullptr;
+    for (auto it = history->rbegin(); it != history->rend(); ++it)
+        if (ConversationManagerArticy::HistoryOf(*it, conversant)) return &*it;
+    return nullptr;
+}
+
+}  // namespace
+
 void ConversationButtonTemplate::Awake() {
     if (!notificationNewMessageZone)
         notificationNewMessageZone = GetNode()->GetComponentInChildren<NotificationNewMessage>(true);
@@ -77,7 +91,14 @@ void ConversationButtonTemplate::ApplyPreviewAndTime() {
     std::string shown;
     ConversationDisplayManager* screen =
         GameManager::instance ? GameManager::instance->conversationDisplayManager : nullptr;
-    if (screen && conversant->chatLog && conversant->manager) {
+    if (const ChapterHistoryEntry* kept = LastKeptChapter(*conversant)) {
+        const ChatLogList& log = *ConversationManagerArticy::HistoryOf(*kept, *conversant);
+        for (auto it = log.rbegin(); it != log.rend(); ++it)
+            if (!it->Time.empty()) {
+                shown = RowTime(kept->EndStoryDate.Date(), it->Time, conversant->manager->currentStoryDate);
+                break;
+            }
+    } else if (screen && conversant->chatLog && conversant->manager) {
         const auto days = screen->DaysOf(*conversant);
         for (size_t i = days.size(); i-- > 0;)
             if (days[i]) {
@@ -88,10 +109,13 @@ void ConversationButtonTemplate::ApplyPreviewAndTime() {
     lastMessageTime->SetText(shown);
 }
 
+
 std::string ConversationButtonTemplate::LastMessagePreview(const NpcInfo& conversant, size_t maxCharacters) {
     if (!conversant.chatLog || !conversant.manager) return {};
     dialogue::ArticyDatabase* db = conversant.manager->Database();
-    for (auto it = conversant.chatLog->rbegin(); it != conversant.chatLog->rend(); ++it) {
+    const ChapterHistoryEntry* kept = LastKeptChapter(conversant);
+    const ChatLogList& log = kept ? *ConversationManagerArticy::HistoryOf(*kept, conversant) : *conversant.chatLog;
+    for (auto it = log.rbegin(); it != log.rend(); ++it) {
         if (it->Type != MessageType::Conversant && it->Type != MessageType::Player) continue;
         // Looked up among all the story's objects: a message of a chapter whose package is no longer
         // loaded (an earlier chapter, or a reload in a later one) still previews.

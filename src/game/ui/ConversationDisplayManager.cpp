@@ -38,7 +38,9 @@
 #include "game/ui/ActiveConversantTemplate.h"
 #include "game/ui/ConversationButtonTemplate.h"
 #include "game/ui/ConversationDisplayManagerRules.h"
+#include "game/ui/ScreenTexts.h"
 #include "game/ui/FadeTweens.h"
+#include "game/ui/HoldingButton.h"
 #include "game/ui/NotificationNewMessage.h"
 #include "game/ui/ObstructorElement.h"
 #include "game/ui/PanelTweener.h"
@@ -207,6 +209,19 @@ void ConversationDisplayManager::RenderConversation(NpcInfo* previous) {
     buildingSince = engine::Time::TimeSinceStart();
     threadDays = DaysOf(*currentConversationDisplayed);
     threadDayIndex = 0;
+    // The earlier chapters first, each under its name, read-only (they are never answered).
+    ConversationManagerArticy* cm = Manager();
+    if (const SharedChapterHistory history = cm ? cm->chapterHistory : nullptr) {
+        displayingHistory = true;
+        for (const ChapterHistoryEntry& chapter : *history) {
+            const ChatLogList* log = ConversationManagerArticy::HistoryOf(chapter, *currentConversationDisplayed);
+            if (!log) continue;
+            pendingChapterDivider = ChapterDividerText(chapter.ChapterTechName.value_or(""));
+            for (const DialogueEntryLogged& entry : *log) DisplayMessage(entry, false);
+        }
+        displayingHistory = false;
+        pendingChapterDivider.clear();
+    }
     BuildThreadLines(kLinesPerFrame);
     if (buildingLog) JumpToBottom(timeToScrollToBottom);  // the rest comes in the next frames
 }
@@ -290,13 +305,16 @@ void ConversationDisplayManager::DisplayMessage(const DialogueEntryLogged& dialo
     std::optional<engine::DateTime> day;
     if (newIncoming) {
         if (!dialogue.Time.empty()) day = StoryNow().Date();
+    } else if (displayingHistory) {
+        // An earlier chapter's entries are named by the chapter, not by days.
     } else if (threadDayIndex < threadDays.size()) {
         day = threadDays[threadDayIndex++];
     }
     ConversationManagerArticy* cm = Manager();
     dialogue::ArticyDatabase* db = cm ? cm->Database() : nullptr;
-    dialogue::DialogueFragment* fragment =
-        db ? db->GetObject<dialogue::DialogueFragment>(dialogue.EntryTechName) : nullptr;
+    // Among all the story's objects: an earlier chapter's message (its package unloaded) still shows.
+    dialogue::ArticyObject* object = db ? db->FindObject(dialogue.EntryTechName) : nullptr;
+    dialogue::DialogueFragment* fragment = object ? object->As<dialogue::DialogueFragment>() : nullptr;
     if (!fragment) {
         engine::Log::Warning(
             "Trying to display a message that couldn't be retrieved in the database, package not loaded?");
@@ -351,7 +369,10 @@ void ConversationDisplayManager::DisplayMessage(const DialogueEntryLogged& dialo
             texting->InitMessage(dialogue, newIncoming, grouping.sameSpeaker);
             // The first message of a day (and of the thread) says which day it is.
             const bool newDay = day && (!lastDayShown || *lastDayShown != *day);
-            if (newDay) {
+            if (!pendingChapterDivider.empty()) {
+                texting->ShowChapterDivider(pendingChapterDivider);
+                pendingChapterDivider.clear();
+            } else if (newDay) {
                 texting->ShowDaySeparator(day, StoryNow());
                 lastDayShown = day;
             }
@@ -409,6 +430,16 @@ void ConversationDisplayManager::NewMessageIncoming(NpcInfo* conversant, const D
 }
 
 // ---- days ----
+
+std::string ConversationDisplayManager::ChapterDividerText(const std::string& chapterTechName) const {
+    ChaptersManager* chapters = Hub() ? Hub()->chaptersManager : nullptr;
+    if (!chapters) return chapterTechName;
+    const std::string key = chapters->GetCurrentChapterTitleLocaKey(chapterTechName);
+    const dialogue::Localization* loc = dialogue::Localization::Default();
+    const std::string title = loc && !key.empty() && loc->HasKey(key) ? loc->Localize(key) : chapterTechName;
+    const int place = chapters->ChapterPlace(chapterTechName);
+    return place > 0 ? UiText(ui::kHistoryChapter, {std::to_string(place), title}) : title;
+}
 
 engine::DateTime ConversationDisplayManager::StoryNow() const {
     ConversationManagerArticy* cm = Manager();
@@ -533,6 +564,14 @@ void ConversationDisplayManager::SnapResponseBar() {
     if (ResponseBarElement* element = responseBar->ElementFor(state))
         if (auto* barLayout = responseBar->GetComponent<engine::LayoutElement>())
             barLayout->preferredHeight = engine::GeometryOf(element->GetNode()).size.y;
+}
+
+bool ConversationDisplayManager::ResponsesTakeBackKey(bool close) {
+    if (HoldingButton::AnyHeldJustNow()) return true;
+    if (!responseBar || responseBar->currentResponseBarState != ResponseBarState::ResponseOpen) return false;
+    if (close) responseBar->ChangeState(currentDisplayedResponses.empty() ? ResponseBarState::NoResponse
+                                                                           : ResponseBarState::ResponseAvailable);
+    return true;
 }
 
 void ConversationDisplayManager::ButtonResponseMenuClicked() {

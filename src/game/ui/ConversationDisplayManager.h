@@ -110,6 +110,9 @@ public:
     // ---- bound to controls ----
     void ButtonConversantClicked(NpcInfo* conversationChosen);
     void ButtonResponseMenuClicked();
+    // The back key's turn before the thread's: a hold on a response lets go (nothing else), else
+    // the open responses close. True when the press is theirs (`close`: close the panel then).
+    bool ResponsesTakeBackKey(bool close);
     void GoToBottomFromSpecificButton();
     void JumpToTopConversantScrollRect();
     void MoveForwardButtonClicked();
@@ -166,6 +169,11 @@ private:
     std::vector<std::optional<engine::DateTime>> threadDays;
     size_t threadDayIndex = 0;
     std::optional<engine::DateTime> lastDayShown;
+    // While an earlier chapter's entries are shown: no days, and the first bubble names the chapter.
+    bool displayingHistory = false;
+    std::string pendingChapterDivider;
+    // "Chapter 1 · The Lake House" (the beginning: its title alone).
+    std::string ChapterDividerText(const std::string& chapterTechName) const;
     int64_t separatorsNamedFor = 0;
     // The thread being built (see kLinesPerFrame): its log, the next entry and the end it had when
     // opened, and when its content's fade was asked for.

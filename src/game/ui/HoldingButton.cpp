@@ -1,5 +1,7 @@
 #include "game/ui/HoldingButton.h"
 
+#include "engine/Time.h"
+
 #include "engine/input/Input.h"
 #include "engine/ui/Geometry.h"
 #include "engine/ui/Image.h"
@@ -56,8 +58,13 @@ std::vector<HoldingButton*> HoldingButton::SameParent() const {
     return parent->GetComponentsInChildren<HoldingButton>();
 }
 
+bool HoldingButton::AnyHeldJustNow() {
+    return lastHeldFrame != 0 && lastHeldFrame + 1 >= engine::Time::FrameCount();
+}
+
 void HoldingButton::Update() {
     if (!held || fillingComplete) return;
+    lastHeldFrame = engine::Time::FrameCount();
     const engine::Input& input = engine::Input::Instance();
     bool letGo = input.BackKeyPressed();
     if (followsPointer && !letGo) {

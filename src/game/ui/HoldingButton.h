@@ -51,6 +51,9 @@ public:
     bool IsMarked() const { return marked; }
     // The player's setting (the hub's reading settings; off without them).
     static bool SendWithTap();
+    // Some hold button was held in this frame or the one before (the back key then lets go of
+    // the hold and does nothing else).
+    static bool AnyHeldJustNow();
     void Reinit();
     void SetInteractable(bool interact);
     void EndValidationFeedback();
@@ -78,6 +81,7 @@ private:
     bool followsPointer = false;
     bool marked = false;
     bool tapPressed = false;  // a press of the pointer under "Send with a tap", until its release
+    static inline uint64_t lastHeldFrame = 0;
 };
 
 }  // namespace game

@@ -2,12 +2,22 @@
 
 #include "engine/Time.h"
 #include "engine/input/Input.h"
+#include "game/shell/GameManager.h"
+#include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/PanelTweener.h"
 
 namespace game {
 
 void NavigationManager::Update() {
     if (!engine::Input::Instance().BackKeyPressed()) return;
+    // With no menu open, a hold or the open responses take the press before the exit popup.
+    if (!HasOpenMenu()) {
+        GameManager* hub = GameManager::instance;
+        if (hub && hub->conversationDisplayManager && hub->conversationDisplayManager->ResponsesTakeBackKey(true)) {
+            backHandledFrame = engine::Time::FrameCount();
+            return;
+        }
+    }
     // Nothing open and no exit popup: the press is left to the screen below.
     if (!HasOpenMenu() && !exitPopup) return;
     backHandledFrame = engine::Time::FrameCount();

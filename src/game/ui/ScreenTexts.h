@@ -30,6 +30,10 @@ inline constexpr UiTextKey kJournalReplay{"UiJournalReplay", "Replay"};
 inline constexpr UiTextKey kJournalReplayChapter{"UiJournalReplayChapter", "Replay \u201c{0}\u201d?"};
 inline constexpr UiTextKey kCancel{"UiCancel", "Cancel"};
 
+// ---- earlier chapters in a thread ----
+// {0} the chapter's number, {1} its title.
+inline constexpr UiTextKey kHistoryChapter{"UiHistoryChapter", "Chapter {0} \u00b7 {1}"};
+
 // ---- the ending screen and the journal's endings ----
 inline constexpr UiTextKey kEndingTheEnd{"UiEndingTheEnd", "The end"};
 // {0} endings found, {1} endings in all.

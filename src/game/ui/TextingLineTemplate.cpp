@@ -33,7 +33,9 @@ ConversationManagerArticy* Manager() {
 dialogue::DialogueFragment* FragmentOf(const DialogueEntryLogged& entry) {
     ConversationManagerArticy* cm = Manager();
     dialogue::ArticyDatabase* db = cm ? cm->Database() : nullptr;
-    return db ? db->GetObject<dialogue::DialogueFragment>(entry.EntryTechName) : nullptr;
+    // Among all the story's objects: an earlier chapter's message (its package unloaded) still shows.
+    dialogue::ArticyObject* object = db ? db->FindObject(entry.EntryTechName) : nullptr;
+    return object ? object->As<dialogue::DialogueFragment>() : nullptr;
 }
 
 // Steps shared by both bubble kinds: text key, photo, spacing, pop-in.
@@ -120,6 +122,12 @@ void TextingLineTemplate::ShowDaySeparator(std::optional<engine::DateTime> day, 
     separatorDay = day;
     if (daySeparator) daySeparator->SetActive(day.has_value());
     RenameDaySeparator(today);
+}
+
+void TextingLineTemplate::ShowChapterDivider(const std::string& text) {
+    separatorDay.reset();
+    if (daySeparator) daySeparator->SetActive(true);
+    if (daySeparatorLabel) daySeparatorLabel->SetText(text);
 }
 
 void TextingLineTemplate::RenameDaySeparator(const engine::DateTime& today) {

@@ -51,6 +51,8 @@ public:
     void ShowSenderName(bool shown);
     // The day's separator above the message, named from the story's `today`; none: no separator.
     void ShowDaySeparator(std::optional<engine::DateTime> day, const engine::DateTime& today);
+    // The separator names an earlier chapter instead of a day ("Chapter 1 · The Lake House").
+    void ShowChapterDivider(const std::string& text);
     // Names the separator again (the story's day changed while the thread was open).
     void RenameDaySeparator(const engine::DateTime& today);
     const std::optional<engine::DateTime>& SeparatorDay() const { return separatorDay; }

@@ -265,3 +265,53 @@ TEST_F(UiControls, SafeAreaAnchorsCoverTheSafeRectangle) {
     EXPECT_NEAR(WorldRect(safe).height, 1780, 0.01);
     Screen::SetSafeArea({});
 }
+
+// A list row clicks on the tap that went down on it, even when the list re-ordered under the finger
+// before it lifted; a drag or a release far away clicks nothing.
+TEST_F(UiControls, ATapClicksTheRowUnderTheFingerWhenItWentDown) {
+    struct Case {
+        const char* what;
+        bool reorderBeforeRelease;
+        Vec2 releaseOffset;
+        bool tapsWhatWasPressed;
+        const char* clicked;  // "" none
+    };
+    const Case cases[] = {
+        {"a plain tap", false, {0, 0}, true, "maya"},
+        {"the list re-orders between down and up", true, {0, 0}, true, "maya"},
+        {"a small wobble is still a tap", true, {12, -8}, true, "maya"},
+        {"released far away", false, {0, 300}, true, ""},
+        {"an ordinary button: the row under the finger at release must be the one pressed", true, {0, 0}, false, ""},
+    };
+    for (const Case& c : cases) {
+        Node* list = canvasNode->AddChild("list");
+        list->Rect().sizeDelta = {800, 400};
+        auto* column = list->AddComponent<VerticalLayoutGroup>();
+        column->childControlHeight = true;
+        column->childControlWidth = true;
+        std::string clicked;
+        auto row = [&](const char* name) {
+            Node* n = Box(list, name, {800, 200});
+            n->AddComponent<LayoutElement>()->preferredHeight = 200;
+            auto* b = n->AddComponent<Button>();
+            b->tapsWhatWasPressed = c.tapsWhatWasPressed;
+            b->onClick.AddListener([&clicked, name] { clicked = name; });
+            return n;
+        };
+        Node* maya = row("maya");
+        row("tomas");
+        loop.Step();
+        const Vec2 press{540, 1060};  // the upper row: Maya's
+        Input::Instance().PointerDown(press);
+        loop.Step();
+        if (c.reorderBeforeRelease) {
+            maya->SetAsLastSibling();  // a new message in Tomas's thread puts his row on top
+            loop.Step();
+        }
+        Input::Instance().PointerUp(press + c.releaseOffset);
+        loop.Step();
+        EXPECT_EQ(clicked, c.clicked) << c.what;
+        list->Destroy();
+        loop.Step();
+    }
+}
