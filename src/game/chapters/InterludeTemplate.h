@@ -44,6 +44,9 @@ enum class InterludeButtonState { OfflineContent = 0, PayingContent = 1, FreeCon
 
 class InterludeTemplate : public InterludeManager {
 public:
+    // The countdown's words for `secondsLeft` (negative: none): from an hour on, hours and minutes
+    // with the minutes rounded up (10:59:40 left reads "11 h 00 min"), below it minutes and seconds.
+    static std::string CountdownText(int64_t secondsLeft);
     ChaptersManager* chaptersManager = nullptr;
     engine::OpacityGroup* content = nullptr;
     LocalizedText* chapterName = nullptr;
@@ -143,9 +146,6 @@ private:
     // The end-of-wait timer fired: free when internet time has reached the deadline, else check again.
     void WaitTimerEnded(bool boundedWait);
     void RefreshCountdown();
-    // The countdown's words for `secondsLeft` (negative: none): from an hour on, hours and minutes
-    // with the minutes rounded up (10:59:40 left reads "11 h 00 min"), below it minutes and seconds.
-    static std::string CountdownText(int64_t secondsLeft);
     bool sequencesBuilt = false;
     bool resetting = false;  // ReinitInterlude's rewind: no outro
     int64_t countdownShown = -1;

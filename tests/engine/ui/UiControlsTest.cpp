@@ -289,6 +289,7 @@ TEST_F(UiControls, ATapClicksTheRowUnderTheFingerWhenItWentDown) {
         auto* column = list->AddComponent<VerticalLayoutGroup>();
         column->childControlHeight = true;
         column->childControlWidth = true;
+        column->childForceExpandWidth = true;
         std::string clicked;
         auto row = [&](const char* name) {
             Node* n = Box(list, name, {800, 200});
