@@ -13,7 +13,10 @@
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeTemplate.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/persistence/SaveBson.h"
 #include "game/persistence/SaveRecords.h"
+#include "game/story/ConversationManagerArticy.h"
+#include "game/ui/ConversationDisplayManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/PanelTweener.h"
@@ -320,6 +323,60 @@ TEST(ChapterJournal, ReplayingTheBeginningEmptiesTheStackAndCountsAsAJournalUse)
         << "the interlude that was about to appear was dropped";
     EXPECT_GE(r.s.LoggedAt("C_Hello"), 0);
     EXPECT_EQ(r.Count("journal_used"), 1) << "chapter one reached again through the journal";
+}
+
+// Each chapter's threads stay readable under the chapters after it: kept when the next chapter
+// empties them, saved under their own key, shown above the thread, and cut back by a replay.
+TEST(ChapterHistory, EachChapterIsKeptShownSavedAndCutBackByAReplay) {
+    ChapterRun r("2024-05-10T21:59:50Z");
+    game::ConversationManagerArticy& cm = r.s.Conversations();
+    ASSERT_TRUE(r.WaitFor(State::FreeContent, 60));
+    ASSERT_TRUE(cm.chapterHistory);
+    ASSERT_EQ(cm.chapterHistory->size(), 1u) << "the beginning, kept when chapter one emptied the threads";
+    EXPECT_EQ(cm.chapterHistory->at(0).ChapterTechName, "0BEGINNING0");
+    ASSERT_TRUE(cm.chapterHistory->at(0).Conversations.Find("AnaThread"));
+    // A copy: the next chapter makes a new history list.
+    const game::ChatLogList beginning = *cm.chapterHistory->at(0).Conversations.Find("AnaThread");
+    ASSERT_FALSE(beginning.empty());
+    EXPECT_EQ(beginning.front().EntryTechName, "C_Hello") << "in the record's own entry form";
+    EXPECT_TRUE(r.s.Log("AnaThread").empty()) << "the thread itself starts afresh";
+
+    ASSERT_TRUE(r.StartChapter("C_One_Ben"));
+    ASSERT_TRUE(r.WaitFor(State::PayingContent, 30));
+    r.Currency().currentHardCurrency = 450;
+    r.Page().PayingButtonSelected("test");
+    ASSERT_TRUE(r.s.RunUntil([&] { return r.s.LoggedAt("C_Two_Ana") >= 0; }, 30));
+    ASSERT_EQ(cm.chapterHistory->size(), 2u);
+    EXPECT_EQ(cm.chapterHistory->at(1).ChapterTechName, "C_Interlude1");
+    EXPECT_TRUE(cm.chapterHistory->at(1).Conversations.Find("BenThread")) << "Ben wrote in chapter one";
+    EXPECT_FALSE(cm.chapterHistory->at(1).Conversations.Find("CrewThread")) << "an empty thread is left out";
+
+    // Ana's thread shows the beginning's lines above chapter two's.
+    game::ConversationDisplayManager& screen = *r.s.Scene().screen;
+    screen.DisplayConversation(&r.s.Thread("AnaThread"));
+    EXPECT_EQ(screen.instantiatedLines.size(), beginning.size() + r.s.Log("AnaThread").size());
+
+    // Saved under its own key and read back the same.
+    r.s.Hub().SaveGame();
+    ASSERT_TRUE(r.s.Hub().currentEntireSaveNSS->ChapterHistory);
+    auto bytes = game::EncodeSaveBson(*r.s.Hub().currentEntireSaveNSS, nullptr);
+    ASSERT_TRUE(bytes);
+    auto back = game::DecodeSaveBson(*bytes, nullptr);
+    ASSERT_TRUE(back && back->ChapterHistory);
+    EXPECT_EQ(*back->ChapterHistory, *cm.chapterHistory);
+
+    // Replaying chapter one forgets what came after it: only the beginning stays.
+    r.Chapters().OpenJournal();
+    r.Chapters().listChapterElementsSpawned[0]->SetChosenChapter();
+    r.Chapters().PlaySavedChapter();
+    ASSERT_TRUE(cm.chapterHistory);
+    ASSERT_EQ(cm.chapterHistory->size(), 1u);
+    EXPECT_EQ(cm.chapterHistory->at(0).ChapterTechName, "0BEGINNING0");
+    // And the beginning, everything.
+    r.Chapters().OpenJournal();
+    r.Chapters().beginningChapterElement->SetChosenChapter();
+    r.Chapters().PlaySavedChapter();
+    EXPECT_FALSE(cm.chapterHistory) << "a replay of the beginning keeps no history";
 }
 
 TEST(ChapterBadInput, BrokenChaptersLeaveAPlayableGame) {

@@ -23,6 +23,7 @@
 #include "game/ui/MenuTexts.h"
 #include "game/ui/NavigationManager.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/ScreenTexts.h"
 
 #include <string>
 
@@ -386,6 +387,22 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc, g
     column->childForceExpandWidth = true;
     column->childForceExpandHeight = false;
 
+    // How many kisses the price that opened the shop lacked (shown only then); the offers below
+    // are the ways to get them.
+    Node* need = body->AddChild("NeedMore");
+    AddLayout(need, -1, 110);
+    AddImage(need, "bubbles/pill", ColorFromHex(0xFDE68A), true)->raycastTarget = false;
+    Node* needText = Stretch(need->AddChild("Text"), 30, 0, 30, 0);
+    auto* needLabel = AddText(needText, "", 38, kInk, true, engine::TextAlignment::Center);
+    needLabel->style.wrap = true;
+    need->SetActive(false);
+    if (hc) {
+        engine::Handle<game::HardCurrencyManager> hcHandle(hc);
+        panel->StartOutroEvent.AddListener([hcHandle] {
+            if (auto* h = hcHandle.Get()) h->shortfall = 0;
+        });
+    }
+
     // What the kisses are for.
     Node* intro = body->AddChild("Intro");
     AddLayout(intro, -1, 300);
@@ -431,17 +448,25 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc, g
     class ShopPrices : public engine::Behaviour {
     public:
         engine::TextLabel* label = nullptr;
+        engine::TextLabel* needLabel = nullptr;
 
     protected:
         void OnEnable() override {
             game::GameManager* hub = game::GameManager::instance;
             game::HardCurrencyManager* hc = hub ? hub->hardCurrencyManager : nullptr;
+            if (needLabel) {
+                const int32_t missing = hc ? hc->shortfall : 0;
+                needLabel->GetNode()->Parent()->SetActive(missing > 0);
+                if (missing > 0) needLabel->SetText(game::UiText(game::ui::kShopNeedMore, {std::to_string(missing)}));
+            }
             const int32_t skip = hc && hc->HCPriceTableDic.count("ChapterSkipPrice") ? hc->HCPriceTableDic.at("ChapterSkipPrice") : 0;
             if (label)
                 label->SetText(game::UiText(game::ui::kShopIntro, {game::HCDisplayText(skip)}));
         }
     };
-    screen->AddComponent<ShopPrices>()->label = introLabel;
+    auto* prices = screen->AddComponent<ShopPrices>();
+    prices->label = introLabel;
+    prices->needLabel = needLabel;
     return panel;
 }
 

@@ -116,6 +116,7 @@ bool HardCurrencyManager::SpendHC(int32_t number, std::string_view reason) {
         AddToHC(-number, reason);
         return true;
     }
+    shortfall = number - currentHardCurrency;
     if (GameManager* hub = GameManager::instance; hub && hub->shopScreen) hub->shopScreen->SetActive();
     return false;
 }

@@ -73,6 +73,9 @@ public:
     // opens the shop screen and returns false, the balance unchanged. Callers treat a price of 0 as
     // free and do not call it; a negative price is refused with a warning (it would be a gain).
     bool SpendHC(int32_t number, std::string_view reason = {});
+    // The gold kisses the last price SpendHC refused lacked, while the shop it opened shows (the
+    // shop says so); 0 when the shop was opened otherwise (the shop sets it back when it closes).
+    int32_t shortfall = 0;
     // Sets the balance outright (load, start): the feedback stops counting, the counters show it.
     // A negative number (a damaged save) becomes 0 with a warning.
     void SetHC(int32_t number);

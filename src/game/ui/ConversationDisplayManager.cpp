@@ -213,14 +213,23 @@ void ConversationDisplayManager::RenderConversation(NpcInfo* previous) {
     ConversationManagerArticy* cm = Manager();
     if (const SharedChapterHistory history = cm ? cm->chapterHistory : nullptr) {
         displayingHistory = true;
+        bool shown = false;
         for (const ChapterHistoryEntry& chapter : *history) {
             const ChatLogList* log = ConversationManagerArticy::HistoryOf(chapter, *currentConversationDisplayed);
             if (!log) continue;
             pendingChapterDivider = ChapterDividerText(chapter.ChapterTechName.value_or(""));
             for (const DialogueEntryLogged& entry : *log) DisplayMessage(entry, false);
+            shown = true;
         }
         displayingHistory = false;
         pendingChapterDivider.clear();
+        // Under the earlier chapters, the current one is named too (with its first day), on the first
+        // bubble it has now or the first that arrives.
+        ChaptersManager* chapters = Hub() ? Hub()->chaptersManager : nullptr;
+        if (shown && chapters) {
+            pendingChapterDivider = ChapterDividerText(chapters->currentChapter);
+            dividerTakesDay = true;
+        }
     }
     BuildThreadLines(kLinesPerFrame);
     if (buildingLog) JumpToBottom(timeToScrollToBottom);  // the rest comes in the next frames
@@ -296,6 +305,8 @@ void ConversationDisplayManager::CleanConversation() {
     instantiatedLines.clear();
     lastMessage = LastMessageDisplayed{};
     lastDayShown.reset();
+    pendingChapterDivider.clear();
+    dividerTakesDay = false;
 }
 
 // ---- appending a message ----
@@ -370,8 +381,14 @@ void ConversationDisplayManager::DisplayMessage(const DialogueEntryLogged& dialo
             // The first message of a day (and of the thread) says which day it is.
             const bool newDay = day && (!lastDayShown || *lastDayShown != *day);
             if (!pendingChapterDivider.empty()) {
-                texting->ShowChapterDivider(pendingChapterDivider);
+                if (dividerTakesDay && day) {
+                    texting->ShowChapterDivider(pendingChapterDivider + " \u00b7 " + DayName(*day, StoryNow()));
+                    lastDayShown = day;
+                } else {
+                    texting->ShowChapterDivider(pendingChapterDivider);
+                }
                 pendingChapterDivider.clear();
+                dividerTakesDay = false;
             } else if (newDay) {
                 texting->ShowDaySeparator(day, StoryNow());
                 lastDayShown = day;

@@ -172,6 +172,8 @@ private:
     // While an earlier chapter's entries are shown: no days, and the first bubble names the chapter.
     bool displayingHistory = false;
     std::string pendingChapterDivider;
+    // The pending divider names the current chapter: the day of its first message goes with it.
+    bool dividerTakesDay = false;
     // "Chapter 1 · The Lake House" (the beginning: its title alone).
     std::string ChapterDividerText(const std::string& chapterTechName) const;
     int64_t separatorsNamedFor = 0;

@@ -8,7 +8,7 @@ namespace game::ui {
 std::vector<UiTextKey> AllInterfaceTexts() {
     std::vector<UiTextKey> all;
     all.push_back(kMessagesTitle);
-    for (const UiTextKey& k : {kHistoryChapter, kJournalReplayChapter, kEndingTheEnd, kEndingFoundCount, kEndingTryAnother, kEndingAllFound,
+    for (const UiTextKey& k : {kShopNeedMore, kHistoryChapter, kJournalReplayChapter, kEndingTheEnd, kEndingFoundCount, kEndingTryAnother, kEndingAllFound,
                                kEndingKeepReading, kEndingCredits, kEndingsFoundInJournal, kEndingNotFound})
         all.push_back(k);
     all.push_back(kTyping);

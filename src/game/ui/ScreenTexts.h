@@ -30,6 +30,10 @@ inline constexpr UiTextKey kJournalReplay{"UiJournalReplay", "Replay"};
 inline constexpr UiTextKey kJournalReplayChapter{"UiJournalReplayChapter", "Replay \u201c{0}\u201d?"};
 inline constexpr UiTextKey kCancel{"UiCancel", "Cancel"};
 
+// ---- the shop, opened by a price the balance does not cover ----
+// {0} the gold kisses missing.
+inline constexpr UiTextKey kShopNeedMore{"UiShopNeedMore", "You need {0} more gold kisses"};
+
 // ---- earlier chapters in a thread ----
 // {0} the chapter's number, {1} its title.
 inline constexpr UiTextKey kHistoryChapter{"UiHistoryChapter", "Chapter {0} \u00b7 {1}"};
