@@ -397,6 +397,30 @@ TEST(EconomyScenario, TheRatingWatcherAndProfilePicturesByName) {
     EXPECT_EQ(ana.profilePictures.Current(), "portraits/ana_beach") << "nothing while looking ahead";
 }
 
+// A story gift is paid once per save: a replayed chapter reaching it again pays nothing, and a price
+// the balance lacks opens the shop saying how much is missing.
+TEST(EconomyScenario, AStoryGiftIsPaidOncePerSaveAndTheShopSaysWhatIsMissing) {
+    EconomyGame g("Methods");
+    game::ArticyMethodsManager& methods = *g.s.Scene().scriptMethods;
+    game::HardCurrencyManager& hc = *g.s.Scene().hardCurrency;
+    methods.IsCalledInForecast = false;
+    hc.SetHC(0);
+    const int32_t gift = hc.GetHCFromKey("Chapter01EndGift");
+    ASSERT_GT(gift, 0);
+    methods.AddToHardCurrency("Chapter01EndGift", "chapter01_end");
+    methods.AddToHardCurrency("Chapter01EndGift", "chapter01_end");  // the chapter replayed
+    EXPECT_EQ(hc.currentHardCurrency, gift) << "paid once";
+    methods.AddToHardCurrency("Chapter01EndGift", "chapter02_end");
+    EXPECT_EQ(hc.currentHardCurrency, 2 * gift) << "another gift of the same amount is its own";
+    g.s.Hub().SaveGame();
+    ASSERT_TRUE(g.s.Hub().currentEntireSaveNSS->StoryGiftsGiven);
+    EXPECT_EQ(*g.s.Hub().currentEntireSaveNSS->StoryGiftsGiven,
+              (std::vector<std::string>{"chapter01_end", "chapter02_end"}));
+
+    EXPECT_FALSE(hc.SpendHC(2 * gift + 175, "PremiumChap12Price"));
+    EXPECT_EQ(hc.shortfall, 175) << "the shop is told what is missing";
+}
+
 TEST(EconomyScenario, ASaveWithANegativeBalanceLoadsAsZeroAndSaysSo) {
     engine::LogCapture log;
     Scenario s("Premium", [](nlohmann::json& c) { c["beginning"]["package"] = "Economy"; }, false);

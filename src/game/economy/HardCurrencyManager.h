@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,6 +77,9 @@ public:
     // The gold kisses the last price SpendHC refused lacked, while the shop it opened shows (the
     // shop says so); 0 when the shop was opened otherwise (the shop sets it back when it closes).
     int32_t shortfall = 0;
+    // The story gifts already paid in this save, by name (shared with the save record): a replayed
+    // chapter's gift is not paid again.
+    std::shared_ptr<std::vector<std::string>> storyGiftsGiven = std::make_shared<std::vector<std::string>>();
     // Sets the balance outright (load, start): the feedback stops counting, the counters show it.
     // A negative number (a damaged save) becomes 0 with a warning.
     void SetHC(int32_t number);

@@ -422,6 +422,7 @@ bool EncodeRecord(const EntireSaveStructureNSS& s, const std::shared_ptr<const s
     w.Bool("FlowWentOnFromPosition", s.FlowWentOnFromPosition);
     if (s.EndingsFound && !s.EndingsFound->empty()) List(w, "EndingsFound", s.EndingsFound);
     if (s.ChapterHistory && !s.ChapterHistory->empty()) History(w, *s.ChapterHistory);
+    if (s.StoryGiftsGiven && !s.StoryGiftsGiven->empty()) List(w, "StoryGiftsGiven", s.StoryGiftsGiven);
     // The checksum covers every byte between the document's length and itself.
     if (w.Ok()) {
         const std::span<const uint8_t> doc = w.Bytes();
@@ -803,6 +804,9 @@ struct Reader {
             } else if (k == "EndingsFound") {
                 List(p, e, s.EndingsFound);
                 if (!s.EndingsFound) s.EndingsFound = NewTextList();
+            } else if (k == "StoryGiftsGiven") {
+                List(p, e, s.StoryGiftsGiven);
+                if (!s.StoryGiftsGiven) s.StoryGiftsGiven = NewTextList();
             } else if (k == "ChapterHistory") {
                 History(p, e, s.ChapterHistory);
             }

@@ -105,6 +105,7 @@ void SaveLoad::Save(const std::string& saveName) {
     if (hub->mediaContentManager) save.ImagesUnlockedNames = hub->mediaContentManager->imagesUnlockedNames;
     if (hub->endingsManager) save.EndingsFound = hub->endingsManager->endingsFound;
     if (hub->hardCurrencyManager) save.HardCurrency = hub->hardCurrencyManager->currentHardCurrency;
+    if (hub->hardCurrencyManager) save.StoryGiftsGiven = hub->hardCurrencyManager->storyGiftsGiven;
     if (hub->adsManager) {
         save.TotalAdsComplete = hub->adsManager->totalAdsComplete;
         save.HasTimesTwoBonusReward = hub->adsManager->hasTimesTwoBonusReward;
@@ -283,6 +284,8 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     if (!save.ImagesUnlockedNames) save.ImagesUnlockedNames = NewTextList();
     if (hub->mediaContentManager) hub->mediaContentManager->imagesUnlockedNames = save.ImagesUnlockedNames;
     if (!save.EndingsFound) save.EndingsFound = NewTextList();
+    if (!save.StoryGiftsGiven) save.StoryGiftsGiven = NewTextList();
+    if (hub->hardCurrencyManager) hub->hardCurrencyManager->storyGiftsGiven = save.StoryGiftsGiven;
     if (hub->endingsManager) {
         hub->endingsManager->endingsFound = save.EndingsFound;
         hub->endingsManager->CancelPendingEnding();

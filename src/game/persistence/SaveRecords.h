@@ -232,6 +232,8 @@ struct EntireSaveStructureNSS {
     // found, in the order found; and the threads of the chapters before the current one.
     SharedTextList EndingsFound = NewTextList();
     SharedChapterHistory ChapterHistory;
+    // Written only when not empty: the story gifts already paid (their names), never paid again.
+    SharedTextList StoryGiftsGiven = NewTextList();
 };
 
 }  // namespace game

@@ -95,6 +95,16 @@ void ArticyMethodsManager::AddToHardCurrency(const std::string& keyString, const
                      "key \"" + keyString + "\" has the negative amount " + std::to_string(amount) + "; nothing added");
         return;
     }
+    // A story gift is given once per save: a replayed chapter does not pay it again.
+    const std::string gift = name.empty() ? keyString : name;
+    if (!hc->storyGiftsGiven) hc->storyGiftsGiven = std::make_shared<std::vector<std::string>>();
+    auto& given = *hc->storyGiftsGiven;
+    if (amount > 0 && std::find(given.begin(), given.end(), gift) != given.end()) {
+        engine::Log::Info("[Story] AddToHardCurrency: the gift \"{0}\" was given in this save already; not paid again",
+                          gift);
+        return;
+    }
+    if (amount > 0) given.push_back(gift);
     const int32_t before = hc->currentHardCurrency;
     hc->AddToHC(amount, keyString);
     Send("hc_earned", {{"context_of_offer", std::string("from flow")},
