@@ -94,7 +94,8 @@ TEST(SaveRules, ARelaunchDoesNotRunAgainAnInstructionWhoseEffectTheSaveHolds) {
 
 TEST(SaveRules, AGiftBeforeALineBeingTypedIsPaidOnceAfterASaveAndARelaunch) {
     // "do AddToHardCurrency(...)" and "do player.trust += 1" between a line and one typed for 4 s.
-    // A save from before the flag existed resumes as it always did: the instructions run again.
+    // A save from before the flag existed resumes as it always did: the instructions run again (the
+    // gift, being a story gift, is still paid only once per save).
     for (const bool oldSave : {false, true}) {
         SCOPED_TRACE(oldSave ? "a save without the flag" : "a save with the flag");
         auto s = std::make_unique<Scenario>("GiftThenTyping", SavesBeginning);
@@ -117,10 +118,10 @@ TEST(SaveRules, AGiftBeforeALineBeingTypedIsPaidOnceAfterASaveAndARelaunch) {
         ASSERT_TRUE(s->WaitForEntries("AnaThread", 2)) << "the typed line follows the resumed one";
         EXPECT_EQ(s->Log("AnaThread").back().EntryTechName, "G_Typed");
         const int32_t times = oldSave ? 2 : 1;
-        EXPECT_EQ(Balance(*s), before + 100 * times) << "the gift";
+        EXPECT_EQ(Balance(*s), before + 100) << "the gift, once per save";
         EXPECT_EQ(LiveInt(*s, "player.trust"), times) << "the increment";
         ASSERT_TRUE(s->RunUntil([] { return SavedRecord() && SavedRecord()->LastPositionInFlow == "G_Typed"; }));
-        EXPECT_EQ(SavedRecord()->HardCurrency, before + 100 * times) << "and saved so";
+        EXPECT_EQ(SavedRecord()->HardCurrency, before + 100) << "and saved so";
         EXPECT_FALSE(SavedRecord()->FlowWentOnFromPosition) << "a new line logged: the flow has not gone on yet";
     }
 }
