@@ -210,6 +210,7 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     Node* id = account->AddChild("CloudId");
     AddLayout(id, -1, 48);
     Bind(cloud.cloudIdDisplayed, id, 30, kMuted);
+    cloud.cloudIdLine = id;
 
     cloud.buttonsProvidersContainer = account->AddChild("Providers");
     AddColumn(cloud.buttonsProvidersContainer, 16, {0, 0, 6, 0});

@@ -368,8 +368,10 @@ public:
         platform::IGameServices* services =
             hub->socialServicesManager ? hub->socialServicesManager->GameServices() : nullptr;
         if (signInValue) {
-            if (services && services->IsAuthenticated())
+            if (services && services->IsAuthenticated() && !services->UserName().empty())
                 Set(signInValue, "GameServicesAuthStatusSignedIn", {services->UserName()});
+            else if (services && services->IsAuthenticated())
+                Set(signInValue, "GameServicesAuthStatusOnDevice");
             else
                 Set(signInValue, "GameServicesAuthStatusNotConnected");
         }

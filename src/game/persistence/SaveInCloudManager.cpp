@@ -678,22 +678,26 @@ void SaveInCloudManager::UpdateButtonText() {
     if (LoggedIn()) {
         Show(buttonsProvidersContainer, false);
         Show(signedInContainer, true);
-        std::string account;
-        const std::string name = FirebaseAuthManager::Instance->CurrentUserName();
-        switch (FirebaseAuthManager::Instance->CurrentLogType()) {
-            case AuthCredentialType::Apple: account = "Apple"; break;
-            case AuthCredentialType::Facebook: account = "Facebook \r\n[" + name + "]"; break;
-            case AuthCredentialType::GooglePlayGames: account = "Google Play Games \r\n[" + name + "]"; break;
-            case AuthCredentialType::WebDav: account = "WebDAV \r\n[" + name + "]"; break;
-            default: break;
+        // The account's own name is what the player knows it by (the provider only without one).
+        std::string account = FirebaseAuthManager::Instance->CurrentUserName();
+        if (account.empty()) {
+            switch (FirebaseAuthManager::Instance->CurrentLogType()) {
+                case AuthCredentialType::Apple: account = "Apple"; break;
+                case AuthCredentialType::Facebook: account = "Facebook"; break;
+                case AuthCredentialType::GooglePlayGames: account = "Google Play Games"; break;
+                case AuthCredentialType::WebDav: account = "WebDAV"; break;
+                default: break;
+            }
         }
         buttonAuthStatusText.SetLocaKey("SettingsMenuCloudSaveStatusSignedIn", {account});
         cloudIdDisplayed.SetLocaKey("SaveMenuCloudId", {UserId()});
+        Show(cloudIdLine, !UserId().empty());
     } else {
         Show(buttonsProvidersContainer, true);
         Show(signedInContainer, false);
         buttonAuthStatusText.SetLocaKey("SettingsMenuCloudSaveStatusNotConnected");
         cloudIdDisplayed.SetLocaKey("SaveMenuCloudId", {""});
+        Show(cloudIdLine, false);
     }
 }
 

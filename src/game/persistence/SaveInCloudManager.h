@@ -83,6 +83,8 @@ public:
     // ---- screen references (scene data; any may be missing) ----
     engine::Node* buttonsProvidersContainer = nullptr;
     engine::Node* signedInContainer = nullptr;
+    // The cloud id's line: shown only while signed in (it has nothing to say otherwise).
+    engine::Node* cloudIdLine = nullptr;
     dialogue::LocalizedLabel buttonAuthStatusText, cloudIdDisplayed;
     struct Summary {
         dialogue::LocalizedLabel retrievedStateText, playerNameText, chapterText, photosText, coinsText;

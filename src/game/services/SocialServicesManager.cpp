@@ -22,8 +22,10 @@ void SocialServicesManager::InitGameServices() {
 }
 
 void SocialServicesManager::UpdateAuthStatusText() {
-    if (services && services->IsAuthenticated())
+    if (services && services->IsAuthenticated() && !services->UserName().empty())
         authStatus.SetLocaKey("GameServicesAuthStatusSignedIn", {services->UserName()});
+    else if (services && services->IsAuthenticated())
+        authStatus.SetLocaKey("GameServicesAuthStatusOnDevice");
     else
         authStatus.SetLocaKey("GameServicesAuthStatusNotConnected");
 }

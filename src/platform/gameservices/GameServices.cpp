@@ -7,30 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 namespace platform {
 
-namespace {
-
-std::string DesktopUserName() {
-    if (const passwd* pw = getpwuid(getuid())) {
-        std::string gecos = pw->pw_gecos ? pw->pw_gecos : "";
-        gecos = gecos.substr(0, gecos.find(','));
-        if (!gecos.empty()) return gecos;
-        if (pw->pw_name && *pw->pw_name) return pw->pw_name;
-    }
-    const char* user = std::getenv("USER");
-    return user && *user ? user : "Player";
-}
-
-}  // namespace
-
 LocalGameServices::LocalGameServices(LocalGameServicesOptions o) : options(std::move(o)) {
-    userName = options.userName.empty() ? DesktopUserName() : options.userName;
+    // Never the desktop's login name: that is no player's name (the settings then say the
+    // achievements are kept on this device).
+    userName = options.userName;
     if (options.file.empty() || !engine::Files::FileExists(options.file)) return;
     auto text = engine::Files::ReadAllText(options.file);
     nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();

@@ -33,7 +33,7 @@ public:
 
 struct LocalGameServicesOptions {
     std::string file;                                 // empty: kept for this run only
-    std::string userName;                             // empty: the desktop user's name
+    std::string userName;                             // empty: none (local achievements)
     std::function<void(std::function<void()>)> post;  // empty: completions run at once
 };
 
