@@ -8,6 +8,7 @@
 #include "dialogue/Database.h"
 #include "dialogue/Features.h"
 #include "dialogue/Objects.h"
+#include "game/chapters/EndingsManager.h"
 #include "game/chapters/InterludeManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/ui/PanelTweener.h"
@@ -180,6 +181,12 @@ void Autoplay::Update() {
     }
     if (AnswerZodirid()) return;
     if (VisitGallery()) return;
+
+    // The story has ended: the bot reads the thread it ended in, so the ending screen shows.
+    if (game::EndingsManager* endings = hub->endingsManager; endings && endings->IsEndingPending())
+        if (game::NpcInfo* ended = endings->PendingThread(); ended && hub->conversationDisplayManager &&
+                                                             hub->conversationDisplayManager->currentConversationDisplayed != ended)
+            hub->conversationDisplayManager->DisplayConversation(ended);
 
     std::vector<game::NpcInfo*> withResponses, onScreen, waitingToBeSeen;
     for (game::NpcInfo* npc : conversations.npcsInfoArray) {

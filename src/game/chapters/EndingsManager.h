@@ -80,6 +80,8 @@ public:
     // Drops an ending screen still waiting (replays, loads, new games).
     void CancelPendingEnding();
     bool IsEndingPending() const { return !pendingKey.empty(); }
+    // The thread whose last message the waiting ending screen waits to be seen (null: none).
+    NpcInfo* PendingThread() const { return pendingThread; }
 
 protected:
     void Update() override;
