@@ -10,8 +10,8 @@ out=${OUT:-docs/screenshots}
 [ -x "$game" ] || { echo "story-pictures: $game is missing: run 'make build' first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-shots=("90000 story-interlude.png" "97400 story-crew-photo.png" "97520 story-not-maya.png"
-       "184000 story-tomas.png" "271040 story-ending.png")
+shots=("90000 story-interlude.png" "97222 story-history.png" "97400 story-crew-photo.png" "97520 story-not-maya.png"
+       "184000 story-tomas.png" "271040 story-ending.png" "272000 story-ending-screen.png")
 pids=()
 for shot in "${shots[@]}"; do
   read -r at name <<<"$shot"

@@ -34,6 +34,8 @@ TEST(Endings, TheScreenWaitsForTheLastMessageThenCountsAndTheSaveKeepsIt) {
         << "a key the configuration lacks warns";
     s.RunFor(20);
     EXPECT_TRUE(shown.empty()) << "nobody has seen the thread's last message yet";
+    s.Hub().SaveGame();
+    EXPECT_EQ(s.Hub().currentEntireSaveNSS->EndingPending, "found") << "a relaunch now shows it still";
 
     screen.readerPresent = true;
     screen.CheckConversationEndSeen();
@@ -47,6 +49,7 @@ TEST(Endings, TheScreenWaitsForTheLastMessageThenCountsAndTheSaveKeepsIt) {
     s.RunFor(10);
     EXPECT_EQ(shown.size(), 1u) << "once";
 
+    EXPECT_FALSE(s.Hub().currentEntireSaveNSS->EndingPending) << "shown: saved so";
     // The save holds it under its own key, and a save read back gives it again.
     ASSERT_TRUE(s.Hub().currentEntireSaveNSS);
     ASSERT_TRUE(s.Hub().currentEntireSaveNSS->EndingsFound);

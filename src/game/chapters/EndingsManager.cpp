@@ -53,6 +53,13 @@ void EndingsManager::ReachEnding(const std::string& key) {
     if (Hub()) Hub()->SaveGame();
 }
 
+void EndingsManager::RestorePendingEnding(const std::string& key) {
+    if (key.empty() || !Find(key)) return;
+    pendingKey = key;
+    pendingThread = ThreadOfLastEntry();
+    shownFor = 0.0f;
+}
+
 void EndingsManager::CancelPendingEnding() {
     pendingKey.clear();
     pendingThread = nullptr;
@@ -75,6 +82,8 @@ void EndingsManager::Update() {
     const EndingInfo* ending = Find(pendingKey);
     CancelPendingEnding();
     if (ending) ShowEnding(*ending);
+    // Shown: a relaunch does not show it again.
+    if (Hub()) Hub()->SaveGame();
 }
 
 // ---- lookups ----

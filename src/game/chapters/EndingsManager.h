@@ -80,6 +80,10 @@ public:
     // Drops an ending screen still waiting (replays, loads, new games).
     void CancelPendingEnding();
     bool IsEndingPending() const { return !pendingKey.empty(); }
+    const std::string& PendingKey() const { return pendingKey; }
+    // After a load whose threads are in place: an ending reached before the relaunch waits again for
+    // the thread it ended in.
+    void RestorePendingEnding(const std::string& key);
     // The thread whose last message the waiting ending screen waits to be seen (null: none).
     NpcInfo* PendingThread() const { return pendingThread; }
 

@@ -421,6 +421,7 @@ bool EncodeRecord(const EntireSaveStructureNSS& s, const std::shared_ptr<const s
     List(w, "InstructionsDoneAfterPosition", s.InstructionsDoneAfterPosition);
     w.Bool("FlowWentOnFromPosition", s.FlowWentOnFromPosition);
     if (s.EndingsFound && !s.EndingsFound->empty()) List(w, "EndingsFound", s.EndingsFound);
+    if (!IsNullOrEmpty(s.EndingPending)) Text(w, "EndingPending", s.EndingPending);
     if (s.ChapterHistory && !s.ChapterHistory->empty()) History(w, *s.ChapterHistory);
     if (s.StoryGiftsGiven && !s.StoryGiftsGiven->empty()) List(w, "StoryGiftsGiven", s.StoryGiftsGiven);
     // The checksum covers every byte between the document's length and itself.
@@ -804,6 +805,8 @@ struct Reader {
             } else if (k == "EndingsFound") {
                 List(p, e, s.EndingsFound);
                 if (!s.EndingsFound) s.EndingsFound = NewTextList();
+            } else if (k == "EndingPending") {
+                Text(p, e, s.EndingPending);
             } else if (k == "StoryGiftsGiven") {
                 List(p, e, s.StoryGiftsGiven);
                 if (!s.StoryGiftsGiven) s.StoryGiftsGiven = NewTextList();

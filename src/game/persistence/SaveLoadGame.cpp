@@ -103,7 +103,10 @@ void SaveLoad::Save(const std::string& saveName) {
         save.ChapterHistory = conversations->chapterHistory;
     }
     if (hub->mediaContentManager) save.ImagesUnlockedNames = hub->mediaContentManager->imagesUnlockedNames;
-    if (hub->endingsManager) save.EndingsFound = hub->endingsManager->endingsFound;
+    if (hub->endingsManager) {
+        save.EndingsFound = hub->endingsManager->endingsFound;
+        save.EndingPending = NullIfEmpty(hub->endingsManager->PendingKey());
+    }
     if (hub->hardCurrencyManager) save.HardCurrency = hub->hardCurrencyManager->currentHardCurrency;
     if (hub->hardCurrencyManager) save.StoryGiftsGiven = hub->hardCurrencyManager->storyGiftsGiven;
     if (hub->adsManager) {
@@ -358,6 +361,8 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
         display->UpdateDisplayedProfilePictures();
     }
     if (conversations) conversations->stopAnyFlowToContinue = false;
+    // An ending whose screen had not shown yet waits for its thread again.
+    if (hub->endingsManager) hub->endingsManager->RestorePendingEnding(save.EndingPending.value_or(""));
     hub->hasJustLoaded = true;
     return true;
 }

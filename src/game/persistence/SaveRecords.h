@@ -231,6 +231,8 @@ struct EntireSaveStructureNSS {
     // Written only when not empty (older readers ignore both): the keys of the story's endings
     // found, in the order found; and the threads of the chapters before the current one.
     SharedTextList EndingsFound = NewTextList();
+    // Written only when set: an ending reached whose screen has not shown yet (it shows after a relaunch).
+    NullableText EndingPending;
     SharedChapterHistory ChapterHistory;
     // Written only when not empty: the story gifts already paid (their names), never paid again.
     SharedTextList StoryGiftsGiven = NewTextList();

@@ -108,6 +108,7 @@ std::shared_ptr<const SaveCapture> SaveCapturer::Capture(const EntireSaveStructu
     out.InstructionsDoneAfterPosition = record.InstructionsDoneAfterPosition;
     out.FlowWentOnFromPosition = record.FlowWentOnFromPosition;
     out.EndingsFound = Freeze(record.EndingsFound, textLists);
+    out.EndingPending = record.EndingPending;
     out.StoryGiftsGiven = Freeze(record.StoryGiftsGiven, textLists);
     // Never changed in place: shared as it is.
     out.ChapterHistory = record.ChapterHistory;
