@@ -115,7 +115,8 @@ HouseAdView* BuildHouseAdScreen(Node* parent, std::shared_ptr<platform::HouseAdS
     view->picture = Picture(pictureNode, "", engine::Color::White());
     view->picture->preserveAspect = true;
     view->picture->raycastTarget = false;
-    Node* count = Place(full->AddChild("Countdown"), {0, 1}, {0, 1}, {0, 1}, {620, 90}, {48, -56});
+    // As wide as the bar leaves beside the close button: the French countdown fits on one line.
+    Node* count = Place(full->AddChild("Countdown"), {0, 1}, {0, 1}, {0, 1}, {680, 90}, {48, -56});
     view->countdown = Label(count, 44, engine::Color::White(), true, engine::TextAlignment::Left);
     Node* close = Place(full->AddChild("Close"), {1, 1}, {1, 1}, {1, 1}, {300, 110}, {-40, -40});
     auto* closeBg = Picture(close, "bubbles/pill", engine::Color{1, 1, 1, 0.92f});

@@ -24,7 +24,7 @@ inline constexpr UiTextKey kInterludeOffline{"UiInterludeOffline",
 inline constexpr UiTextKey kConnectToCheckTime{"UiConnectToCheckTime", "Connect to the internet to check the time"};
 inline constexpr UiTextKey kJournalTitle{"UiJournalTitle", "<b>Journal</b>"};
 inline constexpr UiTextKey kJournalReplayQuestion{"UiJournalReplayQuestion",
-                                                  "Replay this chapter? What you did after it is forgotten."};
+                                                  "What you did after it is forgotten."};
 inline constexpr UiTextKey kJournalReplay{"UiJournalReplay", "Replay"};
 // {0} the chapter's title.
 inline constexpr UiTextKey kJournalReplayChapter{"UiJournalReplayChapter", "Replay \u201c{0}\u201d?"};
