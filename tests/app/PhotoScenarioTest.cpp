@@ -117,15 +117,16 @@ TEST(Photos, PhotoCountsReportTheirAchievementsOnEveryCheck) {
     auto* achievements = s.Hub().GetNode()->AddComponent<RecordingAchievements>();
     s.Hub().socialServicesManager = achievements;
     game::MediaContentManager& media = Media(s);
+    // The thresholds follow the catalogue, which has four photo moments here (the window's two
+    // alternatives count once, a picture kept out of the gallery not at all): no achievement asks
+    // for more photos than the story has.
+    ASSERT_EQ(media.CataloguePhotoCount(), 4u);
     const struct {
         size_t count;
         std::vector<std::string> reported;
     } cases[] = {
-        {7, {}},
-        {8, {"photos08"}},
-        {16, {"photos08", "photos16"}},
-        {45, {"photos08", "photos16"}},
-        {46, {"photos08", "photos16", "photosall"}},
+        {3, {}},
+        {4, {"photos08", "photos16", "photosall"}},
     };
     for (const auto& c : cases) {
         media.imagesUnlockedNames->clear();

@@ -144,9 +144,34 @@ void MediaContentManager::CheckPhotosNumberAchievement() {
     const size_t n = imagesUnlockedNames ? imagesUnlockedNames->size() : 0;
     SocialServicesManager* social = Hub() ? Hub()->socialServicesManager : nullptr;
     if (!social) return;
-    if (n >= 8) social->UnlockAchievement("photos08");
-    if (n >= 16) social->UnlockAchievement("photos16");
-    if (n >= 46) social->UnlockAchievement("photosall");
+    // The thresholds follow the story's catalogue: never more photos than it has (8, 16 and all of
+    // them; 8, 16 and 46 without a catalogue).
+    const size_t all = CataloguePhotoCount();
+    const size_t eight = all ? std::min<size_t>(8, all) : 8, sixteen = all ? std::min<size_t>(16, all) : 16;
+    if (n >= eight) social->UnlockAchievement("photos08");
+    if (n >= sixteen) social->UnlockAchievement("photos16");
+    if (n >= (all ? all : 46)) social->UnlockAchievement("photosall");
+}
+
+size_t MediaContentManager::CataloguePhotoCount() const {
+    ChaptersManager* chapters = Hub() ? Hub()->chaptersManager : nullptr;
+    if (!chapters) return 0;
+    size_t count = 0;
+    auto add = [&count](const std::vector<ImageElement>& images) {
+        std::vector<std::string> tags;  // alternatives of one moment count once
+        for (const ImageElement& image : images) {
+            if (!image.isInGallery) continue;
+            if (image.tag.empty()) {
+                ++count;
+            } else if (std::find(tags.begin(), tags.end(), image.tag) == tags.end()) {
+                tags.push_back(image.tag);
+                ++count;
+            }
+        }
+    };
+    add(chapters->beginningImagesInChapter);
+    for (const ChapterInfo& chapter : chapters->chaptersInfos) add(chapter.imagesInChapter);
+    return count;
 }
 
 // ---- gallery ----

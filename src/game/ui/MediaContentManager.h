@@ -111,6 +111,8 @@ public:
     const ImageElement* GetSpriteByName(const std::string& name) const;
     void CheckIfNewImageForGallery(const std::string& picName);
     void CheckPhotosNumberAchievement();
+    // The photo moments of the catalogue (pictures in the gallery, alternatives sharing a tag once).
+    size_t CataloguePhotoCount() const;
     // The bubble size of a w x h picture: longer side 640, aspect kept; {0,0} when either is 0.
     static engine::Vec2 GetPrefabImageInBubble(engine::Vec2 dimensions);
     // The gallery picture's size in a cw x ch cell: one side fills the cell, aspect kept.
