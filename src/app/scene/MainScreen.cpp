@@ -49,6 +49,7 @@
 #include "game/ui/WritingNotification.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,27 @@ Node* SenderName(Node* line, game::LocalizedText*& name) {
     return sender;
 }
 
+// The widest a bubble gets (reference pixels): about fifty characters a line.
+constexpr float kBubbleMaxWidth = 1000;
+
+// Widens the far side's room of a message row so that its bubble never passes kBubbleMaxWidth (the
+// row's padding, portrait and spacing besides).
+class ReadableBubbleWidth : public engine::Behaviour {
+public:
+    engine::LayoutElement* room = nullptr;
+
+protected:
+    void Update() override {
+        if (!room) return;
+        constexpr float kRowBesidesBubble = 28 + 28 + kPortrait + 2 * 16;
+        const float want = std::max(200.0f, GetNode()->Rect().sizeDelta.x - kRowBesidesBubble - kBubbleMaxWidth);
+        if (std::fabs(room->minWidth - want) > 0.5f) {
+            room->minWidth = want;
+            room->preferredWidth = want;
+        }
+    }
+};
+
 Node* MessageBubble(Node* storage, bool player) {
     Node* space = nullptr;
     Node* line = ThreadLine(storage, player ? "PlayerMessage" : "ConversantMessage", space);
@@ -317,10 +339,12 @@ Node* MessageBubble(Node* storage, bool player) {
         portraitNode = Stretch(Child(slot, "Portrait"));
     };
     auto addRoom = [&] {
-        // Keeps room free on the far side (long messages wrap) and takes the space a short one leaves.
+        // Keeps room free on the far side (long messages wrap) and takes the space a short one leaves;
+        // in a wide thread it grows so that a bubble stays at a readable width.
         Node* room = Child(row, "Room");
         auto* le = AddLayout(room, 200, 1, 1, -1);
         le->minWidth = 200;
+        row->AddComponent<ReadableBubbleWidth>()->room = le;
     };
     engine::TextLabel* text = nullptr;
     engine::TextLabel* time = nullptr;
@@ -520,6 +544,9 @@ Node* ConversantButton(Node* list, game::NpcInfo* npc, game::ConversationDisplay
     button->buttonSubtitleCareTaker = AddLocalized(subtitle, subtitleText);
     button->notificationNewMessageZone = badge;
     button->profilePicture = portrait;
+    button->background = bg;
+    button->backgroundColor = kListBg;
+    button->openBackgroundColor = ColorFromHex(0xE8EDFF);
     button->writingNot = typing->GetComponent<game::WritingNotification>();
     button->conversant = npc;
     button->lastMessageTime = timeText;

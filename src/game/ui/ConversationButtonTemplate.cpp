@@ -4,6 +4,7 @@
 #include "dialogue/Database.h"
 #include "dialogue/Localization.h"
 #include "dialogue/Objects.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/TextLabel.h"
@@ -55,6 +56,15 @@ void ConversationButtonTemplate::Sync() {
     if (buttonText && state.nameLocaKey != shownName) {
         shownName = state.nameLocaKey;
         buttonText->SetLocaKey(shownName);
+    }
+    if (background) {
+        // Side by side (from 5:4 on) the list says which conversation is open.
+        const bool wide = engine::Screen::Height() > 0 &&
+                          static_cast<float>(engine::Screen::Width()) >= 1.25f * static_cast<float>(engine::Screen::Height());
+        GameManager* hub = GameManager::instance;
+        const bool open = wide && hub && hub->conversationDisplayManager &&
+                          hub->conversationDisplayManager->currentConversationDisplayed == conversant;
+        background->color = open ? openBackgroundColor : backgroundColor;
     }
     if (profilePicture && state.picture != shownPicture) {
         shownPicture = state.picture;

@@ -30,6 +30,10 @@ public:
     LocalizedText* buttonSubtitleCareTaker = nullptr;  // subtitle
     NotificationNewMessage* notificationNewMessageZone = nullptr;
     engine::Image* profilePicture = nullptr;
+    // The row's ground: tinted while its conversation is open beside the list (a wide window).
+    engine::Image* background = nullptr;
+    engine::Color backgroundColor;
+    engine::Color openBackgroundColor;
     WritingNotification* writingNot = nullptr;
     NpcInfo* conversant = nullptr;  // the conversant this button opens (scene)
     // The last message's time today, else its day (scene; optional).
