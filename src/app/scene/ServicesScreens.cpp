@@ -8,6 +8,7 @@
 #include "app/scene/SceneKit.h"
 
 #include "dialogue/Database.h"
+#include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/render/Color.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
+#include "game/ui/UiTexts.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/services/LocalisationManager.h"
 #include "game/services/PrivacyManager.h"
@@ -379,7 +381,11 @@ public:
         for (const AchievementRow& row : achievementRows) {
             std::string at;
             for (const auto& u : unlocked)
-                if (u.id == row.consoleId) at = u.unlockedAt.substr(0, 10);
+                if (u.id == row.consoleId) {
+                    // The date in the player's language's order ("2027-01-04" as stored).
+                    at = u.unlockedAt.substr(0, 10);
+                    if (auto day = engine::DateTime::Parse(at)) at = game::NumericDate(*day, false);
+                }
             if (at.empty())
                 Set(row.value, "SettingsAchievementLocked");
             else

@@ -16,6 +16,7 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/Utilities.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/UiTexts.h"
 
 #include <fmt/format.h>
 
@@ -66,7 +67,8 @@ bool IsSet(const engine::DateTime& t) {
 }
 
 std::string LocalTimeText(const engine::DateTime& instant) {
-    return engine::DateTime::FromUnixMilliseconds(UtcMs(instant)).ToLocalTime().Format("MM/dd/yyyy HH:mm:ss");
+    // In the order of the player's language (not the US order in French).
+    return NumericDate(engine::DateTime::FromUnixMilliseconds(UtcMs(instant)).ToLocalTime(), true);
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ std::string DayName(const engine::DateTime& day, const engine::DateTime& today) 
                               std::to_string(day.Year())});
 }
 
+std::string NumericDate(const engine::DateTime& date, bool withTime) {
+    std::string text = UiText(ui::kDateShort, {date.Format("dd"), date.Format("MM"), date.Format("yyyy")});
+    if (withTime) text += " " + date.Format("HH:mm");
+    return text;
+}
+
 std::string RowTime(const engine::DateTime& day, const std::string& time, const engine::DateTime& today) {
     const int ago = DaysBetween(day, today);
     if (ago == 0) return time;

@@ -65,5 +65,8 @@ std::string DayName(const engine::DateTime& day, const engine::DateTime& today);
 // What a conversation-list row shows for its last message: the time "HH:mm" today, else the day's
 // name ("Yesterday", the weekday within the last week, else the short date).
 std::string RowTime(const engine::DateTime& day, const std::string& time, const engine::DateTime& today);
+// A calendar date in the player's language's order ("01/05/2027" in English, "05/01/2027" in
+// French), with the time "HH:mm" after it when `withTime`.
+std::string NumericDate(const engine::DateTime& date, bool withTime);
 
 }  // namespace game
