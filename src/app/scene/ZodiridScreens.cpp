@@ -17,6 +17,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
 #include "game/shell/GameManager.h"
+#include "game/ui/PanelTweener.h"
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/HandlingResponses.h"
 #include "game/story/PlayerInfo.h"
@@ -330,6 +331,11 @@ void BuildZodiridScreens(GameScene& scene) {
     pages.defaultZodiridFS = {"", std::make_shared<engine::NodeTemplate>("ZodiridPage", DefaultPage), pageLayer};
     pages.zodiridFSArray.push_back(
         {kNamePageTutoStep, std::make_shared<engine::NodeTemplate>("ZodiridNamePage", NamePage), pageLayer});
+    // A page's settings button opens the settings screen (over the page).
+    pages.openSettingsScreen = [] {
+        game::GameManager* hub = game::GameManager::instance;
+        if (hub && hub->settingsScreen) hub->settingsScreen->SetActive();
+    };
 }
 
 }  // namespace app

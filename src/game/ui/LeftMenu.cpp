@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLabel.h"
+#include "game/services/AnalyticsManager.h"
 #include "game/shell/GameManager.h"
 #include "game/ui/MenuTexts.h"
 #include "game/ui/PanelTweener.h"
@@ -51,6 +52,8 @@ bool LeftMenu::IsEntryAvailable(Entry entry) const {
 
 void LeftMenu::OpenEntry(Entry entry) {
     const size_t i = static_cast<size_t>(entry);
+    if (GameManager* hub = GameManager::instance; hub && hub->analyticsManager)
+        hub->analyticsManager->LogEventMenuActionFromInspector(EntryName(entry));
     if (bound[i]) {
         bound[i]();
         return;
