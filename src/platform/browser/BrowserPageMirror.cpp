@@ -59,7 +59,7 @@ public:
                 var queue = Module.mirrorPressed;
                 while (queue && queue.length) {
                     var press = queue.shift();
-                    if (press[0] == = $0) return press[1];
+                    if (press[0] == $0) return press[1];
                 }
                 return -1;
             },
