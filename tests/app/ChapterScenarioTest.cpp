@@ -53,8 +53,8 @@ void ChapterConfig(nlohmann::json& config, const std::string& start = "ChapStart
 class ChapterRun {
 public:
     explicit ChapterRun(const char* start, bool offline = false, const std::string& startFlow = "ChapStart",
-                        const std::string& package = "ChapBegin")
-        : zone("Europe/Paris"),
+                        const std::string& package = "ChapBegin", const char* zoneName = "Europe/Paris")
+        : zone(zoneName),
           s(startFlow, [&](nlohmann::json& c) { ChapterConfig(c, startFlow, package); }, true,
             [&](app::SessionSettings& settings) {
                 settings.internetTime.start = Utc(start);
@@ -231,27 +231,34 @@ TEST(ChapterWait, ComingBackFromSleepChecksAgainstFreshInternetTime) {
     EXPECT_EQ(r.Last(ChapterEvent::Kind::Unlocked)->how, "wait");
 }
 
-TEST(ChapterWait, ARelaunchDuringTheWaitShowsThePageAtOnceAndRecomputesIt) {
-    ChapterRun r("2024-05-10T08:00:00Z");
-    ASSERT_TRUE(r.WaitFor(State::PayingContent));
+// Ends the run `r` and launches again on its save, internet time starting at `at`, until the game has
+// started; chapter events of the new launch go to `events`.
+std::unique_ptr<app::GameSession> Relaunch(ChapterRun& r, const char* at, std::vector<ChapterEvent>& events) {
     const std::string config = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/config_" + CurrentTestName() + ".json";
     r.s.session.reset();
-
     app::SessionSettings settings;
     settings.configFile = config;
     settings.storyFile = ScenarioStory();
     settings.backgroundLoad = false;
     settings.internetTime.kind = app::InternetTimeSetting::Kind::Simulated;
-    settings.internetTime.start = Utc("2024-05-10T21:59:30Z");
+    settings.internetTime.start = Utc(at);
     auto again = std::make_unique<app::GameSession>(settings);
-    ASSERT_TRUE(again->Begin());
-    std::vector<ChapterEvent> events;
+    if (!again->Begin()) return nullptr;
     for (int i = 0; i < 600 && !(again->Scene() && again->Scene()->hub->gameLoadedAndStarted); ++i) {
         again->Step();
         if (again->Scene() && events.empty() && again->Scene()->chapters->chapterListeners.empty())
             again->Scene()->chapters->chapterListeners.push_back([&](const ChapterEvent& e) { events.push_back(e); });
     }
-    ASSERT_TRUE(again->Scene()->hub->gameLoadedAndStarted);
+    if (!(again->Scene() && again->Scene()->hub->gameLoadedAndStarted)) return nullptr;
+    return again;
+}
+
+TEST(ChapterWait, ARelaunchDuringTheWaitShowsThePageAtOnceAndRecomputesIt) {
+    ChapterRun r("2024-05-10T08:00:00Z");
+    ASSERT_TRUE(r.WaitFor(State::PayingContent));
+    std::vector<ChapterEvent> events;
+    auto again = Relaunch(r, "2024-05-10T21:59:30Z", events);
+    ASSERT_TRUE(again);
     game::InterludeTemplate& page = *again->Scene()->interlude;
     game::ChaptersManager& chapters = *again->Scene()->chapters;
     EXPECT_EQ(chapters.chaptersStack.size(), 1u) << "the stack comes back from the save";
@@ -446,6 +453,38 @@ TEST(ChapterWait, AChapterStartAfterTheInternetTimeCountsAsNow) {
     r.Page().CalculateTimer(Utc("9999-12-31T23:59:59Z"), r.Clock().Now());
     EXPECT_LT(r.Chapters().dateChapterBegun.ToUniversalTime(), Utc("2025-01-01T00:00:00Z")) << "now, and saved so";
     EXPECT_TRUE(r.WaitFor(State::FreeContent, 200)) << "the chapter opens at midnight";
+}
+
+// The unlock is fixed when the wait starts and saved: a relaunch in another zone keeps it, whether that
+// zone's midnight after the start would come earlier (by 10 h, by 8 h) or later.
+TEST(ChapterWait, ARelaunchInAnotherZoneKeepsTheUnlockFixedAtTheStart) {
+    struct Case {
+        const char* startZone;
+        const char* start;
+        const char* relaunchZone;
+        const char* relaunchAt;
+        const char* unlock;
+    };
+    const Case cases[] = {
+        {"Pacific/Kiritimati", "2024-05-10T11:00:00Z", "UTC", "2024-05-10T13:00:00Z", "2024-05-11T10:00:00Z"},
+        {"Asia/Tokyo", "2024-05-10T16:00:00Z", "America/Los_Angeles", "2024-05-10T18:00:00Z", "2024-05-11T15:00:00Z"},
+        {"UTC", "2024-05-10T20:00:00Z", "Pacific/Kiritimati", "2024-05-10T22:00:00Z", "2024-05-11T00:00:00Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.startZone) + " to " + c.relaunchZone);
+        ChapterRun r(c.start, false, "ChapStart", "ChapBegin", c.startZone);
+        ASSERT_TRUE(r.WaitFor(State::PayingContent));
+        testing_support::TestTimeZone moved(c.relaunchZone);
+        std::vector<ChapterEvent> events;
+        auto again = Relaunch(r, c.relaunchAt, events);
+        ASSERT_TRUE(again);
+        game::InterludeTemplate& page = *again->Scene()->interlude;
+        again->RunFor(1.2);
+        EXPECT_EQ(page.currentButtonState, State::PayingContent);
+        const int64_t unlock = Utc(c.unlock).ToUnixMilliseconds();
+        EXPECT_EQ(page.deadlineUtc.ToUnixMilliseconds(), unlock) << "the unlock has not moved";
+        EXPECT_EQ(again->Scene()->chapters->dateChapterUnlockUTC.ToUnixMilliseconds(), unlock);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/Node.h"
 #include "game/chapters/EndingsManager.h"
 #include "game/chapters/InterludeTemplate.h"
+#include "game/chapters/LocalDay.h"
 #include "game/chapters/UTime.h"
 #include "game/economy/AdsManager.h"
 #include "game/persistence/SaveInCloudManager.h"
@@ -323,6 +324,7 @@ void ChaptersManager::TimeReceivedForSettingChapterTime(bool success, const std:
         Log::Info("Date chapter begun UTC: {0}", utc.ToIso8601());
         if (page) page->NoteInternetTime(utc);
         dateChapterBegun = local;
+        dateChapterUnlockUTC = FirstInstantOfNextLocalDay(utc);
         if (pageActive) {
             SaveMain();
             CheckWaitingTimeChapter(true);

@@ -95,6 +95,10 @@ public:
     // Device-local time at which the current chapter began, from internet time; not set while it is
     // not later than Utilities::NoNetworkDateTime.
     engine::DateTime dateChapterBegun;
+    // The instant the current chapter's wait ends (the local midnight ending the start's day, in the
+    // zone of the start), fixed when the start is set so that a zone change cannot move it; not set
+    // while it is DateTime::MinValue().
+    engine::DateTime dateChapterUnlockUTC = engine::DateTime::MinValue();
     InterludeTemplate* interludeScreen = nullptr;
     float delayBeforeAppearing = 1.0f;
     bool loadedFromJournal = false;

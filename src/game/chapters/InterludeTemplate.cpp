@@ -228,6 +228,7 @@ void InterludeTemplate::OutroFinished() {
     if (conversations) conversations->TryToGoToNextMessageOrResponse();
     if (chaptersManager) {
         chaptersManager->dateChapterBegun = DateTime::MinValue();
+        chaptersManager->dateChapterUnlockUTC = DateTime::MinValue();
         chaptersManager->isCurrentChapterFree = false;
     }
     canCheckTimeForChapter = true;
@@ -383,6 +384,22 @@ void InterludeTemplate::TimeReceivedForComparingInternetTime(bool success, const
 
 // ---- the wait ----
 
+DateTime InterludeTemplate::UnlockInstant(const DateTime& startUtc) {
+    const DateTime computed = FirstInstantOfNextLocalDay(startUtc);
+    if (!chaptersManager) return computed;
+    const DateTime saved = chaptersManager->dateChapterUnlockUTC;
+    // The unlock fixed with the start is kept: recomputed in another zone it could come hours earlier.
+    // One that no zone could give (not after the start, or more than a long day after it) is replaced.
+    if (saved != DateTime::MinValue()) {
+        const double after = AsUtc(saved).SecondsSince(startUtc);
+        if (after > 0.0 && after <= 26.0 * 3600.0) return AsUtc(saved);
+        Log::Warning("[Chapters] The saved unlock {0} does not fit the chapter's start {1}: it is computed again.",
+                     AsUtc(saved).ToIso8601(), startUtc.ToIso8601());
+    }
+    chaptersManager->dateChapterUnlockUTC = computed;
+    return computed;
+}
+
 void InterludeTemplate::CalculateTimer(const DateTime& savedDate, const DateTime& currentDate) {
     ShowInternetPanel(false);
     // On instants: the first instant of the local day after the chapter's day, by the zone rules of
@@ -397,15 +414,17 @@ void InterludeTemplate::CalculateTimer(const DateTime& savedDate, const DateTime
         savedUtc = currentUtc;
         if (chaptersManager) {
             chaptersManager->dateChapterBegun = currentUtc.ToLocalTime();
+            chaptersManager->dateChapterUnlockUTC = FirstInstantOfNextLocalDay(currentUtc);
             if (Hub()) Hub()->SaveGame();
         }
     }
-    const DateTime dateToWait = FirstInstantOfNextLocalDay(savedUtc);
+    const DateTime dateToWait = UnlockInstant(savedUtc);
     Log::Info("dateToWait 03: {0}", dateToWait.ToLocalTime().ToIso8601());
     const double total = dateToWait.SecondsSince(currentUtc);
     Log::Info("timeToWait 03: {0}", total);
     // The longest wait the chapter's day allows (23 to 25 hours on DST change days).
-    const double dayLength = dateToWait.SecondsSince(FirstInstantOfLocalDay(savedUtc));
+    const double dayLength = std::max(dateToWait.SecondsSince(FirstInstantOfLocalDay(savedUtc)),
+                                      dateToWait.SecondsSince(savedUtc));
     int32_t secondsToWait = 0;
     if (total >= 2147483647.0) {
         secondsToWait = SecondsInOneDay;

@@ -112,6 +112,9 @@ public:
     // ---- the wait ----
     // Both in device-local time (the values are converted to instants for the computation).
     void CalculateTimer(const engine::DateTime& savedDate, const engine::DateTime& currentDate);
+    // The instant the wait from `startUtc` ends: the saved one when it fits the start, else the local
+    // midnight after it (then kept in the chapters manager).
+    engine::DateTime UnlockInstant(const engine::DateTime& startUtc);
     void SetGameTimer(double secondsToWait);
 
     // ---- leaving the page ----

@@ -386,6 +386,7 @@ bool EncodeRecord(const EntireSaveStructureNSS& s, const std::shared_ptr<const s
     Text(w, "PlayerName", s.PlayerName);
     w.Int32("HardCurrency", s.HardCurrency);
     Date(w, "DateChapterReachedForTimer", s.DateChapterReachedForTimer);
+    if (s.DateChapterUnlockUTC != DateTime::MinValue()) Date(w, "DateChapterUnlockUTC", s.DateChapterUnlockUTC);
     List(w, "FlowsAlreadySeen", s.FlowsAlreadySeen);
     List(w, "ImagesUnlockedNames", s.ImagesUnlockedNames);
     List(w, "PaidChoicesTechNames", s.PaidChoicesTechNames);
@@ -773,6 +774,8 @@ struct Reader {
                 Int32(p, e, s.HardCurrency);
             else if (k == "DateChapterReachedForTimer")
                 Date(p, e, s.DateChapterReachedForTimer);
+            else if (k == "DateChapterUnlockUTC")
+                Date(p, e, s.DateChapterUnlockUTC);
             else if (k == "FlowsAlreadySeen")
                 List(p, e, s.FlowsAlreadySeen);
             else if (k == "ImagesUnlockedNames")

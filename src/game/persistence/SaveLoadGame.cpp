@@ -114,6 +114,7 @@ void SaveLoad::Save(const std::string& saveName) {
         save.HasTimesTwoBonusReward = hub->adsManager->hasTimesTwoBonusReward;
     }
     if (chapters) save.DateChapterReachedForTimer = chapters->dateChapterBegun;
+    if (chapters) save.DateChapterUnlockUTC = chapters->dateChapterUnlockUTC;
     if (SaveInCloudManager* cloud = hub->saveInCloudManager) {
         save.AuthFirebaseId = NullIfEmpty(cloud->authFirebaseIdIfSave);
         save.DateLastSaveUploadUTC = cloud->dateLastSaveUploadUTC;
@@ -271,6 +272,7 @@ bool SaveLoad::LaunchFromLoadedSaveNSS() {
     // (negative) value becomes 0.
     if (hub->hardCurrencyManager) hub->hardCurrencyManager->SetHC(save.HardCurrency);
     if (chapters) chapters->dateChapterBegun = save.DateChapterReachedForTimer;
+    if (chapters) chapters->dateChapterUnlockUTC = save.DateChapterUnlockUTC;
     if (SaveInCloudManager* cloud = hub->saveInCloudManager) {
         cloud->authFirebaseIdIfSave = save.AuthFirebaseId.value_or("");
         cloud->dateLastSaveUploadUTC = save.DateLastSaveUploadUTC;

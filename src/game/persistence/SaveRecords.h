@@ -210,6 +210,8 @@ struct EntireSaveStructureNSS {
     int32_t HardCurrency = 0;
     // When the current chapter began (base of the chapter wait).
     engine::DateTime DateChapterReachedForTimer;
+    // When the current chapter's wait ends, fixed at its start; optional (absent: computed from the start).
+    engine::DateTime DateChapterUnlockUTC = engine::DateTime::MinValue();
     SharedTextList FlowsAlreadySeen = NewTextList();
     SharedTextList ImagesUnlockedNames = NewTextList();
     SharedTextList PaidChoicesTechNames = NewTextList();

@@ -78,6 +78,7 @@ std::shared_ptr<const SaveCapture> SaveCapturer::Capture(const EntireSaveStructu
     out.PlayerName = record.PlayerName;
     out.HardCurrency = record.HardCurrency;
     out.DateChapterReachedForTimer = record.DateChapterReachedForTimer;
+    out.DateChapterUnlockUTC = record.DateChapterUnlockUTC;
     out.FlowsAlreadySeen = Freeze(record.FlowsAlreadySeen, textLists);
     out.ImagesUnlockedNames = Freeze(record.ImagesUnlockedNames, textLists);
     out.PaidChoicesTechNames = Freeze(record.PaidChoicesTechNames, textLists);
