@@ -66,12 +66,29 @@ try {
     await sleep(500);
     await shot(page, 'web-name');
     await page.keyboard.press('Enter');
-    for (let k = 0; k < 2; k++) {
-      const b = await until(async () => findBand(await pixels(page), HOLD_BUTTON), 'a popup to continue', 15000);
-      await hold(cdp, b.x, b.y, 900);
-      await sleep(1500);
+    // The Zodirid's popups come one after the other until Maya's first question offers the reply bar.
+    // Each popup is held as it shows, however long it takes to come on a busy machine (a fixed count of
+    // holds at fixed moments lost one whose intro was still running, and the reply bar never came).
+    let reply = null, popups = 0;
+    const deadline = Date.now() + 60000;
+    while (!reply) {
+      const img = await pixels(page);
+      reply = findBand(img, REPLY_BUTTON, { from: 0.85 });
+      if (reply) break;
+      const b = findBand(img, HOLD_BUTTON);
+      if (b && popups < 6) {
+        await hold(cdp, b.x, b.y, 900);
+        ++popups;
+        await sleep(1500);
+        continue;
+      }
+      if (Date.now() > deadline) {
+        await shot(page, 'failed-no-reply');
+        throw new Error(`Timed out waiting for the reply button (${popups} popups held)`);
+      }
+      await sleep(200);
     }
-    const reply = await until(async () => findBand(await pixels(page), REPLY_BUTTON, { from: 0.85 }), 'the reply button', 30000);
+    expect(popups >= 2, `only ${popups} popups were held before the reply bar`);
     await tap(cdp, reply.x, reply.y);
     await sleep(1500);
     const save = await readSave(page);
