@@ -6,6 +6,11 @@
 #include "platform/desktop/DesktopMotion.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 // A platform without the client library's header (a browser) builds the silent form.
 #if __has_include(<speech-dispatcher/libspeechd.h>)
@@ -62,6 +67,86 @@ private:
     SPDConnection* connection;
 };
 
+// The daemon's connection and every call made on it, on a thread of their own: each call waits for the
+// daemon's answer, and a daemon that takes the connection but never answers must hold neither the frame
+// nor the quit. The frame only queues; the worker is left to end on its own when the output goes (a call
+// that never returns keeps it, and nothing else, waiting until the process ends).
+class SpeechWorkerOutput final : public ISpeechOutput {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void(ISpeechOutput&)>> tasks;
+        bool stopping = false;
+    };
+
+public:
+    explicit SpeechWorkerOutput(std::function<std::unique_ptr<ISpeechOutput>()> connect)
+        : shared(std::make_shared<Shared>()) {
+        std::thread([shared = shared, connect = std::move(connect)] {
+            std::unique_ptr<ISpeechOutput> output = connect();
+            for (;;) {
+                std::function<void(ISpeechOutput&)> task;
+                {
+                    std::unique_lock lock(shared->mutex);
+                    shared->wake.wait(lock, [&] { return shared->stopping || !shared->tasks.empty(); });
+                    if (shared->stopping) break;
+                    task = std::move(shared->tasks.front());
+                    shared->tasks.pop_front();
+                }
+                if (output) task(*output);
+            }
+        }).detach();
+    }
+    ~SpeechWorkerOutput() override {
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->stopping = true;
+            shared->tasks.clear();
+        }
+        shared->wake.notify_all();
+    }
+    void Say(const std::string& text, bool interrupt) override {
+        Post([text, interrupt](ISpeechOutput& o) { o.Say(text, interrupt); }, interrupt);
+    }
+    void Stop() override {
+        Post([](ISpeechOutput& o) { o.Stop(); }, true);
+    }
+    void SetRate(int rate) override {
+        Post([rate](ISpeechOutput& o) { o.SetRate(rate); }, false);
+    }
+    void SetLanguage(const std::string& language) override {
+        Post([language](ISpeechOutput& o) { o.SetLanguage(language); }, false);
+    }
+
+private:
+    // `cutOff`: what still waits is not said (the call itself cancels what is being said).
+    void Post(std::function<void(ISpeechOutput&)> task, bool cutOff) {
+        {
+            std::lock_guard lock(shared->mutex);
+            if (cutOff) shared->tasks.clear();
+            shared->tasks.push_back(std::move(task));
+        }
+        shared->wake.notify_one();
+    }
+    std::shared_ptr<Shared> shared;
+};
+
+// Connects to the daemon (on the speech worker: it may wait for the daemon's answer).
+std::unique_ptr<ISpeechOutput> ConnectSpeechDispatcher(void* library, SpeechdCalls calls) {
+    char* error = nullptr;
+    SPDConnection* connection = calls.open("zodirid", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+    if (!connection) {
+        engine::Log::Info("[Speech] No speech daemon ({0}): reading aloud stays silent.",
+                          error ? std::string(error) : std::string("no answer"));
+        free(error);
+        dlclose(library);
+        return nullptr;
+    }
+    free(error);
+    engine::Log::Info("[Speech] Reading aloud through speech-dispatcher.");
+    return std::make_unique<SpeechDispatcherOutput>(library, calls, connection);
+}
+
 }  // namespace
 #endif
 
@@ -81,18 +166,7 @@ std::unique_ptr<ISpeechOutput> OpenSpeechDispatcher() {
         dlclose(library);
         return nullptr;
     }
-    char* error = nullptr;
-    SPDConnection* connection = calls.open("zodirid", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
-    if (!connection) {
-        engine::Log::Info("[Speech] No speech daemon ({0}): reading aloud stays silent.",
-                          error ? std::string(error) : std::string("no answer"));
-        free(error);
-        dlclose(library);
-        return nullptr;
-    }
-    free(error);
-    engine::Log::Info("[Speech] Reading aloud through speech-dispatcher.");
-    return std::make_unique<SpeechDispatcherOutput>(library, calls, connection);
+    return std::make_unique<SpeechWorkerOutput>([library, calls] { return ConnectSpeechDispatcher(library, calls); });
 #endif
 }
 

@@ -3,8 +3,10 @@
 //   ISpeechOutput     what the game speaks through: say a text (after what is being said, or cutting
 //                     it off), stop everything, set the rate.
 //   OpenSpeechDispatcher  the desktop's speech daemon (speech-dispatcher), its client library loaded
-//                     at run time: a machine without the library or without a running daemon gets
-//                     nothing back (and one information line in the log), and the game plays silently.
+//                     at run time: a machine without the library gets nothing back (and one information
+//                     line in the log), and the game plays silently. The daemon is reached on a worker
+//                     thread, so a missing or silent daemon never holds the frame: without one the
+//                     output says nothing.
 //   ScreenReaderRunning  whether the desktop's own screen reader is switched on (the accessibility
 //                     setting "screen-reader-enabled" of "org.gnome.desktop.a11y.applications",
 //                     read through GSettings; nothing when the desktop cannot say). Any thread; it may
