@@ -195,8 +195,13 @@ std::optional<std::vector<uint8_t>> Files::ReadAllBytes(std::string_view path, s
         if (n == 0) break;  // the file shrank while reading
         got += static_cast<size_t>(n);
     }
-    // A failing close may mean the data read was not what is on disk: count it as a failed read.
-    if (::close(fd) != 0) return fail(fmt::format("Could not close '{0}' after reading it: {1}", path, ErrnoText(errno)));
+    // Every byte is in memory by now, and closing a descriptor opened for reading cannot lose any:
+    // a failing close here (an interrupted or sick disk) must not make a good file look unreadable,
+    // but the caller hears of it.
+    const bool closed = ::close(fd) == 0;
+    if (error)
+        *error = closed ? std::string()
+                        : fmt::format("Closing '{0}' after reading it whole failed: {1}", path, ErrnoText(errno));
     bytes.resize(got);
     return bytes;
 }

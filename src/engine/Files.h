@@ -76,6 +76,7 @@ public:
     static FileResult Delete(std::string_view path);
 
     // The whole file; nothing (and a message) when it cannot be read or is larger than `maxBytes`.
+    // A file read whole whose close then failed is returned, with a message of that (else an empty one).
     static std::optional<std::vector<uint8_t>> ReadAllBytes(std::string_view path, std::string* error = nullptr,
                                                             uint64_t maxBytes = uint64_t{1} << 31);
     static std::optional<std::string> ReadAllText(std::string_view path, std::string* error = nullptr);

@@ -277,6 +277,10 @@ TEST(FaultInjection, ASickDiskNeverSetsTheNewestGoodSaveAside) {
         const ChildRun r = Cycle(data, 3, env);
         ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << c.what << "\n" << r.output;
         EXPECT_GT(Count(r.output, "REPORT "), 0u) << c.what << ": the failures are reported";
+        // A close that fails after a complete read loses nothing: the launch still loads the newest save.
+        if (std::string_view(c.call) == "close") {
+            EXPECT_NE(r.output.find("LOADED 3"), std::string::npos) << c.what << "\n" << r.output;
+        }
         std::vector<std::string> aside;
         for (const auto& e : std::filesystem::directory_iterator(saves))
             if (e.path().filename().string().find("-20") != std::string::npos) aside.push_back(e.path().filename());

@@ -69,6 +69,17 @@ void SaveLoad::Report(const std::string& name, const std::string& description) {
     }
 }
 
+namespace {
+
+// A save read whole whose close then failed loads; the disk's trouble is still told.
+void ReportReadNote(const std::string& path, const std::string& note) {
+    if (note.empty()) return;
+    Log::Warning("[Save] {0} ('{1}' loads all the same)", note, path);
+    SaveLoad::Report("Error in LoadDataFromJSON", note);
+}
+
+}  // namespace
+
 // ---- saves off the frame ----
 
 namespace {
@@ -220,6 +231,7 @@ SaveLoad::FileCondition SaveLoad::ReadSaveFile(const std::string& path, std::opt
         if (got) {
             bytes = std::move(*got);
             read = true;
+            ReportReadNote(path, error);
         } else if (attempt < readAttempts) {
             Log::Warning("[Save] Reading '{0}' failed ({1}); trying again", path, error);
             Report("Error in LoadDataFromJSON", "tried again after: " + error);
@@ -478,6 +490,7 @@ bool SaveLoad::ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
         Report("Error in LoadDataFromJSON", error);
         return false;
     }
+    ReportReadNote(path, error);
     bytes = std::move(*read);
     return true;
 }
