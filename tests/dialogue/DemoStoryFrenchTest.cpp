@@ -1,8 +1,8 @@
 // The demo story's French (content/story/*_fr.loc), checked where a machine can check it: French
 // typography (’ and …, a no-break space before ? ! : ; and inside « », so a line never breaks
 // between a word and its mark), and player lines that never say whether the player is a man or a
-// woman. Only the story's own keys are read (its lines, menus, names and interludes); the
-// interface's texts have their own rules.
+// woman. The story's own keys (its lines, menus, names and interludes) get both checks; the
+// interface's texts (interface_fr.loc) get the typography.
 #include "dialogue/StorySource.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +164,11 @@ std::string TypographyFault(const std::string& text) {
             return (at >= 2 && text.compare(at - 2, 2, kNoBreak) == 0) ||
                    (at >= 3 && text.compare(at - 3, 3, kNarrowNoBreak) == 0);
         };
+        // A colon inside a time ("{0}:{1}", 12:30) or an address (https://) is not a mark.
+        const auto clock = [](char x) { return std::isdigit(static_cast<unsigned char>(x)) || x == '{' || x == '}'; };
+        if (c == ':' && i > 0 && i + 1 < text.size() &&
+            (text[i + 1] == '/' || (clock(text[i - 1]) && clock(text[i + 1]))))
+            continue;
         if (c == '?' || c == '!' || c == ':' || c == ';') {
             const bool doubled = i > 0 && std::string("?!:;").find(text[i - 1]) != std::string::npos;
             if (!doubled && !noBreakBefore(i))
@@ -196,6 +201,19 @@ TEST(DemoStoryFrench, TypographyAndAPlayerWithoutGender) {
     EXPECT_EQ(faults, "");
 }
 
+TEST(DemoStoryFrench, TheInterfaceHasTheSameTypography) {
+    std::string faults;
+    int checked = 0;
+    for (const Entry& e : FrenchEntries(fs::path(ZODIRID_CONTENT_DIR) / "story")) {
+        if (e.file != "interface_fr.loc") continue;
+        ++checked;
+        if (const std::string why = TypographyFault(e.text); !why.empty())
+            faults += e.file + ":" + std::to_string(e.line) + ": " + e.key + ": " + why + "\n";
+    }
+    EXPECT_GT(checked, 200) << "the interface's French was found";
+    EXPECT_EQ(faults, "");
+}
+
 // The checks themselves, on lines made to fail them.
 TEST(DemoStoryFrench, TheChecksCatchWhatTheyAreFor) {
     EXPECT_NE(TypographyFault("C'est ça"), "");
@@ -206,6 +224,9 @@ TEST(DemoStoryFrench, TheChecksCatchWhatTheyAreFor) {
     EXPECT_EQ(TypographyFault("Quoi" + kNarrowNoBreak + "?? Non" + kNarrowNoBreak + "! Ici" + kNoBreak +
                               ": \xC2\xAB" + kNoBreak + "là" + kNoBreak + "\xC2\xBB <sprite name=emoji/house>"),
               "");
+    EXPECT_EQ(TypographyFault("Ouvre dans {0}:{1} (https://<serveur>/) \\n<b>Fins</b>"), "");
+    EXPECT_NE(TypographyFault("Appareil: {0}"), "");
+    EXPECT_NE(TypographyFault("Appareil:{0}"), "");
     EXPECT_NE(GenderedPlayer("D\xC3\xA9sol\xC3\xA9, L\xC3\xA9o m\xE2\x80\x99\xC3\xA9" "crit.", {"je", "j"}), "");
     EXPECT_NE(GenderedPlayer("Je suis pr\xC3\xAAt.", {"je", "j"}), "");
     EXPECT_NE(GenderedPlayer("J\xE2\x80\x99\xC3\xA9tais mort de peur.", {"je", "j"}), "");
