@@ -33,7 +33,7 @@ TEST(ListFooter, TheDeviceIdFollowsALanguageSwitch) {
 
     ASSERT_TRUE(hub()->localisationManager->ApplyLanguage("fr"));
     session->Step();
-    EXPECT_EQ(label->Text(), "Appareil : " + id) << "in French";
+    EXPECT_EQ(label->Text(), "Appareil\u00A0: " + id) << "in French";
     ASSERT_TRUE(hub()->localisationManager->ApplyLanguage("en"));
     session->Step();
     EXPECT_EQ(label->Text(), "Device id: " + id) << "and back";
