@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Geometry.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/UiSystem.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeTemplate.h"
@@ -19,6 +20,7 @@
 #include "game/story/ReadingComfort.h"
 #include "game/story/ResponseButtonTemplate.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/ui/GestureText.h"
 #include "game/ui/HoldingButton.h"
 #include "game/ui/InputValidation.h"
 #include "game/ui/ZodiridFSManager.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -163,4 +166,32 @@ TEST(SendWithTap, AFirstTapOnlyMarksAndASlidOffPressIsNoTap) {
     play.Run(1.0);
     EXPECT_TRUE(page->Answered()) << "the second tap on the marked answer sends it";
     EXPECT_EQ(play.holds, 0);
+}
+
+// Every hint and label that names the gesture says what the control takes, and follows the setting
+// at once: the welcome page's hint, and the conversation's reply hint built hidden.
+TEST(SendWithTap, HintsNameTheGestureTheControlsTake) {
+    TapPlay play;
+    ASSERT_NE(play.WaitForPage(), nullptr);
+    std::map<std::string, const engine::TextLabel*> shown;  // key -> the label showing it
+    const auto collect = [&] {
+        shown.clear();
+        for (game::GestureText* g : play.session->Scene()->root->GetComponentsInChildren<game::GestureText>(true))
+            if (g->ShownKey()) shown[g->ShownKey()] = g->GetNode()->GetComponent<engine::TextLabel>();
+    };
+    collect();
+    for (const char* key : {"UiTapToSend", "UiTapAnAnswer", "UiTapToContinue"})
+        EXPECT_TRUE(shown.count(key)) << key << " is shown with taps on";
+    EXPECT_FALSE(shown.count("UiHoldAnAnswer"));
+    ASSERT_TRUE(shown.count("UiTapAnAnswer"));
+    EXPECT_EQ(shown["UiTapAnAnswer"]->Text(), "Tap an answer twice to send it");
+
+    play.Hub().readingComfort->SetSendWithTap(false);
+    play.Run(0.1);
+    collect();
+    for (const char* key : {"UiHoldToSend", "UiHoldAnAnswer", "UiHoldToContinue"})
+        EXPECT_TRUE(shown.count(key)) << key << " is shown once holds confirm again, hidden labels too";
+    EXPECT_FALSE(shown.count("UiTapAnAnswer"));
+    ASSERT_TRUE(shown.count("UiHoldAnAnswer"));
+    EXPECT_EQ(shown["UiHoldAnAnswer"]->Text(), "Hold an answer to send it");
 }

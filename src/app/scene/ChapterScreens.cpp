@@ -97,7 +97,8 @@ engine::Button* TextButton(Node* n, const game::UiTextKey& text, Color face, Col
 
 // A pill that fills from the left while held and confirms when full. Returns the hold component;
 // `label` receives the label so the caller can add the price.
-game::HoldingButton* HoldPill(Node* n, const game::UiTextKey& text, Color face, engine::TextLabel** label = nullptr) {
+game::HoldingButton* HoldPill(Node* n, const game::UiTextKey& text, const game::UiTextKey& tapText, Color face,
+                              engine::TextLabel** label = nullptr) {
     auto* bg = AddImage(n, "bubbles/pill", face, true);
     Node* fill = n->AddChild("Fill");
     fill->Rect().anchorMin = {0, 0};
@@ -108,7 +109,7 @@ game::HoldingButton* HoldPill(Node* n, const game::UiTextKey& text, Color face, 
     fill->Rect().scale = {0, 1};
     AddImage(fill, "bubbles/hold_fill", engine::WithAlpha(Color::White(), 0.35f), true)->raycastTarget = false;
     Node* textNode = Stretch(n->AddChild("Label"), 30, 0, 30, 0);
-    auto* t = UseText(AddText(textNode, "", 40, Color::White(), true), text);
+    auto* t = UseGestureText(AddText(textNode, "", 40, Color::White(), true), text, tapText);
     if (label) *label = t;
     auto* trigger = n->AddComponent<engine::PointerTrigger>();
     auto* selectable = n->AddComponent<engine::Selectable>();
@@ -192,7 +193,7 @@ void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTempl
     // free: start now
     page->freeContent = Group(contentNode, "FreeContent", game::ui::kInterludeReady);
     Node* freeButton = Band(page->freeContent->GetNode()->AddChild("Start"), 0, 120, 150);
-    page->freeButton = HoldPill(freeButton, game::ui::kInterludeHoldToStart, kAccent);
+    page->freeButton = HoldPill(freeButton, game::ui::kInterludeHoldToStart, game::ui::kInterludeTapToStart, kAccent);
 
     // paying: the countdown, and the skip
     page->payingContent = Group(contentNode, "PayingContent", game::ui::kInterludeOpensAtMidnight);
@@ -200,7 +201,8 @@ void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTempl
     page->countdownLabel = AddText(countdown, "", 46, kNightText, true);
     Node* payButton = Band(page->payingContent->GetNode()->AddChild("Skip"), 0, 120, 150);
     engine::TextLabel* payText = nullptr;
-    page->payingButton = HoldPill(payButton, game::ui::kInterludeHoldToOpen, ColorFromHex(0xB7791F), &payText);
+    page->payingButton = HoldPill(payButton, game::ui::kInterludeHoldToOpen, game::ui::kInterludeTapToOpen,
+                                  ColorFromHex(0xB7791F), &payText);
     Node* payPrice = Anchored(payButton->AddChild("Price"), {1, 0.5f}, {220, 80}, {-40, 0});
     page->priceLabelPremium = AddText(payPrice, "", 40, Color::White(), true, engine::TextAlignment::Right);
     payText->style.alignment = engine::TextAlignment::Left;
@@ -211,7 +213,8 @@ void BuildInterludePage(GameScene& scene, Node* canvasNode, game::InterludeTempl
         Group(contentNode, "OfflineContent", game::ui::kInterludeOffline);
     Node* offButton = Band(page->offlineContent->GetNode()->AddChild("Skip"), 0, 120, 150);
     engine::TextLabel* offText = nullptr;
-    page->offlineButton = HoldPill(offButton, game::ui::kInterludeHoldToOpen, ColorFromHex(0xB7791F), &offText);
+    page->offlineButton = HoldPill(offButton, game::ui::kInterludeHoldToOpen, game::ui::kInterludeTapToOpen,
+                                  ColorFromHex(0xB7791F), &offText);
     Node* offPrice = Anchored(offButton->AddChild("Price"), {1, 0.5f}, {220, 80}, {-40, 0});
     page->priceLabelOffline = AddText(offPrice, "", 40, Color::White(), true, engine::TextAlignment::Right);
     offText->style.alignment = engine::TextAlignment::Left;

@@ -820,8 +820,8 @@ MainScreen BuildMainScreen(GameScene& scene) {
     AddColumn(open, 18, {32, 32, 28, 36});
     FitHeight(open);
     Node* hint = Child(open, "Hint");
-    game::UseUiText(AddLocalized(hint, AddText(hint, "", 30, kMuted, false, engine::TextAlignment::Center)),
-                    game::ui::kHoldToSend);
+    UseGestureText(AddText(hint, "", 30, kMuted, false, engine::TextAlignment::Center), game::ui::kHoldToSend,
+                   game::ui::kTapToSend);
     Node* container = Child(open, "Responses");
     AddColumn(container, 18, {0, 0, 0, 0});
 

@@ -1,5 +1,6 @@
 #include "app/scene/SceneKit.h"
 
+#include "game/ui/GestureText.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/TextSizeFollower.h"
 #include "game/ui/UiTexts.h"
@@ -117,6 +118,13 @@ game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label) {
 engine::TextLabel* UseText(engine::TextLabel* label, const game::UiTextKey& text) {
     if (!label || !label->GetNode()) return label;
     game::UseUiText(AddLocalized(label->GetNode(), label), text);
+    return label;
+}
+
+engine::TextLabel* UseGestureText(engine::TextLabel* label, const game::UiTextKey& hold, const game::UiTextKey& tap) {
+    if (!label || !label->GetNode()) return label;
+    Node* n = label->GetNode();
+    n->AddComponent<game::GestureText>()->Use(AddLocalized(n, label), hold, tap);
     return label;
 }
 

@@ -66,6 +66,9 @@ game::LocalizedText* AddLocalized(Node* n, engine::TextLabel* label);
 // Binds `label` to one of the interface's own texts: it shows the key's text in the story's language
 // (the English text when the story lacks the key) and follows language changes. Returns `label`.
 engine::TextLabel* UseText(engine::TextLabel* label, const game::UiTextKey& text);
+// The same for a hint or label naming a hold-to-confirm gesture: `hold` while holds confirm, `tap`
+// with "send with a tap" on, following the setting as it changes. Returns `label`.
+engine::TextLabel* UseGestureText(engine::TextLabel* label, const game::UiTextKey& hold, const game::UiTextKey& tap);
 engine::Button* AddButton(Node* n, engine::Graphic* target);
 // A round icon button of `size` with a sprite on a coloured disc.
 engine::Button* IconButton(Node* n, const std::string& icon, Color disc, float size, float iconScale = 0.55f);

@@ -163,7 +163,7 @@ void BuildPopup(Node* layer, game::ZodiridPopupManager* manager, const std::shar
     auto* handler = answers->AddComponent<game::HandlingResponses>();
     answers->AddComponent<engine::OpacityGroup>();
     HoldPill next = MakeHoldPill(content, "Continue", "", kZodirid, Color::White(), 110);
-    UseText(next.label, game::ui::kHoldToContinue);
+    UseGestureText(next.label, game::ui::kHoldToContinue, game::ui::kTapToContinue);
     next.node->SetActive(false);
     engine::Handle<game::ZodiridPopupTemplate> p(popup);
     next.hold->onCompleteFilling.AddListener([p] {
@@ -220,14 +220,14 @@ Node* DefaultPage(Node* parent) {
     Node* answers = card->AddChild("Answers");
     AddColumn(answers, 18, {0, 0, 10, 0});
     // Shown with the answers (the buttons go after it).
-    UseText(AddText(answers->AddChild("Hint"), "", 30, kMuted, false, engine::TextAlignment::Center),
-            game::ui::kHoldAnAnswer);
+    UseGestureText(AddText(answers->AddChild("Hint"), "", 30, kMuted, false, engine::TextAlignment::Center),
+                   game::ui::kHoldAnAnswer, game::ui::kTapAnAnswer);
     page->responseContainer = answers;
     page->responsePrefab = std::make_shared<engine::NodeTemplate>("ZodiridPageAnswer", [](Node* p) {
         return AnswerButton(p, false);
     });
     HoldPill next = MakeHoldPill(card, "Continue", "", kZodirid, Color::White(), 110);
-    UseText(next.label, game::ui::kHoldToContinue);
+    UseGestureText(next.label, game::ui::kHoldToContinue, game::ui::kTapToContinue);
     page->continueButton = next.hold;
     engine::Handle<game::ZodiridFSTemplate> h(page);
     next.hold->onCompleteFilling.AddListener([h] {
@@ -266,7 +266,7 @@ Node* NamePage(Node* parent) {
     AddLayout(row, -1, 110);
     AddColumn(row, 0, {0, 0, 0, 0});
     HoldPill submit = MakeHoldPill(row, "Submit", "", kZodirid, Color::White(), 110);
-    UseText(submit.label, game::ui::kHoldToConfirm);
+    UseGestureText(submit.label, game::ui::kHoldToConfirm, game::ui::kTapToConfirm);
     auto* validation = submit.node->AddComponent<game::InputValidation>();
     validation->input = field;
     validation->story.getText = [](const std::string& variable) {

@@ -19,6 +19,7 @@ std::vector<UiTextKey> AllInterfaceTexts() {
     all.push_back(kPreviewSender);
     all.push_back(kReply);
     all.push_back(kHoldToSend);
+    all.push_back(kTapToSend);
     all.push_back(kSkipWait);
     all.push_back(kMessagePlaceholder);
     all.push_back(kToday);
@@ -47,10 +48,12 @@ std::vector<UiTextKey> AllInterfaceTexts() {
     all.push_back(kRewardCaption);
     all.push_back(kInterludeReady);
     all.push_back(kInterludeHoldToStart);
+    all.push_back(kInterludeTapToStart);
     all.push_back(kInterludeOpensAtMidnight);
     all.push_back(kInterludeOpensInHours);
     all.push_back(kInterludeOpensInMinutes);
     all.push_back(kInterludeHoldToOpen);
+    all.push_back(kInterludeTapToOpen);
     all.push_back(kInterludeOffline);
     all.push_back(kConnectToCheckTime);
     all.push_back(kJournalTitle);
@@ -65,6 +68,9 @@ std::vector<UiTextKey> AllInterfaceTexts() {
     all.push_back(kHoldAnAnswer);
     all.push_back(kYourName);
     all.push_back(kHoldToConfirm);
+    all.push_back(kTapToContinue);
+    all.push_back(kTapAnAnswer);
+    all.push_back(kTapToConfirm);
     all.push_back(kCloudTitle);
     all.push_back(kCloudWhy);
     all.push_back(kCloudSignInAccount);

@@ -14,11 +14,13 @@ namespace game::ui {
 // ---- the interlude page and the journal ----
 inline constexpr UiTextKey kInterludeReady{"UiInterludeReady", "The next chapter is ready."};
 inline constexpr UiTextKey kInterludeHoldToStart{"UiInterludeHoldToStart", "Hold to start the chapter"};
+inline constexpr UiTextKey kInterludeTapToStart{"UiInterludeTapToStart", "Tap twice to start the chapter"};
 inline constexpr UiTextKey kInterludeOpensAtMidnight{"UiInterludeOpensAtMidnight", "The next chapter opens at midnight."};
 // {0} hours, {1} minutes (two digits) / {0} minutes, {1} seconds (two digits each).
 inline constexpr UiTextKey kInterludeOpensInHours{"UiInterludeOpensInHours", "Opens in {0} h {1} min"};
 inline constexpr UiTextKey kInterludeOpensInMinutes{"UiInterludeOpensInMinutes", "Opens in {0}:{1}"};
 inline constexpr UiTextKey kInterludeHoldToOpen{"UiInterludeHoldToOpen", "Hold to open it now"};
+inline constexpr UiTextKey kInterludeTapToOpen{"UiInterludeTapToOpen", "Tap twice to open it now"};
 inline constexpr UiTextKey kInterludeOffline{"UiInterludeOffline",
                                              "No connection: the wait can't be checked right now. Retrying\u2026"};
 inline constexpr UiTextKey kConnectToCheckTime{"UiConnectToCheckTime", "Connect to the internet to check the time"};
@@ -63,6 +65,10 @@ inline constexpr UiTextKey kHoldToContinue{"UiHoldToContinue", "Hold to continue
 inline constexpr UiTextKey kHoldAnAnswer{"UiHoldAnAnswer", "Hold an answer to send it"};
 inline constexpr UiTextKey kYourName{"UiYourName", "Your name"};
 inline constexpr UiTextKey kHoldToConfirm{"UiHoldToConfirm", "Hold to confirm"};
+// The same three with "send with a tap" on.
+inline constexpr UiTextKey kTapToContinue{"UiTapToContinue", "Tap twice to continue"};
+inline constexpr UiTextKey kTapAnAnswer{"UiTapAnAnswer", "Tap an answer twice to send it"};
+inline constexpr UiTextKey kTapToConfirm{"UiTapToConfirm", "Tap twice to confirm"};
 
 // ---- the cloud-save screen, the save choice, the sign-in sheet and the WebDAV form ----
 inline constexpr UiTextKey kCloudTitle{"UiCloudTitle", "<b>Cloud save</b>"};

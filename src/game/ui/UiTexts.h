@@ -32,6 +32,8 @@ inline constexpr UiTextKey kPreviewYou{"UiPreviewYou", "You: {0}"};
 inline constexpr UiTextKey kPreviewSender{"UiPreviewSender", "{0}: {1}"};
 inline constexpr UiTextKey kReply{"UiReply", "<b>Reply</b>"};
 inline constexpr UiTextKey kHoldToSend{"UiHoldToSend", "Hold a reply to send it"};
+// The same with "send with a tap" on.
+inline constexpr UiTextKey kTapToSend{"UiTapToSend", "Tap a reply twice to send it"};
 inline constexpr UiTextKey kSkipWait{"UiSkipWait", "Skip wait"};
 inline constexpr UiTextKey kMessagePlaceholder{"UiMessagePlaceholder", "Message\u2026"};
 inline constexpr UiTextKey kToday{"UiToday", "Today"};
