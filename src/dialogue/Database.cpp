@@ -75,6 +75,157 @@ public:
         for (Package& p : db.packages) p.Loaded = p.LoadedByDefault;
     }
 
+    // The pieces of DatabaseBuilder, read as the export's are.
+    void AddLanguage(std::string_view id) {
+        if (id.empty()) Fail("'Languages' must hold language identifiers");
+        db.localization.AddLanguage(std::string(id));
+    }
+    void AddPackage(std::string_view name, bool loadedByDefault) {
+        Package pkg;
+        pkg.Name = std::string(name);
+        pkg.LoadedByDefault = loadedByDefault;
+        if (pkg.Name.empty()) Fail("a package has an empty name");
+        if (packageIndex.count(pkg.Name)) Fail("package '" + pkg.Name + "' is declared twice");
+        if (db.packages.size() >= kMostPackages) Fail("more packages than a story can have");
+        packageIndex.emplace(pkg.Name, static_cast<int>(db.packages.size()));
+        db.packages.push_back(std::move(pkg));
+    }
+    void AddNamespace(std::string_view name) { db.variables.DeclareNamespace(std::string(name)); }
+    void AddVariable(std::string_view ns, std::string_view var, VariableType type, const Value& def) {
+        const std::string full = std::string(ns) + "." + std::string(var);
+        if (db.variables.Store().Find(full)) Fail("variable '" + full + "' is declared twice");
+        if (!db.variables.DeclareVariable(std::string(ns), std::string(var), type, def))
+            Fail("variable '" + full + "': bad name");
+    }
+    void AddKeptScript(bool conditions, std::int32_t hash, std::string_view text, std::string_view origin) {
+        AddScript(conditions, hash, db.arena->Copy(text), origin);
+    }
+    void ReserveObjects(std::size_t n) {
+        db.objects.reserve(n);
+        db.byId.Reserve(n, {db.objects});
+        db.byTechName.Reserve(n, {db.objects});
+        ReservePins(n * 2);
+    }
+    void AddObject(const DatabaseBuilder::ObjectRecord& r) {
+        if (r.techName.empty())
+            Fail("object #" + std::to_string(db.objects.size() + 1) + ": 'TechnicalName' must be a non-empty string");
+        std::string where = "object '" + std::string(r.techName) + "'";
+        ObjectPtr made = Make(*db.arena, r.kind, r.templ);
+        if (!made) Fail(where + ": unknown template '" + std::string(r.templ) + "' for a " + ObjectKindName(r.kind));
+        db.objects.push_back(std::move(made));
+        ArticyObject* const obj = db.objects.back().get();
+        obj->Id = r.id;
+        if (obj->Id == 0) Fail(where + ": 'Id' must not be 0");
+        obj->TechnicalName.SetCountedView(CountedView(db.KeepCountedString(r.techName)));
+        where = Describe(*obj);
+        auto pk = packageIndex.find(std::string(r.package));
+        if (pk == packageIndex.end()) Fail(where + ": unknown package '" + std::string(r.package) + "'");
+        obj->Attach(&db, pk->second);
+        if (r.hasPosition) obj->Position = r.position;
+        if (!db.IndexId(*obj)) Fail(where + ": id is used twice");
+        if (!db.IndexName(*obj)) Fail(where + ": tech name is used twice");
+        if (auto* flow = obj->As<FlowObject>()) {
+            std::vector<Pin*>& pins = pinScratch;
+            pins.clear();
+            PlacePins(*flow, r.inputs.size(), r.outputs.size(), pins);
+            std::size_t i = 0;
+            for (const auto side : {r.inputs, r.outputs}) {
+                for (const DatabaseBuilder::PinRecord& p : side) {
+                    Pin& pin = *pins[i++];
+                    pin.Id = p.id;
+                    if (pin.Id == 0) Fail(where + ": a pin has id 0");
+                    pin.HasScript = p.hasScript;
+                    pin.ScriptHash = p.hasScript ? p.script : 0;
+                    for (const DatabaseBuilder::Connection& c : p.connections) {
+                        if (c.target == 0) Fail(where + ": 'Target' is missing");
+                        pendingConnections.push_back({c.target, c.pin});
+                    }
+                    CountConnections(pin, p.connections.size());
+                }
+            }
+            for (Pin* p : pins) {
+                if (!AddPin(p)) Fail(where + ": pin id " + std::to_string(p->Id) + " is used twice");
+            }
+        } else if (!r.inputs.empty() || !r.outputs.empty()) {
+            Fail(where + ": a " + ObjectKindName(r.kind) + " has no pins");
+        }
+        if (IsPinId(obj->Id)) Fail(where + ": id is already a pin's id");
+        const auto counted = [&](std::string_view key) {
+            return key.empty() ? std::string_view() : CountedView(db.KeepCountedString(key));
+        };
+        switch (r.kind) {
+            case ObjectKind::DialogueFragment: {
+                auto& f = static_cast<DialogueFragment&>(*obj);
+                f.SpeakerRef.id = r.speaker;
+                f.text.SetCountedLocaKey(counted(r.text));
+                f.menuText.SetCountedLocaKey(counted(r.menuText));
+                if (!r.stageDirections.empty()) f.EditStageDirections().SetCountedLocaKey(counted(r.stageDirections));
+                break;
+            }
+            case ObjectKind::Entity: {
+                auto& e = static_cast<Entity&>(*obj);
+                e.displayName.SetCountedLocaKey(counted(r.displayName));
+                e.text.SetCountedLocaKey(counted(r.text));
+                break;
+            }
+            case ObjectKind::Jump: {
+                auto& j = static_cast<Jump&>(*obj);
+                j.Target.id = r.target;
+                jumps.push_back(&j);
+                break;
+            }
+            case ObjectKind::Condition:
+            case ObjectKind::Instruction: {
+                if (auto* c = obj->As<Condition>()) c->HasExpression = r.hasExpression, c->Expression = r.expression;
+                if (auto* i = obj->As<Instruction>()) i->HasExpression = r.hasExpression, i->Expression = r.expression;
+                break;
+            }
+            case ObjectKind::FlowFragment: {
+                auto& c = static_cast<FlowFragment&>(*obj);
+                c.DisplayName.SetCountedLocaKey(counted(r.displayName));
+                c.Text.SetCountedLocaKey(counted(r.text));
+                break;
+            }
+            case ObjectKind::Dialogue: {
+                auto& c = static_cast<Dialogue&>(*obj);
+                c.DisplayName.SetCountedLocaKey(counted(r.displayName));
+                c.Text.SetCountedLocaKey(counted(r.text));
+                break;
+            }
+            case ObjectKind::Hub:
+                static_cast<Hub&>(*obj).DisplayName.SetCountedLocaKey(counted(r.displayName));
+                break;
+            default:
+                break;
+        }
+        if (r.features.empty()) return;
+        if (!obj->GetTemplateInfo()) Fail(where + ": has features but no template");
+        featureValues.clear();
+        for (const DatabaseBuilder::FeatureValue& v : r.features) {
+            const FeatureSchema* schema = FeatureNamed(*obj, v.feature, where);
+            featureValues.push_back({schema, PropertyNamed(*schema, v.feature, v.property, where), *v.value});
+        }
+        PlaceFeatures(*obj);
+    }
+    void ReserveTexts(std::string_view lang, std::size_t n) {
+        const auto& langs = db.localization.Languages();
+        if (std::find(langs.begin(), langs.end(), lang) == langs.end())
+            Fail("'Localization' has language '" + std::string(lang) + "', which is not in 'Languages'");
+        db.localization.Reserve(lang, n);
+    }
+    void AddText(std::string_view lang, std::string_view key, std::string_view text) {
+        db.localization.AddText(lang, key, text);
+    }
+    void AddRename(std::string_view from, std::string_view to) { db.renamed.emplace(std::string(from), std::string(to)); }
+    void SetStart(std::string_view name) { db.startObject = std::string(name); }
+    // What Load does once every piece is in.
+    void FinishBuild() {
+        Link();
+        if (!db.startObject.empty() && !db.FindObject(db.startObject))
+            Fail("'Start' names '" + db.startObject + "', which is not an object");
+        for (Package& p : db.packages) p.Loaded = p.LoadedByDefault;
+    }
+
     // The compact form (CompactStory.h): the same story in the order WriteCompactStory walks it.
     // The strings the database keeps are copied out of `payload` (the file is not kept). Every count, index and reference
     // is checked as in the JSON: a damaged file is refused, never trusted.
@@ -849,41 +1000,20 @@ private:
     }
 
     void LoadFeatures(JValue o, ArticyObject& obj, const std::string& where) {
-        const TemplateInfo* t = obj.GetTemplateInfo();
         JValue fs = Find(o, "Features");
         if (!fs) return;
         if (!fs.is_object()) Fail(where + ": 'Features' must be an object");
-        if (!t && fs.size() != 0) Fail(where + ": has features but no template");
-        // Only the features the export sets are kept: one block sized for them.
-        FeatureKind kinds[static_cast<std::size_t>(FeatureKind::Count)];
-        std::size_t count = 0;
+        if (!obj.GetTemplateInfo() && fs.size() != 0) Fail(where + ": has features but no template");
         for (JValue props : fs) {
-            const std::string name(props.key());
-            const FeatureSchema* schema = FindFeatureSchema(name);
-            if (!schema) Fail(where + ": unknown feature '" + name + "'");
-            if (!t->Has(schema->kind))
-                Fail(where + ": template " + std::string(obj.TemplateName()) + " has no feature '" + name + "'");
-            if (!props.is_object()) Fail(where + ": feature '" + name + "' must be an object");
-            if (std::find(kinds, kinds + count, schema->kind) == kinds + count) kinds[count++] = schema->kind;
+            FeatureNamed(obj, props.key(), where);
+            if (!props.is_object()) Fail(where + ": feature '" + std::string(props.key()) + "' must be an object");
         }
-        obj.features = db.AllocateFeatures(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            Feature* f = Feature::ConstructAt(obj.features + i * sizeof(Feature), kinds[i]);
-            f->Bind(&obj);
-        }
-        obj.featureCount = static_cast<std::uint8_t>(count);
+        featureValues.clear();
         for (JValue props : fs) {
-            const std::string name(props.key());
-            const FeatureSchema* schema = FindFeatureSchema(name);
-            Feature* f = obj.EditFeature(schema->kind);
+            const FeatureSchema* schema = FindFeatureSchema(props.key());
             for (JValue v : props) {
-                const std::string prop(v.key());
-                const PropertyInfo* info = nullptr;
-                for (const PropertyInfo& pi : schema->Properties()) {
-                    if (pi.name == prop) info = &pi;
-                }
-                const std::string at = where + ": " + std::string(schema->className) + "." + prop;
-                if (!info) Fail(where + ": feature '" + name + "' has no property '" + prop + "'");
+                const PropertyInfo* info = PropertyNamed(*schema, props.key(), v.key(), where);
+                const std::string at = where + ": " + std::string(schema->className) + "." + std::string(v.key());
                 Value value;
                 switch (info->type) {
                     case PropertyType::Bool:
@@ -900,15 +1030,48 @@ private:
                         break;
                     case PropertyType::Reference: {
                         if (!v.is_number_unsigned()) Fail(at + " must be an object id");
-                        const ObjectId id = v.get_uint64();
-                        value = ObjectRef{id};
+                        value = ObjectRef{v.get_uint64()};
                         break;
                     }
                 }
-                f->setProp(prop, value);
+                featureValues.push_back({schema, info, std::move(value)});
             }
         }
-        // A feature the export sets to its defaults is not kept, as in the compact form.
+        PlaceFeatures(obj);
+    }
+
+    // The schema of feature `name` of `obj`'s template.
+    const FeatureSchema* FeatureNamed(const ArticyObject& obj, std::string_view name, const std::string& where) {
+        const FeatureSchema* schema = FindFeatureSchema(name);
+        if (!schema) Fail(where + ": unknown feature '" + std::string(name) + "'");
+        const TemplateInfo* t = obj.GetTemplateInfo();
+        if (!t || !t->Has(schema->kind))
+            Fail(where + ": template " + std::string(obj.TemplateName()) + " has no feature '" + std::string(name) + "'");
+        return schema;
+    }
+    const PropertyInfo* PropertyNamed(const FeatureSchema& schema, std::string_view feature, std::string_view name,
+                                      const std::string& where) {
+        for (const PropertyInfo& pi : schema.Properties()) {
+            if (pi.name == name) return &pi;
+        }
+        Fail(where + ": feature '" + std::string(feature) + "' has no property '" + std::string(name) + "'");
+    }
+
+    // The properties read into `featureValues` set on `obj`: only the features they name are
+    // kept, in one block sized for them, and a feature left at its defaults is not kept (as in
+    // the compact form).
+    void PlaceFeatures(ArticyObject& obj) {
+        FeatureKind kinds[static_cast<std::size_t>(FeatureKind::Count)];
+        std::size_t count = 0;
+        for (const FeatureProperty& p : featureValues)
+            if (std::find(kinds, kinds + count, p.schema->kind) == kinds + count) kinds[count++] = p.schema->kind;
+        obj.features = db.AllocateFeatures(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Feature* f = Feature::ConstructAt(obj.features + i * sizeof(Feature), kinds[i]);
+            f->Bind(&obj);
+        }
+        obj.featureCount = static_cast<std::uint8_t>(count);
+        for (const FeatureProperty& p : featureValues) obj.EditFeature(p.schema->kind)->setProp(p.info->name, p.value);
         std::size_t keep = 0;
         for (std::size_t i = 0; i < count; ++i) {
             const Feature& f = obj.KeptFeatures()[i];
@@ -1058,6 +1221,12 @@ private:
     };
     std::vector<PendingConnection> pendingConnections;  // the ids of every connection, as read
     std::vector<Pin*> pinScratch;  // the pins of the object being read
+    struct FeatureProperty {
+        const FeatureSchema* schema;
+        const PropertyInfo* info;
+        Value value;
+    };
+    std::vector<FeatureProperty> featureValues;  // and its features' properties
     std::vector<ReadPin> readPins;   // and their fields as read
 };
 
@@ -1077,6 +1246,47 @@ LoadResult ArticyDatabase::LoadFromString(std::string_view text, std::string_vie
     db->arena->Reserve(text.size() / 2);
     try {
         DatabaseLoader(*db, sourceName).Load(root);
+    } catch (const LoadFailure& f) {
+        result.error = f.message;
+        return result;
+    } catch (const std::exception& e) {
+        result.error = std::string(sourceName) + ": " + e.what();
+        return result;
+    }
+    ArticyGlobalVariables::SetDefault(&db->variables);
+    Localization::SetDefault(&db->localization);
+    result.database = std::move(db);
+    return result;
+}
+
+void DatabaseBuilder::Language(std::string_view id) { loader.AddLanguage(id); }
+void DatabaseBuilder::AddPackage(std::string_view name, bool loadedByDefault) { loader.AddPackage(name, loadedByDefault); }
+void DatabaseBuilder::Namespace(std::string_view name) { loader.AddNamespace(name); }
+void DatabaseBuilder::Variable(std::string_view ns, std::string_view name, VariableType type, const Value& def) {
+    loader.AddVariable(ns, name, type, def);
+}
+void DatabaseBuilder::Script(bool condition, std::int32_t hash, std::string_view text, std::string_view origin) {
+    loader.AddKeptScript(condition, hash, text, origin);
+}
+void DatabaseBuilder::Objects(std::size_t count) { loader.ReserveObjects(count); }
+void DatabaseBuilder::Object(const ObjectRecord& object) { loader.AddObject(object); }
+void DatabaseBuilder::Texts(std::string_view language, std::size_t count) { loader.ReserveTexts(language, count); }
+void DatabaseBuilder::Text(std::string_view language, std::string_view key, std::string_view text) {
+    loader.AddText(language, key, text);
+}
+void DatabaseBuilder::Rename(std::string_view from, std::string_view to) { loader.AddRename(from, to); }
+void DatabaseBuilder::Start(std::string_view techName) { loader.SetStart(techName); }
+
+LoadResult ArticyDatabase::Build(std::string_view sourceName, std::size_t sizeHint,
+                                 const std::function<void(DatabaseBuilder&)>& fill) {
+    LoadResult result;
+    auto db = std::make_unique<dialogue::ArticyDatabase>();
+    db->arena->Reserve(sizeHint / 2);
+    try {
+        DatabaseLoader loader(*db, sourceName);
+        DatabaseBuilder builder(loader);
+        fill(builder);
+        loader.FinishBuild();
     } catch (const LoadFailure& f) {
         result.error = f.message;
         return result;

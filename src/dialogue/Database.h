@@ -20,6 +20,7 @@
 #include "dialogue/internal/Hash.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,6 +31,7 @@
 namespace dialogue {
 
 class ArticyDatabase;
+class DatabaseLoader;
 namespace internal {
 class Arena;
 class MappedFile;
@@ -53,6 +55,60 @@ struct Package {
     bool Loaded = false;
 };
 
+// A story handed to a database piece by piece instead of as an export: the story compiler builds
+// the database of what it compiled this way, with no export written and read in between. The
+// pieces are the export's (content/README.md), given in its order: languages, packages,
+// namespaces and their variables, conditions then instructions, objects, texts, renames, start.
+// What loading the export would refuse is refused here with the same message.
+class DatabaseBuilder {
+public:
+    struct Connection {
+        ObjectId target = 0, pin = 0;
+    };
+    struct PinRecord {
+        ObjectId id = 0;
+        bool hasScript = false;
+        std::int32_t script = 0;  // a condition on an input pin, an instruction on an output pin
+        std::span<const Connection> connections;
+    };
+    // One property of a feature ("AI", "Writing_AI"); a property given twice keeps the last value.
+    struct FeatureValue {
+        std::string_view feature, property;
+        const Value* value = nullptr;
+    };
+    // An object as the export writes it; empty fields are absent from the export.
+    struct ObjectRecord {
+        ObjectKind kind = ObjectKind::DialogueFragment;
+        std::string_view templ, techName, package;
+        ObjectId id = 0;
+        bool hasPosition = false;
+        Vector2 position;
+        ObjectId speaker = 0, target = 0;  // a fragment's speaker, a jump's target
+        std::string_view text, menuText, stageDirections, displayName;  // localisation keys
+        bool hasExpression = false;
+        std::int32_t expression = 0;
+        std::span<const PinRecord> inputs, outputs;
+        std::span<const FeatureValue> features;
+    };
+
+    void Language(std::string_view id);
+    void AddPackage(std::string_view name, bool loadedByDefault);
+    void Namespace(std::string_view name);
+    void Variable(std::string_view ns, std::string_view name, VariableType type, const Value& def);
+    void Script(bool condition, std::int32_t hash, std::string_view text, std::string_view origin);
+    void Objects(std::size_t count);  // once, before the first object
+    void Object(const ObjectRecord& object);
+    void Texts(std::string_view language, std::size_t count);  // before the texts of that language
+    void Text(std::string_view language, std::string_view key, std::string_view text);
+    void Rename(std::string_view from, std::string_view to);
+    void Start(std::string_view techName);
+
+private:
+    friend class ArticyDatabase;
+    explicit DatabaseBuilder(DatabaseLoader& loader) : loader(loader) {}
+    DatabaseLoader& loader;
+};
+
 class ArticyDatabase {
 public:
     ArticyDatabase();
@@ -69,6 +125,10 @@ public:
     // the caller has it, to check the file was built from it.
     static LoadResult LoadFromCompactFile(const std::filesystem::path& path);
     static LoadResult LoadFromCompact(std::unique_ptr<char[]> bytes, std::size_t size, std::string_view sourceName);
+    // A database of the pieces `fill` hands the builder; `sizeHint` is about the bytes its export
+    // would have (storage is reserved for them).
+    static LoadResult Build(std::string_view sourceName, std::size_t sizeHint,
+                            const std::function<void(DatabaseBuilder&)>& fill);
 
     // Packages. Loading or unloading an unknown name logs a warning and returns false.
     bool LoadPackage(std::string_view name);

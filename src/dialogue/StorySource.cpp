@@ -134,42 +134,9 @@ public:
         char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
         out.append(buf, end);
     }
-    // Any JSON value (the features' small trees).
-    void Any(const ojson& v) {
-        switch (v.type()) {
-            case ojson::value_t::object:
-                Open();
-                for (const auto& [key, item] : v.items()) {
-                    TextKey(key);
-                    Any(item);
-                }
-                Close();
-                break;
-            case ojson::value_t::array:
-                OpenArray();
-                for (const ojson& item : v) Any(item);
-                CloseArray();
-                break;
-            case ojson::value_t::string:
-                Str(v.get_ref<const std::string&>());
-                break;
-            case ojson::value_t::boolean:
-                Bool(v.get<bool>());
-                break;
-            case ojson::value_t::number_integer:
-                Int(v.get<std::int64_t>());
-                break;
-            case ojson::value_t::number_unsigned:
-                Uint(v.get<std::uint64_t>());
-                break;
-            case ojson::value_t::number_float:
-                Float(v.get<double>());
-                break;
-            default:
-                Separate();
-                out += v.dump();
-                break;
-        }
+    void Null() {
+        Separate();
+        out += "null";
     }
 
 private:
@@ -277,7 +244,18 @@ struct Node {
     std::string textKey, menuKey, stageKey, displayKey;
     float x = 0, y = 0;
     std::vector<Attr> attrs;  // feature attributes, resolved in section 4
-    ojson features = ojson::object();
+    // Feature properties in the order given (the export groups them by feature, a property given
+    // twice keeps its place and its last value); names are the schemas'.
+    struct FeatureValue {
+        std::string_view feature, property;
+        Value value;
+    };
+    std::vector<FeatureValue> features;
+    const Value* FeatureOf(std::string_view feature, std::string_view property) const {
+        for (auto it = features.rbegin(); it != features.rend(); ++it)
+            if (it->feature == feature && it->property == property) return &it->value;
+        return nullptr;
+    }
     // entity
     std::string entityTemplate;
     // jump
@@ -306,7 +284,7 @@ class StoryCompiler {
 public:
     StoryCompiler(const std::vector<SourceFile>& files, const StoryRules& rules) : files(files), rules(rules) {}
 
-    StoryBuild Run(bool warnings) {
+    StoryBuild Run(bool warnings, const CompileOutputs& outputs) {
         // At most one object per line.
         std::size_t lines = 0;
         for (const SourceFile& f : files)
@@ -340,6 +318,7 @@ public:
         // Warnings come with the errors too (an error does not hide them), all in file and line order.
         if (warnings) {
             if (out.ok) out.json = Write();
+            Database(out, outputs);
             Warnings(out.diagnostics);
             std::map<std::string, int> order;
             for (std::size_t i = 0; i < files.size(); ++i) order.emplace(files[i].path, static_cast<int>(i));
@@ -348,11 +327,16 @@ public:
             });
             return out;
         }
-        if (out.ok) {
-            out.json = Write();
-            if (warnings) Warnings(out.diagnostics);
-        }
+        if (out.ok) out.json = Write();
+        Database(out, outputs);
         return out;
+    }
+
+    void Database(StoryBuild& out, const CompileOutputs& outputs) {
+        if (!out.ok || !outputs.database) return;
+        LoadResult r = BuildDatabase(outputs.sourceName);
+        out.database = std::move(r.database);
+        out.databaseError = std::move(r.error);
     }
 
 private:
@@ -1212,7 +1196,7 @@ private:
                 Error(n.line, "feature " + std::string(schema->name) + " has no property '" + property + "'");
                 continue;
             }
-            ojson value;
+            Value value;
             switch (info->type) {
                 case PropertyType::Bool:
                     if (a.flag || a.value == "true")
@@ -1237,7 +1221,7 @@ private:
                     break;
                 case PropertyType::Reference: {
                     if (a.value.empty()) {
-                        value = 0;
+                        value = ObjectRef{};
                         break;
                     }
                     const int t = Named(a.value);
@@ -1247,7 +1231,7 @@ private:
                     }
                     if (schema->kind == FeatureKind::Conversant && nodes[t].kind != ObjectKind::Entity)
                         Error(n.line, a.key + ": '" + a.value + "' is not an entity");
-                    value = nodes[t].id;
+                    value = ObjectRef{nodes[t].id};
                     jumpTargets.insert(t);
                     n.refs.push_back(t);
                     break;
@@ -1259,7 +1243,7 @@ private:
                 valueWarnings.push_back({n.file, n.line,
                                          "date=" + a.value + ": takes d, h, m and s each with a number, like d1h8m30 "
                                                              "(hours 0-23, minutes and seconds 0-59)"});
-            n.features[std::string(schema->name)][property] = value;
+            n.features.push_back({schema->name, info->name, std::move(value)});
         }
     }
 
@@ -1539,10 +1523,8 @@ private:
         for (const Node& n : nodes) {
             if (n.kind != ObjectKind::DialogueFragment) continue;
             if (n.emptyText) warn(n.file, n.line, "the line '" + n.techName + "' has no text");
-            if (n.features.contains("Choices") && n.features["Choices"].is_object()) {
-                const std::string price = n.features["Choices"].value("Choice_Price", std::string());
-                if (!price.empty()) checkPrice(n.file, n.line, "price=" + price, price);
-            }
+            if (const Value* price = n.FeatureOf("Choices", "Choice_Price"); price && !price->AsString().empty())
+                checkPrice(n.file, n.line, "price=" + price->AsString(), price->AsString());
         }
         auto checkText = [&](const std::string& text, const std::string& key, const std::string& lang, int file, int line) {
             const lint::TextMarkup m = lint::ReadMarkup(text, rules.playerTag);
@@ -1769,6 +1751,38 @@ private:
         j.CloseArray();
     }
 
+    // {"Feature": {"Property": value, ...}, ...}: features in the order first given, and so their
+    // properties; a property given twice is written once, with its last value.
+    static void Features(JsonText& j, const Node& n) {
+        const auto& all = n.features;
+        j.Open();
+        for (std::size_t f = 0; f < all.size(); ++f) {
+            const auto earlier = [&](std::size_t i, auto same) {
+                return std::any_of(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(i),
+                                   [&](const Node::FeatureValue& v) { return same(v, all[i]); });
+            };
+            const auto sameFeature = [](const Node::FeatureValue& a, const Node::FeatureValue& b) { return a.feature == b.feature; };
+            const auto sameProperty = [](const Node::FeatureValue& a, const Node::FeatureValue& b) {
+                return a.feature == b.feature && a.property == b.property;
+            };
+            if (earlier(f, sameFeature)) continue;
+            j.TextKey(all[f].feature);
+            j.Open();
+            for (std::size_t p = f; p < all.size(); ++p) {
+                if (all[p].feature != all[f].feature || earlier(p, sameProperty)) continue;
+                j.TextKey(all[p].property);
+                const Value& v = *n.FeatureOf(all[p].feature, all[p].property);
+                if (v.IsBool()) j.Bool(v.AsBool());
+                else if (v.IsFloat()) j.Float(v.AsFloat());
+                else if (v.IsString()) j.Str(v.AsString());
+                else if (v.IsRef()) j.Uint(v.AsRef().id);
+                else j.Null();
+            }
+            j.Close();
+        }
+        j.Close();
+    }
+
     void Origin(JsonText& j, int file, int line) const {
         std::string& out = j.out;
         const std::size_t before = out.size();
@@ -1781,6 +1795,107 @@ private:
             out.append(buf, std::to_chars(buf, buf + sizeof buf, line).ptr);
             out += '"';
         }
+    }
+
+    // The texts of `lang` as the export holds them: the story's own (by key), then translations of
+    // other keys, then the list of stale keys. The keys are unique and come from sorted maps.
+    template <class F>
+    void EachText(const std::string& lang, F&& f) {
+        const auto& own = texts[lang];
+        for (const auto& [key, text] : own) f(key, text);
+        const auto& staleKeys = stale[lang];
+        for (const auto& [key, text] : translations[lang]) {
+            if (own.contains(key)) continue;
+            // A stale translation shows the source text until it is translated again.
+            f(key, staleKeys.count(key) ? sourceByKey.at(key)->text : text);
+        }
+        if (!staleKeys.empty()) {
+            std::string list;
+            for (const std::string& key : staleKeys) list += (list.empty() ? "" : "\n") + key;
+            f(Localization::kStaleKeysKey, list);
+        }
+    }
+
+    std::string OriginText(int file, int line) const { return files[file].OriginName() + ":" + std::to_string(line); }
+
+    // The database the export loads to, built from the compiled story itself.
+    LoadResult BuildDatabase(std::string_view sourceName) {
+        return ArticyDatabase::Build(sourceName, nodes.size() * 480, [&](DatabaseBuilder& b) {
+            for (const std::string& l : languages) b.Language(l);
+            for (const auto& [name, def] : packages) b.AddPackage(name, def);
+            for (const std::string& ns : namespaces) {
+                b.Namespace(ns);
+                for (const VarDecl& v : vars)
+                    if (v.ns == ns) b.Variable(ns, v.name, v.type, v.def);
+            }
+            for (const bool condition : {true, false}) {
+                std::unordered_set<std::int32_t> added;
+                for (const Script& s : scripts) {
+                    const std::int32_t h = ScriptHash(s.text);
+                    if (s.condition == condition && added.insert(h).second)
+                        b.Script(condition, h, s.text, OriginText(s.file, s.line));
+                }
+            }
+            b.Objects(nodes.size());
+            std::vector<DatabaseBuilder::PinRecord> pins;
+            std::vector<DatabaseBuilder::Connection> connections;
+            std::vector<DatabaseBuilder::FeatureValue> features;
+            for (const Node& n : nodes) {
+                DatabaseBuilder::ObjectRecord r;
+                r.kind = n.kind;
+                if (n.kind == ObjectKind::Entity) r.templ = n.entityTemplate;
+                if (n.kind == ObjectKind::DialogueFragment) r.templ = n.templ;
+                r.id = n.id;
+                r.techName = n.techName;
+                r.package = n.package;
+                if (n.kind == ObjectKind::Entity) {
+                    r.displayName = n.displayKey;
+                    b.Object(r);
+                    continue;
+                }
+                r.hasPosition = true;
+                r.position = {n.x, n.y};
+                if (n.kind == ObjectKind::DialogueFragment) {
+                    if (!n.speaker.empty()) r.speaker = nodes[Named(n.speaker)].id;
+                    r.text = n.textKey;
+                    r.menuText = n.menuKey;
+                    r.stageDirections = n.stageKey;
+                    features.clear();
+                    for (const Node::FeatureValue& f : n.features) features.push_back({f.feature, f.property, &f.value});
+                    r.features = features;
+                }
+                if (n.kind == ObjectKind::Jump) r.target = nodes[Named(n.jumpTarget)].id;
+                r.hasExpression = n.expression.has_value();
+                r.expression = n.expression.value_or(0);
+                const int self = static_cast<int>(&n - nodes.data());
+                pins.clear();
+                connections.clear();
+                for (const bool output : {false, true})
+                    for (const PinDef& p : output ? n.outputs : n.inputs)
+                        for (const PinRef& c : p.connections) connections.push_back({nodes[c.node].id, PinId(c)});
+                std::size_t next = 0;
+                for (const bool output : {false, true}) {
+                    const auto& side = output ? n.outputs : n.inputs;
+                    for (std::size_t i = 0; i < side.size(); ++i) {
+                        const std::span<const DatabaseBuilder::Connection> to(connections.data() + next, side[i].connections.size());
+                        next += to.size();
+                        pins.push_back({PinId({self, output, static_cast<int>(i)}), side[i].script.has_value(),
+                                        side[i].script.value_or(0), to});
+                    }
+                }
+                r.inputs = std::span(pins).first(n.inputs.size());
+                r.outputs = std::span(pins).subspan(n.inputs.size());
+                b.Object(r);
+            }
+            for (const std::string& lang : languages) {
+                std::size_t count = 0;
+                EachText(lang, [&](std::string_view, std::string_view) { ++count; });
+                b.Texts(lang, count);
+                EachText(lang, [&](std::string_view key, std::string_view text) { b.Text(lang, key, text); });
+            }
+            for (const auto& [old, to] : renames) b.Rename(old, to.name);
+            b.Start(start.empty() ? firstFlow : start);
+        });
     }
 
     std::string Write() {
@@ -1897,7 +2012,7 @@ private:
                 }
                 if (!n.features.empty()) {
                     j.Key("Features");
-                    j.Any(n.features);
+                    Features(j, n);
                 }
                 j.Key("Origin");  // for coverage reports
                 Origin(j, n.file, n.line);
@@ -1923,24 +2038,10 @@ private:
             // The keys are unique and come from sorted maps.
             j.TextKey(lang);
             j.Open();
-            const auto& own = texts[lang];
-            for (const auto& [key, text] : own) {
+            EachText(lang, [&](std::string_view key, std::string_view text) {
                 j.TextKey(key);
                 j.Str(text);
-            }
-            const auto& staleKeys = stale[lang];
-            for (const auto& [key, text] : translations[lang]) {
-                if (own.contains(key)) continue;
-                j.TextKey(key);
-                // A stale translation shows the source text until it is translated again.
-                j.Str(staleKeys.count(key) ? sourceByKey.at(key)->text : text);
-            }
-            if (!staleKeys.empty()) {
-                std::string list;
-                for (const std::string& key : staleKeys) list += (list.empty() ? "" : "\n") + key;
-                j.TextKey(Localization::kStaleKeysKey);
-                j.Str(list);
-            }
+            });
             j.Close();
         }
         j.Close();
@@ -2066,14 +2167,15 @@ std::vector<std::string> BrokenByUpdate(const std::string& previousExport, const
     return broken;
 }
 
-StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings, const StoryRules& rules) {
+StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings, const StoryRules& rules,
+                        const CompileOutputs& outputs) {
     if (files.empty()) {
         StoryBuild b;
         b.diagnostics.push_back({"storyc", 0, false, "no story files given"});
         return b;
     }
     try {
-        return StoryCompiler(files, rules).Run(warnings);
+        return StoryCompiler(files, rules).Run(warnings, outputs);
     } catch (const std::exception& e) {  // a compiler fault must not take the tool down
         StoryBuild b;
         b.diagnostics.push_back({files.front().path, 0, false, std::string("internal error: ") + e.what()});

@@ -7,7 +7,10 @@
 //     if (b.ok) write(b.json);
 #pragma once
 
+#include "dialogue/Database.h"
+
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -61,6 +64,18 @@ struct StoryBuild {
     std::vector<Diagnostic> diagnostics;  // errors, then (when asked) warnings
     std::vector<FragmentLine> fragments;  // in source order (also when not ok)
     std::vector<SourceText> sourceTexts;  // in file and line order
+    // With CompileOutputs::database: the database the export loads to (null when not ok, or with
+    // `databaseError` when the export would not load).
+    std::unique_ptr<ArticyDatabase> database;
+    std::string databaseError;
+};
+
+// What a compile hands back besides the export's text and the diagnostics.
+struct CompileOutputs {
+    // The database of the story, built from what was compiled rather than read from the export
+    // (storyc writes the compact form from it).
+    bool database = false;
+    std::string sourceName = "story";  // names the story in the database's errors
 };
 
 // Compiles the files in order. With `warnings`, also reports unreachable fragments, missing
@@ -88,6 +103,7 @@ struct StoryRules {
     bool variableUses = false;
 };
 
-StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings = false, const StoryRules& rules = {});
+StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings = false, const StoryRules& rules = {},
+                        const CompileOutputs& outputs = {});
 
 }  // namespace dialogue

@@ -2,6 +2,10 @@
 // translations reaching the runtime.
 #include "DialogueTestSupport.h"
 
+#include "dialogue/CompactStory.h"
+
+#include <fmt/format.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -218,11 +222,10 @@ TEST(StorySource, TranslationsAndGivenKeysReachTheRuntime) {
 
 }  // namespace
 
-// The export's bytes for a fixed source never change by accident: the game's saves and the compact
-// form are keyed by what storyc writes. The source is the flow fixture plus one file of every odd
-// thing the writer must encode (escapes, control characters, non-ASCII text, floats, extreme ints,
-// every feature shortcut, renames and translations).
-TEST(StorySource, ExportBytesAreStableForAFixedSource) {
+// The flow fixture plus one file of every odd thing the export's writer must encode (escapes,
+// control characters, non-ASCII text, floats, extreme ints, every feature shortcut, scripts,
+// choices, renames and translations).
+std::vector<SourceFile> QuirksFiles() {
     const std::string quirks =
         "package Quirks\n"
         "language en\n"
@@ -266,17 +269,56 @@ TEST(StorySource, ExportBytesAreStableForAFixedSource) {
     for (const char* name : {"1_refs.story", "2_chapter1.story", "3_chapter2.story", "fr.loc"}) {
         const std::string path = std::string(ZODIRID_TEST_DIR) + "/dialogue/fixtures/flow/" + name;
         std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
+        EXPECT_TRUE(in) << path;
         files.push_back({name, std::string(std::istreambuf_iterator<char>(in), {})});
     }
     files.push_back({"quirks.story", quirks});
     files.push_back({"quirks_fr.loc", "language fr\nLea.Custom = L\xc3\xa9\x61 \\\\ \\n \"q\"\nCustom.Key = r\xc3\xa9\x63it\n"});
+    return files;
+}
+
+// The export's bytes for a fixed source never change by accident: the game's saves and the compact
+// form are keyed by what storyc writes.
+TEST(StorySource, ExportBytesAreStableForAFixedSource) {
+    const std::vector<SourceFile> files = QuirksFiles();
     StoryBuild b = CompileStory(files);
     ASSERT_TRUE(b.ok) << (b.diagnostics.empty() ? "" : b.diagnostics[0].ToString());
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a of the export
     for (unsigned char c : b.json) h = (h ^ c) * 1099511628211ull;
     EXPECT_EQ(b.json.size(), 19987u);
     EXPECT_EQ(h, 819810468878092975u) << "the export's bytes changed";
+}
+
+// storyc writes the compact form from the database the compile builds itself, never reading its
+// export back: that database, and so the compact bytes, are the ones the export loads to.
+TEST(StorySource, TheCompiledDatabaseIsTheOneItsExportLoads) {
+    std::string choices = "package Long default\nentity Ann \"Ann\" lines=NPC\nentity You \"You\" lines=PC\n"
+                          "variables v\n    int trust = 1\nflow Long\n";
+    for (int i = 0; i < 40; ++i)
+        choices += i % 10 == 9 ? fmt::format("    choice\n        * You: Sure {0} | price=P{0} locked\n"
+                                             "            do v.trust += {0}\n        * You: No {0} | menu=\"No\"\n", i)
+                               : fmt::format("    when v.trust > {0}: Ann: Line {0} | ai=2-3 seen\n", i);
+    const std::string stale = "language fr\nL_001.Text [00000000] = Ligne\nL_002.Text = Deux\n";
+    const struct {
+        const char* name;
+        std::vector<SourceFile> files;
+    } cases[] = {
+        {"quirks", QuirksFiles()},
+        {"choices, scripts and a stale translation",
+         {{"long.story", choices}, {"fr.loc", stale}, {"more.story", "package Long\nflow L\n    Ann: a\n    Ann: b\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoryBuild b = CompileStory(c.files, false, {}, {.database = true, .sourceName = "built"});
+        ASSERT_TRUE(b.ok) << (b.diagnostics.empty() ? "" : b.diagnostics[0].ToString());
+        ASSERT_TRUE(b.database) << b.databaseError;
+        LoadResult loaded = ArticyDatabase::LoadFromString(b.json);
+        ASSERT_TRUE(loaded) << loaded.error;
+        EXPECT_EQ(DescribeDatabase(*b.database), DescribeDatabase(*loaded.database));
+        const std::string compact = WriteCompactStory(*loaded.database, b.json, 7);
+        EXPECT_GT(compact.size(), 1000u);
+        EXPECT_TRUE(WriteCompactStory(*b.database, b.json, 7) == compact) << "the compact bytes differ";
+    }
 }
 
 // A translation keeps the hash of the text it translates: once that text changes, check names the

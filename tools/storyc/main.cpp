@@ -190,7 +190,9 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
             if (gameJson.empty() && std::filesystem::is_regular_file(p)) gameJson = p.string();
     }
     if (!storyc::GameRules(gameJson, rules)) return 1;
-    StoryBuild b = CompileStory(files, check, rules);
+    // The database comes straight from the compiled story: the runtime's own checks judge what
+    // storyc wrote without reading the export back.
+    StoryBuild b = CompileStory(files, check, rules, {.database = true, .sourceName = output.empty() ? "story" : output});
     int errors = 0, warnings = 0;
     for (const Diagnostic& d : b.diagnostics) {
         std::cerr << (gnu ? storyc::GnuLine(d, files) : d.ToString()) << "\n";
@@ -200,21 +202,19 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
         std::cerr << "storyc: " << errors << " error" << (errors == 1 ? "" : "s") << "\n";
         return 1;
     }
-    // The export must load: the runtime is the final judge of what storyc wrote.
-    LoadResult r = ArticyDatabase::LoadFromString(b.json, output.empty() ? "story" : output);
-    if (!r) {
-        std::cerr << "storyc: the compiled story does not load: " << r.error << "\n";
+    if (!b.database) {
+        std::cerr << "storyc: the compiled story does not load: " << b.databaseError << "\n";
         return 1;
     }
     if (!previous.empty()) ReportUpdate(previous, b.json, warnings);
-    if (!photos.empty() && CheckPhotos(files, *r.database, photos) != 0) return 1;
+    if (!photos.empty() && CheckPhotos(files, *b.database, photos) != 0) return 1;
     if (check) {
         std::cerr << "storyc: ok, " << warnings << " warning" << (warnings == 1 ? "" : "s") << "\n";
         return 0;
     }
     // The JSON first, then its compact form: a compact file never claims a JSON not yet written.
     if (!storyc::WriteText(output, b.json)) return 1;
-    const std::string compact = WriteCompactStory(*r.database, b.json, FileModifiedTicks(output));
+    const std::string compact = WriteCompactStory(*b.database, b.json, FileModifiedTicks(output));
     return storyc::WriteText(CompactStoryPath(output).string(), compact) ? 0 : 1;
 }
 
