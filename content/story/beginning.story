@@ -53,6 +53,13 @@ flow Beginning
             * Me: Two loaves is a lot of bread for a ghost. | id=Maya_Me_Loaves menu="A hungry ghost."
                 Maya: Ha. Grandma would have said a ghost who buys bread is just a guest who hasn't been introduced. | id=Maya_Guest
         Maya: Five summers, <Player>. Since the funeral nobody's opened the shutters, and now there's a light on three nights in a row. | id=Maya_Shutters
+        Maya: The last summer she was here, she made me promise to keep the lantern lit if she ever couldn't. I said "obviously", like an idiot, and went swimming. | id=Maya_Promise
+        Maya: And then I never came back. Five years. I kept meaning to, and it was always easier not to. | id=Maya_NeverBack
+        choice
+            * Me: None of us went back. It wasn't just you. | id=Maya_Me_NoneOfUs menu="None of us went back."
+                Maya: I know. It still feels like I broke a promise to a lantern. | id=Maya_BrokePromise
+            * Me: She knew you'd keep it one day. | id=Maya_Me_OneDay menu="She knew you'd keep it."
+                Maya: She was sneaky like that. She made promises that waited for you. | id=Maya_Sneaky
         hub Maya_Checkin
         Maya: Still there? | id=Maya_StillThere skip=Maya_Back
         Me: Sorry, Leo is texting me too. | id=Me_LeoToo
@@ -61,7 +68,9 @@ flow Beginning
     dialogue Maya_Later
         Maya: There you are! So, about Saturday... | id=Maya_Back date=m38
         Maya: Mum is selling the house. The agent has buyers coming to see it on Tuesday, and she signs next Friday, the twenty-fifth. | id=Maya_LastChance
+        Maya: Tuesday. Strangers in her kitchen in their outdoor shoes, saying "lots of potential". | id=Maya_Potential
         Maya: She says it's "just bricks". Those bricks taught me to swim. | id=Maya_Bricks
+        Maya: I learned to swim off that dock. Grandma stood in the water in her dress, shouting "kick, Maya, kick!" like it was an emergency. | id=Maya_Kick
         Maya: Ada always said the house keeps its secrets "where the light comes in". I never knew what she meant. | id=Maya_LightComesIn
         Maya: She said it about everything. Lost keys. Birthday presents. The good biscuits. "Where the light comes in, Maya." | id=Maya_Everything
         choice
@@ -98,6 +107,9 @@ flow Beginning
                 Maya: He's the one who used to sleep in the boathouse "for the atmosphere". | id=Maya_Atmosphere
             * Me: I'll ask him later. | id=Leo_Night_009 never_sent
         Leo: its late. im just tired | id=Leo_Tired ai=3-2
+        Leo: do you remember the boathouse. the smell of it. tar and old rope and her radio | id=Leo_Smell ai=3-2
+        Leo: it still smells like that. i was there in the spring | id=Leo_Spring never_sent ai=2-4
+        Leo: anyway | id=Leo_Anyway ai=1-1
         choice
             * Me: You can tell me anything, you know. | id=Leo_Me_Anything conversant=Leo menu="You can tell me anything."
                 Leo: i know. thats the problem. i'd tell you everything | id=Leo_Everything ai=4-2
@@ -125,6 +137,8 @@ flow Beginning
         Sam: i remember. she made us all stand on the dock with towels and sing. badly. she said it was the singing that kept her warm | id=Crew_SamSinging
         Leo: she said we sang like herons | id=Crew_LeoHerons ai=4-1
         Maya: Herons don't sing, Leo. That was the joke. | id=Crew_MayaHerons
+        Nora: Also. Rooms. I'm not sharing with Sam again. He talks in his sleep. About snacks. | id=Crew_NoraRooms
+        Sam: they're GOOD dreams nora | id=Crew_SamDreams
         do AnalyticsPremiumChoicePresented("crew_cabin", "PremiumChap08Price")
         choice
             * Me: Count me in. | id=Crew_Plan_006
@@ -160,7 +174,20 @@ flow Beginning
                 Nora: Five. Fine. I'm adding it. In pencil. | id=Nora_Pencil
             * Me: Go easy on Leo. Whatever it is, it's eating him. | id=Morning_Me_EasyLeo menu="Go easy on Leo."
                 Nora: I'm always easy on Leo. I'm just easy on him with a lot of questions. | id=Nora_Questions
+        Nora: Also, I called the bakery. The young man pays in coins, always the exact money, and always buys the second loaf "for a friend who doesn't come into the village". | id=Nora_Bakery
         Nora: See you Saturday, <Player>. Seven o'clock. Not five past. | id=Nora_Bye
+
+    # Friday, lunch: Nora reads the estate agent's listing.
+    dialogue Listing
+        Nora: I found the estate agent's listing. "Lakeside family home, five bedrooms, private dock, some updating needed." | id=Nora_Listing date=h12m05
+        Nora: Some updating. Ada would have thrown them in the lake. | id=Nora_Updating
+        Nora: Forty-one photos, taken in September. I've been through them twice. Photo nineteen, the hall: a man's coat on the hook by the door. Dark green, the collar turned up. | id=Nora_Coat seen
+        choice
+            * Me: Maybe it was Ada's old coat. | id=Listing_Me_AdasCoat menu="Maybe it was Ada's."
+                Nora: Ada was one metre fifty-five. That coat would reach her ankles. I measured it against the door frame. | id=Nora_Measured
+            * Me: Send it to Maya. | id=Listing_Me_SendMaya
+                Nora: Not yet. Maya would drive up tonight in her pyjamas. Facts first. | id=Nora_FactsFirst
+        Nora: Addition to the list: a coat that isn't Ada's, hanging in a house nobody lives in. | id=Nora_Addition
 
     # Friday, through the day: Sam packs, Maya finds Ada's key ring.
     dialogue Friday
@@ -171,6 +198,7 @@ flow Beginning
                 Sam: 41 songs and ONE podcast about haunted lighthouses. for atmosphere | id=Fri_Sam_Podcast
             * Me: Does Nora know? | id=Fri_Me_NoraKnow
                 Sam: nora will find out at 7:01 and she will love it. she will not say so | id=Fri_Sam_NoraLove
+        Sam: also is it weird that i'm scared of a window. it's just a window. it's a window with a PERSON in it | id=Fri_Sam_Window
         Sam: real talk though. i haven't been back since the funeral. i don't know if i'm ready to see the dock | id=Fri_Sam_RealTalk
         choice
             * Me: None of us are. That's why we go together. | id=Fri_Me_Together menu="We go together."
@@ -179,7 +207,9 @@ flow Beginning
                 Sam: RUDE. accurate. but rude | id=Fri_Sam_Rude
         Maya: Look what I found in my drawer. Grandma's key ring. The one with the little brass lighthouse. | id=Fri_Maya_KeyRing date=h19m05
         Maya: Three keys. Front door, boathouse, and one I've never been able to place. | id=Fri_Maya_ThreeKeys
+        Maya: When I was little she told me the third key opened her heart. She let me believe it for years. | id=Fri_Maya_Heart
         Maya: Mum thinks she has every key to that house. She doesn't. | id=Fri_Maya_Mum
+        Maya: I'm bringing it anyway. If the third key opens anything up there, I want to be the one holding it. | id=Fri_Maya_Bringing
         Maya: Leo still isn't answering me, by the way. He read my message and said nothing. That's not like him. | id=Fri_Maya_LeoSilent
         choice
             * Me: Leo's been weird since the photo. | id=Fri_Me_LeoWeird
@@ -188,6 +218,7 @@ flow Beginning
                 Maya: Maybe. He loved that boathouse more than any of us. | id=Fri_Maya_Loved
         Nora: Reminder. Seven o'clock. I have filled the tank, checked the tyres and downloaded the map of the lake road, in case. | id=Fri_Nora_Reminder date=h21m10
         Nora: Sam has sent me a playlist. I have not opened it. I will not open it. | id=Fri_Nora_Playlist
+        Sam: i'm bringing the good torch. the one that does SOS. i have never needed SOS. there's a first time for everything | id=Fri_Sam_Torch
         Maya: Early night. Tomorrow, the lake <sprite name=emoji/house> | id=Fri_Maya_EarlyNight
         Zodirid: Zodirid here. A gift for Saturday: <price-tag>Chapter01EndGift</price-tag> gold kisses. | id=Zodirid_NightGift no_delay
         do AddToHardCurrency("Chapter01EndGift", "chapter01_end"); SaveGame()

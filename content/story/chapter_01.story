@@ -24,6 +24,7 @@ flow Chapter_01
         Maya: Oh, and Leo isn't coming with us. He says he'll take the bus and meet us there. | id=Ch1_Maya_LeoBus
         Maya: Since when does Leo take buses?? | id=Ch1_Maya_Buses
         Maya: Sam has brought a bag of snacks the size of a person. Nora has brought a map. An actual paper map. In case "the phones die". | id=Ch1_Maya_Bags
+        Maya: Nora has also made a timetable for the weekend. It's laminated. She laminated a weekend. | id=Ch1_Maya_Laminated
         Thought: Since when does Leo do anything without telling us? | id=Ch1_Thought_Leo
 
     # 07:20, Leo on his bus, typing much more than he sends.
@@ -46,6 +47,9 @@ flow Chapter_01
             * Me: Leo, are you okay? | id=Ch1_Me_LeoOkay menu="Are you okay?"
                 Leo: yes | id=Ch1_Leo_Yes ai=5-1
                 Leo: no. ask me at the house | id=Ch1_Leo_AskMe ai=3-2
+        Leo: the driver asked if i was going up to the Orrin house. he said "lights up there again, they say" | id=Ch1_Leo_Driver ai=3-2
+        Leo: i said i was visiting a friend. which is true | id=Ch1_Leo_Friend ai=2-2
+        Leo: he's been there since march | id=Ch1_Leo_Draft3 never_sent ai=1-4
         Leo: dont go upstairs before i get there | id=Ch1_Leo_Upstairs seen
         Thought: Upstairs? There's nothing up there but Ada's room and five summers of dust. | id=Ch1_Thought
         Thought: And the window from the photo. | id=Ch1_Thought_Window
@@ -74,6 +78,13 @@ flow Chapter_01
                 Nora: Four times. I kept a list. | id=Ch1_Nora_List
         Maya: Mum signs the sale papers on Friday. So this is it. Our last weekend there. | id=Ch1_Maya_Sale seen
         Sam: ok now i'm sad AND hungry | id=Ch1_Sam_Sad
+        Nora: Facts about the drive so far. Two stops, both for Sam. One argument about the radio. Nobody has cried. I'm calling that a good start. | id=Ch1_Nora_Drive
+        Maya: Do you think the house will remember us? Is that a stupid question? | id=Ch1_Maya_RememberUs
+        choice
+            * Me: It's not stupid. | id=Ch1_Me_NotStupid
+                Maya: Grandma said good morning to the stove. Every morning. I used to think that was the strangest thing about her. | id=Ch1_Maya_GoodMorning
+            * Me: Houses don't remember. We do. | id=Ch1_Me_WeDo menu="Houses don't. We do."
+                Maya: That's worse, somehow. Then we're the only ones keeping it. | id=Ch1_Maya_Worse
         Nora: Last turn. The lake road, or the quick way through the forest? The lake road is all fog. | id=Ch1_Nora_Turn date=h9m50
         choice
             * Me: The lake road. Ada would want us to see it. | id=Ch1_Me_LakeRoad menu="The lake road."
@@ -83,6 +94,7 @@ flow Chapter_01
                 Sam: i am NOT green. i am a calm sage colour | id=Ch1_Sam_Green
         Nora: Here it is. It looks smaller than I remember. | id=Ch1_Nora_House picture=lake_house_day date=h10m18
         Maya: Home <sprite name=emoji/house> | id=Ch1_Maya_Home
+        Sam: the swing is still on the tree. the rope has gone green. i'm sitting on it anyway | id=Ch1_Sam_Swing
         Maya: The shutters are open. All of them. Mum said they'd been closed since the funeral. | id=Ch1_Maya_ShuttersOpen
         Sam: and there's smoke from the chimney. i'm just pointing it out. i'm not panicking. i'm pointing | id=Ch1_Sam_Smoke
         do GroupedConversationFinished(); AnalyticsStepReached("110_Arrival")
@@ -106,14 +118,18 @@ flow Chapter_01
                 Maya: It's Ada's! The blue one with the chip. She had her coffee in it on the dock every morning. | id=Ch1_Maya_AdaMug
         Maya: There's bread in the tin too. From the village bakery. Today's. | id=Ch1_Maya_Bread seen
         Maya: And the radio is tuned to the station Grandma liked. The one that only plays accordion. Somebody has been listening to it. | id=Ch1_Maya_Radio
+        Maya: And a pair of reading glasses on the windowsill. Not Grandma's: hers are in Mum's drawer at home, I've seen them. | id=Ch1_Maya_Glasses
+        Maya: I'm trying them on. Everything is enormous. Whoever this is reads a lot, or reads very small print. | id=Ch1_Maya_TryingOn
         Friends: (the kitchen) | id=Ch1_Crew_Kitchen
         Sam: I'M NOT SAYING GHOSTS | id=Ch1_Sam_Ghosts ai=1-1
         Sam: but ghosts don't buy bread. right?? RIGHT? | id=Ch1_Sam_Bread
         Nora: Ghosts don't. Squatters do. I'm checking the doors and the windows. | id=Ch1_Nora_Doors
         Nora: Nothing forced. Whoever it is has a key. | id=Ch1_Nora_Key date=m52 seen
+        Nora: And the back door has been oiled. It used to scream. Ada liked that it screamed: she said it was cheaper than a dog. | id=Ch1_Nora_Oiled
         if player.suspicion >= 1
             Nora: <Player> said get out. I'm writing down that <Player> said get out. | id=Ch1_Nora_SaidGetOut
         Maya: Ada kept a key under every flowerpot on this lake. Half the village has one. | id=Ch1_Maya_Flowerpots
+        Sam: i checked the flowerpots. no keys. three spiders. one of them looked at me | id=Ch1_Sam_Spiders
         do GroupedConversationFinished()
 
     # 10:58, two threads at once: Maya wants you upstairs, Leo begs you not to.
@@ -148,6 +164,7 @@ flow Chapter_01
         Nora: He went straight upstairs, knocked on Ada's door, said something through it, and came down with a face. | id=Ch1_Nora_Face
         Nora: Now the door is open and the room is empty. Bed made. Window open. | id=Ch1_Nora_Empty seen
         Nora: There's a ladder of ivy under that window. I checked. It holds a grown man. | id=Ch1_Nora_Ivy
+        Nora: And his trainers are soaked to the ankle. The road from the bus stop is dry. The path along the shore from the boathouse isn't. | id=Ch1_Nora_Trainers
         choice
             * Me: He's hiding something. | id=Ch1_Me_Hiding
                 Nora: Obviously. The question is what, and whether it fits out of a window. | id=Ch1_Nora_Window
@@ -163,6 +180,7 @@ flow Chapter_01
             * Me: Who did you talk to, upstairs? | id=Ch1_Me_WhoUpstairs menu="Who did you talk to upstairs?"
                 Leo: nobody. the door. i talk to doors now | id=Ch1_Leo_Doors ai=4-2
                 Thought: Nobody talks to doors. | id=Ch1_Thought_Doors
+        Leo: i brought bread. from the village. i know. dont say it | id=Ch1_Leo_BroughtBread ai=2-1
         Zodirid: Zodirid here. The afternoon goes by in card games. Sam wins every round and nobody can work out how. | id=Ch1_Zodirid_Cards no_delay
         Nora: Sam is cheating. I have proof. He calls it "house rules". | id=Ch1_Nora_Cheating date=h16m20
         Nora: Also, Leo hasn't looked at the boathouse once all afternoon. Not once. You'd have to try quite hard not to look at it from that kitchen. | id=Ch1_Nora_NotLooked
@@ -171,6 +189,9 @@ flow Chapter_01
                 Nora: I don't know any other way to watch people. | id=Ch1_Nora_OtherWay
             * Me: Or he just hates losing at cards. | id=Ch1_Me_HatesLosing menu="He hates losing."
                 Nora: Everyone hates losing to Sam. It's a different face. | id=Ch1_Nora_DifferentFace
+        Sam: i won eleven rounds. nora says i cheat. i say house rules. Ada never wrote them down so technically i can't be wrong | id=Ch1_Sam_Rounds
+        Sam: also leo lost on purpose. twice. NOBODY loses to me on purpose. something is very wrong with leo | id=Ch1_Sam_OnPurpose
+        Nora: Also, Leo has been to the bathroom four times, and three of them he came back from the direction of the back door. | id=Ch1_Nora_Bathroom
         do AnalyticsStepReached("120_Afternoon"); SaveGame()
 
     # 21:50, the night: a light in the boathouse.
@@ -187,6 +208,7 @@ flow Chapter_01
         if player.cabin
             Sam: i can see it from the hot tub too. i'm not getting out. i'm WATCHING | id=Ch1_Sam_TubWatch
         Maya: Ada's lantern... | id=Ch1_Maya_AdaLantern ai=3-1
+        Maya: She lit it every night at nine. Every single night. Even the night before she went into hospital. | id=Ch1_Maya_AtNine
         Nora: Nobody has been out there. We've all been in the kitchen since six. I'd know. | id=Ch1_Nora_Nobody
         Leo: its probably the moon on the glass | id=Ch1_Leo_Moon ai=5-2
         Nora: The moon is behind the house, Leo. | id=Ch1_Nora_Moon
@@ -208,6 +230,8 @@ flow Chapter_01
         Sam: it went out | id=Ch1_Sam_WentOut date=h22m31
         Sam: the light. it just went out | id=Ch1_Sam_JustOut seen
         Thought: Lanterns don't blow themselves out. | id=Ch1_Thought_Lantern
+        Leo: he always puts it out at half ten. he goes to bed early | id=Ch1_Leo_HalfTen never_sent ai=1-4
+        Leo: night | id=Ch1_Leo_Night ai=2-1
         Zodirid: Zodirid here. Nobody sleeps much tonight. But Ada's rule held: somebody lit the lantern. | id=Ch1_Zodirid_Rule no_delay
         do GroupedConversationFinished(); AnalyticsStepReached("130_BoathouseLight"); SaveGame()
         -> Interlude_02

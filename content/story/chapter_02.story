@@ -21,6 +21,10 @@ flow Chapter_02
         Maya: Leo? | id=Ch2_Maya_Leo
         Leo: asleep | id=Ch2_Leo_Asleep ai=9-1
         Nora: You're typing. So you're not asleep. | id=Ch2_Nora_Typing
+        Sam: does anyone else hear accordion. from the boathouse. very quietly. please say yes | id=Ch2_Sam_Accordion
+        Nora: Yes. | id=Ch2_Nora_Yes
+        Maya: Grandma's station. Someone out there is listening to Grandma's station. | id=Ch2_Maya_Station
+        Maya: I'm in my old bed. The glow stars she let us stick on the ceiling are still there. Half have fallen off. The other half still glow. | id=Ch2_Maya_Stars
         Maya: Someone lit Ada's lantern tonight. Someone who knows her rule. | id=Ch2_Maya_KnowsRule
         choice
             * Me: Nobody goes out. We look at first light, all together. | id=Ch2_Me_FirstLight menu="First light, together."
@@ -35,9 +39,11 @@ flow Chapter_02
     dialogue Ch2_Frost
         Nora: You awake? Come outside. Don't wake Maya yet. | id=Ch2_Nora_Awake date=d1h7m05
         Nora: I haven't slept. I sat at the window with a blanket and a notebook. 01:10, a torch on the path. 04:05, the back door. 04:20, the torch again. | id=Ch2_Nora_Notebook
+        Nora: At 04:05 I nearly woke you. Then I thought: whoever it is has had five years to hurt someone here, and what they did was wash a mug. | id=Ch2_Nora_NearlyWoke
         Nora: Footprints. In the frost, from the boathouse to the back door, and back again. | id=Ch2_Nora_Footprints picture=frost_footprints seen
         Nora: Men's boots, a big size. Not Leo's: Leo wears those ridiculous trainers. | id=Ch2_Nora_Boots
         Nora: Whoever it was came to the kitchen in the night, and went back. Someone fed the stove at four. | id=Ch2_Nora_FedStove
+        Nora: Also, the kitchen clock has been wound. It hasn't worked since the funeral. It's ticking. | id=Ch2_Nora_Clock
         choice
             * Me: Follow them to the boathouse. | id=Ch2_Me_Follow menu="Follow them."
                 Nora: They go right up to the door. Which is locked now. Someone came back to lock it. | id=Ch2_Nora_LockedNow
@@ -47,6 +53,8 @@ flow Chapter_02
         Thought: Someone who walks in Ada's footsteps, and has Ada's keys. | id=Ch2_Thought_Keys
         Nora: The boots stop at the back door and turn round. Whoever it was didn't come in. They stood there. For a while, by the prints. | id=Ch2_Nora_StoodThere
         Nora: Like someone who wanted to knock and didn't. | id=Ch2_Nora_WantedToKnock
+        Nora: I stood where they stood. From there you see the kitchen window, the table, and the chair Ada always sat in. | id=Ch2_Nora_Chair
+        Nora: Someone stood in the frost at four in the morning and looked at her chair. | id=Ch2_Nora_LookedAtChair
         ZodiridPopup: Zodirid here. Everyone has a theory by now. Who do you suspect? | id=Ch2_Zodirid_Suspect
         choice
             * MeToZodirid: Leo. He knows more than he says. | id=Ch2_Suspect_Leo menu="Leo knows more."
@@ -100,11 +108,14 @@ flow Chapter_02
         Maya: It's Ada's handwriting. | id=Ch2_Maya_Postcard picture=ada_postcard seen
         Maya: "T. The lantern is lit for you too. Come home whenever you like. — A." | id=Ch2_Maya_Reads
         Maya: A. is Grandma. She signed everything A. So who is T.? | id=Ch2_Maya_WhoIsT
+        Maya: She signed our birthday cards "A." too. I've got a shoebox of them at home. I know this handwriting better than my own. | id=Ch2_Maya_Cards
         Nora: No stamp. No postmark. She wrote it and never sent it. It's dated October, five years ago. The month before she died. | id=Ch2_Nora_NoStamp
         Sam: so someone found a postcard she never sent and pinned it over their bed. ok i'm officially scared. but like, the sad kind | id=Ch2_Sam_SadScared
         Maya: An old friend? A boyfriend?? Grandma had a whole life before us. | id=Ch2_Maya_WholeLife
         Sam: whoever T is, they fold quilts like a soldier and they read about herons. i'm building a profile | id=Ch2_Sam_Profile
         Nora: You're building a list. That's my job. But yes: tall, careful, tidy, and sad. Write that down. | id=Ch2_Nora_Profile
+        Maya: And there's a calendar by the bed. Every other Saturday circled since March, and every day crossed off, one by one. Like someone counting down to something. | id=Ch2_Maya_Calendar
+        Sam: or counting UP. i'm just saying. prisoners count up | id=Ch2_Sam_CountUp
         Zodirid: Zodirid noticed: Leo has gone very quiet. Again. | id=Ch2_Zodirid_Quiet no_delay
         do GroupedConversationFinished(); AnalyticsStepReached("210_Postcard"); SaveGame()
 
@@ -117,6 +128,7 @@ flow Chapter_02
         Leo: he's not a stranger. he's Ada's | id=Ch2_Leo_Draft2 never_sent ai=2-4
         Leo: someone asked me to keep quiet. and to bring bread. thats all i did. i swear thats all | id=Ch2_Leo_KeepWarm seen
         Leo: i promised. im sorry | id=Ch2_Leo_Sorry ai=1
+        Leo: the first weekend he made me tea and we didnt talk for two hours. best conversation i had all year | id=Ch2_Leo_Tea ai=3-2
         choice
             * Me: Who, Leo? Who asked you? | id=Ch2_Me_Who menu="Who asked you?"
                 Leo: not mine to tell. he wants to do it himself | id=Ch2_Leo_NotMine
@@ -136,6 +148,8 @@ flow Chapter_02
         Leo: he's not dangerous. he's the least dangerous person i've ever met. he apologises to the stove | id=Ch2_Leo_NotDangerous
         Leo: please dont tell Maya yet | id=Ch2_Leo_DontTell ai=2-1
         Leo: he reads. he fixes things. he sits at her window at night. thats all he does. i think hes saying goodbye to her, very slowly | id=Ch2_Leo_Goodbye
+        Leo: every time i come he asks about you all. how Maya is. whether Sam still falls off things. whether Nora still writes everything down | id=Ch2_Leo_AsksAbout ai=2-2
+        Leo: i said Nora still writes everything down. he said good. someone should | id=Ch2_Leo_SomeoneShould ai=2-1
         Thought: "He." Leo said "he". | id=Ch2_Thought_He
 
     # 08:40, Maya decides to stay: her portrait changes.
@@ -143,6 +157,7 @@ flow Chapter_02
         Maya: I called Mum. | id=Ch2_Maya_Called date=h8m40
         Maya: I read her the postcard and asked her who T. is, and she went completely silent. Then she said "leave it, Maya" and hung up. | id=Ch2_Maya_HungUp
         Maya: Mum never hangs up. Mum says goodbye three times. | id=Ch2_Maya_Goodbye3
+        Maya: She used to phone Grandma every Sunday at six. I'd hear them from the hall. Twenty years of Sundays, and mostly about the weather. | id=Ch2_Maya_Sundays
         choice
             * Me: She knows who T. is. | id=Ch2_Me_SheKnows
                 Maya: She knows. And she's known for years. What kind of secret makes Mum go quiet? | id=Ch2_Maya_WhatSecret
@@ -160,6 +175,8 @@ flow Chapter_02
                 Maya: Then he shouldn't have lit Grandma's lantern where the whole lake can see it. | id=Ch2_Maya_PostedPhoto
                 Maya: Stay with me? Please? | id=Ch2_Maya_Please
                 Me: Of course I'm staying. | id=Ch2_Me_OfCourse
+        Maya: Mum texted again. "The agent needs the house empty on Tuesday. It's not your business who T. is." | id=Ch2_Maya_NotYourBusiness
+        Maya: NOT MY BUSINESS. It's my grandmother. It's literally my business. | id=Ch2_Maya_MyBusiness
         do SaveGame()
 
     # 09:25, the group chat: nobody goes home.
@@ -171,6 +188,8 @@ flow Chapter_02
         Sam: and i've found Ada's old cassette radio in the boathouse. it still works. it only gets one station. the station only plays accordion | id=Ch2_Sam_Radio
         Nora: Turn it off, Sam. | id=Ch2_Nora_TurnOff
         Sam: it's HERITAGE, nora | id=Ch2_Sam_Heritage
+        Sam: also there's a cassette in it. the label says "T. sailing songs". it's all sea shanties. Ada listened to SEA SHANTIES | id=Ch2_Sam_Cassette
+        Nora: Put it back exactly where you found it, Sam. Someone will miss it. | id=Ch2_Nora_PutBack
         Maya: The Lake Crew, back for a whole week. Ada would lose her mind <sprite name=emoji/house> | id=Ch2_Maya_Week
         Maya: I've got Grandma's old notebook of house rules. Rule one: "The stove before the coffee." Rule two: "Nobody sleeps in the dark on my lake." | id=Ch2_Maya_Notebook
         Sam: rule three: "Sam is not allowed near the cards." that's not in there. that's just what you all say | id=Ch2_Sam_NotInThere
@@ -178,6 +197,9 @@ flow Chapter_02
         Sam: and one of mine. someone buys more bread | id=Ch2_Sam_TwoRules
         Leo: i'll get the bread | id=Ch2_Leo_Bread ai=3-1
         Nora: Of course you will. | id=Ch2_Nora_OfCourse
+        Nora: You volunteered in under four seconds, Leo. I'm writing that down. | id=Ch2_Nora_FourSeconds
+        Sam: and he knows where the bakery is without a map. we were here FIVE YEARS AGO, leo | id=Ch2_Sam_WithoutMap
+        Leo: its the only bakery. on the only road | id=Ch2_Leo_OnlyBakery ai=4-1
         if player.suspicion >= 2
             Nora: And another of mine. The back door stays locked at night. <Player> and I agree on that. | id=Ch2_Nora_ThirdRule
         if player.cabin

@@ -32,6 +32,7 @@ flow Chapter_03
                 Maya: Every summer. In every letter. And he never came. | id=Ch3_Maya_NeverCame
             * Me: "Eat everything" is fair. | id=Ch3_Me_EatEverything menu="That's fair."
                 Maya: It's Sam. It's specifically Sam. | id=Ch3_Maya_SpecificallySam
+        Maya: There are pressed flowers in some of them. Cornflowers. She grew them by the boathouse door, and I never knew why there, of all places. | id=Ch3_Maya_Cornflowers
         Maya: Oh and THIS was in the box too. | id=Ch3_Maya_AndThis
         Maya: Us!! The summer we were fourteen!! Look at Sam's HAIR <sprite name=emoji/sweat_smile> | id=Ch3_Maya_CrewPhoto picture=crew_summer
         Maya: On the back she wrote: "The summer kids. Keep the light on for them, T." | id=Ch3_Maya_Back
@@ -62,9 +63,12 @@ flow Chapter_03
                 Nora: Agreed. It's her family's house. | id=Ch3_Nora_Agreed
                 Leo: please. one day. its not what you think | id=Ch3_Leo_Please ai=2-2
         Nora: One day. Then I tell her myself. | id=Ch3_Nora_Deadline
+        Nora: And for the record, Leo: fifty-eight seconds of typing for four words. I timed it. | id=Ch3_Nora_Timed
         Nora: Theories, for the list. Sam? | id=Ch3_Nora_Theories
         Sam: a secret husband. a pirate. a secret pirate husband | id=Ch3_Sam_Pirate
         Nora: Noted. Under "no". | id=Ch3_Nora_Noted
+        Nora: My theory, for the record. Someone with a key, Ada's habits and Ada's radio station, who was here before the photo. Someone who belongs here more than we do. | id=Ch3_Nora_Theory
+        Sam: that's the saddest theory. i hate it. i think it's right | id=Ch3_Sam_Saddest
         Sam: meanwhile I'm making dinner. DETECTIVE DINNER | id=Ch3_Sam_Lunch
         do GroupedConversationFinished(); SaveGame()
 
@@ -76,9 +80,11 @@ flow Chapter_03
                 Sam: on it. Sam the bodyguard <sprite name=emoji/thumbs_up> | id=Ch3_Sam_Bodyguard
             * Me: He's Leo. He'll talk when he's ready. | id=Ch3_Me_Ready menu="He'll talk when he's ready."
                 Sam: true. it took him three weeks to say he liked my haircut | id=Ch3_Sam_Haircut
+        Sam: and now he keeps looking at the boathouse. all yesterday he wouldn't look at it. now he can't stop | id=Ch3_Sam_Looking
         Sam: also the boathouse light is on again. I'm not going out there. I'm eating pasta | id=Ch3_Sam_BoathouseLight
         Sam: and Leo just took a plate out "for the birds". the birds are getting MEATBALLS | id=Ch3_Sam_Birds
         Sam: he came back without the plate. the birds have kept the PLATE, <Player> | id=Ch3_Sam_Plate
+        Sam: also i found Ada's card deck in the sideboard. it has FIVE jokers. she wasn't cheating. she had a SYSTEM | id=Ch3_Sam_Jokers
 
     dialogue Ch3_Call
         Maya: Mum called back. Not a word about T. Just that the agent is bringing the buyers on Tuesday at nine. TUESDAY. | id=Ch3_Maya_Tuesday date=h21m15
@@ -90,6 +96,7 @@ flow Chapter_03
             * Me: Maybe it's time to let the house go, Maya. | id=Ch3_Me_LetGo menu="Maybe it's time to let go."
                 Maya: Maybe. Not yet though. Not before I know who T. is. | id=Ch3_Maya_NotYet
         Maya: One of them is about a boy who taught himself to sail on this lake at nine and scared her to death. She wrote: "I still look for your sail." | id=Ch3_Maya_Sail
+        Maya: And in another: "I planted the cornflowers again. You said they were the only flower the colour of the lake." | id=Ch3_Maya_LakeColour
         choice
             * Me: Tomorrow we ask Leo straight out. | id=Ch3_Me_AskLeo menu="We ask Leo tomorrow."
                 Maya: Leo? What does Leo have to do with it? | id=Ch3_Maya_WhatLeo
@@ -125,6 +132,7 @@ flow Chapter_03
         Thought: Ada's son. Maya's family has never said his name. Not once. | id=Ch3_Thought_Son
         Tomas: Maya's mother is my sister. She has every reason to be angry with me, and I have no right to this house. That is why I hid. | id=Ch3_Tomas_Sister
         Tomas: I was the one who left, and she was the one who stayed and looked after our mother. Eleven years is a long time to be the one who stayed. | id=Ch3_Tomas_Stayed
+        Tomas: I am writing from the boathouse, by the lantern. I know this is a strange way to meet. I have had eight months to think of a better one, and I have not. | id=Ch3_Tomas_Strange
         choice
             * Me: I won't tell her. But you tell her soon. | id=Ch3_Me_Promise_Wait menu="I'll wait. Tell her soon."
                 do player.trust += 1; AnalyticsChoiceMade("ch3_tomas_promise", "wait")

@@ -28,6 +28,7 @@ flow Chapter_04
         Tomas: On Saturday morning I was taking her window apart upstairs when you arrived. Leo knocked, and I left the way I used to leave at sixteen: down the ivy. | id=Ch4_Tomas_Ivy
         Tomas: The bread was mine. Leo brings it. I am sorry about the bread. | id=Ch4_Tomas_Bread
         Thought: He apologised for the bread. Burglars don't apologise for the bread. | id=Ch4_Thought_Bread
+        Tomas: The green coat in the hall is mine as well. She kept it on its hook for eleven years. I have not yet been able to put it on. | id=Ch4_Tomas_Coat
         choice
             * Me: Why not just knock on the front door and say who you are? | id=Ch4_Me_WhyNotKnock menu="Why not just knock?"
                 Tomas: Because the last time I stood at that door, I said things to my mother that I cannot take back. | id=Ch4_Tomas_Door
@@ -64,6 +65,7 @@ flow Chapter_04
     dialogue Ch4_SameMinute
         Maya: Where ARE you?? Sam made pancakes shaped like the lake!! | id=Ch4_Maya_Where date=m40
         Maya: Nora says you "went for a walk". You don't go for walks. Nobody on this lake goes for walks except Leo. | id=Ch4_Maya_Walks
+        Maya: Also Sam made the lake out of pancake and the boathouse out of a blueberry. Then he ate the boathouse. It felt like a sign. | id=Ch4_Maya_Blueberry
         Maya: You're being weird. Leo's being weird. EVERYONE is being weird. What is going on?? | id=Ch4_Maya_Weird
         Tomas: Will you tell her? | id=Ch4_Tomas_WillYou ai=2
         choice
@@ -92,6 +94,7 @@ flow Chapter_04
         Tomas: Leo tells me a police car is coming. | id=Ch4_Police_Tomas date=h8m45 ai=5-2
         Tomas: I understand. A stranger in the boathouse, and a week of strange things: I would have called them too. | id=Ch4_Police_Understand
         Tomas: I will not be here when they come. Please do not blame Leo. He only brought bread. — T. | id=Ch4_Police_NotHere
+        Tomas: The stove is lit and the pipes will not freeze. There is soup on the back ring. Tell Sam it needs salt; he will want to be useful. — T. | id=Ch4_Police_Soup
         Tomas: This is what I saw from her window every night. I do not think I will see it again. | id=Ch4_Police_Window date=h10m05 picture=window_inside seen
         Maya: <Player>?? There's a POLICE CAR outside. Why is there a police car outside?? | id=Ch4_Police_Maya date=h11m05
         choice
@@ -101,6 +104,8 @@ flow Chapter_04
             * Me: I'll explain later. I promise. | id=Ch4_Police_Me_Later menu="I'll explain later."
                 Maya: Later. Right. Everyone keeps saying later. | id=Ch4_Police_Maya_Later
         Maya: The officer says the boathouse is empty. A camp bed, a gas stove, a coat on a hook. And Grandma's old rowing boat is gone from the shore. | id=Ch4_Police_Empty
+        Maya: He left soup on the stove, <Player>. Who runs from the police and leaves soup? | id=Ch4_Police_LeftSoup
+        Maya: The officer asked if anything was missing. I said no. Then I looked at the hook by the front door. The green coat has gone. | id=Ch4_Police_CoatGone
         do SaveGame()
 
     dialogue Ch4_Meeting
@@ -151,6 +156,7 @@ flow Chapter_04
         if player.called_police
             Maya: I've been sitting on the dock for an hour looking at the other side of the lake. Berg's light is on. | id=Ch4_Police_Dock date=h16m10
             Maya: Leo told me. An uncle. Grandma had a son and nobody told me, and the first thing we did was send the police. | id=Ch4_Police_Uncle
+            Maya: Then Mum called. I told her someone had been living here and that the police came. She asked one thing: "Was he tall?" Then she hung up. | id=Ch4_Police_Tall
             choice
                 * Me: I'm sorry, Maya. I thought I was protecting you. | id=Ch4_Police_Me_Sorry menu="I'm sorry."
                     Maya: I know. That's the worst part. You were. | id=Ch4_Police_Maya_Were
