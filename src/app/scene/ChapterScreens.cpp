@@ -19,6 +19,7 @@
 #include "game/chapters/EndingsManager.h"
 #include "game/chapters/InterludeTemplate.h"
 #include "game/shell/GameManager.h"
+#include "game/story/ReadingComfort.h"
 #include "app/scene/MenuScreens.h"
 #include "app/scene/SceneKit.h"
 #include "game/ui/HoldingButton.h"
@@ -26,6 +27,7 @@
 #include "game/ui/PanelTweener.h"
 #include "game/ui/ScreenTexts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <vector>
@@ -269,24 +271,26 @@ Node* JournalEntry(Node* storage, bool unlocked) {
     n->SetActive(false);
     auto* layout = n->AddComponent<engine::LayoutElement>();
     layout->preferredHeight = 230;
+    GrowWithTextSize(layout);
     auto* bg = AddImage(n, "bubbles/panel", unlocked ? kCard : ColorFromHex(0xE5E7EB), true);
     Node* titleNode = n->AddChild("Title");
-    titleNode->Rect().anchorMin = {0, 0.5f};
-    titleNode->Rect().anchorMax = {1, 0.5f};
-    titleNode->Rect().pivot = {0, 0};
-    titleNode->Rect().sizeDelta = {-200, 70};
-    titleNode->Rect().anchoredPosition = {50, 22};
-    auto* title = AddText(titleNode, "", 46, unlocked ? kInk : kMuted, true, engine::TextAlignment::Left);
+    // The title and the description share the card by thirds, so both grow with the text size.
+    titleNode->Rect().anchorMin = {0, 0.6f};
+    titleNode->Rect().anchorMax = {1, 0.9f};
+    titleNode->Rect().pivot = {0, 0.5f};
+    titleNode->Rect().sizeDelta = {-200, 0};
+    titleNode->Rect().anchoredPosition = {50, 0};
+    auto* title = FollowTextSize(AddText(titleNode, "", 46, unlocked ? kInk : kMuted, true, engine::TextAlignment::Left));
     title->style.wrap = false;
     title->style.ellipsis = true;  // a long title (in French, say) ends in "…" before the icon
     Node* subtitleNode = n->AddChild("Subtitle");
-    subtitleNode->Rect().anchorMin = {0, 0.5f};
-    subtitleNode->Rect().anchorMax = {1, 0.5f};
-    subtitleNode->Rect().pivot = {0, 1};
-    subtitleNode->Rect().sizeDelta = {-200, 96};
-    subtitleNode->Rect().anchoredPosition = {50, 16};
+    subtitleNode->Rect().anchorMin = {0, 0.08f};
+    subtitleNode->Rect().anchorMax = {1, 0.6f};
+    subtitleNode->Rect().pivot = {0, 0.5f};
+    subtitleNode->Rect().sizeDelta = {-200, 0};
+    subtitleNode->Rect().anchoredPosition = {50, 0};
     // Two lines: the whole description reads (in French too), never cut.
-    auto* subtitle = AddText(subtitleNode, "", 32, kMuted, false, engine::TextAlignment::Left);
+    auto* subtitle = FollowTextSize(AddText(subtitleNode, "", 32, kMuted, false, engine::TextAlignment::Left));
     subtitle->style.wrap = true;
     subtitle->verticalAlignment = engine::TextLabel::VerticalAlignment::Top;
     Node* icon = Anchored(n->AddChild("Icon"), {1, 0.5f}, {70, 70}, {-50, 0});
@@ -419,7 +423,7 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
         auto* cardLayout = card->AddComponent<engine::LayoutElement>();
         AddImage(card, "bubbles/panel", ColorFromHex(0xFFF7E6), true)->raycastTarget = false;
         Node* textNode = Stretch(card->AddChild("Text"), 50, 30, 50, 30);
-        auto* text = AddText(textNode, "", 38, kInk, false, engine::TextAlignment::Left);
+        auto* text = FollowTextSize(AddText(textNode, "", 38, kInk, false, engine::TextAlignment::Left));
         text->style.wrap = true;
         engine::Handle<game::EndingsManager> endingsHandle(endings);
         engine::Handle<engine::TextLabel> textHandle(text);
@@ -431,7 +435,8 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
             if (!e || !t) return;
             t->SetText(e->JournalText());
             // A line per ending and the heading: the card grows with them.
-            if (auto* l = layoutHandle.Get()) l->preferredHeight = 60.0f + 56.0f * static_cast<float>(e->Total() + 1);
+            if (auto* l = layoutHandle.Get())
+                l->preferredHeight = 60.0f + 56.0f * std::max(1.0f, game::TextScale()) * static_cast<float>(e->Total() + 1);
             if (Node* c = cardHandle.Get()) c->SetAsLastSibling();
         };
         fill();

@@ -390,10 +390,10 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc, g
     // How many kisses the price that opened the shop lacked (shown only then); the offers below
     // are the ways to get them.
     Node* need = body->AddChild("NeedMore");
-    AddLayout(need, -1, 110);
+    GrowWithTextSize(AddLayout(need, -1, 110));
     AddImage(need, "bubbles/pill", ColorFromHex(0xFDE68A), true)->raycastTarget = false;
     Node* needText = Stretch(need->AddChild("Text"), 30, 0, 30, 0);
-    auto* needLabel = AddText(needText, "", 38, kInk, true, engine::TextAlignment::Center);
+    auto* needLabel = FollowTextSize(AddText(needText, "", 38, kInk, true, engine::TextAlignment::Center));
     needLabel->style.wrap = true;
     need->SetActive(false);
     if (hc) {
@@ -405,18 +405,18 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc, g
 
     // What the kisses are for.
     Node* intro = body->AddChild("Intro");
-    AddLayout(intro, -1, 300);
+    GrowWithTextSize(AddLayout(intro, -1, 300));
     AddImage(intro, "bubbles/panel", Color::White(), true)->raycastTarget = false;
     Node* coin = Anchored(intro->AddChild("Coin"), {0, 0.5f}, {150, 150}, {40, 0});
     AddImage(coin, "gold_kisses")->raycastTarget = false;
     Node* introText = Stretch(intro->AddChild("Text"), 220, 30, 40, 30);
-    auto* introLabel = AddText(introText, "", 36, kInk);
+    auto* introLabel = FollowTextSize(AddText(introText, "", 36, kInk));
     introLabel->style.lineSpacing = 1.15f;
 
     // The offers: rewarded videos (they come with the advertisements; until then, unavailable).
     Node* offersTitle = body->AddChild("OffersTitle");
-    AddLayout(offersTitle, -1, 70);
-    AddUiText(offersTitle, game::ui::kShopFreeTitle, 40, kMuted);
+    GrowWithTextSize(AddLayout(offersTitle, -1, 70));
+    FollowTextSize(AddUiText(offersTitle, game::ui::kShopFreeTitle, 40, kMuted));
     Node* offers = body->AddChild("Offers");
     AddImage(offers, "bubbles/panel", Color::White(), true)->raycastTarget = false;
     auto* offersColumn = offers->AddComponent<engine::VerticalLayoutGroup>();
@@ -440,8 +440,8 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc, g
     }
 
     Node* earnNode = body->AddChild("Earn");
-    AddLayout(earnNode, -1, 150);
-    auto* earn = AddUiText(earnNode, game::ui::kShopEarn, 32, kMuted, false, engine::TextAlignment::Center);
+    GrowWithTextSize(AddLayout(earnNode, -1, 150));
+    auto* earn = FollowTextSize(AddUiText(earnNode, game::ui::kShopEarn, 32, kMuted, false, engine::TextAlignment::Center));
     earn->style.wrap = true;
 
     // The prices shown follow the price table (remote settings may change it).
