@@ -44,14 +44,18 @@ struct ChildRun {
     std::string output;
 };
 
-// Runs `argv` with `env` added to the environment; its standard output is collected.
+// Runs `argv` with `env` added to the environment; its standard output is collected. With
+// `killAfterMs`, the child is killed that long after it starts, or after its output first holds
+// `killFrom` when given (on a busy machine a start-up can take longer than any fixed delay); its
+// standard error is then collected too.
 ChildRun Exec(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-         int killAfterMs = -1) {
+         int killAfterMs = -1, const std::string& killFrom = {}) {
     int fds[2];
     if (pipe(fds) != 0) return {-1, ""};
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
+        if (!killFrom.empty()) dup2(fds[1], 2);  // the game logs on its standard error
         close(fds[0]);
         close(fds[1]);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
@@ -62,17 +66,28 @@ ChildRun Exec(const std::vector<std::string>& argv, const std::map<std::string, 
         _exit(127);
     }
     close(fds[1]);
-    if (killAfterMs >= 0) {
+    const auto startKiller = [pid, killAfterMs] {
         std::thread killer([pid, killAfterMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
-            kill(pid, SIGKILL);
+            kill(pid, SIGKILL);  // the child is not waited for yet: its pid is not reused
         });
         killer.detach();
+    };
+    bool killerStarted = false;
+    if (killAfterMs >= 0 && killFrom.empty()) {
+        startKiller();
+        killerStarted = true;
     }
     ChildRun r;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) r.output.append(buffer, static_cast<size_t>(n));
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+        r.output.append(buffer, static_cast<size_t>(n));
+        if (killAfterMs >= 0 && !killerStarted && r.output.find(killFrom) != std::string::npos) {
+            startKiller();
+            killerStarted = true;
+        }
+    }
     close(fds[0]);
     waitpid(pid, &r.status, 0);
     return r;
@@ -318,10 +333,13 @@ TEST(KillCycle, TheGameKilledAtRandomMomentsNeverLosesOrRepeatsAnEntry) {
             previous.clear();
             previousChapter.reset();
         }
-        const int killAfter = std::uniform_int_distribution<int>(20, 400)(random);
+        // Counted from the run's first save (its first "Saving NSS" line, logged as the save begins),
+        // so a slow start on a busy machine still leaves the kill among the saves.
+        const int killAfter = std::uniform_int_distribution<int>(0, 380)(random);
         Exec({ZODIRID_GAME, "--headless", "--autoplay", std::to_string(7 + cycle % 3), "--run-for", "1000000",
               "--data-dir", data},
-             {{"ASAN_OPTIONS", "detect_leaks=0"}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, killAfter);
+             {{"ASAN_OPTIONS", "detect_leaks=0"}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, killAfter,
+             "Saving NSS");
         Files::SetPersistentDataPath(data);
         engine::Log::SetEnabled(false);
         SaveLoad::SetErrorReporter([](const std::string&, const std::string&) {});
