@@ -365,12 +365,12 @@ void GameSession::SetUpCloud() {
                                                          post);
     };
     services->checkWebDavAccount = [post, caFile](const platform::WebDavAccount& a,
-                                                  std::function<void(bool, std::string)> done) {
+                                                  std::function<void(const platform::CloudAnswer&)> done) {
         auto storage = std::make_shared<platform::WebDavStorage>(
             platform::WebDavOptions{a.url, a.user, a.password, caFile}, post);
         // The storage lives until its answer has been handled (on the main thread).
         storage->CheckAccount([storage, done](const platform::CloudAnswer& answer) mutable {
-            done(answer.ok, answer.ok ? std::string() : (answer.error ? answer.error->ToString() : "failed"));
+            done(answer);
             storage.reset();
         });
     };

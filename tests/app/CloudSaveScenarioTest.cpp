@@ -13,6 +13,10 @@
 #include "StarterSession.h"
 #include "app/scene/CloudScreens.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TextLabel.h"
+#include "game/ui/PanelTweener.h"
+#include "game/ui/ScreenTexts.h"
 #include "app/GameSession.h"
 #include "app/InternetTime.h"
 #include "engine/Files.h"
@@ -357,5 +361,55 @@ TEST(CloudSaveScenario, ACloudFolderOthersCanWriteIsNotUsed) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[CloudSave] Cloud saves are off: other users can write to the folder"));
     EXPECT_FALSE(fs::exists(folder + "/saves")) << "nothing went into the shared folder";
     EXPECT_FALSE(fs::exists(folder + "/accounts"));
+    engine::Files::SetPersistentDataPath("");
+}
+
+// The WebDAV form stays open until the server says yes, and says in words why it did not: a wrong
+// password, then (the right one signs in and closes it) a server that has gone away.
+TEST(CloudSaveScenario, TheWebDavFormSaysWhyTheServerRefused) {
+    testing_support::WebDavTestServer dav("alex");
+    ASSERT_TRUE(dav.Started()) << dav.Problem();
+    const std::string cloudFolder = apptest::FreshDataDir("webdav_form_cloud");
+    apptest::FreshDataDir("webdav_form_refusals");
+    app::SessionSettings settings =
+        DeviceSettings({cloudFolder, "", dav.CertificateFile(), game::AuthCredentialType::None}, std::nullopt);
+    settings.signIn.reset();
+    settings.account.clear();
+    app::GameSession session(settings);
+    ASSERT_TRUE(session.Begin()) << session.Error();
+    ASSERT_TRUE(StepUntil(session, [&] { return Started(session); }));
+    engine::Node* form = apptest::FindNamed(session.Scene()->root, "WebDavForm");
+    ASSERT_NE(form, nullptr);
+    auto* panel = form->GetComponent<game::PanelTweener>();
+    auto field = [&](const char* name) { return apptest::FindNamed(form, name)->GetComponentInChildren<engine::InputField>(true); };
+    engine::TextLabel* problem = apptest::FindNamed(form, "Problem")->GetComponent<engine::TextLabel>();
+    auto submit = [&](const std::string& password) {
+        CloudOf(session).SignInWithWebDav();
+        session.Step();
+        field("Url")->SetText(dav.Url("/zodirid/"));
+        field("User")->SetText(dav.User());
+        field("Password")->SetText(password);
+        apptest::FindNamed(form, "SignIn")->GetComponent<engine::Button>()->onClick.Invoke();
+    };
+    auto saysSo = [&](const game::UiTextKey& text) {
+        return StepUntil(session, [&] { return problem->Text() == game::UiText(text); });
+    };
+    auto* auth = game::FirebaseAuthManager::Instance;
+
+    submit("not-the-password");
+    ASSERT_TRUE(saysSo(game::ui::kWebDavRefused)) << problem->Text();
+    EXPECT_TRUE(panel->IsStateActive()) << "the form stays open";
+    EXPECT_NE(auth->Status(), game::LoginStatus::LoggedIn);
+
+    submit(dav.Password());
+    ASSERT_TRUE(StepUntil(session, [&] { return auth->Status() == game::LoginStatus::LoggedIn && !panel->IsStateActive(); }))
+        << problem->Text();
+
+    CloudOf(session).SignOut();
+    dav.Stop();  // nothing listens on its port any more
+    submit(dav.Password());
+    ASSERT_TRUE(saysSo(game::ui::kWebDavUnreachable)) << problem->Text();
+    EXPECT_TRUE(panel->IsStateActive());
+    EXPECT_EQ(problem->Text().find(dav.Password()), std::string::npos);
     engine::Files::SetPersistentDataPath("");
 }

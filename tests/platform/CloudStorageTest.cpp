@@ -151,20 +151,35 @@ TEST(WebDavStorage, KeepsFilesAndMetadataOnARealServer) {
     EXPECT_EQ(cloud.Describe().find(dav.Password()), std::string::npos) << "the password is never described";
 }
 
-TEST(WebDavStorage, WrongPasswordAndUntrustedCertificateAreRefused) {
+// Each way an account check fails has its own reason, which the sign-in form puts in words.
+TEST(WebDavStorage, AnAccountCheckSaysWhyItFailed) {
     WebDavTestServer dav;
     ASSERT_TRUE(dav.Started()) << dav.Problem();
+    WebDavTestServer gone;
+    ASSERT_TRUE(gone.Started()) << gone.Problem();
+    gone.Stop();  // nothing listens on its port any more
     PumpedQueue queue;
-    WebDavStorage wrong({dav.Url("/"), dav.User(), "not-the-password", dav.CertificateFile()}, queue.Poster());
-    CloudAnswer refused = Await(queue, [&](auto cb) { wrong.CheckAccount(cb); });
-    ASSERT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error->code, CloudErrorCode::NotAuthenticated) << refused.error->ToString();
-    EXPECT_EQ(refused.error->message.find("not-the-password"), std::string::npos) << "no password in errors";
-
-    WebDavStorage untrusted({dav.Url("/"), dav.User(), dav.Password(), ""}, queue.Poster());
-    CloudAnswer unchecked = Await(queue, [&](auto cb) { untrusted.CheckAccount(cb); });
-    ASSERT_FALSE(unchecked.ok) << "a certificate nobody vouches for is not accepted";
-    EXPECT_EQ(unchecked.error->code, CloudErrorCode::Network) << unchecked.error->ToString();
+    const struct {
+        const char* what;
+        WebDavOptions options;
+        CloudErrorCode code;
+    } cases[] = {
+        {"wrong password", {dav.Url("/"), dav.User(), "not-the-password", dav.CertificateFile()},
+         CloudErrorCode::NotAuthenticated},
+        {"a certificate nobody vouches for", {dav.Url("/"), dav.User(), dav.Password(), ""}, CloudErrorCode::Certificate},
+        {"nothing listens on the port", {gone.Url("/"), gone.User(), gone.Password(), gone.CertificateFile()},
+         CloudErrorCode::Network},
+        {"a folder in a folder that does not exist", {dav.Url("/none/zodirid/"), dav.User(), dav.Password(), dav.CertificateFile()},
+         CloudErrorCode::NotAFolder},
+    };
+    for (const auto& c : cases) {
+        WebDavStorage cloud(c.options, queue.Poster());
+        CloudAnswer a = Await(queue, [&](auto cb) { cloud.CheckAccount(cb); });
+        ASSERT_FALSE(a.ok) << c.what;
+        ASSERT_TRUE(a.error) << c.what;
+        EXPECT_EQ(a.error->code, c.code) << c.what << ": " << a.error->ToString();
+        EXPECT_EQ(a.error->message.find(c.options.password), std::string::npos) << c.what << ": no password in errors";
+    }
 }
 
 TEST(WebDavStorage, AMisbehavingServerGivesAClearFailure) {

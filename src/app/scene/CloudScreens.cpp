@@ -18,6 +18,7 @@
 #include "engine/ui/LayoutGroups.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
+#include "game/persistence/FirebaseAuthManager.h"
 #include "game/persistence/FirebaseManager.h"
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/shell/GameManager.h"
@@ -438,6 +439,7 @@ public:
         user->SetText(stored ? stored->user : "");
         password->SetText("");  // never shown again, not even as dots
         problem->SetText("");
+        problem->color = kDanger;
         panel->SetActive();
     }
     void Submit() {
@@ -455,8 +457,40 @@ public:
             return problem->SetText(game::UiText(game::ui::kWebDavNotKept));
         services->webDavAccount.reset();  // the stored one from now on
         password->SetText("");
-        panel->SetInactive();
-        if (game::FirebaseManager::instance) game::FirebaseManager::instance->LoginWebDav();
+        game::FirebaseAuthManager* auth = game::FirebaseAuthManager::Instance;
+        if (!auth || !game::FirebaseManager::instance) return problem->SetText(game::UiText(game::ui::kWebDavFailed));
+        // The form stays open until the server has said yes; a refusal is said here, in words.
+        problem->SetText(game::UiText(game::ui::kWebDavChecking));
+        problem->color = kMuted;
+        engine::Handle<WebDavForm> self(this);
+        const std::string dataDirectory = services->dataDirectory;
+        auth->onWebDavSignInEnded = [self, dataDirectory](const game::FirebaseAuthManager::WebDavOutcome& outcome) {
+            WebDavForm* form = self.Get();
+            if (!form) return;
+            if (outcome.ok) {
+                form->problem->SetText("");
+                form->panel->SetInactive();
+                return;
+            }
+            // A refused password is not kept for the next try.
+            if (outcome.reason == platform::CloudErrorCode::NotAuthenticated)
+                platform::WebDavAccount::Forget(dataDirectory);
+            form->problem->color = kDanger;
+            form->problem->SetText(game::UiText(ProblemText(outcome.reason)));
+        };
+        game::FirebaseManager::instance->LoginWebDav();
+    }
+
+    // What the player reads for the server's reason.
+    static const game::UiTextKey& ProblemText(platform::CloudErrorCode reason) {
+        switch (reason) {
+            case platform::CloudErrorCode::NotAuthenticated: return game::ui::kWebDavRefused;
+            case platform::CloudErrorCode::Network: return game::ui::kWebDavUnreachable;
+            case platform::CloudErrorCode::NotAFolder:
+            case platform::CloudErrorCode::NotFound: return game::ui::kWebDavNotAFolder;
+            case platform::CloudErrorCode::Certificate: return game::ui::kWebDavCertificate;
+            default: return game::ui::kWebDavFailed;
+        }
     }
 };
 
@@ -486,8 +520,9 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
         dots->SetText(shown);
     });
     Node* problem = card->AddChild("Problem");
-    AddLayout(problem, -1, 44);
+    AddLayout(problem)->minHeight = 44;  // grows with a message on two lines
     form->problem = AddText(problem, "", 30, kDanger);
+    form->problem->style.wrap = true;
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
     EvenRow(row, 20);

@@ -290,6 +290,7 @@ struct Piece {
     int kern = 0;
     int ascent = 0, descent = 0, lineSkip = 0;
     bool space = false, lineBreak = false;
+    bool noBreakSpace = false;
 };
 
 // Punctuation that belongs to the end of the word before it.
@@ -302,6 +303,56 @@ bool IsClosingPunctuation(const Piece& p) {
         default:
             return false;
     }
+}
+
+// Closes a guillemet quote with the space after it ("« Oui »"): the space never breaks.
+bool IsOpeningGuillemet(const Piece& p) {
+    return p.item.kind == TextItem::Kind::Glyph && (p.item.codepoint == U'\u00AB' || p.item.codepoint == U'\u2039');
+}
+
+bool IsDigit(const Piece& p) {
+    return p.item.kind == TextItem::Kind::Glyph && p.item.codepoint >= U'0' && p.item.codepoint <= U'9';
+}
+
+// A unit written after a number ("1 s", "10 h 05 min", "25 %"), closing punctuation after it left out.
+bool IsUnit(const std::vector<Piece>& pieces, size_t begin, size_t end) {
+    while (end > begin && IsClosingPunctuation(pieces[end - 1])) --end;
+    if (end == begin || end - begin > 3) return false;
+    std::u32string word;
+    for (size_t k = begin; k < end; ++k) {
+        if (pieces[k].item.kind != TextItem::Kind::Glyph) return false;
+        word += pieces[k].item.codepoint;
+    }
+    static const std::u32string units[] = {U"s",  U"ms", U"min", U"h",  U"j",  U"%",  U"\u2030", U"\u20AC", U"$",
+                                           U"\u00A3", U"\u00B0", U"\u00B0C", U"km", U"m",  U"cm", U"mm", U"kg",  U"g",
+                                           U"px", U"Mo", U"Go", U"Ko", U"MB", U"GB", U"KB"};
+    for (const auto& unit : units)
+        if (word == unit) return true;
+    return false;
+}
+
+// The spaces that never break a line: before closing punctuation ("Vraiment ?", "Oui !", "« Non »"),
+// after an opening guillemet, and between a number and its unit.
+std::vector<bool> GluedSpaces(const std::vector<Piece>& pieces) {
+    std::vector<bool> glued(pieces.size(), false);
+    const size_t n = pieces.size();
+    size_t k = 0;
+    while (k < n) {
+        if (!pieces[k].space) {
+            ++k;
+            continue;
+        }
+        const size_t first = k;
+        while (k < n && pieces[k].space) ++k;
+        if (first == 0 || k == n || pieces[first - 1].lineBreak || pieces[k].lineBreak) continue;
+        size_t next = k;
+        while (next < n && !pieces[next].space && !pieces[next].lineBreak) ++next;
+        const Piece& before = pieces[first - 1];
+        const bool glue = IsClosingPunctuation(pieces[k]) || IsOpeningGuillemet(before) ||
+                          (IsDigit(before) && IsUnit(pieces, k, next));
+        for (size_t g = first; g < k && glue; ++g) glued[g] = true;
+    }
+    return glued;
 }
 
 FontStyle StyleOf(bool bold, bool italic) {
@@ -380,7 +431,8 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         }
         for (size_t k = 0; k < span.text.size(); ++k) {
             char32_t cp = span.text[k];
-            if (cp == '\r' || cp == 0xFE0F || cp == 0xFE0E || cp == 0x200D) continue;  // joiners, selectors
+            if (cp == '\r' || cp == 0xFE0F || cp == 0xFE0E || cp == 0x200D || cp == 0x2060 || cp == 0xFEFF)
+                continue;  // joiners, selectors
             Piece p = base;
             if (cp == '\t') cp = ' ';
             const char32_t next = k + 1 < span.text.size() ? span.text[k + 1] : 0;
@@ -391,6 +443,16 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
                 p.item.width = fonts.EmojiAdvance(cp, p.item.height);
                 p.item.color = Color::White();
                 p.advance = p.item.width + std::max(1, face->PixelSize() / 16);
+                previous = 0;
+            } else if (cp == 0x00A0 || cp == 0x202F || cp == 0x2007) {
+                // A no-break space: drawn as a space (the narrow one narrower), never broken at.
+                p.item.kind = TextItem::Kind::Glyph;
+                p.item.face = face;
+                p.item.codepoint = ' ';
+                p.item.ascent = face->Ascent();
+                const int space = face->Metrics(' ').advance;
+                p.advance = cp == 0x202F ? std::max(1, static_cast<int>(std::lround(space * 0.6f))) : space;
+                p.noBreakSpace = true;
                 previous = 0;
             } else {
                 p.item.kind = TextItem::Kind::Glyph;
@@ -406,7 +468,8 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         }
     }
 
-    // 2. Lines: greedy wrapping at spaces.
+    // 2. Lines: greedy wrapping at the spaces that may break.
+    const std::vector<bool> glued = GluedSpaces(pieces);
     const bool wrap = style.wrap && maxWidth > 0;
     const bool ellipsize = !style.wrap && style.ellipsis && maxWidth > 0;
     const int limit = maxWidth > 0 ? static_cast<int>(std::floor(maxWidth + 0.5f)) : 0;
@@ -437,12 +500,20 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         }
         // A word: pieces up to the next space or break. Its width leaves out the kern with the piece
         // before it, which only counts if the word stays on this line.
+        // Words joined by spaces that never break go together, unless together they are longer than a
+        // whole line.
         size_t end = i;
         int wordWidth = 0;
-        while (end < pieces.size() && !pieces[end].space && !pieces[end].lineBreak) {
-            wordWidth += pieces[end].advance + (end > i ? pieces[end].kern : 0);
-            ++end;
-        }
+        const auto measure = [&](bool withGlue) {
+            end = i;
+            wordWidth = 0;
+            while (end < pieces.size() && !(pieces[end].space && !(withGlue && glued[end])) && !pieces[end].lineBreak) {
+                wordWidth += pieces[end].advance + (end > i ? pieces[end].kern : 0);
+                ++end;
+            }
+        };
+        measure(true);
+        if (wrap && wordWidth > limit) measure(false);
         const int leadKern = i > lineStart ? pieces[i].kern : 0;
         // A "word" of closing punctuation alone ("Really ?") stays on the line it closes.
         bool onlyPunctuation = true;
@@ -460,7 +531,8 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
         if (wrap && wordWidth > limit) {
             // Longer than a whole line: break between characters.
             for (size_t k = i; k < end; ++k) {
-                if (lineWidth + widthAt(k) > limit && k > lineStart && !IsClosingPunctuation(pieces[k])) {
+                if (lineWidth + widthAt(k) > limit && k > lineStart && !IsClosingPunctuation(pieces[k]) &&
+                    !pieces[k].noBreakSpace) {
                     endLine(k);
                     lineStart = k;
                     lineWidth = 0;

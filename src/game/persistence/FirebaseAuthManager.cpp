@@ -155,10 +155,20 @@ engine::Routine FirebaseAuthManager::InitLoginRoutine(AuthCredentialType authTyp
         currentState.AccessTypeRecorded = authType;
         isDirtyState = true;
         co_await AttemptAuth();
+        EndWebDavSignIn(authType, {Status() == LoginStatus::LoggedIn && CurrentUser().has_value()});
     } else {
         Log::Info("[Auth] NOT logged in.");
         IsReady = true;
+        const auto* webDav = dynamic_cast<const LogInWebDav*>(login.get());
+        EndWebDavSignIn(authType, {false, webDav ? webDav->Problem() : platform::CloudErrorCode::Unknown});
     }
+}
+
+void FirebaseAuthManager::EndWebDavSignIn(AuthCredentialType authType, WebDavOutcome outcome) {
+    if (authType != AuthCredentialType::WebDav || !onWebDavSignInEnded) return;
+    auto tell = std::move(onWebDavSignInEnded);
+    onWebDavSignInEnded = nullptr;
+    tell(outcome);
 }
 
 engine::Routine FirebaseAuthManager::AttemptAuth() {
@@ -447,10 +457,11 @@ LogInWebDav::LogInWebDav() {
         *status = LoginStatus::LoggedOut;
         return;
     }
-    services->checkWebDavAccount(*account, [status = status, username = username, user = account->user](
-                                               bool ok, const std::string& error) {
-        if (!ok) {
-            Log::Warning("[Auth] WebDAV sign-in failed: " + error);
+    services->checkWebDavAccount(*account, [status = status, username = username, problem = problem,
+                                            user = account->user](const platform::CloudAnswer& answer) {
+        if (!answer.ok) {
+            *problem = answer.error ? answer.error->code : platform::CloudErrorCode::Unknown;
+            Log::Warning("[Auth] WebDAV sign-in failed: " + (answer.error ? answer.error->ToString() : "failed"));
             *status = LoginStatus::LoggedOut;
             return;
         }

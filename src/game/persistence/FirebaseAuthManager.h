@@ -86,7 +86,17 @@ public:
 
     static const char* KindName(AuthCredentialType type);
 
+    // How a sign-in with WebDAV ended, for the account form that started it: signed in, or why not (the
+    // server's reason; Unknown when the sign-in failed past the server's check).
+    struct WebDavOutcome {
+        bool ok = false;
+        platform::CloudErrorCode reason = platform::CloudErrorCode::Unknown;
+    };
+    // Told once, at the end of the next WebDAV sign-in, then cleared.
+    std::function<void(const WebDavOutcome&)> onWebDavSignInEnded;
+
 private:
+    void EndWebDavSignIn(AuthCredentialType authType, WebDavOutcome outcome);
     static std::unique_ptr<FirebaseAuthManager> owned;
 };
 
@@ -152,10 +162,14 @@ public:
     LoginStatus Status() const override { return *status; }
     std::string Username() const override { return *username; }
     std::shared_ptr<CredentialRequest> GetCredential() override;
+    // Why the server refused the account (Unknown when it did not, or there was none to check).
+    platform::CloudErrorCode Problem() const { return *problem; }
 
 private:
     std::shared_ptr<LoginStatus> status = std::make_shared<LoginStatus>(LoginStatus::Pending);
     std::shared_ptr<std::string> username = std::make_shared<std::string>();
+    std::shared_ptr<platform::CloudErrorCode> problem =
+        std::make_shared<platform::CloudErrorCode>(platform::CloudErrorCode::Unknown);
 };
 
 }  // namespace game

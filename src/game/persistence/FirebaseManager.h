@@ -39,8 +39,9 @@ struct CloudServices {
     std::optional<platform::WebDavAccount> webDavAccount;
     // Makes the storage of a WebDAV account (the app's: a WebDavStorage on the main-thread queue).
     std::function<std::shared_ptr<platform::ICloudStorage>(const platform::WebDavAccount&)> makeWebDavStorage;
-    // Checks a WebDAV account's address and password; `done(ok, error)` on the main thread.
-    std::function<void(const platform::WebDavAccount&, std::function<void(bool, std::string)>)> checkWebDavAccount;
+    // Checks a WebDAV account's address and password; `done` gets the server's answer on the main thread.
+    std::function<void(const platform::WebDavAccount&, std::function<void(const platform::CloudAnswer&)>)>
+        checkWebDavAccount;
     // Scripted runs (--sign-in, --account): the kind to be signed in with at start, and the local account.
     std::optional<AuthCredentialType> signInAtStart;
     std::string accountAtStart;

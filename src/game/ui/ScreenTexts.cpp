@@ -105,6 +105,9 @@ std::vector<UiTextKey> AllInterfaceTexts() {
     all.push_back(kWebDavNeedsHttps);
     all.push_back(kWebDavFillIn);
     all.push_back(kWebDavNotKept);
+    for (const UiTextKey* k : {&kWebDavChecking, &kWebDavRefused, &kWebDavUnreachable, &kWebDavNotAFolder,
+                               &kWebDavCertificate, &kWebDavFailed})
+        all.push_back(*k);
     all.push_back(kSaveUnreadable);
     all.push_back(kSaveRecovered);
     all.push_back(kSaveKeptAside);

@@ -110,6 +110,14 @@ inline constexpr UiTextKey kWebDavPassword{"UiWebDavPassword", "App password (em
 inline constexpr UiTextKey kWebDavNeedsHttps{"UiWebDavNeedsHttps", "The address must start with https://"};
 inline constexpr UiTextKey kWebDavFillIn{"UiWebDavFillIn", "Fill in the user and the password."};
 inline constexpr UiTextKey kWebDavNotKept{"UiWebDavNotKept", "The account could not be kept on this device."};
+inline constexpr UiTextKey kWebDavChecking{"UiWebDavChecking", "Checking the server\u2026"};
+inline constexpr UiTextKey kWebDavRefused{"UiWebDavRefused", "Wrong user or password: the server refused them."};
+inline constexpr UiTextKey kWebDavUnreachable{"UiWebDavUnreachable",
+                                              "The server can't be reached or did not answer in time."};
+inline constexpr UiTextKey kWebDavNotAFolder{"UiWebDavNotAFolder", "This address is not a WebDAV folder."};
+inline constexpr UiTextKey kWebDavCertificate{"UiWebDavCertificate",
+                                              "The secure connection failed: the server's certificate is not trusted."};
+inline constexpr UiTextKey kWebDavFailed{"UiWebDavFailed", "The sign-in failed. Try again."};
 
 // ---- the saved-game problem panel ----
 inline constexpr UiTextKey kSaveUnreadable{"UiSaveUnreadable", "Your saved game could not be read."};

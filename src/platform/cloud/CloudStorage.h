@@ -29,9 +29,11 @@ enum class CloudErrorCode : int {
     TooLarge = -13011,
     QuotaExceeded = -13013,
     NotAuthenticated = -13020,
-    Network = -13030,
+    Network = -13030,      // the server cannot be reached, or did not answer in time
+    Certificate = -13031,  // the secure connection failed: a certificate not trusted, or no TLS
     Server = -13050,
     BadAnswer = -13060,
+    NotAFolder = -13061,  // the address is not a folder a WebDAV client can use
     BadPath = -13070,
 };
 

@@ -280,6 +280,18 @@ struct WebDavStorage::Worker {
 
 namespace {
 
+// The secure connection could not be made: the server's certificate, or its TLS, is not accepted.
+bool IsCertificateFailure(CURLcode code) {
+    switch (code) {
+        case CURLE_SSL_CONNECT_ERROR: case CURLE_PEER_FAILED_VERIFICATION: case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER: case CURLE_SSL_CACERT_BADFILE: case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH: case CURLE_SSL_INVALIDCERTSTATUS: case CURLE_SSL_CRL_BADFILE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // What a finished request means for the cloud: nothing when it succeeded (2xx), else the failure.
 std::optional<CloudAnswer> FailureOf(const Answer& a, const std::string& what) {
     // A refusal's own page may be long: the status says what happened.
@@ -289,6 +301,7 @@ std::optional<CloudAnswer> FailureOf(const Answer& a, const std::string& what) {
         CloudErrorCode code = CloudErrorCode::Network;
         if (a.code == CURLE_PARTIAL_FILE || a.code == CURLE_RECV_ERROR || a.code == CURLE_BAD_CONTENT_ENCODING)
             code = CloudErrorCode::BadAnswer;
+        if (IsCertificateFailure(a.code)) code = CloudErrorCode::Certificate;
         return CloudAnswer::Fail(code, fmt::format("{0}: {1}", what, a.curlError));
     }
     if (a.status >= 200 && a.status < 300) return std::nullopt;
@@ -533,13 +546,35 @@ void WebDavStorage::Delete(const std::string& path, CloudCallback done) {
 
 void WebDavStorage::CheckAccount(CloudCallback done) {
     Run("", std::move(done), [](Worker& w, const std::string& url) {
-        CloudAnswer found = Propfind(w, url, "Account check");
-        if (!found.IsNotFound()) return found;
+        // A server that is no WebDAV one refuses PROPFIND (405, 501) or answers it as a plain page (200).
+        const auto notAFolder = [](const std::string& what, long status) {
+            return CloudAnswer::Fail(CloudErrorCode::NotAFolder,
+                                     fmt::format("{0}: not a WebDAV folder (HTTP status {1})", what, status));
+        };
+        Request r;
+        r.method = "PROPFIND";
+        r.url = url;
+        r.body = propfindAll;
+        r.hasBody = true;
+        r.headers = {"Depth: 0", "Content-Type: application/xml; charset=utf-8"};
+        r.maxAnswer = w.options.maxAnswerBytes;
+        const Answer found = w.Perform(r);
+        if (found.code == CURLE_OK && (found.status == 405 || found.status == 501 || found.status == 200))
+            return notAFolder("Account check", found.status);
+        if (found.code != CURLE_OK || found.status != 404) {
+            if (auto failure = FailureOf(found, "Account check")) return *failure;
+            CloudAnswer answer;
+            answer.ok = true;
+            return answer;
+        }
+        // Missing: the game's folder is made, in a parent that must be a WebDAV folder.
         Request mkcol;
         mkcol.method = "MKCOL";
         mkcol.url = url;
         mkcol.maxAnswer = w.options.maxAnswerBytes;
-        Answer made = w.Perform(mkcol);
+        const Answer made = w.Perform(mkcol);
+        if (made.code == CURLE_OK && (made.status == 404 || made.status == 405 || made.status == 409 || made.status == 501))
+            return notAFolder("Making the game's folder", made.status);
         if (auto failure = FailureOf(made, "Making the game's folder")) return *failure;
         CloudAnswer answer;
         answer.ok = true;

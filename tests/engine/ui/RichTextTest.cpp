@@ -132,6 +132,38 @@ TEST_F(RichTextLayout, ClosingPunctuationNeverStartsALine) {
     for (const auto& c : cases) EXPECT_EQ(LineTexts(LayoutRichText(c.text, style, 1, c.width)), c.lines) << c.text;
 }
 
+// French punctuation and units keep to their word: each case is laid out in the width of `room` (plus
+// a pixel), which the whole text overflows.
+TEST_F(RichTextLayout, PunctuationUnitsAndNoBreakSpacesKeepToTheirWord) {
+    const struct {
+        const char* text;
+        const char* room;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Tu viens ce soir ?", "Tu viens ce soir", {"Tu viens ce", "soir ?"}},
+        {"Je sais pas ! Et toi ?", "Je sais pas ! Et toi", {"Je sais pas ! Et", "toi ?"}},
+        {"Voilà ce qu'il a dit :", "Voilà ce qu'il a dit", {"Voilà ce qu'il a", "dit :"}},
+        {"Et puis c'est fini ;", "Et puis c'est fini", {"Et puis c'est", "fini ;"}},
+        {"Il a dit « oui »", "Il a dit « oui", {"Il a dit", "« oui »"}},
+        {"fermeture dans 1 s", "fermeture dans 1", {"fermeture dans", "1 s"}},
+        {"Ouvre dans 10 h 05 min", "Ouvre dans 10 h 05", {"Ouvre dans 10 h", "05 min"}},
+        {"dans 10 heures", "dans 10", {"dans 10", "heures"}},  // a word, not a unit
+        {"Je sais pas\u00A0!", "Je sais pas", {"Je sais", "pas !"}},
+        {"Bon. Quoi\u202F??", "Bon. Quoi", {"Bon.", "Quoi ??"}},
+        {"Et alors\u00A0»", "Et alors", {"Et", "alors »"}},
+        // Longer than a line together: the mark stays on the line of its word, as it always did.
+        {"Vraiment ?", "Vraiment", {"Vraiment ?"}},
+    };
+    for (const auto& c : cases) {
+        const float width = static_cast<float>(LayoutRichText(c.room, style, 1, 0).width + 1);
+        ASSERT_GT(LayoutRichText(c.text, style, 1, 0).width, width) << c.text;
+        EXPECT_EQ(LineTexts(LayoutRichText(c.text, style, 1, width)), c.lines) << c.text;
+    }
+    EXPECT_LT(LayoutRichText("a\u202Fb", style, 1, 0).width, LayoutRichText("a\u00A0b", style, 1, 0).width)
+        << "the narrow no-break space is narrower";
+    EXPECT_EQ(LayoutRichText("a\u00A0b", style, 1, 0).width, LayoutRichText("a b", style, 1, 0).width);
+}
+
 TEST_F(RichTextLayout, AnEllipsisEndsAnUnwrappedLineThatDoesNotFit) {
     TextStyle cut = style;
     cut.wrap = false;
