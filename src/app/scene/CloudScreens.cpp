@@ -49,6 +49,8 @@ const Color kAccent = ColorFromHex(0x0EA5E9);
 const Color kDanger = ColorFromHex(0xDC2626);
 const Color kSoft = ColorFromHex(0xE0F2FE);
 const Color kField = ColorFromHex(0xF1F3F9);
+// The smallest text of these screens: about 12 pixels in the smallest window (360 by 600).
+constexpr float kSmallPrint = 36;
 
 
 
@@ -83,10 +85,12 @@ engine::Button* PillButton(Node* parent, const char* name, const std::string& te
     Node* n = parent->AddChild(name);
     AddLayout(n, -1, height);
     auto* bg = AddImage(n, "bubbles/pill", face, true);
-    Node* labelNode = Stretch(n->AddChild("Label"), 24, 0, 24, 0);
+    // Room at both ends of the pill; a label too long for one line takes two.
+    Node* labelNode = Stretch(n->AddChild("Label"), 40, 6, 40, 6);
     auto* label = AddText(labelNode, text, 38, ink, true, engine::TextAlignment::Center);
     label->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
-    label->style.wrap = false;
+    label->style.wrap = true;
+    label->style.lineSpacing = 0.92f;
     auto* button = n->AddComponent<engine::Button>();
     button->targetGraphic = bg;
     button->onClick.AddListener(std::move(onClick));
@@ -105,7 +109,9 @@ engine::Button* PillButton(Node* parent, const char* name, const game::UiTextKey
 // A modal card in the middle of the screen over a veil; returns the card's column.
 Node* ModalCard(Node* layer, const char* name, game::PanelTweener*& panel, float width = 920) {
     Node* root = Stretch(layer->AddChild(name));
-    AddImage(Stretch(root->AddChild("Veil")), "ui/white", Color(0.06f, 0.08f, 0.14f, 0.45f));
+    // The screen behind is washed out, then darkened: its text fades too, even the darkest.
+    AddImage(Stretch(root->AddChild("Wash")), "ui/white", Color(0.96f, 0.97f, 0.99f, 0.55f));
+    AddImage(Stretch(root->AddChild("Veil")), "ui/white", Color(0.06f, 0.08f, 0.14f, 0.4f));
     Node* card = Anchored(root->AddChild("Card"), {0.5f, 0.5f}, {width, 0});
     card->Rect().pivot = {0.5f, 0.5f};
     AddImage(card, "bubbles/panel", Color::White(), true);
@@ -134,7 +140,7 @@ Node* Paragraph(Node* parent, const char* name, const game::UiTextKey& text, flo
 
 // One save's summary: a heading, the state text (when nothing is shown) and the four values.
 Node* SummaryCard(Node* parent, const char* name, const game::UiTextKey& heading, game::SaveInCloudManager::Summary& s,
-                  float fontSize = 34) {
+                  float fontSize = kSmallPrint) {
     Node* card = parent->AddChild(name);
     AddImage(card, "bubbles/panel", ColorFromHex(0xF8FAFC), true)->raycastTarget = false;
     AddColumn(card, 10, {32, 32, 26, 26});
@@ -156,19 +162,19 @@ Node* SummaryCard(Node* parent, const char* name, const game::UiTextKey& heading
                 {"Chapter", game::ui::kCloudRowChapter, &s.chapterText},
                 {"Photos", game::ui::kCloudRowPhotos, &s.photosText},
                 {"Gold kisses", game::ui::kCloudRowKisses, &s.coinsText}};
+    // Caption and value side by side (42 : 58); a value on two lines (a long chapter title) makes its row
+    // taller instead of running over the next.
     for (const auto& r : rows) {
         Node* row = s.infosContainer->AddChild(r.caption);
-        AddLayout(row, -1, fontSize * 1.45f);
+        AddLayout(row)->minHeight = fontSize * 1.45f;
+        AddRow(row, 0, {0, 0, fontSize * 0.2f, fontSize * 0.2f}, engine::TextAnchor::UpperLeft);
         Node* caption = row->AddChild("Caption");
-        caption->Rect().anchorMin = {0, 0};
-        caption->Rect().anchorMax = {0.42f, 1};
-        caption->Rect().sizeDelta = {0, 0};
+        AddLayout(caption, 0, -1, 42);
         auto* c = UseText(AddText(caption, "", fontSize, kMuted), r.text);
         c->style.wrap = false;
+        c->style.ellipsis = true;
         Node* value = row->AddChild("Value");
-        value->Rect().anchorMin = {0.42f, 0};
-        value->Rect().anchorMax = {1, 1};
-        value->Rect().sizeDelta = {0, 0};
+        AddLayout(value, 0, -1, 58);
         Bind(*r.label, value, fontSize, kInk, true);
     }
     return card;
@@ -210,12 +216,12 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     Bind(cloud.buttonAuthStatusText, status, 38, kInk, true);
     Node* id = account->AddChild("CloudId");
     AddLayout(id, -1, 48);
-    Bind(cloud.cloudIdDisplayed, id, 30, kMuted);
+    Bind(cloud.cloudIdDisplayed, id, kSmallPrint, kMuted);
     cloud.cloudIdLine = id;
 
     cloud.buttonsProvidersContainer = account->AddChild("Providers");
     AddColumn(cloud.buttonsProvidersContainer, 16, {0, 0, 6, 0});
-    Paragraph(cloud.buttonsProvidersContainer, "Why", game::ui::kCloudWhy, 32);
+    Paragraph(cloud.buttonsProvidersContainer, "Why", game::ui::kCloudWhy, kSmallPrint);
     PillButton(cloud.buttonsProvidersContainer, "LocalAccount", game::ui::kCloudSignInAccount, kAccent, Color::White(), [] {
         if (game::FirebaseManager::instance) game::FirebaseManager::instance->LoginGoogle();
     });
@@ -237,7 +243,7 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     });
     Node* operation = account->AddChild("Operation");
     AddLayout(operation, -1, 44);
-    Bind(cloud.accountOperationText, operation, 28, kMuted);
+    Bind(cloud.accountOperationText, operation, kSmallPrint, kMuted);
 
     // The two saves.
     SummaryCard(body, "LocalSave", game::ui::kCloudThisDevice, cloud.local);
@@ -269,9 +275,9 @@ game::PanelTweener* BuildChoice(Node* layer, game::SaveInCloudManager& cloud) {
     Node* card = ModalCard(layer, "SaveChoicePanel", panel, 960);
     Title(card, game::ui::kCloudTwoSaves);
     Paragraph(card, "Text", game::ui::kCloudTwoSavesText);
-    SummaryCard(card, "LocalSave", game::ui::kCloudThisDevice, cloud.localPopup, 32);
+    SummaryCard(card, "LocalSave", game::ui::kCloudThisDevice, cloud.localPopup);
     cloud.localPopup.retrievedStateText.SetLocaKey("LocalSaveStateNone");
-    SummaryCard(card, "CloudCopy", game::ui::kCloudInTheCloud, cloud.cloudPopup, 32);
+    SummaryCard(card, "CloudCopy", game::ui::kCloudInTheCloud, cloud.cloudPopup);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
     EvenRow(row, 20);
@@ -404,7 +410,7 @@ AccountSheet* BuildAccountSheet(Node* layer, game::PanelTweener*& panel) {
     sheet->name = Field(card, "Name", game::ui::kYourName);
     Node* problem = card->AddChild("Problem");
     AddLayout(problem, -1, 44);
-    sheet->problem = AddText(problem, "", 30, kDanger);
+    sheet->problem = AddText(problem, "", kSmallPrint, kDanger);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
     EvenRow(row, 20);
@@ -500,7 +506,7 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
     form = panel->GetNode()->AddComponent<WebDavForm>();
     form->panel = panel;
     Title(card, game::ui::kWebDavTitle);
-    Paragraph(card, "Text", game::ui::kWebDavText, 32);
+    Paragraph(card, "Text", game::ui::kWebDavText, kSmallPrint);
     form->url = Field(card, "Url", game::ui::kWebDavUrl);
     form->url->onValueChanged.AddListener([url = form->url](const std::string& text) {
         if (const std::string typed = WebDavAddressTyped(text); typed != text) url->SetText(typed);
@@ -521,7 +527,7 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
     });
     Node* problem = card->AddChild("Problem");
     AddLayout(problem)->minHeight = 44;  // grows with a message on two lines
-    form->problem = AddText(problem, "", 30, kDanger);
+    form->problem = AddText(problem, "", kSmallPrint, kDanger);
     form->problem->style.wrap = true;
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
