@@ -181,9 +181,7 @@ flow Chapter_05
         Nora: She asked me three times if it was really him. The third time, I put him on the phone. They didn't say anything for a whole minute. Then they both said "sorry" at the same time. | id=Ch5_Lights_Phone
         Maya: Mum cried on the phone. She's coming to meet her brother. She said "tell him the kettle still whistles", and he laughed until he cried. | id=Ch5_Lights_Stays
         Maya: The house stays a house!! | id=Ch5_Lights_StaysHouse
-        Tomas: The kettle does still whistle. I put it on twice tonight, only to hear it. — T. | id=Ch5_Lights_Kettle
         Maya: He showed me Ada's room. The window he took apart looking for her letter: he put back every single screw. | id=Ch5_Lights_Room
-        Tomas: Maya has asked me to teach her to sail. In November. I said it was madness. She said her grandmother swam in November. I have no answer to that. — T. | id=Ch5_Lights_Sail
         if player.told_maya
             Maya: And <Player>? You told me first. I won't forget that. | id=Ch5_Lights_ToldFirst
         else
@@ -195,6 +193,8 @@ flow Chapter_05
             * Me: Every single one. Even the freezing ones. | id=Ch5_Me_EveryOne menu="Even the freezing ones."
                 Sam: ESPECIALLY the freezing ones. hot chocolate budget: unlimited | id=Ch5_Lights_Sam
         do GroupedConversationFinished()
+        Tomas: The kettle does still whistle. I put it on twice tonight, only to hear it. — T. | id=Ch5_Lights_Kettle
+        Tomas: Maya has asked me to teach her to sail. In November. I said it was madness. She said her grandmother swam in November. I have no answer to that. — T. | id=Ch5_Lights_Sail
         Tomas: The lantern is lit. Nobody sleeps in the dark on her lake. Goodnight, <Player>. — T. | id=Ch5_Lights_Goodnight seen
         Zodirid: The end: "Keep the Lights On". The lake house stays lit, and so do you all. | id=Ch5_Lights_End no_delay
         do GroupedConversationFinished()
@@ -273,6 +273,7 @@ flow Chapter_05
             * Me: I'm sorry, Tomas. | id=Ch5_Dark_Me_SorryTomas
                 Tomas: Do not be. You looked after them. That is what she asked of me, once. — T. | id=Ch5_Dark_LookedAfter
         Tomas: I am wearing the green coat. I took it from the hook when I left. It is the only thing I took, and I hope Maya will forgive me for it. — T. | id=Ch5_Dark_GreenCoat
+        Tomas: I take the evening train tomorrow. From the train, between the hills, you can see the lake for one minute. I will look for the lantern. If it is lit, I will know that I may write. — T. | id=Ch5_Dark_Train
         Friends: (the Lake Crew chat) | id=Ch5_Dark_Crew
         Nora: The lantern is lit. We did it ourselves. Maya struck the match. | id=Ch5_Dark_Struck
         Maya: My hands were shaking so much that Leo had to hold the box. Grandma would have laughed at me. Then she would have held the box too. | id=Ch5_Dark_Shaking
@@ -297,7 +298,6 @@ flow Chapter_05
                 Maya: No. It wasn't. Even the police car, somehow. | id=Ch5_Dark_Somehow
             * Me: I'm sorry it ended like this. | id=Ch5_Me_EndedLikeThis menu="I'm sorry it ended like this."
                 Maya: It hasn't ended. That's the thing about lanterns. You light them again. | id=Ch5_Dark_LightAgain
-        Tomas: From the train, between the hills, you can see the lake for one minute. I will look for the lantern. If it is lit, I will know that I may write. — T. | id=Ch5_Dark_Train
         Thought: Ada's rule held. Somebody lit the lantern. This time, it was us. | id=Ch5_Dark_RuleHeld
         Zodirid: The end: "A Light Across the Water". The house is sold; a man across the lake knows he was remembered. | id=Ch5_Dark_End no_delay
         do GroupedConversationFinished()
