@@ -181,7 +181,7 @@ flow Beginning
     dialogue Listing
         Nora: I found the estate agent's listing. "Lakeside family home, five bedrooms, private dock, some updating needed." | id=Nora_Listing date=h12m05
         Nora: Some updating. Ada would have thrown them in the lake. | id=Nora_Updating
-        Nora: Forty-one photos, taken in September. I've been through them twice. Photo nineteen, the hall: a man's coat on the hook by the door. Dark green, the collar turned up. | id=Nora_Coat seen
+        Nora: Forty-one photos. I've been through them twice. Photo nineteen, the hall: a man's coat on the hook by the door. Dark green, the collar turned up. | id=Nora_Coat seen
         choice
             * Me: Maybe it was Ada's old coat. | id=Listing_Me_AdasCoat menu="Maybe it was Ada's."
                 Nora: Ada was one metre fifty-five. That coat would reach her ankles. I measured it against the door frame. | id=Nora_Measured

@@ -108,7 +108,7 @@ flow Chapter_02
         Maya: It's Ada's handwriting. | id=Ch2_Maya_Postcard picture=ada_postcard seen
         Maya: "T. The lantern is lit for you too. Come home whenever you like. — A." | id=Ch2_Maya_Reads
         Maya: A. is Grandma. She signed everything A. So who is T.? | id=Ch2_Maya_WhoIsT
-        Maya: She signed our birthday cards "A." too. I've got a shoebox of them at home. I know this handwriting better than my own. | id=Ch2_Maya_Cards
+        Maya: Our birthday cards too. I've got a shoebox of them at home. I know this handwriting better than my own. | id=Ch2_Maya_Cards
         Nora: No stamp. No postmark. She wrote it and never sent it. It's dated October, five years ago. The month before she died. | id=Ch2_Nora_NoStamp
         Sam: so someone found a postcard she never sent and pinned it over their bed. ok i'm officially scared. but like, the sad kind | id=Ch2_Sam_SadScared
         Maya: An old friend? A boyfriend?? Grandma had a whole life before us. | id=Ch2_Maya_WholeLife
