@@ -196,6 +196,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--replay", o.replayFile, "Play a --record FILE back headless (with --transcript to compare)")
         ->check(RegularFile)
         ->excludes("--record");
+    cli.add_flag("--watch-story", o.watchStory,
+                 "Reload the story in place while the game runs, each time its file (--story, or the starter "
+                 "story) is rebuilt, e.g. by storyc watch: the save is kept, the game resumes at the same line, "
+                 "and a file that does not read is refused (the log says why)")
+        ->excludes("--record")
+        ->excludes("--replay");
     try {
         cli.parse(argc, argv);
         if (cloud.rfind("webdav:", 0) == 0) o.cloudWebDavUrl = cloud.substr(7);

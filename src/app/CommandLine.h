@@ -45,6 +45,7 @@ struct AppOptions {
     std::string timeZone;                  // the device zone for the run (TZ); empty: the system's
     std::string recordFile;                // --record: the session's recording goes there
     std::string replayFile;                // --replay: play this recording back headless
+    bool watchStory = false;               // reload the story in place each time its file is rebuilt
 };
 
 struct ParsedCommandLine {

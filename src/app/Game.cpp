@@ -117,6 +117,7 @@ int RunGame(const AppOptions& options) {
                            : options.consent == "ask"    ? platform::ConsentMode::Ask
                                                          : platform::ConsentMode::Stored;
     settings.consentSheet = !options.headless || options.consent == "ask";
+    settings.watchStory = options.watchStory;
     settings.backgroundAt = options.backgroundAt;
     settings.foregroundAt = options.foregroundAt;
     if (!options.recordFile.empty()) {

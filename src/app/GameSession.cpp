@@ -25,11 +25,14 @@
 #include "game/shell/Launcher.h"
 #include "game/story/Utilities.h"
 #include "game/ui/SelfVoicing.h"
+#include "game/ui/ScreenTexts.h"
+#include "game/shell/StoryReload.h"
 #include "game/ui/KeyboardControls.h"
 #include "engine/ui/KeyboardNavigation.h"
 
 #include <chrono>
 #include <random>
+#include <utility>
 #include <thread>
 
 namespace app {
@@ -49,6 +52,13 @@ public:
 std::shared_ptr<game::SceneLoadOperation> GameSession::StartMainSceneLoad() {
     load = std::make_shared<MainSceneLoad>();
     std::string path = settings.storyFile;
+    // The version about to be read is the one the watch compares with.
+    if (settings.watchStory) {
+        storyWatch = std::make_unique<StoryWatch>(path, settings.backgroundLoad);
+        storyWatch->onRefused = [this] {
+            if (scene && scene->showNotice) scene->showNotice(game::UiText(game::ui::kStoryRefused));
+        };
+    }
     if (settings.backgroundLoad) {
         pendingStory = std::async(std::launch::async, [path] { return dialogue::ArticyDatabase::LoadFromFile(path); });
     } else {
@@ -96,6 +106,7 @@ void GameSession::PollMainSceneLoad() {
         options.captureScreen = settings.captureScreen;
         options.copyToClipboard = settings.copyToClipboard;
         options.autoplay = settings.autoplaySeed.has_value();
+        options.storyNotice = settings.watchStory;
         options.services = LoadServicesConfig(settings.servicesFile, settings.configFile);
         // On the simulated clock, notification times follow its real time from the session's start.
         if (manual || recorder.IsOpen()) options.wallClock = [this] { return wallAtStart + loop->RealtimeSinceStartup(); };
@@ -146,6 +157,38 @@ void GameSession::PollMainSceneLoad() {
         load->done = true;
         if (loader) loader->Destroy();
         loader = nullptr;
+    }
+}
+
+// ---- the story watch ----
+
+void GameSession::PollStoryWatch() {
+    if (!storyWatch || !scene || !load || !load->done || !error.empty()) return;
+    if (!rebuiltStory) rebuiltStory = storyWatch->Poll(loop->RealtimeSinceStartup());
+    if (!rebuiltStory || !scene->hub || !scene->hub->gameLoadedAndStarted) return;
+    std::unique_ptr<dialogue::ArticyDatabase> fresh = std::move(rebuiltStory);
+    if (std::string mismatch = CheckSceneConfigAgainstStory(*config, *fresh, settings.configFile); !mismatch.empty())
+        return storyWatch->Refuse(mismatch);
+    // A flow player of its own, bound as the old one was (the coverage log's hook included).
+    auto player = std::make_unique<dialogue::ArticyFlowPlayer>(*fresh);
+    player->SetMethodProvider(scene->flowPlayer->MethodProvider());
+    player->OnFlowPlayerPaused = std::move(scene->flowPlayer->OnFlowPlayerPaused);
+    player->OnBranchesUpdated = std::move(scene->flowPlayer->OnBranchesUpdated);
+    std::unique_ptr<dialogue::ArticyFlowPlayer> oldPlayer = std::exchange(scene->flowPlayer, std::move(player));
+    std::unique_ptr<dialogue::ArticyDatabase> old = std::exchange(database, std::move(fresh));
+    const game::StoryReloadOutcome outcome = game::ReloadStoryInPlace(*scene->hub, *database, *scene->flowPlayer, *old);
+    const char* lines = outcome.linesChanged == 1 ? "line" : "lines";
+    if (outcome.removedLine.empty())
+        engine::Log::Info("[Story] Reloaded {0}: {1} {2} changed; the game resumes at '{3}'.", settings.storyFile,
+                          outcome.linesChanged, lines, outcome.resumedAt);
+    else
+        engine::Log::Info("[Story] Reloaded {0}: {1} {2} changed; the line '{3}' is gone: the game resumes at '{4}'.",
+                          settings.storyFile, outcome.linesChanged, lines, outcome.removedLine, outcome.resumedAt);
+    if (scene->showNotice) {
+        const int n = outcome.linesChanged;
+        scene->showNotice(n == 0   ? game::UiText(game::ui::kStoryReloadedNone)
+                          : n == 1 ? game::UiText(game::ui::kStoryReloadedOne)
+                                   : game::UiText(game::ui::kStoryReloadedMany, {std::to_string(n)}));
     }
 }
 
@@ -255,7 +298,10 @@ bool GameSession::Begin() {
     launcher->loadSceneAsync = [this](int) { return StartMainSceneLoad(); };
     loader->SetActive(true);
 
-    pollHandler = loop->AddPhaseHandler(engine::FramePhase::Update, [this] { PollMainSceneLoad(); });
+    pollHandler = loop->AddPhaseHandler(engine::FramePhase::Update, [this] {
+        PollMainSceneLoad();
+        PollStoryWatch();
+    });
     wallAtStart = platform::SystemWallClock();
     if (!BeginRecording()) return false;
     if (settings.backgroundAt || settings.foregroundAt)

@@ -14,6 +14,7 @@
 #include "app/SceneConfig.h"
 #include "app/ScreenOffers.h"
 #include "app/SessionRecording.h"
+#include "app/StoryWatch.h"
 #include "app/Transcript.h"
 #include "app/scene/GameScene.h"
 #include "dialogue/Database.h"
@@ -115,6 +116,9 @@ struct SessionSettings {
     // the recorded readings, with a UI system of its own when the recording had one, feeds the recorded
     // input and internet answers at their frames, and finishes after the last recorded frame.
     std::shared_ptr<const SessionRecording> replay;
+    // --watch-story: a rebuilt story file is put in place while the game runs (StoryWatch.h), read
+    // off the frame when `backgroundLoad` is set.
+    bool watchStory = false;
 };
 
 class GameSession {
@@ -182,6 +186,10 @@ private:
     void PollMainSceneLoad();
     void Fail(std::string message);
     void SetUpInternetTime();
+    // --watch-story: takes a rebuilt story in once the game has started.
+    void PollStoryWatch();
+    std::unique_ptr<StoryWatch> storyWatch;
+    std::unique_ptr<dialogue::ArticyDatabase> rebuiltStory;  // read, waiting for the game to start
 
     // Recording and replay (GameSessionRecording.cpp).
     struct ReplayState;

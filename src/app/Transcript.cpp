@@ -108,11 +108,12 @@ void Transcript::Write(const std::string& line) {
 
 void Transcript::Attach(game::ConversationManagerArticy& conversations, const dialogue::ArticyDatabase& database,
                         game::MediaContentManager* media, game::ConversationDisplayManager* screen) {
-    conversations.entryLoggedListeners.push_back(
-        [this, &database](game::NpcInfo& thread, const game::DialogueEntryLogged& entry) {
-            Write(Line(thread, entry, database));
-        });
     game::ConversationManagerArticy* cm = &conversations;
+    // The story the game runs when the entry is logged (--watch-story puts a new one in place).
+    conversations.entryLoggedListeners.push_back(
+        [this, cm, &database](game::NpcInfo& thread, const game::DialogueEntryLogged& entry) {
+            Write(Line(thread, entry, cm->Database() ? *cm->Database() : database));
+        });
     if (conversations.zodiridPopupManager)
         conversations.zodiridPopupManager->onPopupAnswered.AddListener(
             [this, cm](dialogue::DialogueFragment* shown, const std::string& answer) {

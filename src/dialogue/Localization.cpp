@@ -14,6 +14,7 @@ Localization*& DefaultSlot() {
     static Localization* current = nullptr;
     return current;
 }
+thread_local bool defaultHeld = false;
 Localization::TextAssignmentHook& Hook() {
     static Localization::TextAssignmentHook hook;
     return hook;
@@ -30,7 +31,10 @@ Localization* Localization::Default() {
     return DefaultSlot();
 }
 void Localization::SetDefault(Localization* localization) {
-    DefaultSlot() = localization;
+    if (!defaultHeld) DefaultSlot() = localization;
+}
+void Localization::HoldDefaultOnThisThread(bool hold) {
+    defaultHeld = hold;
 }
 void Localization::SetTextAssignmentHook(TextAssignmentHook hook) {
     Hook() = std::move(hook);

@@ -86,6 +86,10 @@ public:
     // The localisation of the most recently loaded database (null when none is alive).
     static Localization* Default();
     static void SetDefault(Localization* localization);
+    // While held on a thread, SetDefault from that thread changes nothing: a story loaded there
+    // (a new version read off the frame while the game runs on the old one) is not made the default
+    // until the main thread says so.
+    static void HoldDefaultOnThisThread(bool hold);
     Localization();
     ~Localization();
     Localization(const Localization&) = delete;

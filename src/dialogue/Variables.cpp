@@ -244,6 +244,7 @@ ArticyGlobalVariables*& DefaultSlot() {
     static ArticyGlobalVariables* current = nullptr;
     return current;
 }
+thread_local bool defaultHeld = false;
 
 bool IsIdentifier(std::string_view s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -262,7 +263,10 @@ ArticyGlobalVariables* ArticyGlobalVariables::Default() {
     return DefaultSlot();
 }
 void ArticyGlobalVariables::SetDefault(ArticyGlobalVariables* variables) {
-    DefaultSlot() = variables;
+    if (!defaultHeld) DefaultSlot() = variables;
+}
+void ArticyGlobalVariables::HoldDefaultOnThisThread(bool hold) {
+    defaultHeld = hold;
 }
 
 VariableNamespace& ArticyGlobalVariables::DeclareNamespace(std::string_view name) {

@@ -187,6 +187,8 @@ public:
     static ArticyGlobalVariables* Default();
     // Called by the database loader once a story is loaded.
     static void SetDefault(ArticyGlobalVariables* variables);
+    // While held on a thread, SetDefault from that thread changes nothing (see Localization's).
+    static void HoldDefaultOnThisThread(bool hold);
 
 private:
     VariableStore store;

@@ -2,6 +2,7 @@
 #include "app/scene/GameScene.h"
 
 #include "app/scene/CloudScreens.h"
+#include "app/scene/StoryNotice.h"
 #include "app/LiveOps.h"
 #include "app/scene/HouseAdScreen.h"
 #include "app/scene/GalleryScreens.h"
@@ -338,6 +339,8 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     } else {
         hub.ImageToFadeOutAtStart = s.root->AddChild("StartCover");
     }
+
+    if (options.storyNotice) s.showNotice = BuildStoryNotice(s);
 
     // The flow player, driven by the conversation manager.
     s.flowPlayer = std::make_unique<dialogue::ArticyFlowPlayer>(database);

@@ -77,6 +77,8 @@ struct GameScene {
     game::SelfVoicing* selfVoicing = nullptr;
     // The house ad panels (null without visuals or without house ads).
     class HouseAdView* houseAds = nullptr;
+    // Shows a one-line notice over every screen for a few seconds (empty without `storyNotice`).
+    std::function<void(const std::string& text)> showNotice;
 
     game::NpcInfo* Conversant(std::string_view objectName) const;
 };
@@ -122,6 +124,8 @@ struct SceneOptions {
     std::function<bool(const std::string& text)> copyToClipboard;
     // A bot plays: the consent sheet is accepted by itself.
     bool autoplay = false;
+    // The notice that says the story was reloaded (--watch-story).
+    bool storyNotice = false;
     // The live services (remote settings, analytics, ads); none: the managers run on their defaults.
     const struct LiveOpsServices* liveOps = nullptr;
 };

@@ -256,6 +256,10 @@ void ArticyMethodsManager::ReachEnding(const std::string& endingKey) {
 // ---- the rating watcher ----
 
 void ArticyMethodsManager::Awake() {
+    WatchRating();
+}
+
+void ArticyMethodsManager::WatchRating() {
     if (!Hub() || !Hub()->Database()) return;
     auto& store = Hub()->Database()->GetGlobalVariables().Store();
     if (!store.Find("player.rating")) return;

@@ -57,6 +57,9 @@ public:
     void PlaySound(const std::string& name);
     // The rating watcher's listener (registered on "player.rating" when the manager wakes).
     void OnStoryVariableChanged(const std::string& fullName, const dialogue::Value& value);
+    // Registers that listener on the variables of the story the hub runs now (again after the story
+    // was reloaded).
+    void WatchRating();
 
 protected:
     void Awake() override;

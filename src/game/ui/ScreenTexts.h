@@ -135,6 +135,12 @@ inline constexpr UiTextKey kSaveStartAnew{"UiSaveStartAnew", "Start anew"};
 inline constexpr UiTextKey kSaveContinue{"UiSaveContinue", "Continue"};
 inline constexpr UiTextKey kSaveQuit{"UiSaveQuit", "Quit"};
 
+// ---- the writer's live preview (--watch-story) ----
+inline constexpr UiTextKey kStoryReloadedNone{"UiStoryReloadedNone", "Story reloaded \u00b7 no line changed"};
+inline constexpr UiTextKey kStoryReloadedOne{"UiStoryReloadedOne", "Story reloaded \u00b7 1 line changed"};
+inline constexpr UiTextKey kStoryReloadedMany{"UiStoryReloadedMany", "Story reloaded \u00b7 {0} lines changed"};
+inline constexpr UiTextKey kStoryRefused{"UiStoryRefused", "The rebuilt story does not read: see the log"};
+
 // ---- the house ads ----
 inline constexpr UiTextKey kAdRewardEarned{"UiAdRewardEarned", "Reward earned"};
 // {0} seconds left.
