@@ -61,7 +61,8 @@ TEST(CommandLine, BadInputExitsWithTwo) {
                                                          {"--record", ""},
                                                          {"--replay", "/no/such/session.rec"},
                                                          {"--replay", ZODIRID_TEST_DIR "/app/CommandLineTest.cpp",
-                                                          "--record", "again.rec"}};
+                                                          "--record", "again.rec"},
+                                                         {"--watch-story", "--record", "live.rec"}};
     // A FIFO as a file to read would block the start for ever: refused like a missing file.
     const std::string fifo = std::string(ZODIRID_TEST_BINARY_DIR) + "/app/remote_config.fifo";
     std::filesystem::remove(fifo);
