@@ -55,7 +55,7 @@ std::function<void(const std::string& text)> BuildStoryNotice(GameScene& s) {
     rt.anchorMax = {1, 1};
     rt.pivot = {0.5f, 1};
     rt.sizeDelta = {-80, 96};
-    rt.anchoredPosition = {0, -24};
+    rt.anchoredPosition = {0, -210};  // under a thread's header, over the messages
     AddImage(n, "bubbles/pill", engine::WithAlpha(kInk, 0.92f), true)->raycastTarget = false;
     auto* strip = n->AddComponent<NoticeStrip>();
     strip->group = n->AddComponent<engine::OpacityGroup>();
@@ -65,6 +65,7 @@ std::function<void(const std::string& text)> BuildStoryNotice(GameScene& s) {
     strip->label = AddText(text, "", 34, Color::White(), true, engine::TextAlignment::Center);
     strip->label->style.wrap = false;
     strip->label->style.ellipsis = true;
+    strip->label->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
     n->SetActive(false);
     engine::Handle<NoticeStrip> handle(strip);
     return [handle](const std::string& line) {
