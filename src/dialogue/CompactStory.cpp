@@ -317,6 +317,11 @@ std::uint64_t FileModifiedTicks(const std::filesystem::path& path) {
 }
 
 std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json, std::uint64_t jsonModified) {
+    return WriteCompactStory(db, json.size(), ContentHash(json), jsonModified);
+}
+
+std::string WriteCompactStory(const ArticyDatabase& db, std::uint64_t jsonSize, std::uint64_t jsonHash,
+                              std::uint64_t jsonModified) {
     BinarySink s;
     s.out.resize(kCompactHeaderSize);
     CompactStory::Walk(db, s);
@@ -324,8 +329,8 @@ std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json, s
     BinarySink h;
     h.Raw(kCompactMagic, 4);
     h.Le(kCompactVersion);
-    h.Le(static_cast<std::uint64_t>(json.size()));
-    h.Le(ContentHash(json));
+    h.Le(jsonSize);
+    h.Le(jsonHash);
     h.Le(jsonModified);
     h.Le(static_cast<std::uint64_t>(payload.size()));
     h.Le(ContentHash(payload));

@@ -29,6 +29,9 @@ constexpr std::size_t kCompactHeaderSize = 48;
 // The compact form of `db`, which was loaded from `json` (whose size and hash it records, and its
 // file's modification time in file-clock ticks when known: 0 for none).
 std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json, std::uint64_t jsonModified = 0);
+// The same for a JSON known by its size and ContentHash (storyc hashes the export as it writes it).
+std::string WriteCompactStory(const ArticyDatabase& db, std::uint64_t jsonSize, std::uint64_t jsonHash,
+                              std::uint64_t jsonModified);
 // A file's modification time as WriteCompactStory records it (0 when it cannot be read).
 std::uint64_t FileModifiedTicks(const std::filesystem::path& path);
 

@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -82,6 +83,20 @@ std::uint64_t Hash64(std::string_view s, std::uint64_t h = 1469598103934665603ul
 class JsonText {
 public:
     std::string out;
+    // When set, the text goes to the sink in pieces instead of staying in `out`: each piece a
+    // multiple of 32 bytes but the last (so that it can be hashed piece by piece).
+    const std::function<bool(std::string_view)>* sink = nullptr;
+    bool sinkFailed = false;
+
+    // Hands what is written so far to the sink once there is enough of it (all of it when `last`).
+    // Only between values: nothing written may still need changing.
+    void Flush(bool last) {
+        if (!sink || (!last && out.size() < kPiece)) return;
+        const std::size_t n = last ? out.size() : out.size() & ~std::size_t{31};
+        if (!sinkFailed && !(*sink)(std::string_view(out).substr(0, n))) sinkFailed = true;
+        out.erase(0, n);
+    }
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
     void Open() { Separate(), out += '{', first = true; }
     void Close() { out += '}', first = false; }
@@ -303,21 +318,16 @@ public:
                 ParseStory(files[i].text);
             }
         }
-        // Names and scripts are checked even after syntax errors, so one run shows a writer every
-        // error of every file.
         Resolve();
         CheckScripts();
         StoryBuild out;
         out.diagnostics = errors;
         out.ok = errors.empty();
         out.fragments = std::move(fragmentLines);
-        if (out.ok) {
-            FindSourceTexts();
-            out.sourceTexts = sourceTexts;
-        }
+        if (out.ok) FindSourceTexts();
         // Warnings come with the errors too (an error does not hide them), all in file and line order.
         if (warnings) {
-            if (out.ok) out.json = Write();
+            if (out.ok) out.json = Write(outputs.jsonSink ? &outputs.jsonSink : nullptr, out.jsonSinkFailed);
             Database(out, outputs);
             Warnings(out.diagnostics);
             std::map<std::string, int> order;
@@ -325,10 +335,12 @@ public:
             std::stable_sort(out.diagnostics.begin(), out.diagnostics.end(), [&](const Diagnostic& a, const Diagnostic& b) {
                 return std::make_tuple(order[a.file], a.line, a.warning) < std::make_tuple(order[b.file], b.line, b.warning);
             });
+            out.sourceTexts = std::move(sourceTexts);  // the compiler's last use of them is done
             return out;
         }
-        if (out.ok) out.json = Write();
+        if (out.ok) out.json = Write(outputs.jsonSink ? &outputs.jsonSink : nullptr, out.jsonSinkFailed);
         Database(out, outputs);
+        out.sourceTexts = std::move(sourceTexts);
         return out;
     }
 
@@ -1498,6 +1510,7 @@ private:
         std::stable_sort(sourceTexts.begin(), sourceTexts.end(), [](const SourceText& a, const SourceText& b) {
             return std::tie(a.file, a.line) < std::tie(b.file, b.line);
         });
+        sourceByKey.reserve(sourceTexts.size());
         for (const SourceText& t : sourceTexts) sourceByKey.emplace(t.key, &t);
         for (const auto& [lang, hashes] : translationHash) {
             if (storyLanguages.count(lang)) continue;
@@ -1898,9 +1911,18 @@ private:
         });
     }
 
-    std::string Write() {
+    // The export's text; with a sink, handed to it in pieces (and an empty result).
+    std::string Write(const std::function<bool(std::string_view)>* sink, bool& sinkFailed) {
         JsonText j;
-        j.out.reserve(static_cast<std::size_t>(nodes.size()) * 480 + 4096);
+        j.sink = sink;
+        if (sink) {
+            j.out.reserve(JsonText::kPiece + 64 * 1024);
+        } else {
+            // Generously: pages reserved and never written cost no memory, and growing would copy it all.
+            std::size_t sourceBytes = 0;
+            for (const SourceFile& f : files) sourceBytes += f.text.size();
+            j.out.reserve(nodes.size() * 640 + sourceBytes * 2 + 4096);
+        }
         j.Open();
         j.Key("Format");
         j.Str("zodirid-story");
@@ -1972,6 +1994,7 @@ private:
         j.Key("Objects");
         j.OpenArray();
         for (const Node& n : nodes) {
+            j.Flush(false);
             j.Open();
             j.Key("Kind");
             j.Str(ObjectKindName(n.kind));
@@ -2039,6 +2062,7 @@ private:
             j.TextKey(lang);
             j.Open();
             EachText(lang, [&](std::string_view key, std::string_view text) {
+                j.Flush(false);
                 j.TextKey(key);
                 j.Str(text);
             });
@@ -2055,6 +2079,8 @@ private:
             j.Close();
         }
         j.Close();
+        j.Flush(true);
+        sinkFailed = j.sinkFailed;
         return std::move(j.out);
     }
 
@@ -2083,7 +2109,7 @@ private:
     std::map<std::string, std::map<std::string, std::pair<int, int>>> translationOrigin;
     std::map<std::string, std::map<std::string, std::string>> translationHash;  // language -> key -> hash
     std::vector<SourceText> sourceTexts;
-    std::map<std::string, const SourceText*> sourceByKey;
+    std::unordered_map<std::string_view, const SourceText*> sourceByKey;  // keys of sourceTexts, looked up only
     std::map<std::string, std::set<std::string>> stale;  // language -> keys whose translation is stale
     std::set<int> jumpTargets;
     struct PendingWarning {
@@ -2175,7 +2201,11 @@ StoryBuild CompileStory(const std::vector<SourceFile>& files, bool warnings, con
         return b;
     }
     try {
-        return StoryCompiler(files, rules).Run(warnings, outputs);
+        auto compiler = std::make_shared<StoryCompiler>(files, rules);
+        StoryBuild b = compiler->Run(warnings, outputs);
+        if (outputs.handOverRecords) b.records = std::move(compiler);
+        compiler.reset();
+        return b;
     } catch (const std::exception& e) {  // a compiler fault must not take the tool down
         StoryBuild b;
         b.diagnostics.push_back({files.front().path, 0, false, std::string("internal error: ") + e.what()});

@@ -9,6 +9,7 @@
 
 #include "dialogue/Database.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,6 +69,10 @@ struct StoryBuild {
     // `databaseError` when the export would not load).
     std::unique_ptr<ArticyDatabase> database;
     std::string databaseError;
+    // With CompileOutputs::handOverRecords: the compiler's own records of the story (millions of
+    // small pieces for a long one), for the caller to free when it suits it.
+    std::shared_ptr<const void> records;
+    bool jsonSinkFailed = false;  // CompileOutputs::jsonSink refused a piece
 };
 
 // What a compile hands back besides the export's text and the diagnostics.
@@ -76,6 +81,13 @@ struct CompileOutputs {
     // (storyc writes the compact form from it).
     bool database = false;
     std::string sourceName = "story";  // names the story in the database's errors
+    // Hand the compiler's records over in StoryBuild::records instead of freeing them on return
+    // (storyc frees them on a thread of its own while it writes its files).
+    bool handOverRecords = false;
+    // When set, the export's text goes here in pieces as it is written, instead of into
+    // StoryBuild::json: every piece's size is a multiple of 32 bytes but the last one's (so
+    // ContentHasher takes them as they come). A piece it refuses (false) sets jsonSinkFailed.
+    std::function<bool(std::string_view)> jsonSink;
 };
 
 // Compiles the files in order. With `warnings`, also reports unreachable fragments, missing

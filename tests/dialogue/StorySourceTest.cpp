@@ -289,12 +289,13 @@ TEST(StorySource, ExportBytesAreStableForAFixedSource) {
     EXPECT_EQ(h, 819810468878092975u) << "the export's bytes changed";
 }
 
-// storyc writes the compact form from the database the compile builds itself, never reading its
-// export back: that database, and so the compact bytes, are the ones the export loads to.
+// storyc writes the export to its file as the compile writes it, and the compact form from the
+// database the compile builds itself, never reading the export back: the pieces make the export's
+// bytes, and that database (so the compact bytes) is the one the export loads to.
 TEST(StorySource, TheCompiledDatabaseIsTheOneItsExportLoads) {
     std::string choices = "package Long default\nentity Ann \"Ann\" lines=NPC\nentity You \"You\" lines=PC\n"
                           "variables v\n    int trust = 1\nflow Long\n";
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 3000; ++i)  // an export of more than one piece
         choices += i % 10 == 9 ? fmt::format("    choice\n        * You: Sure {0} | price=P{0} locked\n"
                                              "            do v.trust += {0}\n        * You: No {0} | menu=\"No\"\n", i)
                                : fmt::format("    when v.trust > {0}: Ann: Line {0} | ai=2-3 seen\n", i);
@@ -302,23 +303,46 @@ TEST(StorySource, TheCompiledDatabaseIsTheOneItsExportLoads) {
     const struct {
         const char* name;
         std::vector<SourceFile> files;
+        std::size_t pieces;
     } cases[] = {
-        {"quirks", QuirksFiles()},
+        {"quirks", QuirksFiles(), 1},
         {"choices, scripts and a stale translation",
-         {{"long.story", choices}, {"fr.loc", stale}, {"more.story", "package Long\nflow L\n    Ann: a\n    Ann: b\n"}}},
+         {{"long.story", choices}, {"fr.loc", stale}, {"more.story", "package Long\nflow L\n    Ann: a\n    Ann: b\n"}},
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StoryBuild b = CompileStory(c.files, false, {}, {.database = true, .sourceName = "built"});
-        ASSERT_TRUE(b.ok) << (b.diagnostics.empty() ? "" : b.diagnostics[0].ToString());
+        const StoryBuild whole = CompileStory(c.files);
+        ASSERT_TRUE(whole.ok) << (whole.diagnostics.empty() ? "" : whole.diagnostics[0].ToString());
+        std::vector<std::string> pieces;
+        CompileOutputs outputs;
+        outputs.database = true;
+        outputs.jsonSink = [&](std::string_view piece) {
+            pieces.emplace_back(piece);
+            return true;
+        };
+        StoryBuild b = CompileStory(c.files, false, {}, outputs);
         ASSERT_TRUE(b.database) << b.databaseError;
-        LoadResult loaded = ArticyDatabase::LoadFromString(b.json);
+        EXPECT_TRUE(b.json.empty());
+        std::string joined;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_TRUE(i + 1 == pieces.size() || pieces[i].size() % 32 == 0) << "piece " << i;
+            joined += pieces[i];
+        }
+        EXPECT_TRUE(joined == whole.json) << "the pieces are not the export";
+        EXPECT_EQ(pieces.size(), c.pieces);
+        LoadResult loaded = ArticyDatabase::LoadFromString(whole.json);
         ASSERT_TRUE(loaded) << loaded.error;
         EXPECT_EQ(DescribeDatabase(*b.database), DescribeDatabase(*loaded.database));
-        const std::string compact = WriteCompactStory(*loaded.database, b.json, 7);
+        const std::string compact = WriteCompactStory(*loaded.database, whole.json, 7);
         EXPECT_GT(compact.size(), 1000u);
-        EXPECT_TRUE(WriteCompactStory(*b.database, b.json, 7) == compact) << "the compact bytes differ";
+        EXPECT_TRUE(WriteCompactStory(*b.database, whole.json.size(), ContentHash(whole.json), 7) == compact)
+            << "the compact bytes differ";
     }
+    // The build's own storyc wrote the flow fixture that way: the game reads its compact form.
+    LoadResult fixture = ArticyDatabase::LoadFromFile(std::string(ZODIRID_TEST_BINARY_DIR) + "/dialogue/flow.json");
+    ASSERT_TRUE(fixture) << fixture.error;
+    EXPECT_GT(fixture.database->MappedBytes(), 0u);
 }
 
 // A translation keeps the hash of the text it translates: once that text changes, check names the

@@ -8,13 +8,38 @@
 namespace storyc {
 
 bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size >= 0 && in.seekg(0)) {
+        // One read into a buffer of the file's size.
+        out.resize(static_cast<std::size_t>(size));
+        if (in.read(out.data(), size) && in.peek() == std::ifstream::traits_type::eof()) return true;
+        in.clear();
+        in.seekg(0);
+    }
+    // A file whose size cannot be told ahead (a pipe, or one growing while read).
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
+    return !in.bad();
+}
+
+namespace {
+
+// Puts `tmp` in place of `path`; on failure removes it and says so.
+bool PutInPlace(const std::string& tmp, const std::string& path) {
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::cerr << path << ":0: cannot be written: " << ec.message() << "\n";
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
     return true;
 }
+
+}  // namespace
 
 bool WriteText(const std::string& path, std::string_view bytes) {
     const std::string tmp = path + ".tmp";
@@ -26,14 +51,38 @@ bool WriteText(const std::string& path, std::string_view bytes) {
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::cerr << path << ":0: cannot be written: " << ec.message() << "\n";
-        std::filesystem::remove(tmp, ec);
+    return PutInPlace(tmp, path);
+}
+
+PieceFile::~PieceFile() {
+    if (file) std::fclose(file);
+    if (!committed) {
+        std::error_code ec;
+        std::filesystem::remove(path + ".tmp", ec);
+    }
+}
+
+bool PieceFile::Open() {
+    file = std::fopen((path + ".tmp").c_str(), "wb");
+    if (!file) std::cerr << path << ":0: cannot be written\n";
+    return file != nullptr;
+}
+
+bool PieceFile::Write(std::string_view piece) {
+    hasher.Update(piece);
+    size += piece.size();
+    return file && std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
+}
+
+bool PieceFile::Commit() {
+    const bool closed = file && std::fclose(file) == 0;
+    file = nullptr;
+    if (!closed) {
+        std::cerr << path << ":0: cannot be written\n";
         return false;
     }
-    return true;
+    committed = PutInPlace(path + ".tmp", path);
+    return committed;
 }
 
 std::vector<std::string> SplitLines(const std::string& text, bool* crlf) {

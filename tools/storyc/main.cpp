@@ -57,6 +57,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using namespace dialogue;
 
@@ -192,7 +193,25 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
     if (!storyc::GameRules(gameJson, rules)) return 1;
     // The database comes straight from the compiled story: the runtime's own checks judge what
     // storyc wrote without reading the export back.
-    StoryBuild b = CompileStory(files, check, rules, {.database = true, .sourceName = output.empty() ? "story" : output});
+    CompileOutputs outputs;
+    outputs.database = true;
+    outputs.sourceName = output.empty() ? "story" : output;
+    outputs.handOverRecords = true;
+    // The export goes to its file as it is written (--previous reads it whole).
+    storyc::PieceFile json(output);
+    const bool streamed = !check && previous.empty();
+    if (streamed) {
+        if (!json.Open()) return 1;
+        outputs.jsonSink = [&json](std::string_view piece) { return json.Write(piece); };
+    }
+    StoryBuild b = CompileStory(files, check, rules, outputs);
+    // Freeing the compiler's records takes as long as a good part of the compile: a thread does it
+    // while the files are written.
+    std::thread freeing([records = std::move(b.records)]() mutable { records.reset(); });
+    struct Joined {
+        std::thread& t;
+        ~Joined() { t.join(); }
+    } joined{freeing};
     int errors = 0, warnings = 0;
     for (const Diagnostic& d : b.diagnostics) {
         std::cerr << (gnu ? storyc::GnuLine(d, files) : d.ToString()) << "\n";
@@ -213,8 +232,14 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
         return 0;
     }
     // The JSON first, then its compact form: a compact file never claims a JSON not yet written.
-    if (!storyc::WriteText(output, b.json)) return 1;
-    const std::string compact = WriteCompactStory(*b.database, b.json, FileModifiedTicks(output));
+    if (streamed && b.jsonSinkFailed) {
+        std::cerr << output << ":0: cannot be written\n";
+        return 1;
+    }
+    if (streamed ? !json.Commit() : !storyc::WriteText(output, b.json)) return 1;
+    const std::string compact =
+        WriteCompactStory(*b.database, streamed ? json.Size() : b.json.size(), streamed ? json.Hash() : ContentHash(b.json),
+                          FileModifiedTicks(output));
     return storyc::WriteText(CompactStoryPath(output).string(), compact) ? 0 : 1;
 }
 
