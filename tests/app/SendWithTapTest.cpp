@@ -33,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -173,25 +174,21 @@ TEST(SendWithTap, AFirstTapOnlyMarksAndASlidOffPressIsNoTap) {
 TEST(SendWithTap, HintsNameTheGestureTheControlsTake) {
     TapPlay play;
     ASSERT_NE(play.WaitForPage(), nullptr);
-    std::map<std::string, const engine::TextLabel*> shown;  // key -> the label showing it
-    const auto collect = [&] {
-        shown.clear();
+    // With taps on, then with holds again: the keys every gesture label shows, and the page hint's text.
+    const auto check = [&](const std::vector<const char*>& keys, const char* absent, const char* hint,
+                           const char* hintText) {
+        std::map<std::string, const engine::TextLabel*> shown;  // key -> the label showing it
         for (game::GestureText* g : play.session->Scene()->root->GetComponentsInChildren<game::GestureText>(true))
             if (g->ShownKey()) shown[g->ShownKey()] = g->GetNode()->GetComponent<engine::TextLabel>();
+        for (const char* key : keys) EXPECT_TRUE(shown.count(key)) << key << " is shown, hidden labels too";
+        EXPECT_FALSE(shown.count(absent)) << absent;
+        ASSERT_TRUE(shown.count(hint)) << hint;
+        EXPECT_EQ(shown[hint]->Text(), hintText);
     };
-    collect();
-    for (const char* key : {"UiTapToSend", "UiTapAnAnswer", "UiTapToContinue"})
-        EXPECT_TRUE(shown.count(key)) << key << " is shown with taps on";
-    EXPECT_FALSE(shown.count("UiHoldAnAnswer"));
-    ASSERT_TRUE(shown.count("UiTapAnAnswer"));
-    EXPECT_EQ(shown["UiTapAnAnswer"]->Text(), "Tap an answer twice to send it");
-
+    check({"UiTapToSend", "UiTapAnAnswer", "UiTapToContinue"}, "UiHoldAnAnswer", "UiTapAnAnswer",
+          "Tap an answer twice to send it");
     play.Hub().readingComfort->SetSendWithTap(false);
     play.Run(0.1);
-    collect();
-    for (const char* key : {"UiHoldToSend", "UiHoldAnAnswer", "UiHoldToContinue"})
-        EXPECT_TRUE(shown.count(key)) << key << " is shown once holds confirm again, hidden labels too";
-    EXPECT_FALSE(shown.count("UiTapAnAnswer"));
-    ASSERT_TRUE(shown.count("UiHoldAnAnswer"));
-    EXPECT_EQ(shown["UiHoldAnAnswer"]->Text(), "Hold an answer to send it");
+    check({"UiHoldToSend", "UiHoldAnAnswer", "UiHoldToContinue"}, "UiTapAnAnswer", "UiHoldAnAnswer",
+          "Hold an answer to send it");
 }
