@@ -50,9 +50,28 @@ std::string LocaleSetting() {
     return "";
 }
 
+// Whether an executable of that name is in one of PATH's folders.
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (folder.empty()) continue;
+        const std::string candidate = std::string(folder) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
 // Starts xdg-open detached: the intermediate child exits at once (and is reaped here), so the opener
-// never becomes a zombie of the game.
+// never becomes a zombie of the game. False when there is no xdg-open to start.
 bool SpawnXdgOpen(const std::string& url) {
+    if (!OnPath("xdg-open")) {
+        Log::Warning("No browser opener (xdg-open) on this system: {0} is not opened.", url);
+        return false;
+    }
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {

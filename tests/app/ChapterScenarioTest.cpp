@@ -6,12 +6,15 @@
 #include "ScenarioHarness.h"
 
 #include "app/InternetTime.h"
+#include "app/scene/HouseAdScreen.h"
 #include "dialogue/Database.h"
 #include "engine/TestTimeZone.h"
+#include "engine/ui/Geometry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "game/chapters/ChaptersManager.h"
 #include "game/chapters/InterludeTemplate.h"
+#include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/persistence/SaveBson.h"
 #include "game/persistence/SaveRecords.h"
@@ -19,7 +22,9 @@
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/ui/HoldingButton.h"
+#include "game/ui/MediaContentManager.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +58,14 @@ void ChapterConfig(nlohmann::json& config, const std::string& start = "ChapStart
 class ChapterRun {
 public:
     explicit ChapterRun(const char* start, bool offline = false, const std::string& startFlow = "ChapStart",
-                        const std::string& package = "ChapBegin", const char* zoneName = "Europe/Paris")
+                        const std::string& package = "ChapBegin", const char* zoneName = "Europe/Paris",
+                        bool visuals = false)
         : zone(zoneName),
           s(startFlow, [&](nlohmann::json& c) { ChapterConfig(c, startFlow, package); }, true,
             [&](app::SessionSettings& settings) {
                 settings.internetTime.start = Utc(start);
                 if (offline) settings.internetTime.kind = app::InternetTimeSetting::Kind::Offline;
+                settings.withVisuals = visuals;
             }) {
         Listen();
     }
@@ -138,6 +145,54 @@ TEST(ChapterWait, TheChapterOpensAtTheFirstInstantOfTheNextLocalDay) {
     ASSERT_TRUE(r.s.RunUntil([&] { return r.Chapters().IsDateChapterBegunSet(); }, 5))
         << "the new chapter's start is fetched when the page closes";
     EXPECT_GE(r.Chapters().dateChapterBegun.ToUniversalTime(), Utc("2024-05-10T22:00:00Z"));
+}
+
+// The ad banner shows under the waiting page and over the menus, which keep its height free at their
+// bottom (their last row was under it); the photo viewer and the cloud screens have no banner over them.
+TEST(ChapterPage, TheBannerHasItsOwnRoomAndShowsNeitherOverTheViewerNorTheCloud) {
+    ChapterRun r("2024-05-10T08:00:00Z", false, "ChapStart", "ChapBegin", "Europe/Paris", /*visuals=*/true);
+    ASSERT_TRUE(r.WaitFor(State::PayingContent));
+    game::GameManager& hub = r.s.Hub();
+    app::HouseAdView* view = r.s.Scene().houseAds;
+    ASSERT_NE(view, nullptr);
+    // The chapter's interstitial comes first (the banner makes way for it): it is closed once it can be.
+    ASSERT_TRUE(r.s.RunUntil([&] {
+        if (view->service->Shown() && view->service->Shown()->canClose) view->service->CloseShownAd();
+        return view->banner->ActiveSelf();
+    }, 60)) << "the banner shows under the page";
+    const float bannerTop = engine::WorldRect(view->banner).YMax();
+
+    const struct {
+        game::PanelTweener* screen;
+        const char* content;
+    } menus[] = {{hub.galleryScreen, "Scroll"}, {hub.settingsScreen, "Scroll"}, {hub.shopScreen, "Body"}};
+    for (const auto& m : menus) {
+        ASSERT_NE(m.screen, nullptr);
+        m.screen->SetActive();
+        r.s.RunFor(1);
+        EXPECT_TRUE(view->banner->ActiveSelf()) << m.screen->GetNode()->Name();
+        engine::Node* content = FindNamed(m.screen->GetNode(), m.content);
+        ASSERT_NE(content, nullptr);
+        EXPECT_GE(engine::WorldRect(content).y, bannerTop - 0.5f) << m.screen->GetNode()->Name() << " ends above the banner";
+        m.screen->SetInactive();
+        r.s.RunFor(1);
+    }
+
+    for (game::PanelTweener* cover : {hub.mediaContentManager->fullscreenImages->panel, hub.cloudSaveScreen}) {
+        cover->SetActive();
+        r.s.RunFor(1);
+        EXPECT_FALSE(view->banner->ActiveSelf()) << cover->GetNode()->Name();
+        EXPECT_FALSE(hub.adsManager->isBannerDisplayed);
+        cover->SetInactive();
+        r.s.RunFor(1);
+        EXPECT_TRUE(view->banner->ActiveSelf()) << "back once " << cover->GetNode()->Name() << " has closed";
+    }
+    hub.settingsScreen->SetActive();
+    hub.cloudSaveScreen->SetActive();
+    r.s.RunFor(1);
+    engine::Node* settingsList = FindNamed(hub.settingsScreen->GetNode(), "Scroll");
+    EXPECT_FLOAT_EQ(settingsList->GetComponent<game::BannerRoom>()->Kept(), 0.0f)
+        << "without the banner, the screen under the cloud's has its whole height again";
 }
 
 // The page shows the chapter's backdrop when the art has one (chapters/<interlude>.png), else the plain night.

@@ -22,6 +22,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "game/persistence/FirebaseAuthManager.h"
+#include "game/services/AnalyticsManager.h"
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/persistence/SaveLoad.h"
 #include "game/shell/GameManager.h"
@@ -342,6 +343,29 @@ TEST(CloudSaveScenario, DeletingTheAccountRemovesTheCloudFileAndTheAccount) {
     EXPECT_EQ(game::FirebaseAuthManager::Instance->Status(), game::LoginStatus::LoggedOut);
     EXPECT_EQ(game::FirebaseAuthManager::Instance->CurrentLogType(), game::AuthCredentialType::None);
     EXPECT_TRUE(fs::exists(game::SaveLoad::SaveFilePath("main"))) << "the local save stays";
+    engine::Files::SetPersistentDataPath("");
+}
+
+// The analytics' account id is the account signed in now: after a sign-out it is empty, although the
+// save still names the account that last uploaded it (the next sign-in compares with it).
+TEST(CloudSaveScenario, TheAnalyticsAccountIdGoesWithTheSignOut) {
+    const std::string folder = apptest::FreshDataDir("cloud_sign_out_cloud");
+    apptest::FreshDataDir("cloud_sign_out_a");
+    app::GameSession session(DeviceSettings({folder, "", "", game::AuthCredentialType::GooglePlayGames}, 3));
+    ASSERT_TRUE(session.Begin()) << session.Error();
+    ASSERT_TRUE(StepUntil(session, [&] { return Started(session); }));
+    game::SaveInCloudManager& c = CloudOf(session);
+    ASSERT_TRUE(StepUntil(session, [&] { return !c.authFirebaseIdIfSave.empty() && !c.uploadInFlight; }));
+    auto accountId = [&] {
+        const auto globals = session.Scene()->hub->analyticsManager->GetFirebaseAnalyticsGlobalParameters(0);
+        EXPECT_EQ(globals[8].first, "facebook_id");
+        return std::get<std::string>(globals[8].second);
+    };
+    EXPECT_EQ(accountId(), "local-alex");
+    c.SignOut();
+    ASSERT_TRUE(StepUntil(session, [&] { return game::FirebaseAuthManager::Instance->Status() == game::LoginStatus::LoggedOut; }));
+    EXPECT_EQ(accountId(), "") << "nobody is signed in";
+    EXPECT_EQ(c.authFirebaseIdIfSave, "local-alex") << "the save's last uploader stays";
     engine::Files::SetPersistentDataPath("");
 }
 

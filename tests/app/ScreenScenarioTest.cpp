@@ -319,8 +319,10 @@ TEST(ScreenScenario, ListAndThreadSideBySideFromFiveByFourOn) {
 
 TEST(ScreenScenario, StartUpLabelsReceiveTheirTextThroughTheLabelHook) {
     ScreenScenario t("Thread");
-    engine::Node* footer = FindNamed(t.s.Scene().root, "Footer");
-    ASSERT_NE(footer, nullptr) << "the list's footer";
+    EXPECT_EQ(FindNamed(FindNamed(t.s.Scene().root, "ListScreen"), "Footer"), nullptr)
+        << "no version or device id under the list";
+    engine::Node* footer = FindNamed(t.s.Hub().settingsScreen->GetNode(), "Row_SettingsVersion")->Parent();
+    ASSERT_NE(footer, nullptr) << "the settings' About row";
     auto text = [&](const char* name) {
         engine::Node* n = FindNamed(footer, name);
         auto* label = n ? n->GetComponent<engine::TextLabel>() : nullptr;

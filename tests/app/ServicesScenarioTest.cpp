@@ -6,7 +6,9 @@
 #include "StarterSession.h"
 #include "app/GameSession.h"
 #include "dialogue/Database.h"
+#include "engine/Device.h"
 #include "engine/Files.h"
+#include "engine/input/Input.h"
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
@@ -29,6 +31,8 @@
 #include "game/story/ConversationManagerArticy.h"
 #include "game/story/NpcInfo.h"
 #include "game/ui/ConversationDisplayManager.h"
+#include "game/persistence/SaveLoad.h"
+#include "game/ui/MediaContentManager.h"
 #include "game/ui/MenuTexts.h"
 #include "game/ui/UiTexts.h"
 #include "game/ui/PanelTweener.h"
@@ -76,6 +80,11 @@ struct Session {
     void Answer(const char* button) { Press(Find({"ConsentCanvas", "ConsentSheet", "Card", "Buttons", button})); }
     std::unique_ptr<app::GameSession> session;
 };
+
+// The first text label under `n` (or on it).
+engine::TextLabel* LabelAt(engine::Node* n) {
+    return n ? n->GetComponentInChildren<engine::TextLabel>(true) : nullptr;
+}
 
 std::string ReadFile(const std::string& path) {
     return engine::Files::ReadAllText(path).value_or("");
@@ -177,6 +186,22 @@ TEST(ConsentGating, CommandLineAnswersAreKeptWithoutASheet) {
 
 // ---- language ----
 
+// The sheet comes before the save is read: a save made in French has it in French, whatever the device.
+TEST(ConsentGating, TheSheetSpeaksTheSavesLanguage) {
+    const std::string data = apptest::FreshDataDir("consent_save_language");
+    {
+        Session s(data);
+        ASSERT_TRUE(s.Boot());
+        s.Hub()->localisationManager->SetLanguageFromMenu("fr");
+        game::SaveLoad::Flush();
+    }
+    engine::Files::Delete(data + "/consent.json");
+    Session s(data, [](app::SessionSettings& st) { st.consentSheet = true; });
+    while (!s.SheetOpen() && s.session->GameTime() < 10) s.session->Step();
+    ASSERT_TRUE(s.SheetOpen());
+    EXPECT_EQ(LabelAt(s.Find({"ConsentCanvas", "ConsentSheet", "Card", "Title"}))->Text(), "Ta vie privée");
+}
+
 TEST(StoryLanguage, TheDeviceTableFallsBackToTheDefault) {
     const std::string data = apptest::FreshDataDir("language_table");
     Session s(data);
@@ -201,11 +226,6 @@ TEST(StoryLanguage, AnUnknownLanguageWarnsAndKeepsTheDefault) {
     ASSERT_TRUE(s.Boot());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[Localisation] The story has no language \"xx\": \"en\" is used."));
     EXPECT_EQ(s.Hub()->localisationManager->CurrentLanguage(), "en");
-}
-
-// Finds the text label under `n` whose node is called `name`.
-engine::TextLabel* LabelAt(engine::Node* n) {
-    return n ? n->GetComponentInChildren<engine::TextLabel>(true) : nullptr;
 }
 
 TEST(StoryLanguage, SwitchingFromTheSettingsRelabelsTheOpenScreenAndIsKept) {
@@ -404,6 +424,85 @@ TEST(Achievements, UnlockedOnceWithTheirDateAndKeptForTheNextLaunch) {
     auto unlocked = s.Hub()->socialServicesManager->GameServices()->Unlocked();
     ASSERT_EQ(unlocked.size(), 1u);
     EXPECT_EQ(unlocked[0].unlockedAt, firstDate);
+}
+
+// An outside page that does not open (no browser opener, or no address in this build) says so in a
+// notice, in the story's language.
+TEST(OutsidePages, APageThatCannotOpenSaysSo) {
+    const std::string data = apptest::FreshDataDir("outside_pages_notice");
+    Session s(data);
+    ASSERT_TRUE(s.Boot());
+    game::GameManager& hub = *s.Hub();
+    engine::Device::SetUrlOpener([](const std::string&) { return false; });
+    hub.outsidePages.storeQV2 = "https://store.example.com/qv2";
+    hub.outsidePages.supportPage = "";
+    const struct {
+        const char* language;
+        void (game::GameManager::*open)();
+        const char* text;
+    } cases[] = {
+        {"en", &game::GameManager::RateGame, "The page can't be opened: no web browser was found on this device."},
+        {"fr", &game::GameManager::RateGame, "La page ne peut pas s’ouvrir\u00a0: aucun navigateur web n’a été trouvé sur cet appareil."},
+        {"en", &game::GameManager::OpenSupportPage, "This page isn't available in this version of the game."},
+    };
+    engine::Node* notice = s.Find({"NoticeCanvas", "Notice"});
+    ASSERT_NE(notice, nullptr);
+    for (const auto& c : cases) {
+        hub.localisationManager->ApplyLanguage(c.language);
+        (hub.*c.open)();
+        s.session->RunFor(0.5);
+        EXPECT_TRUE(notice->ActiveSelf()) << c.text;
+        EXPECT_EQ(LabelAt(notice)->Text(), c.text);
+        s.session->RunFor(4);
+        EXPECT_FALSE(notice->ActiveSelf()) << "gone a few seconds later";
+    }
+    engine::Device::SetUrlOpener(nullptr);
+}
+
+// The photo viewer's hint names the gestures of the pointer last used: a mouse's, or a finger's (a
+// touch screen, a phone's browser), in the story's language.
+TEST(PhotoViewer, TheHintNamesTheGesturesOfThePointerInUse) {
+    const std::string data = apptest::FreshDataDir("viewer_hint");
+    Session s(data);
+    ASSERT_TRUE(s.Boot());
+    game::GameManager& hub = *s.Hub();
+    hub.mediaContentManager->fullscreenImages->InitFullscreen("gold_kisses");
+    engine::TextLabel* hint = LabelAt(apptest::FindNamed(hub.mediaContentManager->fullscreenImages->GetNode(), "Hint"));
+    ASSERT_NE(hint, nullptr);
+    auto press = [](bool finger) {
+        SDL_Event down{}, up{};
+        if (finger) {
+            down.type = SDL_FINGERDOWN;
+            up.type = SDL_FINGERUP;
+            down.tfinger.x = up.tfinger.x = 0.5f;
+            down.tfinger.y = up.tfinger.y = 0.1f;
+        } else {
+            down.type = SDL_MOUSEBUTTONDOWN;
+            up.type = SDL_MOUSEBUTTONUP;
+            down.button.button = up.button.button = SDL_BUTTON_LEFT;
+            down.button.x = up.button.x = 270;
+            down.button.y = up.button.y = 100;
+        }
+        engine::Input::Instance().HandleEvent(down, 540, 960);
+        engine::Input::Instance().HandleEvent(up, 540, 960);
+    };
+    const struct {
+        bool finger;
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {false, "en", "Scroll or double-click to zoom, drag to look around"},
+        {true, "en", "Pinch or double-tap to zoom, drag to look around"},
+        {true, "fr", "Pince ou touche deux fois pour zoomer, glisse pour te déplacer"},
+        {false, "fr", "Molette ou double-clic pour zoomer, glisse pour te déplacer"},
+    };
+    for (const auto& c : cases) {
+        hub.localisationManager->ApplyLanguage(c.language);
+        press(c.finger);
+        s.session->RunFor(0.2);
+        EXPECT_EQ(hint->Text(), c.text) << (c.finger ? "a finger" : "a mouse") << ", " << c.language;
+    }
+    engine::Input::Instance().Reset();
 }
 
 TEST(ShareScreenshot, SavesAPngWhereThePlayerIsToldAndSaysSoWhenItCannot) {

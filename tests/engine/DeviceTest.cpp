@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/Files.h"
 #include "engine/TestDirectory.h"
 
@@ -82,6 +84,12 @@ TEST(Device, OnlyWebAndMailAddressesAreOpened) {
     for (const char* url : bad) EXPECT_FALSE(Device::OpenURL(url)) << url << " must be refused";
     EXPECT_EQ(opened.size(), std::size(good)) << "refused addresses never reach the opener";
     Device::SetUrlOpener({});
+
+    // Without xdg-open on the PATH there is nothing to start: the caller hears so (it tells the player).
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_FALSE(Device::OpenURL("https://example.com/store"));
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST(Device, QuitRequest) {

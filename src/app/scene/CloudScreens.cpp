@@ -23,6 +23,7 @@
 #include "game/persistence/SaveInCloudManager.h"
 #include "game/shell/GameManager.h"
 #include "game/ui/LocalizedText.h"
+#include "game/ui/ObstructorElement.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/ScreenTexts.h"
 #include "platform/auth/LocalAccounts.h"
@@ -588,6 +589,9 @@ CloudScreens BuildCloudScreens(GameScene& scene) {
     WebDavForm* form = nullptr;
     out.webDavForm = BuildWebDavForm(layer, form);
 
+    // The account's screens and sheets have no banner over them.
+    for (game::PanelTweener* panel : {out.screen, out.choice, out.confirmDeletion, out.accountSheet, out.webDavForm})
+        game::ObstructWhileShown(panel);
     hub->cloudSaveScreen = out.screen;
     cloud->cloudSaveScreen = out.screen;
     cloud->saveChoicePanel = out.choice;

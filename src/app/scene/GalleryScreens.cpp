@@ -10,19 +10,25 @@
 #include "app/scene/SceneKit.h"
 
 #include "engine/Time.h"
+#include "engine/input/Input.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "game/shell/GameManager.h"
+#include "game/ui/LocalizedText.h"
 #include "game/ui/MediaContentManager.h"
 #include "game/ui/NavigationManager.h"
+#include "game/ui/ObstructorElement.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/ScreenTexts.h"
+#include "game/ui/UiTexts.h"
+#include "game/ui/Widgets.h"
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -149,6 +155,26 @@ private:
     double lastTap = -1.0;
 };
 
+// The viewer's hint names the gestures of the pointer the player last used: a mouse's or a finger's.
+class PointerHint : public engine::Behaviour {
+public:
+    game::LocalizedText* label = nullptr;
+
+protected:
+    void OnEnable() override { Follow(); }
+    void Update() override { Follow(); }
+
+private:
+    void Follow() {
+        const engine::PointerKind kind = engine::Input::Instance().LastPointerKind();
+        if (!label || kind == shown) return;
+        shown = kind;
+        game::UseUiText(label, kind == engine::PointerKind::Touch ? game::ui::kGalleryViewerHintTouch
+                                                                  : game::ui::kGalleryViewerHint);
+    }
+    std::optional<engine::PointerKind> shown;
+};
+
 game::FullscreenImages* BuildViewer(Node* canvasNode, engine::Canvas* canvas) {
     Node* root = Stretch(canvasNode->AddChild("FullscreenImages"));
     root->AddComponent<engine::OpacityGroup>()->alpha = 0;
@@ -183,8 +209,8 @@ game::FullscreenImages* BuildViewer(Node* canvasNode, engine::Canvas* canvas) {
     });
     Node* hint = Anchored(root->AddChild("Hint"), {0.5f, 0}, {900, 60}, {0, 40});
     hint->Rect().pivot = {0.5f, 0};
-    UseText(AddText(hint, "", 30, Color(1, 1, 1, 0.6f), false, engine::TextAlignment::Center),
-            game::ui::kGalleryViewerHint);
+    auto* hintText = AddText(hint, "", 30, Color(1, 1, 1, 0.6f), false, engine::TextAlignment::Center);
+    hint->AddComponent<PointerHint>()->label = AddLocalized(hint, hintText);
     root->SetActive(false);
     return viewer;
 }
@@ -217,6 +243,7 @@ game::PanelTweener* BuildGallery(Node* canvasNode, game::MediaContentManager* me
     AddImage(Stretch(root->AddChild("Background")), "ui/white", kPaper);
 
     Node* view = Stretch(root->AddChild("Scroll"), 0, 0, 0, 200);
+    view->AddComponent<game::BannerRoom>();  // the last row stays clear of the banner
     view->AddComponent<engine::RectMask>();
     AddImage(view, "ui/white", Color::Clear());
     Node* content = view->AddChild("Content");
@@ -310,6 +337,8 @@ void BuildGalleryScreens(GameScene& scene) {
     media->fullscreenImages = BuildViewer(canvasNode, canvas);
     RegisterWithNavigation(media->galleryPanel);
     RegisterWithNavigation(media->fullscreenImages->panel);
+    // The picture and its hint are the whole screen: no banner over them.
+    game::ObstructWhileShown(media->fullscreenImages->panel);
     // The left menu's gallery entry opens it.
     scene.hub->galleryScreen = media->galleryPanel;
 }

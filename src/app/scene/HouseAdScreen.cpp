@@ -137,7 +137,7 @@ HouseAdView* BuildHouseAdScreen(Node* parent, std::shared_ptr<platform::HouseAdS
 
     // The banner strip at the bottom (above the safe area's edge), as high as the 8:1 picture is
     // across a phone: the picture keeps its shape, centred on the strip's dark ground in a wider window.
-    Node* banner = Place(canvasNode->AddChild("HouseAdBanner"), {0, 0}, {1, 0}, {0.5f, 0}, {0, 135}, {0, 0});
+    Node* banner = Place(canvasNode->AddChild("HouseAdBanner"), {0, 0}, {1, 0}, {0.5f, 0}, {0, game::kBannerHeight}, {0, 0});
     Picture(banner, "ui/white", engine::Color{0.05f, 0.05f, 0.09f, 1.0f});
     Node* bannerPictureNode = Place(banner->AddChild("Picture"), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     view->bannerPicture = Picture(bannerPictureNode, "", engine::Color::White());

@@ -563,38 +563,6 @@ Node* ConversantButton(Node* list, game::NpcInfo* npc, game::ConversationDisplay
     return n;
 }
 
-// The version and the device id, in small print under the list (support asks for both).
-void VersionFooter(Node* list, game::GameManager* hub, float height) {
-    Node* footer = Child(list, "Footer");
-    footer->Rect().anchorMin = {0, 0};
-    footer->Rect().anchorMax = {1, 0};
-    footer->Rect().pivot = {0.5f, 0};
-    footer->Rect().sizeDelta = {0, height};
-    AddImage(footer, "ui/white", kListBg)->raycastTarget = false;
-    Node* row = Stretch(Child(footer, "Row"), 36, 0, 36, 0);
-    AddRow(row, 24, {0, 0, 0, 0}, engine::TextAnchor::MiddleCenter);
-    Node* version = Child(row, "Version");
-    auto* versionText = AddText(version, "", 26, kMuted);
-    versionText->style.wrap = false;
-    Node* device = Child(row, "DeviceId");
-    auto* deviceText = AddText(device, "", 26, kMuted);
-    deviceText->style.wrap = false;
-    auto* deviceLabel = AddLocalized(device, deviceText);
-    if (!hub) return;
-    engine::Handle<engine::TextLabel> versionHandle(versionText);
-    hub->applicationVersion = [versionHandle](const std::string& text) {
-        if (auto* t = versionHandle.Get()) t->SetText(text);
-    };
-    // The hub's device-id label delivers through the localisation hook to this label.
-    hub->deviceIdDisplayed.userData = static_cast<game::RichTextTarget*>(deviceLabel);
-    // A language change refreshes every screen label, this one too, which has no key of its own (the
-    // hub's label carries it) and so came out blank: the hub's label delivers it again in the new one.
-    if (hub->localisationManager)
-        hub->localisationManager->onLanguageChanged.AddListener([hub](const std::string&) {
-            if (!hub->deviceIdDisplayed.LocaKey.empty()) hub->deviceIdDisplayed.Refresh();
-        });
-}
-
 }  // namespace
 
 // ---- assembly ----
@@ -651,9 +619,7 @@ MainScreen BuildMainScreen(GameScene& scene) {
     headerLine->Rect().sizeDelta = {0, 2};
     AddImage(headerLine, "ui/white", kDivider)->raycastTarget = false;
 
-    constexpr float kFooterHeight = 64;
-    VersionFooter(list, scene.hub, kFooterHeight);
-    Node* listView = Stretch(Child(list, "ConversantScroll"), 0, kFooterHeight, 0, 200);
+    Node* listView = Stretch(Child(list, "ConversantScroll"), 0, 0, 0, 200);
     listView->AddComponent<engine::RectMask>();
     AddImage(listView, "ui/white", Color::Clear());
     Node* listContent = TopStrip(Child(listView, "Content"), 0);

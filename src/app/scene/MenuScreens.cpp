@@ -24,6 +24,7 @@
 #include "game/ui/NavigationManager.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/ScreenTexts.h"
+#include "game/ui/Widgets.h"
 
 #include <string>
 
@@ -380,6 +381,7 @@ game::PanelTweener* BuildShop(Node* canvasRoot, game::HardCurrencyManager* hc, g
     ScreenHeader(screen, game::ui::kShopTitle, panel, hc);
 
     Node* body = Stretch(screen->AddChild("Body"), 40, 40, 40, 240);
+    body->AddComponent<game::BannerRoom>();
     auto* column = body->AddComponent<engine::VerticalLayoutGroup>();
     column->spacing = 28;
     column->childControlWidth = true;
@@ -548,6 +550,8 @@ MenuScreens BuildMenuScreens(GameScene& scene, MainScreen& main) {
     out.leftMenuCounter = left.counter;
     out.shopScreen = BuildShop(root, hc, scene.remoteSettings);
     out.feedback = BuildRewardFeedback(scene, left.counter);
+    if (Node* header = out.shopScreen->GetNode()->FindChild("Header"))
+        out.feedback->gkToAnimTargetShop = header->FindChild("Balance");
 
     if (hub) {
         hub->navigationManager = out.navigation;

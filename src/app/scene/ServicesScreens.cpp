@@ -20,6 +20,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
 #include "game/ui/UiTexts.h"
+#include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/services/LocalisationManager.h"
 #include "game/services/PrivacyManager.h"
@@ -30,6 +31,8 @@
 #include "game/story/ReadingComfort.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PanelTweener.h"
+#include "game/ui/RichTextTarget.h"
+#include "game/ui/Widgets.h"
 
 #include <algorithm>
 #include <memory>
@@ -467,6 +470,28 @@ void AddComfortSwitchRow(SettingsList& list, const std::string& titleKey, engine
     });
 }
 
+// The version and, in small print under it, the device id that support asks for: the hub's two
+// start-up labels deliver here.
+void AddAboutRow(SettingsList& list, game::GameManager& hub) {
+    engine::TextLabel* version = nullptr;
+    list.AddRow("SettingsVersion", &version, {});
+    version->GetNode()->SetName("Version");
+    engine::Handle<engine::TextLabel> versionHandle(version);
+    hub.applicationVersion = [versionHandle](const std::string& text) {
+        if (auto* t = versionHandle.Get()) t->SetText(text);
+    };
+    engine::TextLabel* device = list.AddNote();
+    device->GetNode()->SetName("DeviceId");
+    device->GetNode()->Parent()->SetName("AboutNote");
+    hub.deviceIdDisplayed.userData = static_cast<game::RichTextTarget*>(AddLocalized(device->GetNode(), device));
+    // A language change refreshes every screen label, this one too, which has no key of its own (the
+    // hub's label carries it) and so came out blank: the hub's label delivers it again in the new one.
+    if (hub.localisationManager)
+        hub.localisationManager->onLanguageChanged.AddListener([h = &hub](const std::string&) {
+            if (!h->deviceIdDisplayed.LocaKey.empty()) h->deviceIdDisplayed.Refresh();
+        });
+}
+
 game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, const SceneOptions& options,
                                         game::ShareManager* share) {
     Node* root = Stretch(canvasNode->AddChild("SettingsScreen"));
@@ -495,6 +520,7 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
 
     // the list
     Node* view = Stretch(root->AddChild("Scroll"), 0, 0, 0, 200);
+    view->AddComponent<game::BannerRoom>();  // the last row stays clear of the banner
     view->AddComponent<engine::RectMask>();
     AddImage(view, "ui/white", Color::Clear());
     Node* content = TopStrip(view->AddChild("Content"), 0);
@@ -610,12 +636,66 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
     list.AddRow("SettingsOtherGames", nullptr, [] {
         if (Hub()) Hub()->OpenStorePage("PELLIO");
     });
+    AddAboutRow(list, *scene.hub);
 
     panel->StartIntroEvent.AddListener(refresh);
     if (scene.hub->localisationManager)
         scene.hub->localisationManager->onLanguageChanged.AddListener([refresh](const std::string&) { refresh(); });
     root->SetActive(false);
     return panel;
+}
+
+// ---- the notice ----
+
+// A short message in a dark pill above the bottom of the screen (and above the banner's room): it
+// fades in, stays a few seconds and fades out; it never takes a touch.
+class Notice : public engine::Behaviour {
+public:
+    engine::OpacityGroup* group = nullptr;
+    engine::TextLabel* label = nullptr;
+    static constexpr float kFade = 0.2f;
+    static constexpr float kShown = 3.0f;
+
+    void Show(const std::string& text) {
+        if (!label || !group) return;
+        label->SetText(text);
+        GetNode()->SetActive(true);
+        age = 0.0f;
+    }
+
+protected:
+    void Update() override {
+        age += engine::Time::UnscaledDeltaTime();
+        const float a = std::min({1.0f, age / kFade, (kFade + kShown + kFade - age) / kFade});
+        if (group) group->alpha = std::max(0.0f, a);
+        if (age >= kFade + kShown + kFade) GetNode()->SetActive(false);
+    }
+
+private:
+    float age = 0.0f;
+};
+
+void BuildNotice(Node* root, game::GameManager& hub) {
+    Node* canvasNode = root->AddChild("NoticeCanvas");
+    auto* canvas = canvasNode->AddComponent<engine::Canvas>();
+    canvas->sortOrder = 105;  // over the banner, under the account's sheets
+    hub.canvasScalers.push_back([canvas](float match) { canvas->matchWidthOrHeight = match; });
+    Node* pill = Anchored(canvasNode->AddChild("Notice"), {0.5f, 0}, {860, 0}, {0, game::kBannerHeight + 60});
+    auto* group = pill->AddComponent<engine::OpacityGroup>();
+    group->blocksRaycasts = false;
+    AddImage(pill, "bubbles/pill", Color(0.12f, 0.16f, 0.22f, 0.94f), true)->raycastTarget = false;
+    AddColumn(pill, 0, {48, 48, 28, 28});
+    FitHeight(pill);
+    auto* text = AddText(pill->AddChild("Text"), 34, Color::White(), false, engine::TextAlignment::Center);
+    text->style.wrap = true;
+    auto* notice = pill->AddComponent<Notice>();
+    notice->group = group;
+    notice->label = text;
+    engine::Handle<Notice> h(notice);
+    hub.showNotice = [h](const std::string& message) {
+        if (auto* n = h.Get()) n->Show(message);
+    };
+    pill->SetActive(false);
 }
 
 }  // namespace
@@ -653,6 +733,7 @@ void BuildServicesScreens(GameScene& scene, const SceneOptions& options) {
         };
     }
     RegisterWithNavigation(hub.settingsScreen);
+    BuildNotice(scene.root, hub);
 }
 
 }  // namespace app

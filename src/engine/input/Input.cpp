@@ -28,6 +28,7 @@ void Input::Reset() {
     NewFrame();
     held = fedHeld = false;
     touchActive = false;
+    lastPointerKind = PointerKind::Mouse;
     position = {};
 }
 
@@ -96,6 +97,7 @@ void Input::HandleEvent(const SDL_Event& e, int width, int height, float ratio) 
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || touchActive || e.button.button != SDL_BUTTON_LEFT) break;
+            lastPointerKind = PointerKind::Mouse;
             PointerDown(mouse(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
@@ -117,6 +119,7 @@ void Input::HandleEvent(const SDL_Event& e, int width, int height, float ratio) 
             // the one before never came).
             if (touchActive && SDL_GetNumTouchFingers(e.tfinger.touchId) > 1) break;
             touchActive = true;
+            lastPointerKind = PointerKind::Touch;
             pointingFinger = e.tfinger.fingerId;
             PointerDown({e.tfinger.x * width, height - e.tfinger.y * height});
             break;

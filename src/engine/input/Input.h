@@ -22,6 +22,9 @@ namespace engine {
 // SelectAll: Ctrl+A (Cmd+A on a Mac keyboard). BackTab: Shift+Tab.
 enum class Key { Back, Return, Backspace, Delete, Left, Right, Home, End, Tab, Up, Down, Space, SelectAll, BackTab };
 
+// What the player points with: hints name the gesture of the pointer in use.
+enum class PointerKind { Mouse, Touch };
+
 struct PointerAction {
     enum class Kind { Down, Move, Up };
     Kind kind;
@@ -76,6 +79,8 @@ public:
     bool BackKeyPressed() const { return KeyPressed(Key::Back); }
     // UTF-8 text typed during this frame.
     const std::string& TypedText() const { return typed; }
+    // The kind of pointer that last went down (the mouse until a finger touches the screen).
+    PointerKind LastPointerKind() const { return lastPointerKind; }
 
     // Forgets everything, including a held pointer (tests).
     void Reset();
@@ -101,6 +106,7 @@ private:
     std::vector<Key> keys;
     std::string typed;
     bool fedHeld = false;
+    PointerKind lastPointerKind = PointerKind::Mouse;
     bool touchActive = false;  // a finger is down: ignore the mouse events SDL synthesises from it
     int64_t pointingFinger = 0;  // the finger that points; the others only pinch
     std::function<void(const FedInput&)> feedObserver;

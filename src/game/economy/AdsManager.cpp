@@ -333,15 +333,18 @@ void AdsManager::CheckIfShowOrHideAdBanner() {
     GameManager* hub = Hub();
     const bool interlude = hub && hub->interludeManager && hub->interludeManager->IsInterludeActive();
     const bool covered = hub && hub->conversationDisplayManager && hub->conversationDisplayManager->IsConversationThreadHidden();
-    if (interlude && !covered)
+    if (interlude && !covered) {
         ShowAdBanner();
-    else if (adService)
-        adService->HideBanner();
+    } else {
+        if (adService) adService->HideBanner();
+        isBannerDisplayed = false;
+    }
 }
 
 void AdsManager::ShowAdBanner() {
     if (isBannerLoaded) {
         if (adService) adService->DisplayBanner();
+        isBannerDisplayed = adService != nullptr;
     } else {
         LoadBanner(false);
     }
@@ -349,6 +352,7 @@ void AdsManager::ShowAdBanner() {
 
 void AdsManager::HideAdBanner() {
     if (adService) adService->HideBanner();
+    isBannerDisplayed = false;
 }
 
 namespace {

@@ -36,6 +36,10 @@ namespace game {
 // One reported step of an ad, for the QA transcript: format ("rewarded", "interstitial", "banner"),
 // placement (where it was offered), outcome ("shown", "rewarded", "closed", "failed", "unavailable",
 // "dropped", "waiting": held back behind a rewarded video) and the reward paid (0 when none).
+// The banner strip's height in the screens' reference units (1080 × 1920): screens keep it free at
+// their bottom while the banner is displayed.
+inline constexpr float kBannerHeight = 135.0f;
+
 struct AdReport {
     std::string format;
     std::string placement;
@@ -78,6 +82,8 @@ public:
     bool isRVShowing = false;
     // An interstitial asked for while the rewarded video was showing, to show once it is gone.
     bool interstitialWaitingForRV = false;
+    // The service was last asked to display the banner (not to hide it).
+    bool isBannerDisplayed = false;
 
     // The ad service (set by the scene builder) and its application key (configuration).
     std::shared_ptr<platform::IAdService> adService;

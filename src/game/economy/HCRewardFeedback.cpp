@@ -155,12 +155,20 @@ engine::Routine HCRewardFeedback::PopIcons() {
             auto* image = icon->GetComponent<engine::Image>();
             if (image) image->color = engine::Color::White();
         }
+        // A menu open on top shows its own balance: the icons fly to it and no counter panel covers it.
         engine::Node* target = gkToAnimTargetNoLeftMenu;
-        bool toLeftMenu = false;
-        if (GameManager* hub = GameManager::instance; hub && hub->navigationManager && hub->leftMenu)
-            toLeftMenu = hub->navigationManager->IsOpenedAndAtTop(hub->leftMenu);
-        if (toLeftMenu && gkToAnimTargetLeftMenu) target = gkToAnimTargetLeftMenu;
-        if (engine::Node* panel = CounterPanel()) panel->SetActive(!toLeftMenu);
+        bool toMenu = false;
+        if (GameManager* hub = GameManager::instance; hub && hub->navigationManager) {
+            const auto onTop = [&](PanelTweener* menu) { return menu && hub->navigationManager->IsOpenedAndAtTop(menu); };
+            if (onTop(hub->leftMenu)) {
+                toMenu = true;
+                if (gkToAnimTargetLeftMenu) target = gkToAnimTargetLeftMenu;
+            } else if (gkToAnimTargetShop && onTop(hub->shopScreen)) {
+                toMenu = true;
+                target = gkToAnimTargetShop;
+            }
+        }
+        if (engine::Node* panel = CounterPanel()) panel->SetActive(!toMenu);
         if (icon) {
             const engine::Vec2 goal = target ? CentreIn(icon->Parent(), target) : icon->Rect().anchoredPosition;
             engine::Handle<engine::Node> iconHandle(icon);

@@ -1,7 +1,7 @@
 // HCRewardFeedback: the celebration of every gain of gold kisses. A reward panel pops up with the
 // amount, a shine spreads behind it, fourteen gold-kiss icons jump 0.1 s apart from the panel to a
-// currency counter (the left menu's when the menu is open and on top, else the feedback's own counter
-// panel) and each one, 0.4 s after it leaves, moves the counters one step of fourteen from the old
+// currency counter (the left menu's when the menu is open and on top, the shop's when the shop is,
+// else the feedback's own counter panel) and each one, 0.4 s after it leaves, moves the counters one step of fourteen from the old
 // balance to the new one, with a bump. The layer blocks input while it plays (4 s).
 //
 //     hub->hcRewardFeedback->LaunchHCFeedback("450", 100, 550);   // called by HardCurrencyManager::AddToHC
@@ -44,6 +44,9 @@ public:
     static constexpr float delayBetweenEachGKToAnim = 0.1f;
     engine::Node* gkToAnimTargetLeftMenu = nullptr;
     engine::Node* gkToAnimTargetNoLeftMenu = nullptr;
+    // The shop's balance: the icons fly there while the shop is open and on top, and the counter
+    // panel (which would sit over it) stays hidden.
+    engine::Node* gkToAnimTargetShop = nullptr;
     engine::TextLabel* currentHCText = nullptr;  // its parent is the counter panel, shown or hidden whole
 
     // ---- state ----

@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
+#include "game/persistence/FirebaseAuthManager.h"
 #include "game/persistence/SaveRecords.h"
 #include "game/services/PrivacyManager.h"
 #include "game/shell/GameManager.h"
@@ -129,7 +130,10 @@ platform::AnalyticsParams AnalyticsManager::GetFirebaseAnalyticsGlobalParameters
     std::string position = "null";
     if (hub && hub->articyFlowPlayer && hub->articyFlowPlayer->CurrentObject())
         position = hub->articyFlowPlayer->CurrentObject()->TechnicalName;
-    const std::string accountId = save && save->AuthFirebaseId ? *save->AuthFirebaseId : std::string();
+    // The account signed in now (the save's id is its last uploader's, which stays after a sign-out).
+    std::string accountId;
+    if (const FirebaseAuthManager* auth = FirebaseAuthManager::Instance; auth && auth->Status() == LoginStatus::LoggedIn)
+        if (auto user = auth->CurrentUser()) accountId = user->userId;
     const int64_t journal = save ? save->TimesJournalUsed : 0;
     array[0] = {"current_chapter_number", chapter};
     array[1] = {"highest_chapter_reached_number", highest};

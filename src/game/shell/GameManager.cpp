@@ -32,6 +32,8 @@
 #include "game/ui/ConversationDisplayManager.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/SaveProblemPanel.h"
+#include "game/ui/ScreenTexts.h"
+#include "game/ui/UiTexts.h"
 #include "game/ui/ZodiridFSManager.h"
 #include "game/ui/ZodiridPopupManager.h"
 
@@ -68,7 +70,13 @@ void GameManager::Start() {
     if (applicationVersion) applicationVersion("v. " + engine::Device::ApplicationVersion());
     dialogue::Localization::SetTextAssignmentHook(
         [](dialogue::LocalizedLabel& label, const std::string& text) { AssignDialogueText(label, text); });
-    if (localisationManager) localisationManager->SetLanguageFromDevice();
+    if (localisationManager) {
+        localisationManager->SetLanguageFromDevice();
+        // The consent sheet comes before the save is read: it speaks the language the player chose,
+        // which the save keeps, over the device's (one asked for on the command line wins).
+        if (localisationManager->forcedLanguage.empty())
+            if (auto saved = savebridge::SavedLanguage("main")) localisationManager->ApplyLanguage(*saved);
+    }
     if (privacyManager) {
         privacyManager->StartPrivacyManager();
     } else {
@@ -338,11 +346,13 @@ void GameManager::LaunchFadeOut() {
 // ---- outside pages ----
 
 void GameManager::OpenPage(const std::string& address, std::string_view what) {
+    // A page that does not open says so: the tap would do nothing otherwise.
     if (address.empty()) {
         engine::Log::Warning("No address configured for the {0} page.", what);
+        if (showNotice) showNotice(UiText(ui::kPageNotAvailable));
         return;
     }
-    engine::Device::OpenURL(address);
+    if (!engine::Device::OpenURL(address) && showNotice) showNotice(UiText(ui::kPageNoBrowser));
 }
 
 void GameManager::OpenStorePage(std::string_view key) {

@@ -128,6 +128,8 @@ public:
     dialogue::LocalizedLabel deviceIdDisplayed;
     // The outside pages opened by key (configuration).
     OutsidePages outsidePages;
+    // Shows the player a short message for a moment (scene data): an outside page that cannot open.
+    TextSink showNotice;
     // Width and height of the screen the scalers last followed (the window or the headless surface,
     // engine::Screen); read again on every frame, so a resize re-applies the rule.
     float screenWidth = 0.0f;

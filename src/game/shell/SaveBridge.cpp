@@ -1,6 +1,8 @@
 // The hub's link to the local save file: SaveLoad's Save and Load under the save name.
 #include "game/shell/internal/SaveBridge.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
+#include "game/persistence/SaveBson.h"
 #include "game/persistence/SaveLoad.h"
 #include "game/shell/GameManager.h"
 #include "game/ui/ScreenTexts.h"
@@ -21,6 +23,17 @@ void Save(std::string_view saveName) {
 
 void FlushSaves() {
     game::SaveLoad::Flush();
+}
+
+std::optional<std::string> SavedLanguage(std::string_view saveName) {
+    const std::string path = game::SaveLoad::SaveFilePath(std::string(saveName));
+    for (const std::string& file : {path, game::SaveLoad::GetBackupFile(path)}) {
+        if (!engine::Files::FileExists(file)) continue;
+        const auto bytes = engine::Files::ReadAllBytes(file, nullptr, game::SaveLoad::maxReadBytes);
+        const auto record = bytes ? game::DecodeSaveBson(*bytes, nullptr) : std::nullopt;
+        if (record && record->LocLanguage && !record->LocLanguage->empty()) return *record->LocLanguage;
+    }
+    return std::nullopt;
 }
 
 bool Load(std::string_view saveName) {

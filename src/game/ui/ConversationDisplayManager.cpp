@@ -750,6 +750,19 @@ void ObstructorElement::RemoveFromObstructorsActivatedList() {
     if (s) s->RemoveObstructorElement(this);
 }
 
+ObstructorElement* ObstructWhileShown(PanelTweener* panel) {
+    if (!panel) return nullptr;
+    auto* obstructor = panel->GetNode()->AddComponent<ObstructorElement>();
+    engine::Handle<ObstructorElement> h(obstructor);
+    panel->StartIntroEvent.AddListener([h] {
+        if (auto* o = h.Get()) o->AddToObstructorsActivatedList();
+    });
+    panel->StartOutroEvent.AddListener([h] {
+        if (auto* o = h.Get()) o->RemoveFromObstructorsActivatedList();
+    });
+    return obstructor;
+}
+
 void ObstructorElement::OnDestroy() {
     // Only a screen it was added to, and only while that screen still exists.
     if (ConversationDisplayManager* s = reportedTo.Get()) s->RemoveObstructorElement(this);

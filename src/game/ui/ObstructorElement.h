@@ -8,6 +8,7 @@
 namespace game {
 
 class ConversationDisplayManager;
+class PanelTweener;
 
 class ObstructorElement : public engine::Behaviour {
 public:
@@ -25,5 +26,9 @@ private:
     // The screen it was added to (a weak handle: the screen may go first when the scene closes).
     engine::Handle<ConversationDisplayManager> reportedTo;
 };
+
+// Makes `panel` an obstructor from the start of its showing to the start of its hiding (a full
+// screen over the thread, which the ad banner does not show over either).
+ObstructorElement* ObstructWhileShown(PanelTweener* panel);
 
 }  // namespace game

@@ -64,6 +64,9 @@ std::vector<UiTextKey> AllInterfaceTexts() {
     all.push_back(kGalleryCount);
     all.push_back(kGalleryNotSeen);
     all.push_back(kGalleryViewerHint);
+    all.push_back(kGalleryViewerHintTouch);
+    all.push_back(kPageNoBrowser);
+    all.push_back(kPageNotAvailable);
     all.push_back(kHoldToContinue);
     all.push_back(kHoldAnAnswer);
     all.push_back(kYourName);

@@ -58,7 +58,12 @@ inline constexpr UiTextKey kGalleryTitle{"UiGalleryTitle", "<b>Gallery</b>"};
 // {0} photos seen, {1} photos in all.
 inline constexpr UiTextKey kGalleryCount{"UiGalleryCount", "{0} of {1} photos"};
 inline constexpr UiTextKey kGalleryNotSeen{"UiGalleryNotSeen", "Not seen yet"};
-inline constexpr UiTextKey kGalleryViewerHint{"UiGalleryViewerHint", "Scroll or double-tap to zoom, drag to look around"};
+// An outside page ("Rate the game", support...) that cannot open.
+inline constexpr UiTextKey kPageNoBrowser{"UiPageNoBrowser", "The page can't be opened: no web browser was found on this device."};
+inline constexpr UiTextKey kPageNotAvailable{"UiPageNotAvailable", "This page isn't available in this version of the game."};
+// The viewer's hint, for a mouse and for a touch screen.
+inline constexpr UiTextKey kGalleryViewerHint{"UiGalleryViewerHint", "Scroll or double-click to zoom, drag to look around"};
+inline constexpr UiTextKey kGalleryViewerHintTouch{"UiGalleryViewerHintTouch", "Pinch or double-tap to zoom, drag to look around"};
 
 // ---- the Zodirid's popups and pages, the name page ----
 inline constexpr UiTextKey kHoldToContinue{"UiHoldToContinue", "Hold to continue"};

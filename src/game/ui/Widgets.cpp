@@ -1,4 +1,6 @@
 #include "game/ui/Widgets.h"
+#include "game/economy/AdsManager.h"
+#include "game/shell/GameManager.h"
 
 #include "engine/Random.h"
 #include "engine/Time.h"
@@ -160,6 +162,20 @@ void SafeAreaSetting::Apply() {
         rect->Rect().anchorMin = mn;
         rect->Rect().anchorMax = mx;
     }
+}
+
+// ---- BannerRoom ----------------------------------------------------------------------------------------
+
+void BannerRoom::Apply() {
+    const GameManager* hub = GameManager::instance;
+    const bool shown = hub && hub->adsManager && hub->adsManager->isBannerDisplayed;
+    const float wanted = shown ? kBannerHeight : 0.0f;
+    if (wanted == kept) return;
+    engine::RectTransform& rt = GetNode()->Rect();
+    const float rise = wanted - kept;
+    rt.sizeDelta.y -= rise;
+    rt.anchoredPosition.y += rise * (1.0f - rt.pivot.y);
+    kept = wanted;
 }
 
 // ---- DeviceElement -------------------------------------------------------------------------------------

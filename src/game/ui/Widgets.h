@@ -100,6 +100,23 @@ protected:
     void Start() override { Apply(); }
 };
 
+// Keeps the ad banner's height free at the bottom of its rectangle while the banner is displayed: the
+// bottom edge rises by the strip's height (the top stays where it is) and comes back down when the
+// banner goes, so nothing of the screen is ever under the banner.
+class BannerRoom : public engine::Behaviour {
+public:
+    // The height kept free now (0 or the banner's), in reference units.
+    float Kept() const { return kept; }
+
+protected:
+    void OnEnable() override { Apply(); }
+    void Update() override { Apply(); }
+
+private:
+    void Apply();
+    float kept = 0.0f;
+};
+
 enum class Device : int { Android = 1, IOS = 2 };
 
 // An element that exists only on some platforms (this build runs as Android).

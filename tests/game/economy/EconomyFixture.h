@@ -44,8 +44,10 @@ protected:
         hub->leftMenu = Panel("LeftMenu");
         headerCounter = Label(canvas, "HeaderCounter", {400, -800});
         menuCounter = Label(hub->leftMenu->GetNode(), "MenuCounter", {-300, 700});
+        shopCounter = Label(hub->shopScreen->GetNode(), "ShopCounter", {300, 700});
         hc->textHC.Add(headerCounter);
         hc->textHC.Add(menuCounter);
+        hc->textHC.Add(shopCounter);
         BuildFeedback();
         hc->balanceListeners.push_back([this](int32_t balance, int64_t change, std::string_view reason) {
             changes.push_back({balance, change, std::string(reason)});
@@ -91,6 +93,7 @@ protected:
         feedback->currentHCText = counterPanel->AddChild("Text")->AddComponent<engine::TextLabel>();
         feedback->gkToAnimTargetNoLeftMenu = counterPanel;
         feedback->gkToAnimTargetLeftMenu = menuCounter->GetNode();
+        feedback->gkToAnimTargetShop = shopCounter->GetNode();
         layer->SetActive(false);
         hub->hcRewardFeedback = feedback;
     }
@@ -112,6 +115,7 @@ protected:
     game::HCRewardFeedback* feedback = nullptr;
     engine::TextLabel* headerCounter = nullptr;
     engine::TextLabel* menuCounter = nullptr;
+    engine::TextLabel* shopCounter = nullptr;
     std::vector<Change> changes;
 };
 

@@ -80,7 +80,9 @@ TEST_F(RewardFeedback, TheCounterRollsOneStepPerIconFrom16Seconds) {
     EXPECT_FALSE(feedback->canChangeHCText) << "the feedback let go of the counters";
 }
 
-TEST_F(RewardFeedback, IconsFlyToTheMenuCounterWhileTheMenuIsOnTop) {
+// A menu on top shows its own balance (the left menu's, the shop's): the icons fly to it, and the
+// counter panel, which would cover the shop's, stays hidden.
+TEST_F(RewardFeedback, IconsFlyToTheBalanceOfTheMenuOnTop) {
     auto oldestIconNearer = [&](engine::Node* target, engine::Node* other) {
         engine::Node* icon = nullptr;  // the oldest flying icon: the last active one
         for (const auto& child : feedback->gkToAnim->Parent()->Children())
@@ -93,18 +95,25 @@ TEST_F(RewardFeedback, IconsFlyToTheMenuCounterWhileTheMenuIsOnTop) {
         return (centre(icon) - centre(target)).Length() < (centre(icon) - centre(other)).Length();
     };
     engine::Node* panel = feedback->currentHCText->GetNode()->Parent();
-    hub->leftMenu->SetActive();
-    loop.Step();
-    hc->AddToHC(50);
-    Run(2.1);  // the first icon is about to land
-    EXPECT_TRUE(oldestIconNearer(menuCounter->GetNode(), panel)) << "with the menu on top: to the menu's counter";
-    EXPECT_FALSE(panel->ActiveSelf()) << "the feedback's own counter panel stays hidden";
-    hub->leftMenu->SetInactive();
-    Run(3.0);
-    hc->AddToHC(50);
-    Run(2.1);
-    EXPECT_TRUE(oldestIconNearer(panel, menuCounter->GetNode())) << "without the menu: to the counter panel";
-    EXPECT_TRUE(panel->ActiveSelf()) << "which is shown";
+    const struct {
+        game::PanelTweener* menu;
+        engine::TextLabel* counter;
+    } menus[] = {{hub->leftMenu, menuCounter}, {hub->shopScreen, shopCounter}};
+    for (const auto& m : menus) {
+        m.menu->SetActive();
+        loop.Step();
+        hc->AddToHC(50);
+        Run(2.1);  // the first icon is about to land
+        EXPECT_TRUE(oldestIconNearer(m.counter->GetNode(), panel)) << m.menu->GetNode()->Name() << " on top: to its balance";
+        EXPECT_FALSE(panel->ActiveSelf()) << "the feedback's own counter panel stays hidden";
+        m.menu->SetInactive();
+        Run(3.0);
+        hc->AddToHC(50);
+        Run(2.1);
+        EXPECT_TRUE(oldestIconNearer(panel, m.counter->GetNode())) << "without a menu: to the counter panel";
+        EXPECT_TRUE(panel->ActiveSelf()) << "which is shown";
+        Run(3.0);
+    }
 }
 
 TEST_F(RewardFeedback, ASecondGainRestartsFromItsStartAndTheEndShowsTheTrueBalance) {

@@ -12,6 +12,9 @@ void Save(std::string_view saveName);
 // Reads the save back into the managers; false when there is none or it cannot be read.
 bool Load(std::string_view saveName);
 bool& TryToSaveWhenGameLoaded();
+// The language the save (or, without one, its backup) was made in, read quietly before the save is
+// loaded; nothing when neither file holds one. The load that follows reports what is wrong with them.
+std::optional<std::string> SavedLanguage(std::string_view saveName);
 // Waits until the last save asked for is on disk (saves are written off the frame).
 void FlushSaves();
 

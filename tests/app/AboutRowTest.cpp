@@ -1,4 +1,4 @@
-// The small print under the conversation list on the starter story: the device id that support asks
+// The small print of the settings' About row on the starter story: the device id that support asks
 // for stays there, in the new language, when the player switches the story's language.
 #include "StarterSession.h"
 
@@ -14,8 +14,8 @@
 
 namespace {
 
-TEST(ListFooter, TheDeviceIdFollowsALanguageSwitch) {
-    apptest::FreshDataDir("list_footer_language");
+TEST(AboutRow, TheDeviceIdFollowsALanguageSwitch) {
+    apptest::FreshDataDir("about_row_language");
     app::SessionSettings settings = apptest::StarterSettings();
     settings.backgroundLoad = false;
     auto session = std::make_unique<app::GameSession>(settings);
@@ -25,8 +25,9 @@ TEST(ListFooter, TheDeviceIdFollowsALanguageSwitch) {
     ASSERT_TRUE(hub() && hub()->gameLoadedAndStarted);
 
     engine::Node* n = session->Scene()->root;
-    for (const char* name : {"MainCanvas", "MainScreen", "ListScreen", "Footer", "Row", "DeviceId"}) n = n ? n->FindChild(name) : nullptr;
-    ASSERT_NE(n, nullptr) << "the footer's device-id label";
+    for (const char* name : {"ServicesCanvas", "SettingsScreen", "Scroll", "Content", "AboutNote", "DeviceId"})
+        n = n ? n->FindChild(name) : nullptr;
+    ASSERT_NE(n, nullptr) << "the About row's device-id label";
     engine::TextLabel* label = n->GetComponent<engine::TextLabel>();
     const std::string id = engine::Device::UniqueIdentifier();
     EXPECT_EQ(label->Text(), "Device id: " + id);
