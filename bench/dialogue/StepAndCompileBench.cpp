@@ -1,7 +1,9 @@
 // Story compiler and text-stepping benchmarks.
 //
-// - BM_StorycBuild/N: storyc building a generated source of N lines (goal: linear, 200,000 lines
-//   in at most 0.6 s and a 150 MB heap peak).
+// - BM_StorycBuild/N/C: the storyc program building a generated source of N lines into its export
+//   and compact form, linear (C = 0) or with a choice every ten lines (C = 1): the median wall time
+//   of its runs and its peak resident memory (goal: linear growth, 200,000 lines with choices in
+//   at most 0.6 s and 150 MB).
 // - BM_StepWithText/N: the flow player stepping a story of N fragments while reading each line's
 //   text the allocation-free way the game's hot path uses (goal: at least 20 M lines/s at 200,000,
 //   flat from 1,000 to 200,000, and 0 heap allocations per line, counted by a replaced
@@ -14,17 +16,28 @@
 #include "dialogue/FlowPlayer.h"
 #include "dialogue/Log.h"
 #include "dialogue/Script.h"
-#include "dialogue/StorySource.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <new>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 std::atomic<long long> gAllocations{0};
@@ -103,8 +116,9 @@ void Quiet() {
     (void)once;
 }
 
-// A story source of about `lines` lines: dialogues of 50 lines, a two-option choice every ten.
-std::string GenerateSource(int lines) {
+// A story source of about `lines` lines: dialogues of 50 lines, with `choices` a two-option choice
+// every ten.
+std::string GenerateSource(int lines, bool choices) {
     std::string s = "package Story default\nentity Leo \"Leo\" lines=NPC\nentity Me \"You\" lines=PC\n"
                     "variables player\n    int trust\n    string name = \"Alex\"\nflow Main\n";
     int written = 7;
@@ -112,7 +126,7 @@ std::string GenerateSource(int lines) {
         s += fmt::format("    dialogue D{}\n", d);
         ++written;
         for (int i = 0; i < 50 && written < lines; ++i) {
-            if (i % 10 == 9) {
+            if (choices && i % 10 == 9) {
                 s += fmt::format(
                     "        choice\n            * Me: Sure {0}-{1}\n                do player.trust += 1\n"
                     "            * Me: No way {0}-{1} | menu=\"No\"\n",
@@ -127,24 +141,65 @@ std::string GenerateSource(int lines) {
     return s;
 }
 
+// The storyc program built beside this benchmark (empty when it is not built).
+std::filesystem::path Storyc() {
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::filesystem::path storyc =
+        std::filesystem::path(std::string(self, n > 0 ? n : 0)).parent_path().parent_path() / "tools" / "storyc" / "storyc";
+    return std::filesystem::exists(storyc) ? storyc : std::filesystem::path();
+}
+
 void BM_StorycBuild(benchmark::State& state) {
-    Quiet();
-    const std::vector<SourceFile> files = {{"generated.story", GenerateSource(static_cast<int>(state.range(0)))}};
+    const std::filesystem::path storyc = Storyc();
+    if (storyc.empty()) return state.SkipWithError("storyc is not built");
+    const int lines = static_cast<int>(state.range(0));
+    const bool choices = state.range(1) != 0;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / fmt::format("zodirid-bench-storyc-{}", getpid());
+    std::filesystem::create_directories(dir);
+    const std::string source = (dir / "story.story").string(), output = (dir / "story.json").string();
+    std::ofstream(source, std::ios::binary) << GenerateSource(lines, choices);
+    std::string program = storyc.string(), build = "build", flag = "-o";
+    std::vector<char*> argv = {program.data(), build.data(), const_cast<char*>(source.c_str()), flag.data(),
+                               const_cast<char*>(output.c_str()), nullptr};
+    std::vector<double> seconds;
     double peakMb = 0;
     for (auto _ : state) {
-        BenchHeapTrack(true);
-        StoryBuild b = CompileStory(files);
-        BenchHeapTrack(false);
-        peakMb = std::max(peakMb, static_cast<double>(BenchHeapPeak()) / (1024.0 * 1024.0));
-        if (!b.ok) state.SkipWithError(b.diagnostics.empty() ? "build failed" : b.diagnostics[0].message.c_str());
-        benchmark::DoNotOptimize(b.json.data());
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("could not start storyc");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("storyc failed");
+            break;
+        }
+        state.SetIterationTime(s);
+        seconds.push_back(s);
+        peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);  // ru_maxrss is in KiB
     }
-    state.counters["lines"] = static_cast<double>(state.range(0));
-    state.counters["peak_MB"] = peakMb;  // the heap the compile grows (its source and export included)
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (seconds.empty()) return;
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["lines"] = lines;
+    state.counters["choices"] = choices;
+    state.counters["median_s"] = seconds[seconds.size() / 2];
+    state.counters["peak_MB"] = peakMb;  // resident, the whole process
     state.counters["goal_s_at_200k"] = 0.6;
     state.counters["goal_peak_MB_at_200k"] = 150;
 }
-BENCHMARK(BM_StorycBuild)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StorycBuild)
+    ->ArgsProduct({{10000, 50000, 200000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Script benchmarks: a namespace of a few variables of each type.
 void DeclareScriptVariables(ArticyGlobalVariables& vars) {
