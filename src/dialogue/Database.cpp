@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include <cstdio>
 #include <fstream>
@@ -109,21 +110,23 @@ public:
     void AddObject(const DatabaseBuilder::ObjectRecord& r) {
         if (r.techName.empty())
             Fail("object #" + std::to_string(db.objects.size() + 1) + ": 'TechnicalName' must be a non-empty string");
-        std::string where = "object '" + std::string(r.techName) + "'";
         ObjectPtr made = Make(*db.arena, r.kind, r.templ);
-        if (!made) Fail(where + ": unknown template '" + std::string(r.templ) + "' for a " + ObjectKindName(r.kind));
+        if (!made)
+            Fail("object '" + std::string(r.techName) + "': unknown template '" + std::string(r.templ) + "' for a " +
+                 ObjectKindName(r.kind));
         db.objects.push_back(std::move(made));
         ArticyObject* const obj = db.objects.back().get();
         obj->Id = r.id;
-        if (obj->Id == 0) Fail(where + ": 'Id' must not be 0");
+        if (obj->Id == 0) Fail("object '" + std::string(r.techName) + "': 'Id' must not be 0");
         obj->TechnicalName.SetCountedView(CountedView(db.KeepCountedString(r.techName)));
-        where = Describe(*obj);
+        // Only a fault spells out which object it is.
+        const auto where = [obj] { return Describe(*obj); };
         auto pk = packageIndex.find(std::string(r.package));
-        if (pk == packageIndex.end()) Fail(where + ": unknown package '" + std::string(r.package) + "'");
+        if (pk == packageIndex.end()) Fail(where() + ": unknown package '" + std::string(r.package) + "'");
         obj->Attach(&db, pk->second);
         if (r.hasPosition) obj->Position = r.position;
-        if (!db.IndexId(*obj)) Fail(where + ": id is used twice");
-        if (!db.IndexName(*obj)) Fail(where + ": tech name is used twice");
+        if (!db.IndexId(*obj)) Fail(where() + ": id is used twice");
+        if (!db.IndexName(*obj)) Fail(where() + ": tech name is used twice");
         if (auto* flow = obj->As<FlowObject>()) {
             std::vector<Pin*>& pins = pinScratch;
             pins.clear();
@@ -133,23 +136,23 @@ public:
                 for (const DatabaseBuilder::PinRecord& p : side) {
                     Pin& pin = *pins[i++];
                     pin.Id = p.id;
-                    if (pin.Id == 0) Fail(where + ": a pin has id 0");
+                    if (pin.Id == 0) Fail(where() + ": a pin has id 0");
                     pin.HasScript = p.hasScript;
                     pin.ScriptHash = p.hasScript ? p.script : 0;
                     for (const DatabaseBuilder::Connection& c : p.connections) {
-                        if (c.target == 0) Fail(where + ": 'Target' is missing");
+                        if (c.target == 0) Fail(where() + ": 'Target' is missing");
                         pendingConnections.push_back({c.target, c.pin});
                     }
                     CountConnections(pin, p.connections.size());
                 }
             }
             for (Pin* p : pins) {
-                if (!AddPin(p)) Fail(where + ": pin id " + std::to_string(p->Id) + " is used twice");
+                if (!AddPin(p)) Fail(where() + ": pin id " + std::to_string(p->Id) + " is used twice");
             }
         } else if (!r.inputs.empty() || !r.outputs.empty()) {
-            Fail(where + ": a " + ObjectKindName(r.kind) + " has no pins");
+            Fail(where() + ": a " + ObjectKindName(r.kind) + " has no pins");
         }
-        if (IsPinId(obj->Id)) Fail(where + ": id is already a pin's id");
+        if (IsPinId(obj->Id)) Fail(where() + ": id is already a pin's id");
         const auto counted = [&](std::string_view key) {
             return key.empty() ? std::string_view() : CountedView(db.KeepCountedString(key));
         };
@@ -199,7 +202,7 @@ public:
                 break;
         }
         if (r.features.empty()) return;
-        if (!obj->GetTemplateInfo()) Fail(where + ": has features but no template");
+        if (!obj->GetTemplateInfo()) Fail(where() + ": has features but no template");
         featureValues.clear();
         for (const DatabaseBuilder::FeatureValue& v : r.features) {
             const FeatureSchema* schema = FeatureNamed(*obj, v.feature, where);
@@ -1040,21 +1043,32 @@ private:
         PlaceFeatures(obj);
     }
 
+    // Where a fault lies: a text, or what makes it (only once there is a fault).
+    static const std::string& Spelled(const std::string& where) { return where; }
+    template <class F>
+        requires std::is_invocable_r_v<std::string, const F&>
+    static std::string Spelled(const F& where) {
+        return where();
+    }
+
     // The schema of feature `name` of `obj`'s template.
-    const FeatureSchema* FeatureNamed(const ArticyObject& obj, std::string_view name, const std::string& where) {
+    template <class Where>
+    const FeatureSchema* FeatureNamed(const ArticyObject& obj, std::string_view name, const Where& where) {
         const FeatureSchema* schema = FindFeatureSchema(name);
-        if (!schema) Fail(where + ": unknown feature '" + std::string(name) + "'");
+        if (!schema) Fail(Spelled(where) + ": unknown feature '" + std::string(name) + "'");
         const TemplateInfo* t = obj.GetTemplateInfo();
         if (!t || !t->Has(schema->kind))
-            Fail(where + ": template " + std::string(obj.TemplateName()) + " has no feature '" + std::string(name) + "'");
+            Fail(Spelled(where) + ": template " + std::string(obj.TemplateName()) + " has no feature '" + std::string(name) +
+                 "'");
         return schema;
     }
+    template <class Where>
     const PropertyInfo* PropertyNamed(const FeatureSchema& schema, std::string_view feature, std::string_view name,
-                                      const std::string& where) {
+                                      const Where& where) {
         for (const PropertyInfo& pi : schema.Properties()) {
             if (pi.name == name) return &pi;
         }
-        Fail(where + ": feature '" + std::string(feature) + "' has no property '" + std::string(name) + "'");
+        Fail(Spelled(where) + ": feature '" + std::string(feature) + "' has no property '" + std::string(name) + "'");
     }
 
     // The properties read into `featureValues` set on `obj`: only the features they name are

@@ -324,7 +324,8 @@ public:
         out.diagnostics = errors;
         out.ok = errors.empty();
         out.fragments = std::move(fragmentLines);
-        if (out.ok) FindSourceTexts();
+        // The source texts: for the caller, for check's warnings, and to tell stale translations.
+        if (out.ok && (outputs.sourceTexts || warnings || !translationHash.empty())) FindSourceTexts();
         // Warnings come with the errors too (an error does not hide them), all in file and line order.
         if (warnings) {
             if (out.ok) out.json = Write(outputs.jsonSink ? &outputs.jsonSink : nullptr, out.jsonSinkFailed);
@@ -450,8 +451,10 @@ private:
         }
         nodes.push_back(std::move(n));
         const int index = static_cast<int>(nodes.size()) - 1;
+        lastNameTaken = false;
         if (!nodes[index].techName.empty()) {
             auto [it, fresh] = byName.emplace(nodes[index].techName, index);
+            lastNameTaken = !fresh;
             if (!fresh) {
                 const Node& other = nodes[it->second];
                 Error(line, "'" + nodes[index].techName + "' is already defined at " + files[other.file].path + ":" +
@@ -855,7 +858,7 @@ private:
         if (generated) {
             techName = Generated(ctx, true, "");
             // Taken by a line's id=: the next free letter (F_003b, F_003c, ...).
-            if (explicitIds.count(techName)) {
+            if (!explicitIds.empty() && explicitIds.count(techName)) {
                 const std::string base = techName;
                 for (int n = 1; explicitIds.count(techName) || byName.count(techName); ++n)
                     techName = n < 26 ? base + static_cast<char>('a' + n) : base + "_" + std::to_string(n);
@@ -864,8 +867,8 @@ private:
             ++ctx.fragments;
         }
         fragmentLines.push_back({fileIndex, l.number, techName, generated, hasAttributes});
-        const bool duplicate = byName.count(techName) > 0;  // NewNode reports it; its keys would repeat it
         const int n = NewNode(ObjectKind::DialogueFragment, techName, l.number);
+        const bool duplicate = lastNameTaken;  // NewNode reported it; its keys would repeat it
         Node& node = nodes[n];
         node.speaker = speaker == "_" ? "" : speaker;
         node.templ = templ;
@@ -1901,8 +1904,9 @@ private:
                 b.Object(r);
             }
             for (const std::string& lang : languages) {
-                std::size_t count = 0;
-                EachText(lang, [&](std::string_view, std::string_view) { ++count; });
+                const auto& own = texts[lang];
+                std::size_t count = own.size() + (stale[lang].empty() ? 0 : 1);
+                for (const auto& [key, text] : translations[lang]) count += !own.contains(key);
                 b.Texts(lang, count);
                 EachText(lang, [&](std::string_view key, std::string_view text) { b.Text(lang, key, text); });
             }
@@ -2093,6 +2097,7 @@ private:
     std::vector<Diagnostic> errors;
     std::vector<Node> nodes;
     std::unordered_map<std::string, int> byName;
+    bool lastNameTaken = false;  // the name NewNode was last given was another object's
     std::unordered_set<std::string> explicitIds;
     std::vector<std::pair<int, int>> topLevelRanges;  // a top-level container and the end of the objects in it
     std::vector<FragmentLine> fragmentLines;

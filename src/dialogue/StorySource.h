@@ -64,7 +64,7 @@ struct StoryBuild {
     std::string json;                     // the export (empty when not ok)
     std::vector<Diagnostic> diagnostics;  // errors, then (when asked) warnings
     std::vector<FragmentLine> fragments;  // in source order (also when not ok)
-    std::vector<SourceText> sourceTexts;  // in file and line order
+    std::vector<SourceText> sourceTexts;  // in file and line order (unless CompileOutputs::sourceTexts is off)
     // With CompileOutputs::database: the database the export loads to (null when not ok, or with
     // `databaseError` when the export would not load).
     std::unique_ptr<ArticyDatabase> database;
@@ -84,6 +84,7 @@ struct CompileOutputs {
     // Hand the compiler's records over in StoryBuild::records instead of freeing them on return
     // (storyc frees them on a thread of its own while it writes its files).
     bool handOverRecords = false;
+    bool sourceTexts = true;  // StoryBuild::sourceTexts (storyc build has no use for them)
     // When set, the export's text goes here in pieces as it is written, instead of into
     // StoryBuild::json: every piece's size is a multiple of 32 bytes but the last one's (so
     // ContentHasher takes them as they come). A piece it refuses (false) sets jsonSinkFailed.

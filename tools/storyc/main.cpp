@@ -170,7 +170,7 @@ std::string OriginName(const std::string& path, const std::filesystem::path& roo
 
 int Build(const std::vector<std::string>& paths, const std::string& output, bool check,
           const std::string& previous = {}, const std::string& photos = {}, const std::string& root = {},
-          const std::string& game = {}, bool gnu = false) {
+          const std::string& game = {}, bool gnu = false, bool exitWhenDone = false) {
     std::vector<SourceFile> files;
     const std::filesystem::path originRoot = OriginRoot(paths, root);
     for (const std::string& p : paths) {
@@ -197,6 +197,7 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
     outputs.database = true;
     outputs.sourceName = output.empty() ? "story" : output;
     outputs.handOverRecords = true;
+    outputs.sourceTexts = false;
     // The export goes to its file as it is written (--previous reads it whole).
     storyc::PieceFile json(output);
     const bool streamed = !check && previous.empty();
@@ -240,7 +241,15 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
     const std::string compact =
         WriteCompactStory(*b.database, streamed ? json.Size() : b.json.size(), streamed ? json.Hash() : ContentHash(b.json),
                           FileModifiedTicks(output));
-    return storyc::WriteText(CompactStoryPath(output).string(), compact) ? 0 : 1;
+    const int rc = storyc::WriteText(CompactStoryPath(output).string(), compact) ? 0 : 1;
+    if (exitWhenDone) {
+        // What is left (the database, the compiler's records still being freed) goes back with the
+        // process: freeing it piece by piece would only make the build longer.
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(rc);
+    }
+    return rc;
 }
 
 int Coverage(const std::string& storyPath, const std::vector<std::string>& coverageFiles, double minPercent) {
@@ -380,7 +389,7 @@ int main(int argc, char** argv) {
             const int checked = Build(sources, "", true, previous, photos, root, game, format == "gnu");
             return checked != 0 ? checked : Build(sources, output, false, previous, photos, root, {}, format == "gnu");
         }, changes);
-    if (*build) return Build(sources, output, false, previous, photos, root, {}, format == "gnu");
+    if (*build) return Build(sources, output, false, previous, photos, root, {}, format == "gnu", true);
     if (*check) return Build(sources, "", true, previous, photos, root, game, format == "gnu");
     if (*coverage) return Coverage(story, coverageFiles, minPercent);
     if (*stats) return storyc::Stats(story, game);
