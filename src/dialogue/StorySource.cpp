@@ -45,15 +45,18 @@ using ojson = nlohmann::ordered_json;
 struct Line {
     int indent = 0;
     int number = 0;
-    std::string text;
+    std::string_view text;  // in the source file's text
     std::vector<Line> children;
 };
 
-std::string Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
     std::size_t a = 0, b = s.size();
     while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
     while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-    return std::string(s.substr(a, b - a));
+    return s.substr(a, b - a);
+}
+std::string Trim(std::string_view s) {
+    return std::string(TrimView(s));
 }
 
 bool IsIdent(std::string_view s) {
@@ -238,6 +241,22 @@ struct PinDef {
     std::vector<PinRef> connections;
 };
 
+// An object's input or output pins, held in the object (no kind has more than two on a side).
+class PinList {
+public:
+    void resize(std::size_t n) { count = static_cast<std::uint8_t>(std::min(n, std::size(pins))); }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    PinDef& operator[](std::size_t i) { return pins[i]; }
+    const PinDef& operator[](std::size_t i) const { return pins[i]; }
+    const PinDef* begin() const { return pins; }
+    const PinDef* end() const { return pins + count; }
+
+private:
+    PinDef pins[2];
+    std::uint8_t count = 0;
+};
+
 struct Attr {
     std::string key;
     std::string value;
@@ -277,7 +296,7 @@ struct Node {
     std::string jumpTarget;
     // condition / instruction nodes
     std::optional<std::int32_t> expression;
-    std::vector<PinDef> inputs, outputs;
+    PinList inputs, outputs;
     std::vector<int> refs;  // objects its features name (a skip jump's target)
 };
 
@@ -392,10 +411,10 @@ private:
         while (pos <= text.size()) {
             std::size_t end = text.find('\n', pos);
             if (end == std::string::npos) end = text.size();
-            std::string raw = text.substr(pos, end - pos);
+            std::string_view raw = std::string_view(text).substr(pos, end - pos);
             pos = end + 1;
             ++number;
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
             if (!json::IsValidUtf8(raw)) {
                 Error(number, "the line is not valid UTF-8");
                 if (end == text.size()) break;
@@ -404,9 +423,9 @@ private:
             int indent = 0;
             std::size_t i = 0;
             for (; i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'); ++i) indent += raw[i] == '\t' ? 4 : 1;
-            std::string body = Trim(std::string_view(raw).substr(i));
+            const std::string_view body = TrimView(raw.substr(i));
             if (body.empty() || body[0] == '#') continue;
-            flat.push_back({indent, number, std::move(body), {}});
+            flat.push_back({indent, number, body, {}});
             if (end == text.size()) break;
         }
         // Nest by indentation; every block's lines share one depth.
@@ -550,14 +569,14 @@ private:
         if (std::find(languages.begin(), languages.end(), lang) == languages.end()) languages.push_back(lang);
     }
 
-    static std::string FirstWord(const std::string& s) {
+    static std::string FirstWord(std::string_view s) {
         std::size_t i = 0;
         while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-        return s.substr(0, i);
+        return std::string(s.substr(0, i));
     }
 
     // Splits on blanks, keeping "quoted parts" (with \" and \\ escapes) together; quotes removed.
-    std::vector<std::string> Words(const std::string& s, bool* bad = nullptr) {
+    std::vector<std::string> Words(std::string_view s, bool* bad = nullptr) {
         std::vector<std::string> out;
         std::size_t i = 0;
         while (i < s.size()) {
@@ -773,7 +792,7 @@ private:
         return std::string::npos;
     }
 
-    static bool LooksLikeFragment(const std::string& s) {
+    static bool LooksLikeFragment(std::string_view s) {
         std::size_t i = 0;
         while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '@')) ++i;
         std::size_t j = i;
@@ -933,7 +952,7 @@ private:
             };
             if (LooksLikeFragment(l.text) || word == "when") {
                 noChildren();
-                const int n = Fragment(l, l.text, ctx);
+                const int n = Fragment(l, std::string(l.text), ctx);
                 if (n < 0) continue;
                 Connect(pending, {n, false, 0});
                 pending = {{n, true, 0}};
@@ -1028,7 +1047,7 @@ private:
                 Connect(pending, {n, false, 0});
                 pending = {{n, true, 0}};
             } else {
-                Error(l.number, "unknown statement '" + l.text + "'");
+                Error(l.number, "unknown statement '" + std::string(l.text) + "'");
             }
         }
         return pending;
