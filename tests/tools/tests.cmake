@@ -34,6 +34,9 @@ if(TARGET app_fixture_starter)
             -DGAME=${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/game.json -DWORK=${CMAKE_BINARY_DIR}/tests/tools/storyc_stats
             -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/stats.cmake)
 endif()
+add_test(NAME storyc_touches_no_file_but_its_own
+  COMMAND "${CMAKE_COMMAND}" -DSTORYC=$<TARGET_FILE:storyc> -DSTORY=${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/ids/story.story
+          -DWORK=${CMAKE_BINARY_DIR}/tests/tools/storyc_files -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/storyc/files.cmake)
 add_test(NAME storyc_check_speaks_the_editors_format
   COMMAND storyc check --format=gnu "${CMAKE_CURRENT_SOURCE_DIR}/dialogue/broken/unknown_speaker.story")
 set_tests_properties(storyc_check_speaks_the_editors_format PROPERTIES

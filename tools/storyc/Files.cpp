@@ -56,7 +56,7 @@ bool WriteText(const std::string& path, std::string_view bytes) {
 
 PieceFile::~PieceFile() {
     if (file) std::fclose(file);
-    if (!committed) {
+    if (opened && !committed) {
         std::error_code ec;
         std::filesystem::remove(path + ".tmp", ec);
     }
@@ -64,6 +64,7 @@ PieceFile::~PieceFile() {
 
 bool PieceFile::Open() {
     file = std::fopen((path + ".tmp").c_str(), "wb");
+    opened = file != nullptr;
     if (!file) std::cerr << path << ":0: cannot be written\n";
     return file != nullptr;
 }

@@ -33,7 +33,7 @@ public:
 private:
     std::string path;
     std::FILE* file = nullptr;
-    bool committed = false;
+    bool opened = false, committed = false;
     std::uint64_t size = 0;
     dialogue::ContentHasher hasher;
 };

@@ -204,6 +204,8 @@ int Build(const std::vector<std::string>& paths, const std::string& output, bool
     if (streamed) {
         if (!json.Open()) return 1;
         outputs.jsonSink = [&json](std::string_view piece) { return json.Write(piece); };
+    } else if (check && previous.empty()) {
+        outputs.jsonSink = [](std::string_view) { return true; };  // check writes nothing
     }
     StoryBuild b = CompileStory(files, check, rules, outputs);
     // Freeing the compiler's records takes as long as a good part of the compile: a thread does it
