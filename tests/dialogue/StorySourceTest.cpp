@@ -35,6 +35,10 @@ TEST(StorySource, ErrorsNameFileAndLine) {
         {"flow F\n    choice\n        Me: no star\n", "s.story:8: an option starts with '*'"},
         {"flow F\n    else\n", "s.story:7: 'else' without 'if'"},
         {"flow F\n    Leo: hi\n  Leo: odd\n", "s.story:8: inconsistent indentation"},
+        // Tabs count as four columns: a line that mixes them with spaces is named where it stands.
+        {"flow F\n    Leo: hi\n    \tLeo: tab after spaces\n    Leo: ok\n", "s.story:8: unexpected indented line"},
+        {"flow F\n    Leo: hi\n  \tLeo: spaces then a tab\n    Leo: ok\n", "s.story:8: unexpected indented line"},
+        {"flow F\n\tLeo: hi\n\t  Leo: tab then spaces\n", "s.story:8: unexpected indented line"},
         {"flow F\n    whatever this is\n", "s.story:7: unknown statement 'whatever this is'"},
         {"flow F\n    Leo: hi | seen=maybe\n", "s.story:7: seen is true or false"},
         {"flow F\n    Leo: hi | skip=Ghost\n", "s.story:7: skip: no object is named 'Ghost'"},
