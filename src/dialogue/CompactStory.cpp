@@ -75,7 +75,8 @@ class CompactStory {
 public:
     template <class Sink>
     static void Walk(const ArticyDatabase& db, Sink& s) {
-        s.Str("start", db.StartObjectName());
+        const ArticyObject* start = db.StartObjectName().empty() ? nullptr : db.FindObject(db.StartObjectName());
+        s.Ref("start", start ? start->Id : 0);
         const auto& langs = db.GetLocalization().Languages();
         s.Count("languages", langs.size());
         for (const std::string& l : langs) s.Str("language", l);
@@ -108,7 +109,9 @@ public:
                 s.Str("text", text);
             }
         }
+        // The ids first: a reference anywhere after them is an object's place in this table.
         s.Count("objects", db.Objects().size());
+        for (const ObjectPtr& o : db.Objects()) s.U64("id", o->Id);
         for (const ObjectPtr& o : db.Objects()) WalkObject(*o, s);
         s.Count("tables", langs.size());
         for (const std::string& l : langs) {
@@ -134,15 +137,22 @@ private:
     static void WalkObject(const ArticyObject& o, Sink& s) {
         s.U8("kind", static_cast<std::uint8_t>(o.Kind()));
         s.U8("template", static_cast<std::uint8_t>(o.GetTemplateKind()));
-        s.U64("id", o.Id);
         s.Str("name", o.TechnicalName.view());
-        s.U32("package", static_cast<std::uint32_t>(o.PackageIndex()));
-        s.Str("external", o.ExternalId());
-        s.U32("short", o.ShortId());
+        s.U16("package", static_cast<std::uint16_t>(o.PackageIndex()));
+        s.F32("x", o.Position.x);
+        s.F32("y", o.Position.y);
+        // The rarely set fields, only when one differs from its default.
         const Size2 size = o.Size();
-        const ColorRGBA color = o.Color();
-        for (float f : {o.Position.x, o.Position.y, o.ZIndex(), size.w, size.h, color.r, color.g, color.b, color.a})
-            s.F32("geometry", f);
+        const ColorRGBA color = o.Color(), white;
+        const bool extras = !o.ExternalId().empty() || o.ShortId() != 0 || o.ZIndex() != 0 || size.w != 0 ||
+                            size.h != 0 || color.r != white.r || color.g != white.g || color.b != white.b ||
+                            color.a != white.a;
+        s.U8("extras", extras);
+        if (extras) {
+            s.Str("external", o.ExternalId());
+            s.U32("short", o.ShortId());
+            for (float f : {o.ZIndex(), size.w, size.h, color.r, color.g, color.b, color.a}) s.F32("geometry", f);
+        }
         if (const auto* flow = o.As<FlowObject>()) {
             WalkPins(*o.Database(), flow->InputPins(), s);
             WalkPins(*o.Database(), flow->OutputPins(), s);
@@ -150,7 +160,7 @@ private:
         switch (o.Kind()) {
             case ObjectKind::DialogueFragment: {
                 const auto& f = static_cast<const DialogueFragment&>(o);
-                s.U64("speaker", f.SpeakerRef.id);
+                s.Ref("speaker", f.SpeakerRef.id);
                 s.Str("text", f.text.LocaKey());
                 s.Str("menu", f.menuText.LocaKey());
                 s.Str("stage", f.LocaKey_StageDirections());
@@ -160,15 +170,15 @@ private:
                 const auto& e = static_cast<const Entity&>(o);
                 s.Str("display", e.displayName.LocaKey());
                 s.Str("text", e.text.LocaKey());
-                s.U64("preview", e.PreviewImage.id);
+                s.Ref("preview", e.PreviewImage.id);
                 s.Count("attachments", e.Attachments.size());
-                for (ObjectRef a : e.Attachments) s.U64("attachment", a.id);
+                for (ObjectRef a : e.Attachments) s.Ref("attachment", a.id);
                 break;
             }
             case ObjectKind::Jump: {
                 const auto& j = static_cast<const Jump&>(o);
-                s.U64("target", j.Target.id);
-                s.U64("pin", j.TargetPin);
+                s.Ref("target", j.Target.id);
+                s.PinRef("pin", j.Target.id, j.TargetPin);
                 break;
             }
             case ObjectKind::Condition: {
@@ -218,7 +228,7 @@ private:
                         s.Str(p.name, v.AsString());
                         break;
                     case PropertyType::Reference:
-                        s.U64(p.name, v.AsRef().id);
+                        s.Ref(p.name, v.AsRef().id);
                         break;
                 }
             }
@@ -232,11 +242,11 @@ private:
         for (const Pin& p : pins) {
             s.U64("pin", p.Id);
             s.U8("script", p.HasScript);
-            s.I32("hash", p.ScriptHash);
+            if (p.HasScript) s.I32("hash", p.ScriptHash);
             s.Count("connections", p.Connections().size());
             for (const OutgoingConnection& c : p.Connections()) {
-                s.U64("to", c.TargetId());
-                s.U64("to pin", c.TargetPinId());
+                s.Ref("to", c.TargetId());
+                s.PinRef("to pin", c.TargetId(), c.TargetPinId());
                 s.Derived("linked", [&] {
                     return fmt::format("{} {}", c.Target ? c.Target->TechnicalName.view() : std::string_view("-"),
                                        c.TargetPin ? c.TargetPin->Id : 0);
@@ -258,12 +268,37 @@ private:
 
     friend std::string WriteCompactStory(const ArticyDatabase&, std::string_view);
     friend std::string DescribeDatabase(const ArticyDatabase&);
+
+public:
+    // An object's place among the database's objects + 1 (0 for id 0 or an id of no object).
+    static std::uint32_t RefOf(const ArticyDatabase& db, ObjectId id) {
+        const std::uint32_t i = id ? db.IndexOfId(id) : ArticyDatabase::kNoIndex;
+        return i == ArticyDatabase::kNoIndex ? 0 : i + 1;
+    }
+    // A pin's place among the pins of the object with id `owner` (inputs, then outputs) + 1 (0 for
+    // pin id 0 or a pin the object does not have).
+    static std::uint32_t PinRefOf(const ArticyDatabase& db, ObjectId owner, ObjectId pin) {
+        const ArticyObject* o = pin ? db.FindObjectById(owner) : nullptr;
+        const FlowObject* flow = o ? o->As<FlowObject>() : nullptr;
+        if (!flow) return 0;
+        std::uint32_t place = 0;
+        for (const Pin& p : flow->InputPins()) {
+            ++place;
+            if (p.Id == pin) return place;
+        }
+        for (const Pin& p : flow->OutputPins()) {
+            ++place;
+            if (p.Id == pin) return place;
+        }
+        return 0;
+    }
 };
 
 namespace {
 
 // Little-endian fixed-width fields; a string is its u32 length and its bytes.
 struct BinarySink {
+    const ArticyDatabase& db;
     std::string out;
     void Raw(const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
     template <class T>
@@ -271,7 +306,12 @@ struct BinarySink {
         Raw(&v, sizeof v);
     }
     void U8(std::string_view, std::uint8_t v) { out.push_back(static_cast<char>(v)); }
+    void U16(std::string_view, std::uint16_t v) { Le(v); }
     void U32(std::string_view, std::uint32_t v) { Le(v); }
+    // A reference to an object by id, written as its place in the id table + 1 (0: none).
+    void Ref(std::string_view, ObjectId id) { Le(CompactStory::RefOf(db, id)); }
+    // A pin of the object with id `owner`, written as its place among its pins + 1 (0: none).
+    void PinRef(std::string_view, ObjectId owner, ObjectId pin) { Le(CompactStory::PinRefOf(db, owner, pin)); }
     void Count(std::string_view, std::size_t n) { Le(static_cast<std::uint32_t>(n)); }
     void U64(std::string_view, std::uint64_t v) { Le(v); }
     void I32(std::string_view, std::int32_t v) { Le(static_cast<std::uint32_t>(v)); }
@@ -294,7 +334,10 @@ struct TextSink {
         out += '\n';
     }
     void U8(std::string_view n, std::uint8_t v) { Line(n, std::to_string(v)); }
+    void U16(std::string_view n, std::uint16_t v) { Line(n, std::to_string(v)); }
     void U32(std::string_view n, std::uint32_t v) { Line(n, std::to_string(v)); }
+    void Ref(std::string_view n, ObjectId id) { Line(n, std::to_string(id)); }
+    void PinRef(std::string_view n, ObjectId, ObjectId pin) { Line(n, std::to_string(pin)); }
     void Count(std::string_view n, std::size_t v) { Line(n, std::to_string(v)); }
     void U64(std::string_view n, std::uint64_t v) { Line(n, std::to_string(v)); }
     void I32(std::string_view n, std::int32_t v) { Line(n, std::to_string(v)); }
@@ -322,11 +365,11 @@ std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json, s
 
 std::string WriteCompactStory(const ArticyDatabase& db, std::uint64_t jsonSize, std::uint64_t jsonHash,
                               std::uint64_t jsonModified) {
-    BinarySink s;
+    BinarySink s{db, {}};
     s.out.resize(kCompactHeaderSize);
     CompactStory::Walk(db, s);
     const std::string_view payload = std::string_view(s.out).substr(kCompactHeaderSize);
-    BinarySink h;
+    BinarySink h{db, {}};
     h.Raw(kCompactMagic, 4);
     h.Le(kCompactVersion);
     h.Le(jsonSize);

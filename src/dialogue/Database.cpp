@@ -230,12 +230,14 @@ public:
     }
 
     // The compact form (CompactStory.h): the same story in the order WriteCompactStory walks it.
-    // The strings the database keeps are copied out of `payload` (the file is not kept). Every count, index and reference
-    // is checked as in the JSON: a damaged file is refused, never trusted.
+    // The payload lives as long as the database: its strings are views of it. Every count, place
+    // and reference is checked against what the file holds, so hostile bytes are refused, never
+    // trusted; what the writer's own load checked (an id, name or pin id used twice) is not looked
+    // for again, and the lookups are built on their first use.
     void LoadCompact(std::string_view payload) {
         cur = payload.data();
         end = cur + payload.size();
-        db.startObject = std::string(Str());
+        const std::uint32_t start = Le<std::uint32_t>();
         for (std::uint32_t n = Count(4); n > 0; --n) {
             const std::string_view l = Str();
             if (l.empty()) Fail("a language has no identifier");
@@ -282,13 +284,14 @@ public:
                 (conditions ? s.ConditionTexts : s.InstructionTexts).emplace_back(hash, text);
             }
         }
-        const std::uint32_t objects = Count(kLeastObjectBytes);
+        const std::uint32_t objects = Count(sizeof(ObjectId) + kLeastObjectBytes);
+        ids = cur;
+        idCount = objects;
+        cur += std::size_t{objects} * sizeof(ObjectId);
         db.objects.reserve(objects);
-        db.byId.Reserve(objects, {db.objects});
-        db.byTechName.Reserve(objects, {db.objects});
-        ReservePins(objects * 2u);
-        for (std::uint32_t i = 0; i < objects; ++i) ReadObject();
-        Link();
+        db.indexed = false;
+        for (std::uint32_t i = 0; i < objects; ++i) ReadObject(i);
+        LinkCompact();
         const std::uint32_t tables = Count(8);
         for (std::uint32_t t = 0; t < tables; ++t) {
             const std::string lang(Str());
@@ -296,7 +299,7 @@ public:
             if (std::find(langs.begin(), langs.end(), lang) == langs.end())
                 Fail("texts of language '" + lang + "', which is not one of the story's");
             const std::uint32_t n = Count(8);
-            db.localization.Reserve(lang, n);
+            db.localization.ReserveRecords(lang, n);
             for (std::uint32_t k = 0; k < n; ++k) {
                 // A key and its text as the file holds them, used in place (the payload lives as
                 // long as the database).
@@ -310,8 +313,7 @@ public:
             db.renamed.emplace(std::move(from), std::string(Str()));
         }
         if (cur != end) Fail("unexpected bytes after the story (damaged)");
-        if (!db.startObject.empty() && !db.FindObject(db.startObject))
-            Fail("'Start' names '" + db.startObject + "', which is not an object");
+        if (start) db.startObject = std::string(db.objects[RefPlace(start)]->TechnicalName.view());
         for (Package& p : db.packages) p.Loaded = p.LoadedByDefault;
     }
 
@@ -359,8 +361,8 @@ private:
         x.Color = color;
     }
 
-    // kind, template, id, name, package, external id, short id, geometry, feature count.
-    static constexpr std::size_t kLeastObjectBytes = 1 + 1 + 8 + 4 + 4 + 4 + 4 + 9 * 4 + 1;
+    // kind, template, name, package, position, extras flag, feature count.
+    static constexpr std::size_t kLeastObjectBytes = 1 + 1 + 4 + 2 + 2 * 4 + 1 + 1;
 
     void Need(std::size_t n) {
         if (static_cast<std::size_t>(end - cur) < n) Fail("the compact form ends early (damaged)");
@@ -390,6 +392,21 @@ private:
     }
     // The payload lives as long as the database (mapped or adopted): strings are views of it.
     std::string_view Kept() { return Str(); }
+    // The place of a reference (an object's place in the id table + 1, not 0).
+    std::uint32_t RefPlace(std::uint32_t ref) {
+        if (ref == 0 || ref > idCount) Fail("a reference to object #" + std::to_string(ref) + ", which is none (damaged)");
+        return ref - 1;
+    }
+    ObjectId IdAt(std::uint32_t place) const {
+        ObjectId id;
+        std::memcpy(&id, ids + std::size_t{place} * sizeof id, sizeof id);
+        return id;
+    }
+    // An object reference as its id (0 for none).
+    ObjectId Ref() {
+        const std::uint32_t ref = Le<std::uint32_t>();
+        return ref ? IdAt(RefPlace(ref)) : 0;
+    }
 
     // The pins of `obj` in one block of the database's storage: its input pins, then its output
     // pins (their connections are placed when they are linked), added to `pins`.
@@ -421,19 +438,17 @@ private:
         bool hasScript;
     };
     std::uint32_t ReadPinSide(FlowObject& obj) {
-        const std::uint32_t n = Count(17);
+        const std::uint32_t n = Count(8 + 1 + 4);
         for (std::uint32_t i = 0; i < n; ++i) {
             ReadPin pin{};
             pin.id = Le<std::uint64_t>();
             if (pin.id == 0) Fail(Describe(obj) + ": a pin has id 0");
             pin.hasScript = U8() != 0;
-            pin.hash = Le<std::int32_t>();
-            pin.connections = Count(16);
+            pin.hash = pin.hasScript ? Le<std::int32_t>() : 0;
+            pin.connections = Count(8);
             for (std::uint32_t k = 0; k < pin.connections; ++k) {
-                const ObjectId target = Le<std::uint64_t>();
-                const ObjectId targetPin = Le<std::uint64_t>();
-                if (target == 0) Fail(Describe(obj) + ": a connection has no target");
-                pendingConnections.push_back({target, targetPin});
+                const std::uint32_t target = RefPlace(Le<std::uint32_t>());
+                placedConnections.push_back({target, Le<std::uint32_t>()});
             }
             readPins.push_back(pin);
         }
@@ -453,7 +468,7 @@ private:
         }
     }
 
-    void ReadObject() {
+    void ReadObject(std::uint32_t place) {
         const std::uint8_t kind = U8();
         const std::uint8_t templ = U8();
         if (kind >= static_cast<std::uint8_t>(ObjectKind::Count)) Fail("unknown object kind " + std::to_string(kind));
@@ -464,36 +479,31 @@ private:
         // In the database's list from the start: the lookups read their keys from it.
         db.objects.push_back(std::move(made));
         ArticyObject* const obj = db.objects.back().get();
-        obj->Id = Le<std::uint64_t>();
+        obj->Id = IdAt(place);
         obj->TechnicalName.SetCountedView(Str());
         if (obj->Id == 0 || obj->TechnicalName.empty()) Fail("an object without id or tech name");
         const auto where = [&] { return Describe(*obj); };
-        const std::uint32_t package = Le<std::uint32_t>();
+        const std::uint16_t package = Le<std::uint16_t>();
         if (package >= db.packages.size()) Fail(where() + ": unknown package #" + std::to_string(package));
         obj->Attach(&db, static_cast<int>(package));
-        const std::string_view external = Kept();
-        const std::uint32_t shortId = Le<std::uint32_t>();
         obj->Position = {F32(), F32()};
-        const float z = F32();
-        const Size2 size{F32(), F32()};
-        const ColorRGBA color{F32(), F32(), F32(), F32()};
-        SetExtras(*obj, external, shortId, z, size, color);
-        if (!db.IndexId(*obj)) Fail(where() + ": id is used twice");
-        if (!db.IndexName(*obj)) Fail(where() + ": tech name is used twice");
+        if (U8() != 0) {
+            const std::string_view external = Kept();
+            const std::uint32_t shortId = Le<std::uint32_t>();
+            const float z = F32();
+            const Size2 size{F32(), F32()};
+            const ColorRGBA color{F32(), F32(), F32(), F32()};
+            SetExtras(*obj, external, shortId, z, size, color);
+        }
         if (auto* flow = obj->As<FlowObject>()) {
             std::vector<Pin*>& pins = pinScratch;
             pins.clear();
             ReadPins(*flow, pins);
-            for (Pin* p : pins) {
-                if (!AddPin(p))
-                    Fail(where() + ": pin id " + std::to_string(p->Id) + " is used twice");
-            }
         }
-        if (IsPinId(obj->Id)) Fail(where() + ": id is already a pin's id");
         switch (obj->Kind()) {
             case ObjectKind::DialogueFragment: {
                 auto& f = static_cast<DialogueFragment&>(*obj);
-                f.SpeakerRef.id = Le<std::uint64_t>();
+                f.SpeakerRef.id = Ref();
                 f.text.SetCountedLocaKey(Kept());
                 f.menuText.SetCountedLocaKey(Kept());
                 if (const std::string_view stage = Kept(); !stage.empty()) f.EditStageDirections().SetCountedLocaKey(stage);
@@ -503,19 +513,21 @@ private:
                 auto& e = static_cast<Entity&>(*obj);
                 e.displayName.SetCountedLocaKey(Kept());
                 e.text.SetCountedLocaKey(Kept());
-                e.PreviewImage.id = Le<std::uint64_t>();
-                for (std::uint32_t n = Count(8); n > 0; --n) {
-                    const ObjectId a = Le<std::uint64_t>();
+                e.PreviewImage.id = Ref();
+                for (std::uint32_t n = Count(4); n > 0; --n) {
+                    const ObjectId a = Ref();
+                    if (!a) Fail(where() + ": an attachment refers to no object");
                     e.Attachments.push_back({a});
                 }
                 break;
             }
             case ObjectKind::Jump: {
                 auto& j = static_cast<Jump&>(*obj);
-                j.Target.id = Le<std::uint64_t>();
-                j.TargetPin = Le<std::uint64_t>();
-                if (j.TargetPin && !j.Target.id) Fail(where() + ": 'TargetPin' without 'Target'");
-                jumps.push_back(&j);
+                const std::uint32_t target = Le<std::uint32_t>();
+                j.Target.id = target ? IdAt(RefPlace(target)) : 0;
+                const std::uint32_t pin = Le<std::uint32_t>();
+                if (pin && !target) Fail(where() + ": 'TargetPin' without 'Target'");
+                if (pin) placedJumps.push_back({&j, target - 1, pin});
                 break;
             }
             case ObjectKind::Condition: {
@@ -583,7 +595,7 @@ private:
                         break;
                     }
                     case PropertyType::Reference: {
-                        v.id = Le<std::uint64_t>();
+                        v.id = Ref();
                         break;
                     }
                 }
@@ -1187,6 +1199,51 @@ private:
         }
     }
 
+    // The pin at `slot` (+ 1) among the pins of the object at `place` (inputs, then outputs).
+    Pin& PinAt(std::uint32_t place, std::uint32_t slot, const std::function<std::string()>& where) {
+        ArticyObject& o = *db.objects[place];
+        auto* flow = o.As<FlowObject>();
+        const std::size_t inputs = flow ? flow->InputPins().size() : 0, all = flow ? inputs + flow->OutputPins().size() : 0;
+        if (slot == 0 || slot > all)
+            Fail(where() + " leads to pin #" + std::to_string(slot) + ", which " + Describe(o) + " does not have (damaged)");
+        return slot <= inputs ? static_cast<Pin&>(flow->InputPins()[slot - 1])
+                              : static_cast<Pin&>(flow->OutputPins()[slot - 1 - inputs]);
+    }
+
+    // Link for the compact form: the connections and jumps name objects and pins by place.
+    void LinkCompact() {
+        auto* connections = db.arena->AllocateArray<OutgoingConnection>(placedConnections.size());
+        for (std::size_t i = 0; i < placedConnections.size(); ++i) new (connections + i) OutgoingConnection;
+        std::size_t next = 0;
+        for (const auto& obj : db.objects) {
+            auto* flow = obj->As<FlowObject>();
+            if (!flow) continue;
+            auto linkPins = [&](auto pins) {
+                for (Pin& pin : pins) {
+                    pin.connections = connections + next;
+                    for (OutgoingConnection& c : pin.Connections()) {
+                        const PlacedConnection placed = placedConnections[next++];
+                        ArticyObject* t = db.objects[placed.target].get();
+                        const auto where = [&] { return Describe(*obj) + ": pin " + std::to_string(pin.Id); };
+                        c.Target = t->As<FlowObject>();
+                        if (!c.Target)
+                            Fail(where() + " connects to " + Describe(*t) + ", which is not a flow object");
+                        if (!placed.pin) continue;
+                        c.TargetPin = &PinAt(placed.target, placed.pin, where);
+                        if (c.TargetPin->Kind == PinKind::Output && c.Target->Kind() != ObjectKind::FlowFragment &&
+                            c.Target->Kind() != ObjectKind::Dialogue)
+                            Fail(where() + " connects to an output pin of " + Describe(*c.Target) +
+                                 " (only containers take connections on output pins)");
+                    }
+                }
+            };
+            linkPins(flow->InputPins());
+            linkPins(flow->OutputPins());
+        }
+        for (const PlacedJump& j : placedJumps)
+            j.jump->TargetPin = PinAt(j.target, j.pin, [&] { return Describe(*j.jump); }).Id;
+    }
+
     void LoadLocalization(JValue root) {
         JValue l = Find(root, "Localization");
         if (!l) return;
@@ -1234,6 +1291,18 @@ private:
         ObjectId target, pin;
     };
     std::vector<PendingConnection> pendingConnections;  // the ids of every connection, as read
+    // The compact form's: its id table, and its connections and jumps to pins by place.
+    const char* ids = nullptr;
+    std::uint32_t idCount = 0;
+    struct PlacedConnection {
+        std::uint32_t target, pin;  // the target's place; the pin's place among its pins + 1 (0: none)
+    };
+    std::vector<PlacedConnection> placedConnections;
+    struct PlacedJump {
+        Jump* jump;
+        std::uint32_t target, pin;
+    };
+    std::vector<PlacedJump> placedJumps;
     std::vector<Pin*> pinScratch;  // the pins of the object being read
     struct FeatureProperty {
         const FeatureSchema* schema;
@@ -1609,15 +1678,33 @@ bool ArticyDatabase::IsInLoadedPackage(const ArticyObject* object) const {
     return i >= 0 && static_cast<std::size_t>(i) < packages.size() && packages[i].Loaded;
 }
 
+void ArticyDatabase::BuildIndexes() const {
+    indexed = true;
+    byId.Reserve(objects.size(), {objects});
+    byTechName.Reserve(objects.size(), {objects});
+    // An id or name used twice (only a hand-made file has one) finds the first.
+    for (std::uint32_t i = 0; i < objects.size(); ++i) {
+        byId.Insert(i, objects[i]->Id, {objects});
+        byTechName.Insert(i, objects[i]->TechnicalName.view(), {objects});
+    }
+}
+
+std::uint32_t ArticyDatabase::IndexOfId(ObjectId id) const {
+    if (!indexed) BuildIndexes();
+    const std::uint32_t i = byId.Find(id, {objects});
+    return i == byId.npos ? kNoIndex : i;
+}
+
 ArticyObject* ArticyDatabase::FindObject(std::string_view techName) const {
+    if (!indexed) BuildIndexes();
     const std::uint32_t i = byTechName.Find(techName, {objects});
     return i == byTechName.npos ? nullptr : objects[i].get();
 }
 
 ArticyObject* ArticyDatabase::FindObjectById(ObjectId id) const {
     if (id == 0) return nullptr;
-    const std::uint32_t i = byId.Find(id, {objects});
-    return i == byId.npos ? nullptr : objects[i].get();
+    const std::uint32_t i = IndexOfId(id);
+    return i == kNoIndex ? nullptr : objects[i].get();
 }
 
 std::string_view ArticyDatabase::CurrentName(std::string_view savedName) const {

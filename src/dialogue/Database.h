@@ -214,11 +214,18 @@ private:
         std::string_view key(std::uint32_t i) const { return objects[i]->TechnicalName.view(); }
         static std::uint64_t hash(std::string_view name) { return internal::HashText(name); }
     };
-    internal::IndexLookup<ById> byId;
-    internal::IndexLookup<ByName> byTechName;
+    // Built as the JSON is read (it refuses an id or name used twice); a compact story, whose
+    // writer checked that, leaves them to the first lookup.
+    mutable internal::IndexLookup<ById> byId;
+    mutable internal::IndexLookup<ByName> byTechName;
+    mutable bool indexed = true;
+    void BuildIndexes() const;
     // Adds `object` (not yet in `objects`) to the lookups; false when its id or name is taken.
     bool IndexId(ArticyObject& object);
     bool IndexName(ArticyObject& object);
+    static constexpr std::uint32_t kNoIndex = 0xffffffffu;
+    // The place in `objects` of the object with `id` (kNoIndex when none).
+    std::uint32_t IndexOfId(ObjectId id) const;
     mutable std::unordered_map<const ArticyObject*, ObjectExtras> extras;  // of the few objects that set any
     mutable std::unordered_map<const DialogueFragment*, LocalizableText> stageDirections;  // of the few that have them
     mutable std::unordered_map<const Pin*, std::span<const IncomingConnection>> incoming;

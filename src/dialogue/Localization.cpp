@@ -82,6 +82,7 @@ int Localization::LanguageIndex(std::string_view language) const {
 }
 
 const Localization::Table::Entry* Localization::Table::Find(std::string_view key) const {
+    if (!indexed) Rehash(entries.size());
     if (slots.empty()) return nullptr;
     const std::size_t mask = slots.size() - 1;
     for (std::size_t i = KeyHash{}(key) & mask;; i = (i + 1) & mask) {
@@ -91,19 +92,23 @@ const Localization::Table::Entry* Localization::Table::Find(std::string_view key
     }
 }
 
-void Localization::Table::Rehash(std::size_t capacity) {
+void Localization::Table::Rehash(std::size_t capacity) const {
+    indexed = true;
     std::size_t size = 16;
     while (size < capacity * 2) size *= 2;  // at most half full
     slots.assign(size, 0);
     const std::size_t mask = size - 1;
     for (std::size_t e = 0; e < entries.size(); ++e) {
-        std::size_t i = KeyHash{}(entries[e].key()) & mask;
-        while (slots[i] != 0) i = (i + 1) & mask;
+        const std::string_view key = entries[e].key();
+        std::size_t i = KeyHash{}(key) & mask;
+        // A key given twice (only a hand-made compact file has one) finds its later text.
+        while (slots[i] != 0 && entries[slots[i] - 1].key() != key) i = (i + 1) & mask;
         slots[i] = static_cast<std::uint32_t>(e + 1);
     }
 }
 
 void Localization::Table::Put(const char* record) {
+    if (!indexed) Rehash(entries.size() + 1);
     if ((entries.size() + 1) * 2 > slots.size()) Rehash(std::max<std::size_t>((entries.size() + 1) * 2, 16));
     const Entry entry{record};
     const std::string_view key = entry.key();
@@ -140,7 +145,16 @@ void Localization::AddText(std::string_view language, std::string_view key, std:
 
 void Localization::AddTextRecord(std::string_view language, const char* record) {
     const int i = LanguageIndex(language);
-    if (i >= 0) tables[i].Put(record);
+    if (i < 0) return;
+    if (tables[i].indexed) tables[i].Put(record);
+    else tables[i].entries.push_back({record});
+}
+
+void Localization::ReserveRecords(std::string_view language, std::size_t count) {
+    const int i = LanguageIndex(language);
+    if (i < 0) return;
+    tables[i].entries.reserve(tables[i].entries.size() + count);
+    tables[i].indexed = false;
 }
 
 void Localization::Reserve(std::string_view language, std::size_t count) {

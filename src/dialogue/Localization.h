@@ -76,6 +76,9 @@ public:
     // as long as this localisation.
     void AddTextRecord(std::string_view language, const char* record);
     void Reserve(std::string_view language, std::size_t count);
+    // Room for `count` records of a language whose keys are known to be distinct (a compact
+    // story's): they are added without looking, and indexed on the first lookup.
+    void ReserveRecords(std::string_view language, std::size_t count);
     // The texts of a language in the order they were first added (empty for an unknown one).
     std::vector<std::pair<std::string_view, std::string_view>> Texts(std::string_view language) const;
 
@@ -124,10 +127,11 @@ private:
             }
         };
         std::vector<Entry> entries;
-        std::vector<std::uint32_t> slots;
+        mutable std::vector<std::uint32_t> slots;
+        mutable bool indexed = true;  // false while entries were appended without the slots
         const Entry* Find(std::string_view key) const;
         void Put(const char* record);
-        void Rehash(std::size_t capacity);
+        void Rehash(std::size_t capacity) const;
     };
     int LanguageIndex(std::string_view language) const;
     // A record of `key` and `text` (see Table::Entry) in this localisation's storage.

@@ -233,15 +233,21 @@ TEST(CompactStory, ADamagedFileIsRefusedAndTheJsonLoadsInstead) {
         std::memcpy(bytes.data() + 40, &hash, 8);
         return bytes;
     };
+    const auto versioned = [&](std::uint32_t version) {
+        std::string bytes = good;
+        std::memcpy(bytes.data() + 4, &version, 4);
+        return bytes;
+    };
     struct Case {
         const char* what;
         std::string bytes;
-        const char* message;
+        std::string message;
     };
     std::vector<Case> cases = {
         {"empty", "", "not a compact story"},
         {"wrong magic", "ZDSX" + good.substr(4), "not a compact story"},
-        {"newer version", good.substr(0, 4) + std::string("\x02\0\0\0", 4) + good.substr(8), "version 2"},
+        {"newer version", versioned(kCompactVersion + 1), fmt::format("version {}", kCompactVersion + 1)},
+        {"older version", versioned(kCompactVersion - 1), fmt::format("version {}", kCompactVersion - 1)},
         {"a flipped byte", good.substr(0, good.size() / 2) + char(good[good.size() / 2] ^ 0x40) + good.substr(good.size() / 2 + 1),
          "damaged (its checksum"},
         {"truncated", good.substr(0, good.size() - 7), "damaged"},
