@@ -863,11 +863,10 @@ private:
         if (!attrs) return -1;
 
         std::string techName;
-        std::set<std::string> given;
-        for (const Attr& a : *attrs) {
-            if (a.key == "id") techName = a.value;
-            if (!given.insert(a.key).second)
-                valueWarnings.push_back({fileIndex, l.number, "attribute '" + a.key + "' is given twice: the last one counts"});
+        for (auto a = attrs->begin(); a != attrs->end(); ++a) {
+            if (a->key == "id") techName = a->value;
+            if (std::any_of(attrs->begin(), a, [&](const Attr& b) { return b.key == a->key; }))
+                valueWarnings.push_back({fileIndex, l.number, "attribute '" + a->key + "' is given twice: the last one counts"});
         }
         if (!techName.empty() && !IsName(techName)) {
             Error(l.number, "bad id '" + techName + "'");
@@ -895,7 +894,7 @@ private:
         node.textKey = techName + ".Text";
         std::string menu, stage;
         bool hasMenu = false, hasStage = false;
-        for (const Attr& a : *attrs) {
+        for (Attr& a : *attrs) {
             if (a.key == "id") continue;
             if (a.key == "key")
                 node.textKey = a.value;
@@ -910,7 +909,7 @@ private:
                     Error(l.number, a.key + "= takes a number");
                 }
             } else
-                node.attrs.push_back(a);
+                node.attrs.push_back(std::move(a));
         }
         if (node.textKey.empty()) node.textKey = techName + ".Text";
         node.emptyText = shown.empty();
@@ -1147,6 +1146,7 @@ private:
                     n.templ = it == entityLines.end() ? "" : it->second;
                 }
                 ResolveFeatures(n);
+                n.attrs = {};  // read into its features
             } else if (n.kind == ObjectKind::Jump) {
                 const int t = Named(n.jumpTarget);
                 if (t < 0)
