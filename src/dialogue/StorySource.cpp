@@ -266,8 +266,8 @@ struct Attr {
 struct Node {
     ObjectKind kind = ObjectKind::DialogueFragment;
     std::string techName;
-    std::string templ;
-    std::string package;
+    std::string_view templ;  // a template's name (static), "\x01" until the speaker's is known
+    int package = 0;         // in StoryCompiler::packages
     int file = 0;
     int line = 0;
     bool topLevel = false;
@@ -291,7 +291,7 @@ struct Node {
         return nullptr;
     }
     // entity
-    std::string entityTemplate;
+    std::string_view entityTemplate;  // static
     // jump
     std::string jumpTarget;
     // condition / instruction nodes
@@ -459,7 +459,7 @@ private:
         Node n;
         n.kind = kind;
         n.techName = std::move(techName);
-        n.package = package;
+        n.package = packageIndex;
         n.file = fileIndex;
         n.line = line;
         n.y = static_cast<float>(line * 10);
@@ -521,6 +521,7 @@ private:
                 }
                 package = parts[0];
                 auto it = std::find_if(packages.begin(), packages.end(), [&](auto& p) { return p.first == package; });
+                packageIndex = static_cast<int>(it - packages.begin());
                 if (it == packages.end())
                     packages.emplace_back(package, parts.size() == 2);
                 else if (parts.size() == 2)
@@ -672,12 +673,13 @@ private:
         AddText(nodes[n].displayKey, display, l.number);
     }
 
-    static std::optional<std::string> TemplateName(std::string v) {
-        if (v.starts_with("Template_")) v = v.substr(9);
-        static const char* const names[] = {"NPC", "PC", "Thought", "Player_Action", "Zodirid", "Interlude"};
-        if (v == "Plain") return std::string();
-        for (const char* n : names) {
-            if (v == n) return std::string("Template_") + n;
+    static std::optional<std::string_view> TemplateName(std::string_view v) {
+        if (v.starts_with("Template_")) v.remove_prefix(9);
+        static constexpr std::string_view names[] = {"Template_NPC",           "Template_PC",      "Template_Thought",
+                                                     "Template_Player_Action", "Template_Zodirid", "Template_Interlude"};
+        if (v == "Plain") return std::string_view();
+        for (std::string_view n : names) {
+            if (v == n.substr(9)) return n;
         }
         return std::nullopt;
     }
@@ -818,7 +820,7 @@ private:
         const std::size_t colon = text.find(':');
         std::string speaker = Trim(std::string_view(text).substr(0, colon));
         std::string body = text.substr(colon + 1);
-        std::string templ;
+        std::string_view templ;
         bool explicitTemplate = false;
         if (const std::size_t at = speaker.find('@'); at != std::string::npos) {
             const auto t = TemplateName(speaker.substr(at + 1));
@@ -1218,7 +1220,7 @@ private:
                 continue;
             }
             if (!TemplateHas(n.templ, schema->kind)) {
-                Error(n.line, (n.templ.empty() ? std::string("a plain fragment") : n.templ) + " has no feature " +
+                Error(n.line, (n.templ.empty() ? std::string("a plain fragment") : std::string(n.templ)) + " has no feature " +
                                   std::string(schema->name));
                 continue;
             }
@@ -1317,9 +1319,9 @@ private:
         return true;
     }
 
-    static bool TemplateHas(const std::string& templ, FeatureKind kind) {
+    static bool TemplateHas(std::string_view templ, FeatureKind kind) {
         using K = FeatureKind;
-        static const std::map<std::string, std::vector<K>> table = {
+        static const std::map<std::string_view, std::vector<K>> table = {
             {"Template_NPC", {K::Media_Content, K::Skip, K::Date, K::Seen, K::Sent, K::AI}},
             {"Template_PC", {K::Media_Content, K::Skip, K::Date, K::Conversant, K::Choices, K::Sent}},
             {"Template_Thought", {K::No_Delay, K::Media_Content, K::Skip, K::Seen, K::Conversant}},
@@ -1882,7 +1884,7 @@ private:
                 if (n.kind == ObjectKind::DialogueFragment) r.templ = n.templ;
                 r.id = n.id;
                 r.techName = n.techName;
-                r.package = n.package;
+                r.package = packages[n.package].first;
                 if (n.kind == ObjectKind::Entity) {
                     r.displayName = n.displayKey;
                     b.Object(r);
@@ -2031,7 +2033,7 @@ private:
             j.Key("TechnicalName");
             j.Str(n.techName);
             j.Key("Package");
-            j.Str(n.package);
+            j.Str(packages[n.package].first);
             if (n.kind == ObjectKind::Entity) {
                 j.Key("DisplayName");
                 j.Str(n.displayKey);
@@ -2111,6 +2113,7 @@ private:
     const StoryRules& rules;
     int fileIndex = 0;
     std::string package;
+    int packageIndex = 0;  // of `package` in `packages`
     std::string language = "en";
     int depth = 0;
     std::vector<Diagnostic> errors;
@@ -2125,7 +2128,7 @@ private:
     std::vector<std::string> namespaces;
     std::vector<VarDecl> vars;
     std::map<std::string, int> varLines;
-    std::map<std::string, std::string> entityLines;
+    std::map<std::string, std::string_view> entityLines;  // an entity's lines' template (static)
     std::vector<Script> scripts;
     std::map<std::string, std::map<std::string, std::string>> texts;         // language -> key -> text
     std::map<std::string, std::map<std::string, std::string>> translations;  // from .loc files
