@@ -2,6 +2,8 @@
 // defaults and reset, boxed setting, listeners, the shadow state and token resolution.
 #include "DialogueTestSupport.h"
 
+#include <thread>
+
 using namespace dialogue;
 using namespace dialogue::testing;
 
@@ -41,6 +43,23 @@ TEST(Variables, IndexSequencesRunPerTypeAcrossNamespacesInDeclarationOrder) {
     ASSERT_EQ(db->GetGlobalVariables().Namespaces().size(), 2u);
     EXPECT_EQ(db->GetGlobalVariables().Namespaces()[1].Name(), "player");
     EXPECT_EQ(ArticyGlobalVariables::Default(), &db->GetGlobalVariables()) << "the last loaded set is the default";
+
+    // A story read on another thread while this one runs on `db` (the game's live reload) is not made
+    // the default until this thread says so: the running game never reads a half-taken story.
+    std::unique_ptr<ArticyDatabase> other;
+    std::thread reader([&] {
+        ArticyGlobalVariables::HoldDefaultOnThisThread(true);
+        Localization::HoldDefaultOnThisThread(true);
+        other = LoadFixture("flow");
+        ArticyGlobalVariables::HoldDefaultOnThisThread(false);
+        Localization::HoldDefaultOnThisThread(false);
+    });
+    reader.join();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(ArticyGlobalVariables::Default(), &db->GetGlobalVariables());
+    EXPECT_EQ(Localization::Default(), &db->GetLocalization());
+    other.reset();
+    EXPECT_EQ(ArticyGlobalVariables::Default(), &db->GetGlobalVariables()) << "and one dropped leaves it as it was";
 }
 
 TEST(Variables, SetByFullNameListenersAndReset) {
