@@ -686,7 +686,7 @@ void BuildNotice(Node* root, game::GameManager& hub) {
     AddImage(pill, "bubbles/pill", Color(0.12f, 0.16f, 0.22f, 0.94f), true)->raycastTarget = false;
     AddColumn(pill, 0, {48, 48, 28, 28});
     FitHeight(pill);
-    auto* text = AddText(pill->AddChild("Text"), 34, Color::White(), false, engine::TextAlignment::Center);
+    auto* text = AddText(pill->AddChild("Text"), 38, Color::White(), false, engine::TextAlignment::Center);
     text->style.wrap = true;
     auto* notice = pill->AddComponent<Notice>();
     notice->group = group;
