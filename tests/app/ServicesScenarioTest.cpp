@@ -441,11 +441,11 @@ TEST(OutsidePages, APageThatCannotOpenSaysSo) {
         void (game::GameManager::*open)();
         const char* text;
     } cases[] = {
-        {"en", &game::GameManager::RateGame, "The page can't be opened: no web browser was found on this device."},
-        {"fr", &game::GameManager::RateGame, "La page ne peut pas s’ouvrir\u00a0: aucun navigateur web n’a été trouvé sur cet appareil."},
-        {"en", &game::GameManager::OpenSupportPage, "This page isn't available in this version of the game."},
+        {"en", &game::GameManager::RateGame, "No web browser was found to open the page."},
+        {"fr", &game::GameManager::RateGame, "Aucun navigateur web pour ouvrir la page."},
+        {"en", &game::GameManager::OpenSupportPage, "This page is not available yet."},
     };
-    engine::Node* notice = s.Find({"NoticeCanvas", "Notice"});
+    engine::Node* notice = s.Find({"StoryNoticeCanvas", "StoryNotice"});
     ASSERT_NE(notice, nullptr);
     for (const auto& c : cases) {
         hub.localisationManager->ApplyLanguage(c.language);
@@ -453,7 +453,7 @@ TEST(OutsidePages, APageThatCannotOpenSaysSo) {
         s.session->RunFor(0.5);
         EXPECT_TRUE(notice->ActiveSelf()) << c.text;
         EXPECT_EQ(LabelAt(notice)->Text(), c.text);
-        s.session->RunFor(4);
+        s.session->RunFor(5);
         EXPECT_FALSE(notice->ActiveSelf()) << "gone a few seconds later";
     }
     engine::Device::SetUrlOpener(nullptr);

@@ -340,7 +340,10 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
         hub.ImageToFadeOutAtStart = s.root->AddChild("StartCover");
     }
 
-    if (options.storyNotice) s.showNotice = BuildStoryNotice(s);
+    // One notice for the game: an outside page that cannot open, and the story's reloads (--watch-story).
+    std::function<void(const std::string&)> notice = BuildStoryNotice(s);
+    hub.showNotice = notice;
+    if (options.storyNotice) s.showNotice = notice;
 
     // The flow player, driven by the conversation manager.
     s.flowPlayer = std::make_unique<dialogue::ArticyFlowPlayer>(database);

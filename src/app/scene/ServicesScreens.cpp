@@ -20,7 +20,6 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
 #include "game/ui/UiTexts.h"
-#include "game/economy/AdsManager.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/services/LocalisationManager.h"
 #include "game/services/PrivacyManager.h"
@@ -645,59 +644,6 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
     return panel;
 }
 
-// ---- the notice ----
-
-// A short message in a dark pill above the bottom of the screen (and above the banner's room): it
-// fades in, stays a few seconds and fades out; it never takes a touch.
-class Notice : public engine::Behaviour {
-public:
-    engine::OpacityGroup* group = nullptr;
-    engine::TextLabel* label = nullptr;
-    static constexpr float kFade = 0.2f;
-    static constexpr float kShown = 3.0f;
-
-    void Show(const std::string& text) {
-        if (!label || !group) return;
-        label->SetText(text);
-        GetNode()->SetActive(true);
-        age = 0.0f;
-    }
-
-protected:
-    void Update() override {
-        age += engine::Time::UnscaledDeltaTime();
-        const float a = std::min({1.0f, age / kFade, (kFade + kShown + kFade - age) / kFade});
-        if (group) group->alpha = std::max(0.0f, a);
-        if (age >= kFade + kShown + kFade) GetNode()->SetActive(false);
-    }
-
-private:
-    float age = 0.0f;
-};
-
-void BuildNotice(Node* root, game::GameManager& hub) {
-    Node* canvasNode = root->AddChild("NoticeCanvas");
-    auto* canvas = canvasNode->AddComponent<engine::Canvas>();
-    canvas->sortOrder = 105;  // over the banner, under the account's sheets
-    hub.canvasScalers.push_back([canvas](float match) { canvas->matchWidthOrHeight = match; });
-    Node* pill = Anchored(canvasNode->AddChild("Notice"), {0.5f, 0}, {860, 0}, {0, game::kBannerHeight + 60});
-    auto* group = pill->AddComponent<engine::OpacityGroup>();
-    group->blocksRaycasts = false;
-    AddImage(pill, "bubbles/pill", Color(0.12f, 0.16f, 0.22f, 0.94f), true)->raycastTarget = false;
-    AddColumn(pill, 0, {48, 48, 28, 28});
-    FitHeight(pill);
-    auto* text = AddText(pill->AddChild("Text"), 38, Color::White(), false, engine::TextAlignment::Center);
-    text->style.wrap = true;
-    auto* notice = pill->AddComponent<Notice>();
-    notice->group = group;
-    notice->label = text;
-    engine::Handle<Notice> h(notice);
-    hub.showNotice = [h](const std::string& message) {
-        if (auto* n = h.Get()) n->Show(message);
-    };
-    pill->SetActive(false);
-}
-
 }  // namespace
 
 // ---- assembly ----
@@ -733,7 +679,6 @@ void BuildServicesScreens(GameScene& scene, const SceneOptions& options) {
         };
     }
     RegisterWithNavigation(hub.settingsScreen);
-    BuildNotice(scene.root, hub);
 }
 
 }  // namespace app

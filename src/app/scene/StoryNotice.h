@@ -1,5 +1,6 @@
 // The one-line notice over every screen that tells the writer the story was reloaded in place
-// (--watch-story): it shows for a few seconds, then fades; it never takes a press.
+// (--watch-story), or the player that an outside page cannot open: it shows for a few seconds, then
+// fades; it never takes a press.
 #pragma once
 
 #include <functional>

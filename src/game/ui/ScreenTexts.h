@@ -59,8 +59,8 @@ inline constexpr UiTextKey kGalleryTitle{"UiGalleryTitle", "<b>Gallery</b>"};
 inline constexpr UiTextKey kGalleryCount{"UiGalleryCount", "{0} of {1} photos"};
 inline constexpr UiTextKey kGalleryNotSeen{"UiGalleryNotSeen", "Not seen yet"};
 // An outside page ("Rate the game", support...) that cannot open.
-inline constexpr UiTextKey kPageNoBrowser{"UiPageNoBrowser", "The page can't be opened: no web browser was found on this device."};
-inline constexpr UiTextKey kPageNotAvailable{"UiPageNotAvailable", "This page isn't available in this version of the game."};
+inline constexpr UiTextKey kPageNoBrowser{"UiPageNoBrowser", "No web browser was found to open the page."};
+inline constexpr UiTextKey kPageNotAvailable{"UiPageNotAvailable", "This page is not available yet."};
 // The viewer's hint, for a mouse and for a touch screen.
 inline constexpr UiTextKey kGalleryViewerHint{"UiGalleryViewerHint", "Scroll or double-click to zoom, drag to look around"};
 inline constexpr UiTextKey kGalleryViewerHintTouch{"UiGalleryViewerHintTouch", "Pinch or double-tap to zoom, drag to look around"};
