@@ -165,7 +165,10 @@ TEST(ChapterPage, TheBannerHasItsOwnRoomAndShowsNeitherOverTheViewerNorTheCloud)
     const struct {
         game::PanelTweener* screen;
         const char* content;
-    } menus[] = {{hub.galleryScreen, "Scroll"}, {hub.settingsScreen, "Scroll"}, {hub.shopScreen, "Body"}};
+    } menus[] = {{hub.galleryScreen, "Scroll"},
+                 {hub.settingsScreen, "Scroll"},
+                 {hub.shopScreen, "Body"},
+                 {hub.journalScreen, "Chapters"}};
     for (const auto& m : menus) {
         ASSERT_NE(m.screen, nullptr);
         m.screen->SetActive();

@@ -26,6 +26,7 @@
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PanelTweener.h"
 #include "game/ui/ScreenTexts.h"
+#include "game/ui/Widgets.h"
 
 #include <algorithm>
 #include <cctype>
@@ -331,6 +332,7 @@ void BuildJournal(GameScene& scene, Node* canvasNode) {
     closeButton->targetGraphic = closeBg;
 
     Node* view = Stretch(screen->AddChild("Chapters"), 0, 0, 0, 200);
+    view->AddComponent<game::BannerRoom>();  // the last chapter stays clear of the banner
     view->AddComponent<engine::RectMask>();
     AddImage(view, "ui/white", Color::Clear());
     Node* list = view->AddChild("Content");
