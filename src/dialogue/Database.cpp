@@ -156,6 +156,10 @@ public:
         const auto counted = [&](std::string_view key) {
             return key.empty() ? std::string_view() : CountedView(db.KeepCountedString(key));
         };
+        const auto containerTexts = [&](auto& container) {
+            container.DisplayName.SetCountedLocaKey(counted(r.displayName));
+            container.Text.SetCountedLocaKey(counted(r.text));
+        };
         switch (r.kind) {
             case ObjectKind::DialogueFragment: {
                 auto& f = static_cast<DialogueFragment&>(*obj);
@@ -183,18 +187,12 @@ public:
                 if (auto* i = obj->As<Instruction>()) i->HasExpression = r.hasExpression, i->Expression = r.expression;
                 break;
             }
-            case ObjectKind::FlowFragment: {
-                auto& c = static_cast<FlowFragment&>(*obj);
-                c.DisplayName.SetCountedLocaKey(counted(r.displayName));
-                c.Text.SetCountedLocaKey(counted(r.text));
+            case ObjectKind::FlowFragment:
+                containerTexts(static_cast<FlowFragment&>(*obj));
                 break;
-            }
-            case ObjectKind::Dialogue: {
-                auto& c = static_cast<Dialogue&>(*obj);
-                c.DisplayName.SetCountedLocaKey(counted(r.displayName));
-                c.Text.SetCountedLocaKey(counted(r.text));
+            case ObjectKind::Dialogue:
+                containerTexts(static_cast<Dialogue&>(*obj));
                 break;
-            }
             case ObjectKind::Hub:
                 static_cast<Hub&>(*obj).DisplayName.SetCountedLocaKey(counted(r.displayName));
                 break;
@@ -1325,10 +1323,17 @@ LoadResult ArticyDatabase::LoadFromString(std::string_view text, std::string_vie
         return result;
     }
     const JValue root = doc.Root();
+    return LoadWith(sourceName, text.size() / 2, [&](DatabaseLoader& loader) { loader.Load(root); });
+}
+
+LoadResult ArticyDatabase::LoadWith(std::string_view sourceName, std::size_t reserve,
+                                    const std::function<void(DatabaseLoader&)>& load) {
+    LoadResult result;
     auto db = std::make_unique<dialogue::ArticyDatabase>();
-    db->arena->Reserve(text.size() / 2);
+    db->arena->Reserve(reserve);
     try {
-        DatabaseLoader(*db, sourceName).Load(root);
+        DatabaseLoader loader(*db, sourceName);
+        load(loader);
     } catch (const LoadFailure& f) {
         result.error = f.message;
         return result;
@@ -1362,25 +1367,11 @@ void DatabaseBuilder::Start(std::string_view techName) { loader.SetStart(techNam
 
 LoadResult ArticyDatabase::Build(std::string_view sourceName, std::size_t sizeHint,
                                  const std::function<void(DatabaseBuilder&)>& fill) {
-    LoadResult result;
-    auto db = std::make_unique<dialogue::ArticyDatabase>();
-    db->arena->Reserve(sizeHint / 2);
-    try {
-        DatabaseLoader loader(*db, sourceName);
+    return LoadWith(sourceName, sizeHint / 2, [&](DatabaseLoader& loader) {
         DatabaseBuilder builder(loader);
         fill(builder);
         loader.FinishBuild();
-    } catch (const LoadFailure& f) {
-        result.error = f.message;
-        return result;
-    } catch (const std::exception& e) {
-        result.error = std::string(sourceName) + ": " + e.what();
-        return result;
-    }
-    ArticyGlobalVariables::SetDefault(&db->variables);
-    Localization::SetDefault(&db->localization);
-    result.database = std::move(db);
-    return result;
+    });
 }
 
 namespace {

@@ -196,6 +196,10 @@ public:
 private:
     friend class DatabaseLoader;
     friend class CompactStory;
+    // A new database filled by `load`, with storage reserved for `reserve` bytes: a load's fault
+    // (LoadFailure) gives no database and its message.
+    static LoadResult LoadWith(std::string_view sourceName, std::size_t reserve,
+                               const std::function<void(DatabaseLoader&)>& load);
     static LoadResult LoadFromMappedCompact(std::unique_ptr<internal::MappedFile> file, std::string_view sourceName);
     static LoadResult LoadCompactPayload(std::unique_ptr<ArticyDatabase> db, std::string_view payload,
                                          const std::string& source);
