@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 #include <fmt/format.h>
 
@@ -111,17 +112,14 @@ public:
         }
         // The ids first: a reference anywhere after them is an object's place in this table.
         s.Count("objects", db.Objects().size());
-        for (const ObjectPtr& o : db.Objects()) s.U64("id", o->Id);
+        for (const ObjectPtr& o : db.Objects()) s.Id("id", o->Id);
         for (const ObjectPtr& o : db.Objects()) WalkObject(*o, s);
         s.Count("tables", langs.size());
         for (const std::string& l : langs) {
             const auto texts = db.GetLocalization().Texts(l);
             s.Str("table", l);
             s.Count("texts", texts.size());
-            for (const auto& [key, text] : texts) {
-                s.Str("key", key);
-                s.Str("text", text);
-            }
+            for (const auto& [key, text] : texts) s.Record(key, text);
         }
         std::vector<std::pair<std::string_view, std::string_view>> renamed(db.renamed.begin(), db.renamed.end());
         std::sort(renamed.begin(), renamed.end());
@@ -240,7 +238,7 @@ private:
     static void WalkPins(const ArticyDatabase& db, std::span<P> pins, Sink& s) {
         s.Count("pins", pins.size());
         for (const Pin& p : pins) {
-            s.U64("pin", p.Id);
+            s.PinId("pin", p.Id, p.Owner ? p.Owner->Id : 0);
             s.U8("script", p.HasScript);
             if (p.HasScript) s.I32("hash", p.ScriptHash);
             s.Count("connections", p.Connections().size());
@@ -296,30 +294,108 @@ public:
 
 namespace {
 
-// Little-endian fixed-width fields; a string is its u32 length and its bytes.
+// Counted strings (a u32 byte count and the bytes), each kept once: the strings of a compact story
+// and its text records (a key and its text, one after the other).
+class StringPool {
+public:
+    std::string bytes;
+
+    // Where `text` is (made on the first call).
+    std::uint32_t Place(std::string_view text) {
+        if ((count + 1) * 2 > slots.size()) Grow();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = internal::HashText(text) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == 0) {
+                ++count;
+                slots[i] = Append(text) + 1;
+                return slots[i] - 1;
+            }
+            if (At(slots[i] - 1) == text) return slots[i] - 1;
+        }
+    }
+    // A record of `key` and `text`; its key is then the place of that text (when it is not yet).
+    std::uint32_t Record(std::string_view key, std::string_view text) {
+        const std::uint32_t at = Append(key);
+        Append(text);
+        if ((count + 1) * 2 > slots.size()) Grow();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = internal::HashText(key) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == 0) {
+                ++count;
+                slots[i] = at + 1;
+                break;
+            }
+            if (At(slots[i] - 1) == key) break;
+        }
+        return at;
+    }
+
+private:
+    std::string_view At(std::uint32_t at) const { return CountedView(bytes.data() + at); }
+    std::uint32_t Append(std::string_view text) {
+        if (bytes.size() + sizeof(std::uint32_t) + text.size() > 0xffffffffu)
+            throw std::length_error("a compact story holds at most 4 GB of text");
+        const auto at = static_cast<std::uint32_t>(bytes.size());
+        const auto n = static_cast<std::uint32_t>(text.size());
+        bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+        bytes.append(text);
+        return at;
+    }
+    void Grow() {
+        std::vector<std::uint32_t> old(std::max<std::size_t>(64, slots.size() * 2));
+        old.swap(slots);
+        const std::size_t mask = slots.size() - 1;
+        for (std::uint32_t s : old) {
+            if (s == 0) continue;
+            std::size_t i = internal::HashText(At(s - 1)) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = s;
+        }
+    }
+    std::vector<std::uint32_t> slots;  // places + 1, 0 for free
+    std::size_t count = 0;
+};
+
+// Numbers as variable-length (7 bits a byte, low first) unless named fixed; strings as their place
+// in the pool + 1 (0 for the empty string).
 struct BinarySink {
     const ArticyDatabase& db;
     std::string out;
+    StringPool pool;
+    std::vector<std::uint32_t> records;  // the text records, in the order the walk reaches them
+    std::size_t nextRecord = 0;
+
     void Raw(const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
     template <class T>
     void Le(T v) {
         Raw(&v, sizeof v);
     }
+    void Var(std::uint64_t v) {
+        while (v >= 0x80) {
+            out.push_back(static_cast<char>(v | 0x80));
+            v >>= 7;
+        }
+        out.push_back(static_cast<char>(v));
+    }
     void U8(std::string_view, std::uint8_t v) { out.push_back(static_cast<char>(v)); }
-    void U16(std::string_view, std::uint16_t v) { Le(v); }
-    void U32(std::string_view, std::uint32_t v) { Le(v); }
-    // A reference to an object by id, written as its place in the id table + 1 (0: none).
-    void Ref(std::string_view, ObjectId id) { Le(CompactStory::RefOf(db, id)); }
-    // A pin of the object with id `owner`, written as its place among its pins + 1 (0: none).
-    void PinRef(std::string_view, ObjectId owner, ObjectId pin) { Le(CompactStory::PinRefOf(db, owner, pin)); }
-    void Count(std::string_view, std::size_t n) { Le(static_cast<std::uint32_t>(n)); }
-    void U64(std::string_view, std::uint64_t v) { Le(v); }
+    void U16(std::string_view, std::uint16_t v) { Var(v); }
+    void U32(std::string_view, std::uint32_t v) { Var(v); }
+    void Count(std::string_view, std::size_t n) { Var(n); }
+    // The id table's ids, fixed: the reader reads them in place.
+    void Id(std::string_view, ObjectId id) { Le(id); }
+    // A pin's id, as its difference from its object's (zigzag: small either way).
+    void PinId(std::string_view, ObjectId pin, ObjectId owner) {
+        const auto d = static_cast<std::int64_t>(pin - owner);
+        Var((static_cast<std::uint64_t>(d) << 1) ^ static_cast<std::uint64_t>(d >> 63));
+    }
     void I32(std::string_view, std::int32_t v) { Le(static_cast<std::uint32_t>(v)); }
     void F32(std::string_view, float v) { Le(__builtin_bit_cast(std::uint32_t, v)); }
-    void Str(std::string_view, std::string_view v) {
-        Le(static_cast<std::uint32_t>(v.size()));
-        out.append(v);
-    }
+    // A reference to an object by id, written as its place in the id table + 1 (0: none).
+    void Ref(std::string_view, ObjectId id) { Var(CompactStory::RefOf(db, id)); }
+    // A pin of the object with id `owner`, written as its place among its pins + 1 (0: none).
+    void PinRef(std::string_view, ObjectId owner, ObjectId pin) { Var(CompactStory::PinRefOf(db, owner, pin)); }
+    void Str(std::string_view, std::string_view v) { Var(v.empty() ? 0 : std::uint64_t{pool.Place(v)} + 1); }
+    void Record(std::string_view, std::string_view) { Var(records.at(nextRecord++)); }
     // What loading derives is not written (the description's `what` is never called).
     template <class What>
     void Derived(std::string_view, const What&) {}
@@ -339,7 +415,12 @@ struct TextSink {
     void Ref(std::string_view n, ObjectId id) { Line(n, std::to_string(id)); }
     void PinRef(std::string_view n, ObjectId, ObjectId pin) { Line(n, std::to_string(pin)); }
     void Count(std::string_view n, std::size_t v) { Line(n, std::to_string(v)); }
-    void U64(std::string_view n, std::uint64_t v) { Line(n, std::to_string(v)); }
+    void Id(std::string_view n, ObjectId v) { Line(n, std::to_string(v)); }
+    void PinId(std::string_view n, ObjectId v, ObjectId) { Line(n, std::to_string(v)); }
+    void Record(std::string_view key, std::string_view text) {
+        Str("key", key);
+        Str("text", text);
+    }
     void I32(std::string_view n, std::int32_t v) { Line(n, std::to_string(v)); }
     void F32(std::string_view n, float v) { Line(n, fmt::format("{}", v)); }
     void Str(std::string_view n, std::string_view v) { Line(n, fmt::format("\"{}\"", v)); }
@@ -365,11 +446,21 @@ std::string WriteCompactStory(const ArticyDatabase& db, std::string_view json, s
 
 std::string WriteCompactStory(const ArticyDatabase& db, std::uint64_t jsonSize, std::uint64_t jsonHash,
                               std::uint64_t jsonModified) {
-    BinarySink s{db, {}};
-    s.out.resize(kCompactHeaderSize);
+    BinarySink s{db, {}, {}, {}};
+    // The text records first: a key an object names is then the key of its first record.
+    for (const std::string& l : db.GetLocalization().Languages()) {
+        for (const auto& [key, text] : db.GetLocalization().Texts(l)) s.records.push_back(s.pool.Record(key, text));
+    }
     CompactStory::Walk(db, s);
-    const std::string_view payload = std::string_view(s.out).substr(kCompactHeaderSize);
-    BinarySink h{db, {}};
+    // The payload: the pool's size and the pool, then what the walk wrote.
+    std::string bytes(kCompactHeaderSize, '\0');
+    bytes.reserve(kCompactHeaderSize + sizeof(std::uint32_t) + s.pool.bytes.size() + s.out.size());
+    const auto poolSize = static_cast<std::uint32_t>(s.pool.bytes.size());
+    bytes.append(reinterpret_cast<const char*>(&poolSize), sizeof poolSize);
+    bytes.append(s.pool.bytes);
+    bytes.append(s.out);
+    const std::string_view payload = std::string_view(bytes).substr(kCompactHeaderSize);
+    BinarySink h{db, {}, {}, {}};
     h.Raw(kCompactMagic, 4);
     h.Le(kCompactVersion);
     h.Le(jsonSize);
@@ -377,8 +468,8 @@ std::string WriteCompactStory(const ArticyDatabase& db, std::uint64_t jsonSize, 
     h.Le(jsonModified);
     h.Le(static_cast<std::uint64_t>(payload.size()));
     h.Le(ContentHash(payload));
-    std::memcpy(s.out.data(), h.out.data(), kCompactHeaderSize);
-    return std::move(s.out);
+    std::memcpy(bytes.data(), h.out.data(), kCompactHeaderSize);
+    return bytes;
 }
 
 std::string DescribeDatabase(const ArticyDatabase& db) {

@@ -235,13 +235,17 @@ public:
     void LoadCompact(std::string_view payload) {
         cur = payload.data();
         end = cur + payload.size();
-        const std::uint32_t start = Le<std::uint32_t>();
-        for (std::uint32_t n = Count(4); n > 0; --n) {
+        const std::uint32_t poolSize = Le<std::uint32_t>();
+        Need(poolSize);
+        pool = {cur, poolSize};
+        cur += poolSize;
+        const std::uint32_t start = Var32();
+        for (std::uint32_t n = Count(1); n > 0; --n) {
             const std::string_view l = Str();
             if (l.empty()) Fail("a language has no identifier");
             db.localization.AddLanguage(std::string(l));
         }
-        for (std::uint32_t n = Count(5); n > 0; --n) {
+        for (std::uint32_t n = Count(2); n > 0; --n) {
             Package pkg;
             pkg.Name = std::string(Str());
             pkg.LoadedByDefault = U8() != 0;
@@ -251,10 +255,10 @@ public:
             if (db.packages.size() >= kMostPackages) Fail("more packages than a story can have");
             db.packages.push_back(std::move(pkg));
         }
-        for (std::uint32_t n = Count(8); n > 0; --n) {
+        for (std::uint32_t n = Count(2); n > 0; --n) {
             const std::string name(Str());
             db.variables.DeclareNamespace(name);
-            for (std::uint32_t v = Count(6); v > 0; --v) {
+            for (std::uint32_t v = Count(3); v > 0; --v) {
                 const std::string var(Str());
                 const std::string full = name + "." + var;
                 const std::uint8_t type = U8();
@@ -270,7 +274,7 @@ public:
         }
         // Scripts compile on their first call: the story compiled them all when it was built.
         for (bool conditions : {true, false}) {
-            const std::uint32_t scripts = Count(8);
+            const std::uint32_t scripts = Count(4 + 1);
             (conditions ? db.scripts.ConditionTexts : db.scripts.InstructionTexts).reserve(scripts);
             for (std::uint32_t n = scripts; n > 0; --n) {
                 const std::int32_t hash = Le<std::int32_t>();
@@ -290,23 +294,24 @@ public:
         db.indexed = false;
         for (std::uint32_t i = 0; i < objects; ++i) ReadObject(i);
         LinkCompact();
-        const std::uint32_t tables = Count(8);
+        const std::uint32_t tables = Count(2);
         for (std::uint32_t t = 0; t < tables; ++t) {
             const std::string lang(Str());
             const auto& langs = db.localization.Languages();
             if (std::find(langs.begin(), langs.end(), lang) == langs.end())
                 Fail("texts of language '" + lang + "', which is not one of the story's");
-            const std::uint32_t n = Count(8);
+            const std::uint32_t n = Count(1);
             db.localization.ReserveRecords(lang, n);
             for (std::uint32_t k = 0; k < n; ++k) {
-                // A key and its text as the file holds them, used in place (the payload lives as
+                // A key and its text as the pool holds them, used in place (the payload lives as
                 // long as the database).
-                const std::string_view key = Str();
-                Str();
-                db.localization.AddTextRecord(lang, key.data() - sizeof(std::uint32_t));
+                const std::uint32_t at = Var32();
+                const std::string_view key = Pooled(at);
+                Pooled(at + sizeof(std::uint32_t) + key.size());
+                db.localization.AddTextRecord(lang, pool.data() + at);
             }
         }
-        for (std::uint32_t n = Count(8); n > 0; --n) {
+        for (std::uint32_t n = Count(2); n > 0; --n) {
             std::string from(Str());
             db.renamed.emplace(std::move(from), std::string(Str()));
         }
@@ -360,7 +365,7 @@ private:
     }
 
     // kind, template, name, package, position, extras flag, feature count.
-    static constexpr std::size_t kLeastObjectBytes = 1 + 1 + 4 + 2 + 2 * 4 + 1 + 1;
+    static constexpr std::size_t kLeastObjectBytes = 1 + 1 + 1 + 1 + 2 * 4 + 1 + 1;
 
     void Need(std::size_t n) {
         if (static_cast<std::size_t>(end - cur) < n) Fail("the compact form ends early (damaged)");
@@ -375,18 +380,42 @@ private:
     }
     std::uint8_t U8() { return Le<std::uint8_t>(); }
     float F32() { return __builtin_bit_cast(float, Le<std::uint32_t>()); }
+    // A number of variable length: 7 bits a byte, the low ones first, the high bit set on all
+    // but the last byte.
+    std::uint64_t Var() {
+        if (cur != end && static_cast<unsigned char>(*cur) < 0x80) return static_cast<unsigned char>(*cur++);
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            Need(1);
+            const auto b = static_cast<unsigned char>(*cur++);
+            v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        Fail("a number runs on past 64 bits (damaged)");
+    }
+    std::uint32_t Var32() {
+        const std::uint64_t v = Var();
+        if (v > 0xffffffffu) Fail("a number out of range (damaged)");
+        return static_cast<std::uint32_t>(v);
+    }
     // A count of items of at least `each` bytes: more than the rest of the file can hold is damage.
     std::uint32_t Count(std::size_t each) {
-        const std::uint32_t n = Le<std::uint32_t>();
-        if (n > static_cast<std::size_t>(end - cur) / each) Fail("a count runs past the end (damaged)");
+        const std::uint32_t n = Var32();
+        if (n > static_cast<std::size_t>(end - cur) / each) Fail("the compact form ends early (damaged): a count runs past its end");
         return n;
     }
+    // The counted string at `at` in the pool.
+    std::string_view Pooled(std::uint64_t at) {
+        std::uint32_t n;
+        if (at > pool.size() || pool.size() - at < sizeof n) Fail("a string lies outside the file (damaged)");
+        std::memcpy(&n, pool.data() + at, sizeof n);
+        if (n > pool.size() - at - sizeof n) Fail("a string runs past its pool (damaged)");
+        return {pool.data() + at + sizeof n, n};
+    }
+    // A string: its place in the pool + 1, 0 for the empty string.
     std::string_view Str() {
-        const std::uint32_t n = Le<std::uint32_t>();
-        Need(n);
-        const std::string_view s(cur, n);
-        cur += n;
-        return s;
+        const std::uint64_t at = Var();
+        return at ? Pooled(at - 1) : std::string_view();
     }
     // The payload lives as long as the database (mapped or adopted): strings are views of it.
     std::string_view Kept() { return Str(); }
@@ -402,7 +431,7 @@ private:
     }
     // An object reference as its id (0 for none).
     ObjectId Ref() {
-        const std::uint32_t ref = Le<std::uint32_t>();
+        const std::uint32_t ref = Var32();
         return ref ? IdAt(RefPlace(ref)) : 0;
     }
 
@@ -436,17 +465,18 @@ private:
         bool hasScript;
     };
     std::uint32_t ReadPinSide(FlowObject& obj) {
-        const std::uint32_t n = Count(8 + 1 + 4);
+        const std::uint32_t n = Count(1 + 1 + 1);
         for (std::uint32_t i = 0; i < n; ++i) {
             ReadPin pin{};
-            pin.id = Le<std::uint64_t>();
+            const std::uint64_t d = Var();  // from the object's id, zigzag
+            pin.id = obj.Id + ((d >> 1) ^ (0 - (d & 1)));
             if (pin.id == 0) Fail(Describe(obj) + ": a pin has id 0");
             pin.hasScript = U8() != 0;
             pin.hash = pin.hasScript ? Le<std::int32_t>() : 0;
-            pin.connections = Count(8);
+            pin.connections = Count(2);
             for (std::uint32_t k = 0; k < pin.connections; ++k) {
-                const std::uint32_t target = RefPlace(Le<std::uint32_t>());
-                placedConnections.push_back({target, Le<std::uint32_t>()});
+                const std::uint32_t target = RefPlace(Var32());
+                placedConnections.push_back({target, Var32()});
             }
             readPins.push_back(pin);
         }
@@ -481,13 +511,13 @@ private:
         obj->TechnicalName.SetCountedView(Str());
         if (obj->Id == 0 || obj->TechnicalName.empty()) Fail("an object without id or tech name");
         const auto where = [&] { return Describe(*obj); };
-        const std::uint16_t package = Le<std::uint16_t>();
+        const std::uint32_t package = Var32();
         if (package >= db.packages.size()) Fail(where() + ": unknown package #" + std::to_string(package));
         obj->Attach(&db, static_cast<int>(package));
         obj->Position = {F32(), F32()};
         if (U8() != 0) {
             const std::string_view external = Kept();
-            const std::uint32_t shortId = Le<std::uint32_t>();
+            const std::uint32_t shortId = Var32();
             const float z = F32();
             const Size2 size{F32(), F32()};
             const ColorRGBA color{F32(), F32(), F32(), F32()};
@@ -512,7 +542,7 @@ private:
                 e.displayName.SetCountedLocaKey(Kept());
                 e.text.SetCountedLocaKey(Kept());
                 e.PreviewImage.id = Ref();
-                for (std::uint32_t n = Count(4); n > 0; --n) {
+                for (std::uint32_t n = Count(1); n > 0; --n) {
                     const ObjectId a = Ref();
                     if (!a) Fail(where() + ": an attachment refers to no object");
                     e.Attachments.push_back({a});
@@ -521,9 +551,9 @@ private:
             }
             case ObjectKind::Jump: {
                 auto& j = static_cast<Jump&>(*obj);
-                const std::uint32_t target = Le<std::uint32_t>();
+                const std::uint32_t target = Var32();
                 j.Target.id = target ? IdAt(RefPlace(target)) : 0;
-                const std::uint32_t pin = Le<std::uint32_t>();
+                const std::uint32_t pin = Var32();
                 if (pin && !target) Fail(where() + ": 'TargetPin' without 'Target'");
                 if (pin) placedJumps.push_back({&j, target - 1, pin});
                 break;
@@ -1290,6 +1320,7 @@ private:
     };
     std::vector<PendingConnection> pendingConnections;  // the ids of every connection, as read
     // The compact form's: its id table, and its connections and jumps to pins by place.
+    std::string_view pool;  // the counted strings and text records
     const char* ids = nullptr;
     std::uint32_t idCount = 0;
     struct PlacedConnection {
