@@ -33,3 +33,11 @@ function(zodirid_compile_story)
     VERBATIM)
   add_custom_target(${STORY_TARGET} ALL DEPENDS "${out}")
 endfunction()
+
+# zodirid_interface_texts(VAR): the game's interface texts, every content .loc file but the story's
+# own translations, for a story of the tests that plays with the game's menus.
+function(zodirid_interface_texts var)
+  file(GLOB texts CONFIGURE_DEPENDS "${ZODIRID_CONTENT_DIR}/story/*.loc")
+  list(FILTER texts EXCLUDE REGEX "/(story|chapter)[^/]*\\.loc$")
+  set(${var} ${texts} PARENT_SCOPE)
+endfunction()

@@ -138,11 +138,13 @@ int RunGame(const AppOptions& options) {
     if (options.headless) settings.backgroundLoad = false;
 #ifdef __EMSCRIPTEN__
     // In the browser: no worker threads (saves are written on the frame and the story loads on it; the
-    // page's storage keeps them, see web/page.js), no local cloud folder, no desktop settings to follow.
+    // page's storage keeps them, see web/page.js), no local cloud folder (cloud saves over WebDAV only),
+    // no desktop settings to follow.
     game::SaveLoad::SetWriteOnWorker(false);
     settings.backgroundLoad = false;
     settings.desktopMotion = false;
     if (options.cloudDir.empty()) settings.cloudDir.clear();
+    settings.webDavOnly = settings.cloudDir.empty();
 #endif
     if (options.headless && options.screenshotFile.empty()) {
         settings.manualClock = true;

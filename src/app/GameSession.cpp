@@ -359,18 +359,21 @@ void GameSession::SetUpCloud() {
         game::FirebaseManager::SetServices(givenCloud);
         return;
     }
-    if (settings.cloudDir.empty()) {
+    const bool localFolder = !settings.cloudDir.empty();
+    if (!localFolder && !settings.webDavOnly) {
         game::FirebaseManager::SetServices(nullptr);
         return;
     }
     // The local cloud folder holds the saves and the accounts of whoever shares it: one that is not the
     // player's own, or that others can write to, could have links planted in it; it is not used.
-    for (const std::string& folder : {settings.cloudDir, engine::Files::Combine(settings.cloudDir, "accounts"),
-                                      engine::Files::Combine(settings.cloudDir, "saves")}) {
-        if (std::string problem = engine::Files::FolderNotPrivate(folder); !problem.empty()) {
-            engine::Log::Error("[CloudSave] Cloud saves are off: {0}.", problem);
-            game::FirebaseManager::SetServices(nullptr);
-            return;
+    if (localFolder) {
+        for (const std::string& folder : {settings.cloudDir, engine::Files::Combine(settings.cloudDir, "accounts"),
+                                          engine::Files::Combine(settings.cloudDir, "saves")}) {
+            if (std::string problem = engine::Files::FolderNotPrivate(folder); !problem.empty()) {
+                engine::Log::Error("[CloudSave] Cloud saves are off: {0}.", problem);
+                game::FirebaseManager::SetServices(nullptr);
+                return;
+            }
         }
     }
     if (!cloudPostTarget) cloudPostTarget = std::make_shared<CloudPostTarget>();
@@ -381,24 +384,27 @@ void GameSession::SetUpCloud() {
     };
     auto services = std::make_shared<game::CloudServices>();
     services->dataDirectory = engine::Files::PersistentDataPath();
-    const std::string accountsFolder = engine::Files::Combine(settings.cloudDir, "accounts");
+    // Without a local folder the sign-in knows WebDAV accounts alone (it never reads the accounts folder).
+    const std::string accountsFolder = localFolder ? engine::Files::Combine(settings.cloudDir, "accounts") : std::string();
     services->auth = std::make_shared<platform::LocalAuthBackend>(
         engine::Files::Combine(services->dataDirectory, "CloudAuth", "session.json"), accountsFolder, post);
-    services->localStorage = std::make_shared<platform::LocalCloudStorage>(settings.cloudDir, post);
-    services->accounts = std::make_shared<platform::LocalAccounts>(accountsFolder);
     services->signInAtStart = settings.signIn;
     services->accountAtStart = settings.account;
-    auto accounts = services->accounts;
-    const std::string account = settings.account;
-    services->pickAccount = [this, accounts, account](std::function<void(std::optional<platform::LocalAccount>)> done) {
-        if (!account.empty()) {
-            auto picked = accounts->FindOrCreate(account);
-            if (!picked) engine::Log::Warning("[Auth] \"{0}\" cannot be a local account id.", account);
-            return done(picked);
-        }
-        if (scene && scene->openAccountSheet) return scene->openAccountSheet(std::move(done));
-        done(std::nullopt);
-    };
+    if (localFolder) {
+        services->localStorage = std::make_shared<platform::LocalCloudStorage>(settings.cloudDir, post);
+        services->accounts = std::make_shared<platform::LocalAccounts>(accountsFolder);
+        auto accounts = services->accounts;
+        const std::string account = settings.account;
+        services->pickAccount = [this, accounts, account](std::function<void(std::optional<platform::LocalAccount>)> done) {
+            if (!account.empty()) {
+                auto picked = accounts->FindOrCreate(account);
+                if (!picked) engine::Log::Warning("[Auth] \"{0}\" cannot be a local account id.", account);
+                return done(picked);
+            }
+            if (scene && scene->openAccountSheet) return scene->openAccountSheet(std::move(done));
+            done(std::nullopt);
+        };
+    }
     if (!settings.webDavUrl.empty()) {
         services->webDavAccount = platform::WebDavAccount::FromEnvironment(settings.webDavUrl);
         if (!services->webDavAccount)

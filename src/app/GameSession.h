@@ -93,8 +93,9 @@ struct SessionSettings {
     // The app goes to the background and comes back at these game times (QA).
     std::optional<double> backgroundAt;
     std::optional<double> foregroundAt;
-    // The cloud; none when `cloudDir` is empty (a run without cloud saves).
+    // The cloud; none when `cloudDir` is empty (a run without cloud saves), unless `webDavOnly`.
     std::string cloudDir;        // the local cloud folder (also where local accounts live)
+    bool webDavOnly = false;     // no local cloud folder and no local accounts: WebDAV alone (the browser)
     std::string webDavUrl;       // the WebDAV folder of --cloud webdav:URL (credentials from the environment)
     std::string webDavCaFile;    // a certificate to trust for that server (its own, self-signed one)
     std::optional<game::AuthCredentialType> signIn;  // sign in at start with this kind (scripted runs)

@@ -9,8 +9,7 @@ if(COMMAND zodirid_compile_story)
   # with the game's interface texts (every content .loc file except the story's own translations).
   file(GLOB starter_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/*.story"
        "${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures/starter/*.loc")
-  file(GLOB interface_texts CONFIGURE_DEPENDS "${ZODIRID_CONTENT_DIR}/story/*.loc")
-  list(FILTER interface_texts EXCLUDE REGEX "/(story|chapter)[^/]*\\.loc$")
+  zodirid_interface_texts(interface_texts)
   list(APPEND starter_sources ${interface_texts})
   list(SORT starter_sources)
   zodirid_compile_story(TARGET app_fixture_starter

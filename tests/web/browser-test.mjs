@@ -9,6 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import * as reader from './screen-reader.mjs';
+import { freePort, startWebDav } from './webdav-server.mjs';
 import { ROOT, startServer, launch, phonePage, tap, hold, pinch, sleep, until, readSave, chatLog, pixels, findBand } from './phone.mjs';
 
 const pageDir = path.resolve(process.argv[2] || path.join(ROOT, 'build-web', 'page'));
@@ -31,13 +32,15 @@ function expect(cond, what) { if (!cond) throw new Error(what); }
 
 // Where the phone's screen has its controls (CSS pixels), and the colours that find the rest.
 const ACCEPT = [276, 747], FIRST_ANSWER_PAGE = [195, 381], NAME_FIELD = [195, 360];
-const BACK = [24, 39], MENU = [30, 40], MENU_GALLERY = [80, 285], MENU_SETTINGS = [80, 340];
+const BACK = [24, 39], MENU = [30, 40], MENU_GALLERY = [80, 285], MENU_SETTINGS = [80, 340], MENU_CLOUD = [80, 395];
+const CLOUD_WEBDAV = [195, 194], FORM_URL = [195, 391], FORM_USER = [195, 437], FORM_PASSWORD = [195, 484], FORM_SIGN_IN = [270, 558];
 const FRENCH = [335, 176], GALLERY_FIRST = [71, 170];
 const HOLD_BUTTON = [109, 79, 224], REPLY_BUTTON = [79, 109, 245];
 const shot = (page, name) => page.screenshot({ path: path.join(shots, `${name}.png`) });
 const entries = async (page) => chatLog(await readSave(page));
 
 const server = await startServer(pageDir);
+let dav = null, davOrigin = '';
 const { browser, close } = await launch();
 const figures = {};
 try {
@@ -162,6 +165,51 @@ try {
     await sleep(1200);
   });
 
+  await check('the cloud save goes to a WebDAV server through fetch: unreachable, wrong password, then signed in', async () => {
+    const davPort = await freePort();
+    davOrigin = `http://127.0.0.1:${davPort}/`;
+    const davUrl = `${davOrigin}zodirid/`;
+    const password = 'pw-' + Date.now().toString(36) + 'x';
+    // Types into the field at `at` through the page's text input, after `erase` backspaces.
+    const fill = async (at, text, erase = 0) => {
+      await hold(cdp, ...at, 700);
+      await until(() => page.evaluate(() => document.activeElement?.id === 'text-input'), 'a field to take the focus', 5000);
+      for (let i = 0; i < erase; i++) { await page.keyboard.press('Backspace'); await sleep(120); }
+      await page.keyboard.type(text, { delay: 20 });
+      await sleep(300);
+    };
+    const signIn = async (fields) => {
+      await tap(cdp, ...CLOUD_WEBDAV);
+      await sleep(1500);
+      for (const f of fields) await fill(...f);
+      await shot(page, 'web-webdav-form');
+      await tap(cdp, ...FORM_SIGN_IN);
+    };
+    await tap(cdp, ...MENU);
+    await sleep(1200);
+    await shot(page, 'web-menu');
+    await tap(cdp, ...MENU_CLOUD);
+    await sleep(1500);
+    await shot(page, 'web-cloud');
+    // No server yet: unreachable.
+    await signIn([[FORM_URL, davUrl, 'https://'.length], [FORM_USER, 'alex'], [FORM_PASSWORD, 'wrong']]);
+    await until(() => logged(/WebDAV sign-in failed: .*Couldn't connect/), 'the sign-in to fail as unreachable', 30000);
+    dav = await startWebDav(server.url.replace(/\/$/, ''), { port: davPort, password });
+    await sleep(1000);
+    await signIn([[FORM_PASSWORD, 'wrong']]);
+    await until(() => logged(/WebDAV sign-in failed: .*401/), 'the sign-in to fail on the wrong password', 30000);
+
+    await signIn([[FORM_PASSWORD, password]]);
+    await until(() => logged(/\[Auth\] SignIn Success/), 'the sign-in to succeed', 30000);
+    const file = path.join(dav.root, 'zodirid', 'saves', 'webdav-alex_nss.save');
+    await until(() => fs.existsSync(file) && fs.statSync(file).size > 0, `the save uploaded to ${file}`, 60000);
+    await sleep(1500);
+    await shot(page, 'web-cloud-signed-in');
+    expect(!log.some((l) => l.text.includes(password)), 'the password reached the console');
+    await tap(cdp, ...BACK);
+    await sleep(1200);
+  });
+
   await check('French is chosen in the settings and the game speaks it', async () => {
     await tap(cdp, ...MENU);
     await sleep(1200);
@@ -186,13 +234,16 @@ try {
   });
 
   await check('the console has no error', async () => {
-    expect(errors.length === 0, `console errors: ${errors.slice(0, 5).join(' | ')}`);
+    // The WebDAV server's refusals (the unreachable and wrong-password sign-ins) are the browser's own lines.
+    const own = errors.filter((e) => !(davOrigin && e.startsWith('Failed to load resource') && e.includes(davOrigin)));
+    expect(own.length === 0, `console errors: ${own.slice(0, 5).join(' | ')}`);
   });
 } catch (e) {
   // reported below
 } finally {
   await close();
   server.stop();
+  dav?.stop();
 }
 for (const r of results) console.log(r);
 console.log('times:', JSON.stringify(figures));

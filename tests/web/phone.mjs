@@ -64,7 +64,9 @@ export async function phonePage(browser) {
   page.on('console', (m) => {
     const line = { t: Date.now(), type: m.type(), text: m.text() };
     log.push(line);
-    if (m.type() === 'error') errors.push(m.text());
+    // The browser's own line for a request that failed names the address it failed for.
+    const at = /^Failed to load resource/.test(m.text()) ? m.location()?.url : '';
+    if (m.type() === 'error') errors.push(at ? `${m.text()} (${at})` : m.text());
   });
   page.on('pageerror', (e) => errors.push(String(e)));
   const cdp = await page.createCDPSession();

@@ -223,9 +223,13 @@ game::PanelTweener* BuildScreen(Node* canvasRoot, game::SaveInCloudManager& clou
     cloud.buttonsProvidersContainer = account->AddChild("Providers");
     AddColumn(cloud.buttonsProvidersContainer, 16, {0, 0, 6, 0});
     Paragraph(cloud.buttonsProvidersContainer, "Why", game::ui::kCloudWhy, kSmallPrint);
-    PillButton(cloud.buttonsProvidersContainer, "LocalAccount", game::ui::kCloudSignInAccount, kAccent, Color::White(), [] {
+    engine::Button* localAccount = PillButton(cloud.buttonsProvidersContainer, "LocalAccount", game::ui::kCloudSignInAccount,
+                                              kAccent, Color::White(), [] {
         if (game::FirebaseManager::instance) game::FirebaseManager::instance->LoginGoogle();
     });
+    // Local accounts live in the local cloud folder: without one (the browser) only WebDAV is offered.
+    const game::CloudServices* services = game::FirebaseManager::Services();
+    localAccount->GetNode()->SetActive(!services || services->localStorage);
     engine::Handle<game::SaveInCloudManager> manager(&cloud);
     PillButton(cloud.buttonsProvidersContainer, "WebDav", game::ui::kCloudSignInWebDav, kSoft, kAccent, [manager] {
         if (auto* x = manager.Get()) x->SignInWithWebDav();

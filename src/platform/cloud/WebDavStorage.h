@@ -1,4 +1,5 @@
-// WebDavStorage: the cloud on a WebDAV server (RFC 4918), over libcurl: what a player with a
+// WebDavStorage: the cloud on a WebDAV server (RFC 4918), over libcurl (the browser: its fetch, in
+// browser/BrowserWebDav.cpp, with the same requests: WebDavProtocol.h): what a player with a
 // Nextcloud, ownCloud or any WebDAV share uses.
 //
 //   file            PUT / GET / DELETE of <base URL><path>; missing folders are made with MKCOL
