@@ -65,9 +65,22 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // phone's keyboard comes up and composes accented letters; what it types goes to the game.
   var input = document.getElementById('text-input');
   var typed = '';
+  // One piece of text or one key reaches the program per frame (the program takes it as its frame
+  // starts), in order: a frame's field takes what was typed before a key, and one press of each key
+  // (two quick backspaces in one frame would erase one letter, and letters typed after them would go
+  // in first). Text typed in a row goes as one piece, so the program is never far behind the keyboard.
+  var queue = [];
+  Module.zodiridTakeInput = function () {
+    var op = queue.shift();
+    if (op) Module.ccall(op[0], null, [typeof op[1] === 'string' ? 'string' : 'number'], [op[1]]);
+  };
   function send(name, arg) {
-    if (Module.calledRun) Module.ccall(name, null, [typeof arg === 'string' ? 'string' : 'number'], [arg]);
+    if (!Module.calledRun) return;
+    var last = queue[queue.length - 1];
+    if (last && last[0] === 'zodirid_text' && name === 'zodirid_text') last[1] += arg;
+    else queue.push([name, arg]);
   }
+  Module.zodiridInputPending = function () { return queue.length; };
   function flush() {
     var now = input.value, p = 0;
     while (p < now.length && p < typed.length && now[p] === typed[p]) p++;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -139,6 +140,78 @@ TEST(NotificationSeries, AfterAnEndingNoChapterIsAnnouncedOnlyTheEndingsNoticeAl
     EXPECT_EQ(s->Conversations().currentChapterNumber, 5);
     EXPECT_TRUE(game::NotificationsManager::IsStoryOver());
     EXPECT_EQ(SeriesOnPause(*s), ending);
+}
+
+// ---- the player's switch ----
+
+// A service that needs the player's leave, as the browser's does; it answers `grants`.
+class AskingNotifications final : public platform::ScheduledNotifications {
+public:
+    explicit AskingNotifications(bool grants) : ScheduledNotifications(platform::SystemWallClock), grants(grants) {}
+    bool Initialize() override { return usable = true; }
+    bool HasPermission() const override { return granted; }
+    void RequestPermission(std::function<void(bool)> done) override {
+        ++asked;
+        granted = grants;
+        done(granted);
+    }
+    bool grants, granted = false;
+    int asked = 0;
+
+protected:
+    bool Show(const Pending&) override { return true; }
+    void Close(int) override {}
+};
+
+TEST(NotificationSwitch, OffSchedulesNothingAndTurningOnAsksForLeaveOnlyWhereTheServiceNeedsIt) {
+    struct Case {
+        const char* name;
+        std::optional<bool> grants;  // none: a service that needs no leave (the desktop's)
+        bool onByDefault, onAfterTurningOn;
+    };
+    const Case cases[] = {
+        {"desktop", std::nullopt, true, true},
+        {"browser, allowed", true, false, true},
+        {"browser, refused", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s("Clock");
+        game::NotificationsManager& manager = *s.Hub().notificationsManager;
+        s.Conversations().currentChapterNumber = 3;
+        AskingNotifications* asking = nullptr;
+        if (c.grants) {
+            auto service = std::make_unique<AskingNotifications>(*c.grants);
+            asking = service.get();
+            manager.SetService(std::move(service));
+            manager.Service()->Initialize();
+            platform::NotificationChannel channel;
+            channel.id = game::NotificationsManager::LocalNotifChannelId;
+            manager.Service()->RegisterChannel(channel);
+        }
+        const std::string file = engine::Files::Combine(engine::Files::PersistentDataPath(), "notifications.json");
+        manager.LoadSwitch(file);
+        EXPECT_EQ(manager.Enabled(), c.onByDefault);
+        EXPECT_EQ(SeriesOnPause(s).size(), c.onByDefault ? 4u : 0u);
+
+        std::optional<bool> settled;
+        if (c.onByDefault) manager.SetEnabled(false);
+        manager.SetEnabled(true, [&](bool on) { settled = on; });
+        EXPECT_EQ(settled, c.onAfterTurningOn);
+        if (asking) {
+            EXPECT_EQ(asking->asked, 1) << "asked once, when the player turned them on";
+        }
+        EXPECT_EQ(SeriesOnPause(s).size(), c.onAfterTurningOn ? 4u : 0u);
+
+        // Off cancels what waits, and the choice holds at the next launch.
+        s.Hub().OnApplicationPause(true);
+        manager.SetEnabled(false);
+        EXPECT_TRUE(Service(manager).PendingNotifications().empty());
+        s.Hub().OnApplicationPause(false);
+        manager.LoadSwitch(file);
+        EXPECT_FALSE(manager.Enabled());
+        EXPECT_TRUE(SeriesOnPause(s).empty());
+    }
 }
 
 // ---- push gifts ----

@@ -34,7 +34,7 @@ function expect(cond, what) { if (!cond) throw new Error(what); }
 const ACCEPT = [276, 747], FIRST_ANSWER_PAGE = [195, 381], NAME_FIELD = [195, 360];
 const BACK = [24, 39], MENU = [30, 40], MENU_GALLERY = [80, 285], MENU_SETTINGS = [80, 340], MENU_CLOUD = [80, 395];
 const CLOUD_WEBDAV = [195, 194], FORM_URL = [195, 391], FORM_USER = [195, 437], FORM_PASSWORD = [195, 484], FORM_SIGN_IN = [270, 558];
-const FRENCH = [335, 176], GALLERY_FIRST = [71, 170];
+const FRENCH = [335, 176], NOTIFICATIONS = [195, 222], GALLERY_FIRST = [71, 170];
 const HOLD_BUTTON = [109, 79, 224], REPLY_BUTTON = [79, 109, 245];
 const shot = (page, name) => page.screenshot({ path: path.join(shots, `${name}.png`) });
 const entries = async (page) => chatLog(await readSave(page));
@@ -174,8 +174,10 @@ try {
     const fill = async (at, text, erase = 0) => {
       await hold(cdp, ...at, 700);
       await until(() => page.evaluate(() => document.activeElement?.id === 'text-input'), 'a field to take the focus', 5000);
-      for (let i = 0; i < erase; i++) { await page.keyboard.press('Backspace'); await sleep(120); }
+      await sleep(400);  // the field itself takes the focus when the finger is lifted, a frame or two later
+      for (let i = 0; i < erase; i++) await page.keyboard.press('Backspace');
       await page.keyboard.type(text, { delay: 20 });
+      await until(() => page.evaluate(() => Module.zodiridInputPending() === 0), 'the field to take what was typed', 5000);
       await sleep(300);
     };
     const signIn = async (fields) => {
@@ -206,6 +208,34 @@ try {
     await sleep(1500);
     await shot(page, 'web-cloud-signed-in');
     expect(!log.some((l) => l.text.includes(password)), 'the password reached the console');
+    await tap(cdp, ...BACK);
+    await sleep(1200);
+  });
+
+  await check('notifications: the browser is asked only when the player turns them on; a refusal turns them back off', async () => {
+    const asked = () => page.evaluate(() => window.zodiridAsked || 0);
+    await page.evaluate(() => {
+      const ask = Notification.requestPermission.bind(Notification);
+      Notification.requestPermission = () => { window.zodiridAsked = (window.zodiridAsked || 0) + 1; return ask(); };
+    });
+    const switchOn = async () => (await page.evaluate(() => {
+      try { return JSON.parse(new TextDecoder().decode(FS.readFile('/data/notifications.json'))).notifications; } catch (e) { return null; }
+    }));
+    await tap(cdp, ...MENU);
+    await sleep(1200);
+    await tap(cdp, ...MENU_SETTINGS);
+    await sleep(1500);
+    expect(await asked() === 0, 'the browser was asked before the player turned notifications on');
+    // Headless Chromium refuses what it is not told to allow.
+    await tap(cdp, ...NOTIFICATIONS);
+    await until(() => logged(/\[Notifications\] The player did not allow notifications/), 'the refusal', 10000);
+    expect(await asked() === 1, 'the browser was not asked when the player turned notifications on');
+    expect(await switchOn() === false, 'a refusal did not leave notifications off');
+    await sleep(800);
+    await shot(page, 'web-notifications-refused');
+    await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''), ['notifications']);
+    await tap(cdp, ...NOTIFICATIONS);
+    await until(async () => (await switchOn()) === true, 'notifications to be on once allowed', 10000);
     await tap(cdp, ...BACK);
     await sleep(1200);
   });

@@ -167,6 +167,7 @@ GameScene BuildGameScene(engine::Node* parent, const SceneConfig& config, dialog
     SetLanguageIdentifiers(*hub.localisationManager, options);
     hub.notificationsManager = AddManager<game::NotificationsManager>(managers, "NotificationsManager");
     BuildNotificationServices(*hub.notificationsManager, options);
+    hub.notificationsManager->LoadSwitch(engine::Files::Combine(engine::Files::PersistentDataPath(), "notifications.json"));
     hub.remoteSettingsManager = s.remoteSettings =
         AddManager<game::RemoteSettingsManager>(managers, "RemoteSettingsManager");
     hub.saveInCloudManager = AddManager<game::SaveInCloudManager>(managers, "SaveInCloudManager");

@@ -22,6 +22,7 @@
 #include "game/ui/UiTexts.h"
 #include "game/economy/HardCurrencyManager.h"
 #include "game/services/LocalisationManager.h"
+#include "game/services/NotificationsManager.h"
 #include "game/services/PrivacyManager.h"
 #include "game/services/ShareManager.h"
 #include "game/services/SocialServicesManager.h"
@@ -315,6 +316,8 @@ public:
     engine::TextLabel* soundValue = nullptr;
     engine::TextLabel* privacyValue = nullptr;
     engine::TextLabel* shareNote = nullptr;
+    engine::TextLabel* notificationsValue = nullptr;
+    engine::TextLabel* notificationsNote = nullptr;
     engine::TextLabel* signInValue = nullptr;
     std::vector<std::string> languages;
     std::function<void(size_t)> markLanguage;
@@ -337,6 +340,8 @@ public:
         if (!hub) return;
         if (soundValue && hub->soundManager)
             Set(soundValue, hub->soundManager->muteSound ? "SettingsSoundOff" : "SettingsSoundOn");
+        if (notificationsValue && hub->notificationsManager)
+            Set(notificationsValue, hub->notificationsManager->Enabled() ? "SettingsSwitchOn" : "SettingsSwitchOff");
         if (privacyValue && hub->privacyManager) {
             switch (hub->privacyManager->CurrentAnswer()) {
                 case platform::ConsentAnswer::Accepted: Set(privacyValue, "SettingsPrivacyAccepted"); break;
@@ -561,6 +566,22 @@ game::PanelTweener* BuildSettingsScreen(Node* canvasNode, GameScene& scene, cons
             Hub()->localisationManager->SetLanguageFromMenu(langs[i]);
         refresh();
     });
+    // notifications: turning them on asks for the device's leave where it needs one (the browser);
+    // refused, the switch goes back off and the note says why
+    list.AddRow("SettingsNotifications", &screen->notificationsValue, [refresh, sh] {
+        game::GameManager* hub = Hub();
+        if (!hub || !hub->notificationsManager) return;
+        const bool wanted = !hub->notificationsManager->Enabled();
+        hub->notificationsManager->SetEnabled(wanted, [refresh, sh, wanted](bool on) {
+            refresh();
+            if (auto* s = sh.Get()) {
+                s->notificationsNote->GetNode()->Parent()->SetActive(wanted && !on);
+                SettingsScreen::Set(s->notificationsNote, "SettingsNotificationsRefused");
+            }
+        });
+    });
+    screen->notificationsNote = list.AddNote();
+    screen->notificationsNote->GetNode()->Parent()->SetActive(false);
     // privacy
     Node* privacyRow = list.AddRow("SettingsPrivacy", &screen->privacyValue, [] {
         if (Hub() && Hub()->privacyManager) Hub()->privacyManager->ShowConsentDialog();

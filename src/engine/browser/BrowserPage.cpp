@@ -52,6 +52,10 @@ EMSCRIPTEN_KEEPALIVE void zodirid_key(int key) {
 
 namespace engine::browser {
 
+void TakeTypedInput() {
+    EM_ASM({ if (Module.zodiridTakeInput) Module.zodiridTakeInput(); });
+}
+
 void FollowTextInput(int x, int y, int w, int h) {
     static bool shown = false;
     const bool active = SDL_IsTextInputActive();

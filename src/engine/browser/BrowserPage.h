@@ -3,6 +3,9 @@
 
 namespace engine::browser {
 
+// As each frame starts: the page hands over what its text input took since the last frame (one piece
+// of text or one key a frame, in order), as SDL events.
+void TakeTypedInput();
 // Each frame: when a text field has started or stopped text input, the page focuses or blurs its real
 // input (placed at the given CSS pixels), so the phone's keyboard comes up or goes.
 void FollowTextInput(int x, int y, int w, int h);

@@ -99,6 +99,9 @@ void AppRunner::PollEvents() {
         SDL_GetWindowSize(window, &pw, &ph);
         if (pw > 0) ratio = static_cast<float>(renderer->Width()) / pw;
     }
+#ifdef __EMSCRIPTEN__
+    browser::TakeTypedInput();
+#endif
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:

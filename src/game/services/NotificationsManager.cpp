@@ -4,6 +4,7 @@
 
 #include "dialogue/Database.h"
 #include "dialogue/FlowPlayer.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/economy/HardCurrencyManager.h"
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <span>
 
 namespace game {
 
@@ -98,6 +100,10 @@ void NotificationsManager::ChoosePresetLocalNotifToSend(int id) {
         engine::Log::Warning("No preset local notif found with name: {0}", id);
         return;
     }
+    if (!Enabled()) {
+        engine::Log::Info("[Notifications] Notifications are off: none scheduled.");
+        return;
+    }
     // The first falls 24 h after launch for a short visit, 24 h after leaving for a long one.
     const float running = static_cast<float>(engine::Time::RealtimeSinceStartup());
     float a = 86400.0f;
@@ -169,6 +175,47 @@ void NotificationsManager::AddOrReplaceScheduledNotification(int id, const platf
 
 void NotificationsManager::CancelLocalNotifications() {
     if (service) service->CancelAll();
+}
+
+// ---- the switch ----
+
+void NotificationsManager::LoadSwitch(std::string file) {
+    switchFile = std::move(file);
+    chosen.reset();
+    if (switchFile.empty() || !engine::Files::FileExists(switchFile)) return;
+    const std::optional<std::string> text = engine::Files::ReadAllText(switchFile);
+    const nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (j.is_object() && j.contains("notifications") && j["notifications"].is_boolean())
+        chosen = j["notifications"].get<bool>();
+    else
+        engine::Log::Error("[Notifications] The switch in \"{0}\" cannot be read: the default is used.", switchFile);
+}
+
+bool NotificationsManager::Enabled() const {
+    return chosen.value_or(!service || service->HasPermission());
+}
+
+void NotificationsManager::SetEnabled(bool on, std::function<void(bool on)> done) {
+    if (!on || !service || service->HasPermission()) return SettleSwitch(on, std::move(done));
+    engine::Handle<NotificationsManager> self(this);
+    service->RequestPermission([self, done = std::move(done)](bool granted) mutable {
+        if (!granted) engine::Log::Info("[Notifications] The player did not allow notifications.");
+        if (NotificationsManager* manager = self.Get()) manager->SettleSwitch(granted, std::move(done));
+    });
+}
+
+void NotificationsManager::SettleSwitch(bool on, std::function<void(bool on)> done) {
+    chosen = on;
+    if (!on) CancelLocalNotifications();
+    if (!switchFile.empty()) {
+        const std::string bytes = nlohmann::json{{"notifications", on}}.dump() + "\n";
+        auto r = engine::Files::ReplaceFileSafely(
+            switchFile, "", switchFile + ".tmp",
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), {}, false);
+        if (!r) engine::Log::Error("[Notifications] The switch could not be written to \"{0}\": {1}", switchFile, r.error);
+    }
+    engine::Log::Info("[Notifications] Notifications turned {0}.", on ? "on" : "off");
+    if (done) done(on);
 }
 
 // ---- push messages ----

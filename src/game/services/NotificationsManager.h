@@ -8,6 +8,8 @@
 //     resumed   every local notification cancelled, shown ones included
 //     quitting  cancel all, schedule once more, and hand what waits to the platform (user timers)
 //     push      a gift waits until the story runs, is applied once ever (the inbox keeps the ids)
+//     switch    the settings' "Notifications" row: off, nothing is scheduled (what waits is
+//               cancelled); kept in a small file of the data directory ({"notifications": true})
 //
 // The services come from the scene: `SetService` (the local-notification service: the desktop
 // one, or the logged one of headless runs) and `SetInbox` (push messages). Main thread only.
@@ -19,8 +21,10 @@
 #include "platform/notifications/LocalNotifications.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,16 +82,28 @@ public:
     // Whether InitNotifications has run.
     bool IsInitialised() const { return initialised; }
 
+    // The player's switch, read from `file` at once. Until the player chooses it is on where the
+    // service needs no leave to show them (the desktop), else off: the browser asks for its leave
+    // only when the player turns them on.
+    void LoadSwitch(std::string file);
+    bool Enabled() const;
+    // Turning it on first asks the service for the player's leave where it needs one; refused, the
+    // switch stays off. Off cancels what waits. `done(on)` once the switch is settled (and written).
+    void SetEnabled(bool on, std::function<void(bool on)> done = {});
+
 protected:
     void Update() override;
 
 private:
     engine::Routine HandlePushNotificationPayload(platform::PushMessage e);
+    void SettleSwitch(bool on, std::function<void(bool on)> done);
 
     std::unique_ptr<platform::ILocalNotifications> service;
     std::unique_ptr<platform::IWebRequests> inboxWeb;
     std::unique_ptr<platform::PushInbox> inbox;
     bool initialised = false;
+    std::string switchFile;
+    std::optional<bool> chosen;  // the player's switch, as stored
 };
 
 }  // namespace game

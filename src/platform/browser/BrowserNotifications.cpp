@@ -1,8 +1,8 @@
 // The browser's form of DesktopNotifications (LocalNotifications.h): the page's Notification API,
 // while the page is open. A notification's explicit id is its tag, so a new one under the same id
 // replaces the one shown. Nothing is handed over when the page closes (a page has no timers of its
-// own after it is gone). The permission is never asked for here: the page asks for it when the
-// player turns notifications on; until it is granted, what comes due is logged and dropped.
+// own after it is gone). The permission is asked for only when the player turns notifications on
+// (RequestPermission, from the settings); until it is granted, what comes due is logged and dropped.
 #include "platform/notifications/LocalNotifications.h"
 
 #include "engine/Log.h"
@@ -32,7 +32,45 @@ int Permission() {
     });
 }
 
+// The answer awaited from the browser's permission prompt (one at a time: a second request
+// replaces the first, whose answer then goes to the second).
+std::function<void(bool)>& PermissionAnswer() {
+    static std::function<void(bool)> done;
+    return done;
+}
+
 }  // namespace
+
+}  // namespace platform
+
+// The page's answer to Notification.requestPermission (web/CMakeLists.txt exports it).
+extern "C" EMSCRIPTEN_KEEPALIVE void zodirid_notification_permission(int granted) {
+    std::function<void(bool)> done = std::move(platform::PermissionAnswer());
+    platform::PermissionAnswer() = nullptr;
+    if (done) done(granted != 0);
+}
+
+namespace platform {
+
+bool DesktopNotifications::HasPermission() const {
+    return Permission() == 1;
+}
+
+void DesktopNotifications::RequestPermission(std::function<void(bool granted)> done) {
+    PermissionAnswer() = std::move(done);
+    // Asked while the tap that turned them on still counts as the player's gesture.
+    EM_ASM({
+        var answer = function(granted) { Module.ccall('zodirid_notification_permission', null, ['number'], [granted ? 1 : 0]); };
+        if (typeof Notification === 'undefined') return answer(false);
+        if (Notification.permission !== 'default') return answer(Notification.permission === 'granted');
+        try {
+            Promise.resolve(Notification.requestPermission())
+                .then(function(p) { answer(p === 'granted'); }, function() { answer(false); });
+        } catch (e) {
+            answer(false);
+        }
+    });
+}
 
 std::string DesktopNotifications::SessionBusAddress() {
     return {};

@@ -86,6 +86,14 @@ public:
     // The app quits: what still waits is given to something that outlives the app, where the
     // platform has one (the desktop service: user timers). Returns how many were handed over.
     virtual size_t HandOverPending() { return 0; }
+    // Whether the player has let the game show notifications, where the platform asks them (the
+    // browser); true where it does not.
+    virtual bool HasPermission() const { return true; }
+    // Asks the player for that leave; `done(granted)` once they answered (at once where nothing is
+    // asked). Main thread.
+    virtual void RequestPermission(std::function<void(bool granted)> done) {
+        if (done) done(true);
+    }
 
     std::vector<std::function<void(const NotificationEvent&)>> listeners;
 };
@@ -177,6 +185,11 @@ public:
 
     bool Initialize() override;
     size_t HandOverPending() override;
+#ifdef __EMSCRIPTEN__
+    // The page's Notification.permission and Notification.requestPermission.
+    bool HasPermission() const override;
+    void RequestPermission(std::function<void(bool granted)> done) override;
+#endif
 
     // The bus address Initialize uses (empty when there is none).
     static std::string SessionBusAddress();
