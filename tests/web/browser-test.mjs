@@ -33,7 +33,7 @@ function expect(cond, what) { if (!cond) throw new Error(what); }
 // Where the phone's screen has its controls (CSS pixels), and the colours that find the rest.
 const ACCEPT = [276, 747], FIRST_ANSWER_PAGE = [195, 381], NAME_FIELD = [195, 360];
 const BACK = [24, 39], MENU = [30, 40], MENU_GALLERY = [80, 285], MENU_SETTINGS = [80, 340], MENU_CLOUD = [80, 395];
-const CLOUD_WEBDAV = [195, 194], FORM_URL = [195, 391], FORM_USER = [195, 437], FORM_PASSWORD = [195, 484], FORM_SIGN_IN = [270, 558];
+const CLOUD_WEBDAV = [195, 194], FORM_URL = [195, 387], FORM_USER = [195, 434], FORM_PASSWORD = [195, 481], FORM_SIGN_IN = [270, 568];
 const FRENCH = [335, 176], NOTIFICATIONS = [195, 222], GALLERY_FIRST = [71, 170];
 const HOLD_BUTTON = [109, 79, 224], REPLY_BUTTON = [79, 109, 245];
 const shot = (page, name) => page.screenshot({ path: path.join(shots, `${name}.png`) });
@@ -180,27 +180,28 @@ try {
       await until(() => page.evaluate(() => Module.zodiridInputPending() === 0), 'the field to take what was typed', 5000);
       await sleep(300);
     };
+    // The form stays open until the server says yes, with the reason of each refusal.
     const signIn = async (fields) => {
-      await tap(cdp, ...CLOUD_WEBDAV);
-      await sleep(1500);
       for (const f of fields) await fill(...f);
-      await shot(page, 'web-webdav-form');
       await tap(cdp, ...FORM_SIGN_IN);
     };
     await tap(cdp, ...MENU);
     await sleep(1200);
-    await shot(page, 'web-menu');
     await tap(cdp, ...MENU_CLOUD);
     await sleep(1500);
     await shot(page, 'web-cloud');
+    await tap(cdp, ...CLOUD_WEBDAV);
+    await sleep(1500);
     // No server yet: unreachable.
     await signIn([[FORM_URL, davUrl, 'https://'.length], [FORM_USER, 'alex'], [FORM_PASSWORD, 'wrong']]);
     await until(() => logged(/WebDAV sign-in failed: .*Couldn't connect/), 'the sign-in to fail as unreachable', 30000);
+    await sleep(800);
+    await shot(page, 'web-webdav-unreachable');
     dav = await startWebDav(server.url.replace(/\/$/, ''), { port: davPort, password });
-    await sleep(1000);
     await signIn([[FORM_PASSWORD, 'wrong']]);
     await until(() => logged(/WebDAV sign-in failed: .*401/), 'the sign-in to fail on the wrong password', 30000);
-
+    await sleep(800);
+    await shot(page, 'web-webdav-refused');
     await signIn([[FORM_PASSWORD, password]]);
     await until(() => logged(/\[Auth\] SignIn Success/), 'the sign-in to succeed', 30000);
     const file = path.join(dav.root, 'zodirid', 'saves', 'webdav-alex_nss.save');

@@ -40,6 +40,12 @@ struct WebDavStorage::Worker {
     std::unique_ptr<IWebRequests> web;
     std::string authorization;
 
+    static CloudAnswer Ok() {
+        CloudAnswer answer;
+        answer.ok = true;
+        return answer;
+    }
+
     struct Answer {
         long status = 0;
         std::string body;
@@ -89,20 +95,13 @@ struct WebDavStorage::Worker {
     // A request whose answer only says whether it worked.
     void Simple(std::string method, const std::string& url, std::string what, Then then) {
         Send(std::move(method), url, {}, {}, options.maxAnswerBytes, std::move(what), [then = std::move(then)](Answer a) {
-            if (a.failure) return then(std::move(*a.failure));
-            CloudAnswer answer;
-            answer.ok = true;
-            then(std::move(answer));
+            then(a.failure ? std::move(*a.failure) : Ok());
         });
     }
 
     // Makes each of `folders` from `next` on (one that is already there answers 405), then `then`.
     void MakeFolders(std::shared_ptr<std::vector<std::string>> folders, size_t next, Then then) {
-        if (next >= folders->size()) {
-            CloudAnswer answer;
-            answer.ok = true;
-            return then(std::move(answer));
-        }
+        if (next >= folders->size()) return then(Ok());
         Send("MKCOL", (*folders)[next], {}, {}, options.maxAnswerBytes, "Making the folder",
              [this, folders, next, then = std::move(then)](Answer a) mutable {
                  if (a.failure && a.status != 405) return then(std::move(*a.failure));
@@ -252,10 +251,19 @@ void WebDavStorage::Delete(const std::string& path, CloudCallback done) {
 
 void WebDavStorage::CheckAccount(CloudCallback done) {
     Run("", done, [done](Worker& w, const std::string& url) {
-        w.Propfind(url, "Account check", [&w, url, done](CloudAnswer found) {
-            if (!found.IsNotFound()) return Finish(done)(std::move(found));
-            w.Simple("MKCOL", url, "Making the game's folder", Finish(done));
-        });
+        w.Send("PROPFIND", url, webdav::propfindAll, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
+               w.options.maxAnswerBytes, "Account check", [&w, url, done](Worker::Answer found) {
+                   if (webdav::PropfindSaysNotAFolder(found.status))
+                       return Finish(done)(webdav::NotAFolder("Account check", found.status));
+                   if (found.status != 404) return Finish(done)(found.failure ? *found.failure : Worker::Ok());
+                   // Missing: the game's folder is made, in a parent that must be a WebDAV folder.
+                   w.Send("MKCOL", url, {}, {}, w.options.maxAnswerBytes, "Making the game's folder",
+                          [done](Worker::Answer made) {
+                              if (webdav::MkcolSaysNotAFolder(made.status))
+                                  return Finish(done)(webdav::NotAFolder("Making the game's folder", made.status));
+                              Finish(done)(made.failure ? *made.failure : Worker::Ok());
+                          });
+               });
         return CloudAnswer{};
     }, true);
 }

@@ -181,6 +181,18 @@ std::optional<CloudAnswer> StatusFailure(long status, const std::string& what) {
     return CloudAnswer::Fail(code, fmt::format("{0}: {1}", what, reason));
 }
 
+bool PropfindSaysNotAFolder(long status) {
+    return status == 405 || status == 501 || status == 200;
+}
+
+bool MkcolSaysNotAFolder(long status) {
+    return status == 404 || status == 405 || status == 409 || status == 501;
+}
+
+CloudAnswer NotAFolder(const std::string& what, long status) {
+    return CloudAnswer::Fail(CloudErrorCode::NotAFolder, fmt::format("{0}: not a WebDAV folder (HTTP status {1})", what, status));
+}
+
 // ---- the requests' bodies ----
 
 const char* const propfindAll =

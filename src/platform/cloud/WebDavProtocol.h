@@ -39,6 +39,13 @@ bool MultistatusHasFailure(std::string_view xml);
 // Nothing for a 2xx status; else the failure it means, its message starting with `what`.
 std::optional<CloudAnswer> StatusFailure(long status, const std::string& what);
 
+// The account check: a server that is no WebDAV one refuses PROPFIND (405, 501) or answers it as a
+// plain page (200); making a missing game folder fails the same way in a parent that is no WebDAV
+// folder (404, 405, 409, 501). Either way the address is not a folder (CloudErrorCode::NotAFolder).
+bool PropfindSaysNotAFolder(long status);
+bool MkcolSaysNotAFolder(long status);
+CloudAnswer NotAFolder(const std::string& what, long status);
+
 // The folders to make, outermost first, for a file at `path` under `baseUrl` (which ends with '/').
 std::vector<std::string> FoldersOf(const std::string& baseUrl, const std::string& path);
 

@@ -323,21 +323,16 @@ void WebDavStorage::Delete(const std::string& path, CloudCallback done) {
 
 void WebDavStorage::CheckAccount(CloudCallback done) {
     Run("", std::move(done), [](Worker& w, const std::string& url) {
-        // A server that is no WebDAV one refuses PROPFIND (405, 501) or answers it as a plain page (200).
-        const auto notAFolder = [](const std::string& what, long status) {
-            return CloudAnswer::Fail(CloudErrorCode::NotAFolder,
-                                     fmt::format("{0}: not a WebDAV folder (HTTP status {1})", what, status));
-        };
         Request r;
         r.method = "PROPFIND";
         r.url = url;
-        r.body = propfindAll;
+        r.body = webdav::propfindAll;
         r.hasBody = true;
         r.headers = {"Depth: 0", "Content-Type: application/xml; charset=utf-8"};
         r.maxAnswer = w.options.maxAnswerBytes;
         const Answer found = w.Perform(r);
-        if (found.code == CURLE_OK && (found.status == 405 || found.status == 501 || found.status == 200))
-            return notAFolder("Account check", found.status);
+        if (found.code == CURLE_OK && webdav::PropfindSaysNotAFolder(found.status))
+            return webdav::NotAFolder("Account check", found.status);
         if (found.code != CURLE_OK || found.status != 404) {
             if (auto failure = FailureOf(found, "Account check")) return *failure;
             CloudAnswer answer;
@@ -350,8 +345,8 @@ void WebDavStorage::CheckAccount(CloudCallback done) {
         mkcol.url = url;
         mkcol.maxAnswer = w.options.maxAnswerBytes;
         const Answer made = w.Perform(mkcol);
-        if (made.code == CURLE_OK && (made.status == 404 || made.status == 405 || made.status == 409 || made.status == 501))
-            return notAFolder("Making the game's folder", made.status);
+        if (made.code == CURLE_OK && webdav::MkcolSaysNotAFolder(made.status))
+            return webdav::NotAFolder("Making the game's folder", made.status);
         if (auto failure = FailureOf(made, "Making the game's folder")) return *failure;
         CloudAnswer answer;
         answer.ok = true;
