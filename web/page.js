@@ -58,8 +58,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
   }]);
-  document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'hidden') sync(); });
-  window.addEventListener('pagehide', sync);
+  // Hidden or left, the program pauses at once (no frame may come again): it saves, schedules its
+  // notifications and sends what analytics it holds (sendBeacon, which outlives the page); then the
+  // data folder is written.
+  function hidden() {
+    if (Module.calledRun) Module.ccall('zodirid_page_hidden', null, [], []);
+    sync();
+  }
+  document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'hidden') hidden(); });
+  window.addEventListener('pagehide', hidden);
 
   // Text: while a field of the game has the focus, a real input element has the browser's, so the
   // phone's keyboard comes up and composes accented letters; what it types goes to the game.

@@ -1,16 +1,18 @@
 // Figures of the web build in Debian's Chromium as a phone (390x844 at 3x, touch), on localhost:
 // the download (compressed, from the page's sizes.json), the time from navigation to the first frame
 // and to the first message, the time each frame of the game takes while a typing indicator animates and
-// while a long thread is dragged, and the memory after the demo story has been autoplayed for a while.
-// It asserts nothing: it measures (make bench-web).
+// while a long thread is dragged, and the memory after the demo story has been autoplayed for a while
+// and after the tests' starter story has been autoplayed to an ending. It asserts nothing: it measures
+// (make bench-web).
 //
-//     node bench/web/page-figures.mjs [PAGE_DIR] [AUTOPLAY_SECONDS]
+//     node bench/web/page-figures.mjs [PAGE_DIR] [AUTOPLAY_SECONDS] [WHOLE_STORY_SECONDS]
 import fs from 'node:fs';
 import path from 'node:path';
 import { ROOT, startServer, launch, phonePage, drag, sleep, until, pixels, findBand } from '../../tests/web/phone.mjs';
 
 const pageDir = path.resolve(process.argv[2] || path.join(ROOT, 'build-web', 'page'));
 const autoplaySeconds = Number(process.argv[3] || 90);
+const wholeStorySeconds = Number(process.argv[4] || 900);
 const sizes = JSON.parse(fs.readFileSync(path.join(pageDir, 'sizes.json'), 'utf8'));
 const ANSWER = [239, 234, 254];
 
@@ -70,6 +72,20 @@ try {
     const mem = await page.evaluate(() => ({ wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
     out.memoryAfterAutoplay = `${autoplaySeconds} s of autoplay at 8x: WebAssembly memory ${(mem.wasm / 1048576).toFixed(0)} MiB, JavaScript heap ${(mem.js / 1048576).toFixed(0)} MiB`;
     await page.screenshot({ path: '/tmp/zodirid-figures-last.png' });
+    await page.close();
+  }
+
+  // The tests' starter story played by the bot to an ending (it pays for the interlude's skips, or
+  // it would wait for the next day), then the memory the page holds.
+  {
+    const { page, log } = await phonePage(browser);
+    const t0 = Date.now();
+    await page.goto(`${server.url}?story=starter&consent=accept&autoplay=1&autoplay-spend=1&time-scale=8&no-sw`, { waitUntil: 'load' });
+    const ending = await until(() => log.find((l) => /\[Endings\] Ending reached/.test(l.text)), 'an ending', wholeStorySeconds * 1000)
+      .catch(() => null);
+    const mem = await page.evaluate(() => ({ wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
+    out.memoryAfterWholeStory = `${ending ? `the starter story to its ending in ${((ending.t - t0) / 1000).toFixed(0)} s at 8x`
+      : `the starter story for ${wholeStorySeconds} s at 8x, no ending yet`}: WebAssembly memory ${(mem.wasm / 1048576).toFixed(0)} MiB, JavaScript heap ${(mem.js / 1048576).toFixed(0)} MiB`;
     await page.close();
   }
 } finally {

@@ -7,6 +7,7 @@
 //
 //     node tests/web/browser-test.mjs [PAGE_DIR]      (make test-web)
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import * as reader from './screen-reader.mjs';
 import { freePort, startWebDav } from './webdav-server.mjs';
@@ -135,6 +136,8 @@ try {
     const seen = new Set();
     for (const e of after) { expect(!seen.has(e), `entry repeated after the reload: ${e}`); seen.add(e); }
     expect(!logged(/No current save found/), 'the reload started a new game');
+    // The pending answer is offered again, as after a relaunch on the desktop.
+    await until(async () => findBand(await pixels(page), REPLY_BUTTON, { from: 0.85 }), 'the Reply bar after the reload', 15000);
     await shot(page, 'web-resumed');
   });
 
@@ -262,6 +265,54 @@ try {
     await sleep(3000);
     expect(!logged(/No current save found/), 'offline, the game did not find its save');
     await page.setOfflineMode(false);
+  });
+
+  await check('analytics held back are sent with sendBeacon as the page is hidden', async () => {
+    // A collector on 127.0.0.1, and the page's analytics sent to it only in batches of 1,000 or
+    // after an hour: what it receives, it receives because the page was hidden.
+    const received = [];
+    const collector = http.createServer((req, res) => {
+      let body = '';
+      req.on('data', (d) => { body += d; });
+      req.on('end', () => {
+        if (req.method === 'POST') received.push(body);
+        // The page is cross-origin isolated: an answer from another origin must allow it to be read.
+        res.writeHead(204, { 'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': 'Content-Type',
+          'Cross-Origin-Resource-Policy': 'cross-origin' });
+        res.end();
+      });
+    });
+    await new Promise((r) => collector.listen(0, '127.0.0.1', r));
+    const collectorUrl = `http://127.0.0.1:${collector.address().port}/collect`;
+    try {
+      await page.evaluateOnNewDocument((url) => {
+        window.Module = { onRuntimeInitialized() {
+          const file = '/config/liveops.json';
+          const c = JSON.parse(new TextDecoder().decode(FS.readFile(file)));
+          Object.assign(c.analytics, { cloud: 'http', engine: 'http', collectorUrl: url, batchSize: 1000, flushIntervalSeconds: 3600 });
+          FS.writeFile(file, JSON.stringify(c));
+        } };
+      }, collectorUrl);
+      log.length = 0;
+      await page.reload({ waitUntil: 'load' });
+      await until(() => logged(/\[UI\] First frame shown/), 'the first frame', 60000);
+      await sleep(4000);
+      expect(received.length === 0, `the collector received ${received.length} batches before the page was hidden`);
+      await page.evaluate(() => {
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      await until(() => received.length > 0, 'a batch at the collector after the page was hidden', 10000);
+      const events = received.flatMap((b) => JSON.parse(b).events || []);
+      expect(events.length > 0, `the batches held no events: ${received[0].slice(0, 200)}`);
+      figures.eventsSentOnHide = events.length;
+      await page.evaluate(() => {
+        delete document.visibilityState;
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+    } finally {
+      collector.close();
+    }
   });
 
   await check('the console has no error', async () => {

@@ -1,7 +1,8 @@
 // The engine's side of the page (web/page.js): what the page hands the program (text the phone's
 // keyboard typed into the page's real input, Return, Backspace, the browser's back) arrives as the
 // SDL events a desktop keyboard makes, and the page hears when a text field wants the keyboard and
-// when files were written (so it writes the saves to the browser's storage).
+// when files were written (so it writes the saves to the browser's storage), and the page says when
+// it is hidden or left.
 #include "engine/browser/BrowserPage.h"
 
 #include <SDL2/SDL.h>
@@ -23,9 +24,19 @@ void PushKey(SDL_Keycode key) {
     SDL_PushEvent(&e);
 }
 
+std::function<void()>& PageHidden() {
+    static std::function<void()> handler;
+    return handler;
+}
+
 }  // namespace
 
 extern "C" {
+
+// The page is hidden or left (web/page.js, on visibilitychange and pagehide).
+EMSCRIPTEN_KEEPALIVE void zodirid_page_hidden() {
+    if (PageHidden()) PageHidden()();
+}
 
 // UTF-8 text typed in the page's input, in pieces that fit an SDL text event (never inside a letter).
 EMSCRIPTEN_KEEPALIVE void zodirid_text(const char* utf8) {
@@ -51,6 +62,10 @@ EMSCRIPTEN_KEEPALIVE void zodirid_key(int key) {
 }  // extern "C"
 
 namespace engine::browser {
+
+void OnPageHidden(std::function<void()> handler) {
+    PageHidden() = std::move(handler);
+}
 
 void TakeTypedInput() {
     EM_ASM({ if (Module.zodiridTakeInput) Module.zodiridTakeInput(); });

@@ -172,6 +172,11 @@ void AppRunner::StepFrame() {
 int AppRunner::Run() {
     if (!loop) return 1;
 #ifdef __EMSCRIPTEN__
+    // A hidden page gets no more frames (and a closing one never will): it pauses at once, as the
+    // page hides, not on a frame that may not come.
+    browser::OnPageHidden([this] {
+        if (!paused) paused = true, onPaused.Invoke();
+    });
     // In the browser the page runs the loop: on each animation frame, a frame of ours once its tick has
     // come (the display may refresh faster than the target rate). This call does not return, and what
     // is on the stack above it (the runner, the session) lives as long as the page.

@@ -280,6 +280,8 @@ void HttpAnalyticsSink::LogEvent(std::string_view name, const AnalyticsParams& p
 void HttpAnalyticsSink::Flush() {
     state->flushRequested = true;
     state->nextAttemptAt = std::min(state->nextAttemptAt, state->now);
+    // At once: the app is pausing or quitting, and no further frame may come (a page being closed).
+    Tick(state->now);
 }
 
 void HttpAnalyticsSink::Tick(double nowSeconds) {
@@ -308,6 +310,7 @@ void HttpAnalyticsSink::Tick(double nowSeconds) {
     request.url = options.collectorUrl;
     request.headers = {{"Content-Type", "application/json"}};
     request.body = std::move(body);
+    request.keepalive = true;  // a batch sent as the app leaves still goes
     s.inFlight = true;
     std::weak_ptr<State> weak = state;
     web->Send(request, [this, weak, lastSeq, reportedDropped](const WebResponse& response) {

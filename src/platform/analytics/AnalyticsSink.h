@@ -122,7 +122,8 @@ public:
     ~HttpAnalyticsSink() override;
     void LogEvent(std::string_view name, const AnalyticsParams& params) override;
     void SetUserId(const std::string& id) override { userId = id; }
-    // The next Tick sends without waiting for a full batch (or for a retry's wait).
+    // Sends a batch now without waiting for it to fill (or for a retry's wait), as a request that
+    // outlives the app where the platform has such (WebRequest::keepalive).
     void Flush() override;
     void Tick(double nowSeconds) override;
 

@@ -68,8 +68,8 @@ struct WebDavStorage::Worker {
             a.status = response.status;
             if (response.status == 0) {
                 // The browser says no more than that: no server, a refused origin, a time out.
-                a.failure = CloudAnswer::Fail(
-                    CloudErrorCode::Network, what + ": Couldn't connect to server (or it does not allow this page)");
+                a.failure = CloudAnswer::Fail(CloudErrorCode::Network,
+                                              what + ": Couldn't connect to server (or it does not allow this page)");
             } else if (response.status < 300 && response.body.size() > maxAnswer) {
                 a.failure = CloudAnswer::Fail(CloudErrorCode::TooLarge, what + ": the answer is too large");
             } else {
@@ -80,23 +80,26 @@ struct WebDavStorage::Worker {
         });
     }
 
+    // A PROPFIND (Depth 0) of every property of `url`.
+    void SendPropfind(const std::string& url, std::string what, std::function<void(Answer)> then) {
+        Send("PROPFIND", url, webdav::propfindAll, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
+             options.maxAnswerBytes, std::move(what), std::move(then));
+    }
+
     void Propfind(const std::string& url, std::string what, Then then) {
-        Send("PROPFIND", url, webdav::propfindAll,
-             {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}}, options.maxAnswerBytes,
-             std::move(what), [then = std::move(then)](Answer a) {
-                 if (a.failure) return then(std::move(*a.failure));
-                 CloudAnswer answer;
-                 answer.ok = true;
-                 answer.metadata = webdav::MetadataFrom(a.body);
-                 then(std::move(answer));
-             });
+        SendPropfind(url, std::move(what), [then = std::move(then)](Answer a) {
+            if (a.failure) return then(std::move(*a.failure));
+            CloudAnswer answer;
+            answer.ok = true;
+            answer.metadata = webdav::MetadataFrom(a.body);
+            then(std::move(answer));
+        });
     }
 
     // A request whose answer only says whether it worked.
     void Simple(std::string method, const std::string& url, std::string what, Then then) {
-        Send(std::move(method), url, {}, {}, options.maxAnswerBytes, std::move(what), [then = std::move(then)](Answer a) {
-            then(a.failure ? std::move(*a.failure) : Ok());
-        });
+        Send(std::move(method), url, {}, {}, options.maxAnswerBytes, std::move(what),
+             [then = std::move(then)](Answer a) { then(a.failure ? std::move(*a.failure) : Ok()); });
     }
 
     // Makes each of `folders` from `next` on (one that is already there answers 405), then `then`.
@@ -123,30 +126,33 @@ struct WebDavStorage::Worker {
                  if (a.status == 409 && !u->foldersMade) {
                      // The folders are missing: make each one, then put again.
                      u->foldersMade = true;
-                     auto folders = std::make_shared<std::vector<std::string>>(webdav::FoldersOf(options.baseUrl, u->path));
+                     auto folders =
+                         std::make_shared<std::vector<std::string>>(webdav::FoldersOf(options.baseUrl, u->path));
                      return MakeFolders(folders, 0, [this, u, then = std::move(then)](CloudAnswer made) mutable {
                          if (!made.ok) return then(std::move(made));
                          Put(u, std::move(then));
                      });
                  }
                  if (a.failure) return then(std::move(*a.failure));
-                 Propfind(u->url, "Metadata after the upload", [this, u, then = std::move(then)](CloudAnswer after) mutable {
-                     if (!after.ok) return then(std::move(after));
-                     const int64_t updatedMs = std::max(after.metadata.updatedMs, u->previousMs + 1);
-                     Send("PROPPATCH", u->url, webdav::PropertyUpdate(u->custom, updatedMs),
-                          {{"Content-Type", "application/xml; charset=utf-8"}}, options.maxAnswerBytes,
-                          "Setting the metadata", [u, updatedMs, then = std::move(then)](Answer patched) {
-                              if (patched.failure) return then(std::move(*patched.failure));
-                              if (webdav::MultistatusHasFailure(patched.body))
-                                  return then(CloudAnswer::Fail(CloudErrorCode::Server,
-                                                                "Setting the metadata: the server refused a property"));
-                              CloudAnswer answer;
-                              answer.ok = true;
-                              answer.metadata.custom = u->custom;
-                              answer.metadata.updatedMs = updatedMs;
-                              then(std::move(answer));
-                          });
-                 });
+                 Propfind(
+                     u->url, "Metadata after the upload", [this, u, then = std::move(then)](CloudAnswer after) mutable {
+                         if (!after.ok) return then(std::move(after));
+                         const int64_t updatedMs = std::max(after.metadata.updatedMs, u->previousMs + 1);
+                         Send("PROPPATCH", u->url, webdav::PropertyUpdate(u->custom, updatedMs),
+                              {{"Content-Type", "application/xml; charset=utf-8"}}, options.maxAnswerBytes,
+                              "Setting the metadata", [u, updatedMs, then = std::move(then)](Answer patched) {
+                                  if (patched.failure) return then(std::move(*patched.failure));
+                                  if (webdav::MultistatusHasFailure(patched.body))
+                                      return then(
+                                          CloudAnswer::Fail(CloudErrorCode::Server,
+                                                            "Setting the metadata: the server refused a property"));
+                                  CloudAnswer answer;
+                                  answer.ok = true;
+                                  answer.metadata.custom = u->custom;
+                                  answer.metadata.updatedMs = updatedMs;
+                                  then(std::move(answer));
+                              });
+                     });
              });
     }
 };
@@ -250,22 +256,24 @@ void WebDavStorage::Delete(const std::string& path, CloudCallback done) {
 }
 
 void WebDavStorage::CheckAccount(CloudCallback done) {
-    Run("", done, [done](Worker& w, const std::string& url) {
-        w.Send("PROPFIND", url, webdav::propfindAll, {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
-               w.options.maxAnswerBytes, "Account check", [&w, url, done](Worker::Answer found) {
-                   if (webdav::PropfindSaysNotAFolder(found.status))
-                       return Finish(done)(webdav::NotAFolder("Account check", found.status));
-                   if (found.status != 404) return Finish(done)(found.failure ? *found.failure : Worker::Ok());
-                   // Missing: the game's folder is made, in a parent that must be a WebDAV folder.
-                   w.Send("MKCOL", url, {}, {}, w.options.maxAnswerBytes, "Making the game's folder",
-                          [done](Worker::Answer made) {
-                              if (webdav::MkcolSaysNotAFolder(made.status))
-                                  return Finish(done)(webdav::NotAFolder("Making the game's folder", made.status));
-                              Finish(done)(made.failure ? *made.failure : Worker::Ok());
-                          });
-               });
-        return CloudAnswer{};
-    }, true);
+    Run(
+        "", done,
+        [done](Worker& w, const std::string& url) {
+            w.SendPropfind(url, "Account check", [&w, url, done](Worker::Answer found) {
+                if (webdav::PropfindSaysNotAFolder(found.status))
+                    return Finish(done)(webdav::NotAFolder("Account check", found.status));
+                if (found.status != 404) return Finish(done)(found.failure ? *found.failure : Worker::Ok());
+                // Missing: the game's folder is made, in a parent that must be a WebDAV folder.
+                w.Send("MKCOL", url, {}, {}, w.options.maxAnswerBytes, "Making the game's folder",
+                       [done](Worker::Answer made) {
+                           if (webdav::MkcolSaysNotAFolder(made.status))
+                               return Finish(done)(webdav::NotAFolder("Making the game's folder", made.status));
+                           Finish(done)(made.failure ? *made.failure : Worker::Ok());
+                       });
+            });
+            return CloudAnswer{};
+        },
+        true);
 }
 
 }  // namespace platform

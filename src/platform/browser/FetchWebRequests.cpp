@@ -4,6 +4,7 @@
 // origin must allow this one); a body larger than the limit fails the request.
 #include "platform/web/PlatformWebRequests.h"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@ public:
             Deliver(live, std::move(done), std::move(response));
             return;
         }
+        if (request.keepalive && PageHidden()) return Beacon(request, std::move(done));
         auto* call = new Call{live, std::move(done), request.body, {}, {}};
         for (const auto& [name, value] : request.headers) {
             call->headerText.push_back(name);
@@ -86,6 +88,38 @@ public:
     }
 
 private:
+    static bool PageHidden() {
+        return EM_ASM_INT({ return typeof document !== 'undefined' && document.visibilityState === 'hidden' ? 1 : 0; }) != 0;
+    }
+
+    // The page may be closing: the browser sends the body after it is gone. Its type goes with it
+    // to this page's origin; to another one only a type a beacon may carry across origins is given
+    // (text/plain), the body unchanged. The answer comes at once (no later frame may come).
+    static void Beacon(const WebRequest& request, WebCallback done) {
+        std::string type = "application/octet-stream";
+        for (const auto& [name, value] : request.headers)
+            if (name.size() == 12 && std::equal(name.begin(), name.end(), "content-type", [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == b;
+                }))
+                type = value;
+        const int taken = EM_ASM_INT(
+            {
+                try {
+                    var url = UTF8ToString($0);
+                    var type = new URL(url, location.href).origin === location.origin ? UTF8ToString($1) : 'text/plain;charset=UTF-8';
+                    var body = HEAPU8.slice($2, $2 + $3);
+                    return navigator.sendBeacon(url, new Blob([body], {type : type})) ? 1 : 0;
+                } catch (e) {
+                    return 0;
+                }
+            },
+            request.url.c_str(), type.c_str(), request.body.data(), request.body.size());
+        WebResponse response;
+        response.ok = taken != 0;
+        if (!response.ok) response.error = "The browser did not take the request to send after the page";
+        if (done) done(response);
+    }
+
     struct Live {
         MainThreadPoster post;
         WebRequestOptions options;

@@ -19,11 +19,20 @@ std::string XmlEscapeText(std::string_view s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -42,14 +51,20 @@ std::string XmlUnescape(std::string_view s) {
             break;
         }
         const std::string_view entity = s.substr(i + 1, end - i - 1);
-        if (entity == "amp") out += '&';
-        else if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
+        if (entity == "amp")
+            out += '&';
+        else if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
         else if (!entity.empty() && entity[0] == '#') {
             const bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
-            const unsigned long code = std::strtoul(std::string(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
+            const unsigned long code =
+                std::strtoul(std::string(entity.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
             if (code < 0x80) out += static_cast<char>(code);
         }
         i = end;
@@ -169,11 +184,26 @@ std::optional<CloudAnswer> StatusFailure(long status, const std::string& what) {
     CloudErrorCode code = CloudErrorCode::BadAnswer;
     std::string reason;
     switch (status) {
-        case 401: code = CloudErrorCode::NotAuthenticated; reason = "401 Unauthorized (wrong user or password)"; break;
-        case 403: code = CloudErrorCode::NotAuthenticated; reason = "403 Forbidden"; break;
-        case 404: code = CloudErrorCode::NotFound; reason = "Object does not exist at location (404)"; break;
-        case 413: code = CloudErrorCode::TooLarge; reason = "413 Payload Too Large"; break;
-        case 507: code = CloudErrorCode::QuotaExceeded; reason = "507 Insufficient Storage"; break;
+        case 401:
+            code = CloudErrorCode::NotAuthenticated;
+            reason = "401 Unauthorized (wrong user or password)";
+            break;
+        case 403:
+            code = CloudErrorCode::NotAuthenticated;
+            reason = "403 Forbidden";
+            break;
+        case 404:
+            code = CloudErrorCode::NotFound;
+            reason = "Object does not exist at location (404)";
+            break;
+        case 413:
+            code = CloudErrorCode::TooLarge;
+            reason = "413 Payload Too Large";
+            break;
+        case 507:
+            code = CloudErrorCode::QuotaExceeded;
+            reason = "507 Insufficient Storage";
+            break;
         default:
             if (status >= 500) code = CloudErrorCode::Server;
             reason = fmt::format("HTTP status {0}", status);
@@ -190,14 +220,14 @@ bool MkcolSaysNotAFolder(long status) {
 }
 
 CloudAnswer NotAFolder(const std::string& what, long status) {
-    return CloudAnswer::Fail(CloudErrorCode::NotAFolder, fmt::format("{0}: not a WebDAV folder (HTTP status {1})", what, status));
+    return CloudAnswer::Fail(CloudErrorCode::NotAFolder,
+                             fmt::format("{0}: not a WebDAV folder (HTTP status {1})", what, status));
 }
 
 // ---- the requests' bodies ----
 
 const char* const propfindAll =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propfind xmlns:d=\"DAV:\"><d:allprop/></d:propfind>\n";
-
 
 std::string CheckOptions(WebDavOptions& options) {
     if (!options.baseUrl.empty() && options.baseUrl.back() != '/') options.baseUrl += '/';
@@ -245,8 +275,7 @@ bool IsAcceptableWebDavAddress(std::string_view url) {
 
 int64_t WebDavStorage::ParseHttpDate(std::string_view text) {
     // IMF-fixdate: "Sun, 06 Nov 1994 08:49:37 GMT".
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     const size_t comma = text.find(", ");
     if (comma == std::string_view::npos) return 0;

@@ -215,7 +215,8 @@ void WebDavStorage::Run(std::string path, CloudCallback done,
 
 namespace {
 
-CloudAnswer Propfind(WebDavStorage::Worker& w, const std::string& url, const std::string& what) {
+// A PROPFIND (Depth 0) of every property of `url`, as it came.
+Answer PropfindAnswer(WebDavStorage::Worker& w, const std::string& url) {
     Request r;
     r.method = "PROPFIND";
     r.url = url;
@@ -223,7 +224,11 @@ CloudAnswer Propfind(WebDavStorage::Worker& w, const std::string& url, const std
     r.hasBody = true;
     r.headers = {"Depth: 0", "Content-Type: application/xml; charset=utf-8"};
     r.maxAnswer = w.options.maxAnswerBytes;
-    Answer a = w.Perform(r);
+    return w.Perform(r);
+}
+
+CloudAnswer Propfind(WebDavStorage::Worker& w, const std::string& url, const std::string& what) {
+    Answer a = PropfindAnswer(w, url);
     if (auto failure = FailureOf(a, what)) return *failure;
     CloudAnswer answer;
     answer.ok = true;
@@ -323,14 +328,7 @@ void WebDavStorage::Delete(const std::string& path, CloudCallback done) {
 
 void WebDavStorage::CheckAccount(CloudCallback done) {
     Run("", std::move(done), [](Worker& w, const std::string& url) {
-        Request r;
-        r.method = "PROPFIND";
-        r.url = url;
-        r.body = webdav::propfindAll;
-        r.hasBody = true;
-        r.headers = {"Depth: 0", "Content-Type: application/xml; charset=utf-8"};
-        r.maxAnswer = w.options.maxAnswerBytes;
-        const Answer found = w.Perform(r);
+        const Answer found = PropfindAnswer(w, url);
         if (found.code == CURLE_OK && webdav::PropfindSaysNotAFolder(found.status))
             return webdav::NotAFolder("Account check", found.status);
         if (found.code != CURLE_OK || found.status != 404) {

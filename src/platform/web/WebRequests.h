@@ -36,6 +36,10 @@ struct WebRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // The request may have to leave while the program is going away: where the platform has a way
+    // to send it past that (the browser, while its page is hidden or closing: sendBeacon), it goes
+    // that way, and the answer, given at once, only says whether it was taken. Elsewhere ignored.
+    bool keepalive = false;
 };
 
 struct WebResponse {
