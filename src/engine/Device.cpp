@@ -1,8 +1,13 @@
-// Device: identifier file, locale from the environment, xdg-open through fork/exec, quit flag.
+// Device: identifier file, locale from the environment, xdg-open through fork/exec (a new tab in the
+// web build), quit flag.
 #include "engine/Device.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <atomic>
 #include <cctype>
@@ -50,6 +55,7 @@ std::string LocaleSetting() {
     return "";
 }
 
+#ifndef __EMSCRIPTEN__
 // Whether an executable of that name is in one of PATH's folders.
 bool OnPath(const char* program) {
     const char* path = std::getenv("PATH");
@@ -87,6 +93,7 @@ bool SpawnXdgOpen(const std::string& url) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 }  // namespace
 
@@ -191,7 +198,14 @@ bool Device::OpenURL(std::string_view url) {
         opener = urlOpener;
     }
     const std::string address(url);
-    return opener ? opener(address) : SpawnXdgOpen(address);
+    if (opener) return opener(address);
+#ifdef __EMSCRIPTEN__
+    // In a browser the page is opened in a new tab (the game's own stays where it is).
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, address.c_str());
+    return true;
+#else
+    return SpawnXdgOpen(address);
+#endif
 }
 
 void Device::SetUrlOpener(std::function<bool(const std::string& url)> opener) {

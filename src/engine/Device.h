@@ -33,8 +33,9 @@ public:
     static std::string ApplicationVersion();
 
     // Opens an outside page in the desktop's browser, without a shell: xdg-open is started with the
-    // address as its only argument. Only http, https and mailto addresses are opened; anything else is
-    // refused (false, warning). Returns whether the opener could be started.
+    // address as its only argument (in the web build, a new tab of the page's browser). Only http,
+    // https and mailto addresses are opened; anything else is refused (false, warning). Returns whether
+    // the opener could be started (false without xdg-open on the PATH).
     static bool OpenURL(std::string_view url);
     // Replaces the opener (tests, headless runs); an empty function puts xdg-open back.
     static void SetUrlOpener(std::function<bool(const std::string& url)> opener);

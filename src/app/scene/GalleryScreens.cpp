@@ -207,7 +207,11 @@ game::FullscreenImages* BuildViewer(Node* canvasNode, engine::Canvas* canvas) {
     closeButton->onClick.AddListener([v] {
         if (auto* y = v.Get()) y->Close();
     });
+    // As wide as the screen allows: the French hint keeps to one line in a wide window.
     Node* hint = Anchored(root->AddChild("Hint"), {0.5f, 0}, {900, 60}, {0, 40});
+    hint->Rect().anchorMin = {0, 0};
+    hint->Rect().anchorMax = {1, 0};
+    hint->Rect().sizeDelta = {-80, 60};
     hint->Rect().pivot = {0.5f, 0};
     auto* hintText = AddText(hint, "", 30, Color(1, 1, 1, 0.6f), false, engine::TextAlignment::Center);
     hint->AddComponent<PointerHint>()->label = AddLocalized(hint, hintText);
