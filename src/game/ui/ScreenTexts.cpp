@@ -129,6 +129,8 @@ std::vector<UiTextKey> AllInterfaceTexts() {
     all.push_back(kAdWatchToTheEnd);
     all.push_back(kAdSkip);
     all.push_back(kAdClose);
+    for (const UiTextKey& k : {kStoryReloadedNone, kStoryReloadedOne, kStoryReloadedMany, kStoryRefused})
+        all.push_back(k);
     return all;
 }
 
