@@ -325,7 +325,10 @@ public:
             lines += static_cast<std::size_t>(std::count(f.text.begin(), f.text.end(), '\n')) + 1;
         nodes.reserve(lines);
         byName.reserve(lines);
-        keyOrigin.reserve(lines);
+        // Where each text is defined serves the source texts and the warnings only.
+        keepOrigins = outputs.sourceTexts || warnings ||
+                      std::any_of(files.begin(), files.end(), [](const SourceFile& f) { return IsLocPath(f.path); });
+        if (keepOrigins) keyOrigin.reserve(lines);
         for (const SourceFile& f : files)
             if (!IsLocPath(f.path)) CollectExplicitIds(f.text);
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -933,14 +936,17 @@ private:
 
     void AddText(const std::string& key, const std::string& text, int line) {
         auto& table = texts[language];
-        // Keys mostly come in order (NAME_001, NAME_002, ...): try the end first.
+        // Keys mostly come in order (NAME_001, NAME_002, ...): try just after the last one first.
+        const auto hint = &table == lastTable ? std::next(lastText) : table.end();
         const std::size_t before = table.size();
-        table.try_emplace(table.end(), key, text);
+        const auto at = table.try_emplace(hint, key, text);
         if (table.size() == before) {
             Error(line, "localisation key '" + key + "' is used twice");
             return;
         }
-        keyOrigin.emplace(key, std::make_pair(fileIndex, line));
+        lastTable = &table;
+        lastText = at;
+        if (keepOrigins) keyOrigin.emplace(key, std::make_pair(fileIndex, line));
     }
 
     std::vector<PinRef> Block(const std::vector<Line>& lines, std::vector<PinRef> pending, Ctx& ctx) {
@@ -2133,6 +2139,9 @@ private:
     std::map<std::string, std::map<std::string, std::string>> texts;         // language -> key -> text
     std::map<std::string, std::map<std::string, std::string>> translations;  // from .loc files
     std::unordered_map<std::string, std::pair<int, int>> keyOrigin;          // looked up, never walked
+    bool keepOrigins = true;                                                 // keyOrigin is filled
+    const std::map<std::string, std::string>* lastTable = nullptr;          // where AddText added last
+    std::map<std::string, std::string>::iterator lastText;
     std::map<std::string, std::map<std::string, std::pair<int, int>>> translationOrigin;
     std::map<std::string, std::map<std::string, std::string>> translationHash;  // language -> key -> hash
     std::vector<SourceText> sourceTexts;
