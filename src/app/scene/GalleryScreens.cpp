@@ -75,7 +75,7 @@ Node* GallerySection(Node* storage) {
     n->SetActive(false);
     AddColumn(n, 24, {48, 48, 24, 24});
     Node* title = n->AddChild("Title");
-    auto* label = AddText(title, "", 42, kInk, true);
+    auto* label = FollowTextSize(AddText(title, "", 42, kInk, true));
     AddLocalized(title, label);
     Node* grid = n->AddChild("Grid");
     auto* g = grid->AddComponent<engine::GridLayoutGroup>();
@@ -110,9 +110,11 @@ Node* GalleryLocked(Node* storage) {
     Node* lock = Anchored(n->AddChild("Lock"), {0.5f, 0.5f}, {84, 84}, {0, 22});
     lock->Rect().pivot = {0.5f, 0.5f};
     AddImage(lock, "icons/lock", ColorFromHex(0x9CA3AF))->raycastTarget = false;
-    Node* text = Anchored(n->AddChild("Text"), {0.5f, 0}, {kCell - 30, 60}, {0, 36});
+    // Room for the largest text size under the lock.
+    Node* text = Anchored(n->AddChild("Text"), {0.5f, 0}, {kCell - 30, 84}, {0, 24});
     text->Rect().pivot = {0.5f, 0};
-    UseText(AddText(text, "", 28, ColorFromHex(0x9CA3AF), false, engine::TextAlignment::Center), game::ui::kGalleryNotSeen);
+    UseText(FollowTextSize(AddText(text, "", 28, ColorFromHex(0x9CA3AF), false, engine::TextAlignment::Center)),
+            game::ui::kGalleryNotSeen);
     return n;
 }
 
@@ -286,7 +288,7 @@ game::PanelTweener* BuildGallery(Node* canvasNode, game::MediaContentManager* me
     count->Rect().pivot = {0, 1};
     count->Rect().sizeDelta = {-160, 46};
     count->Rect().anchoredPosition = {140, -16};
-    auto* countLabel = AddText(count, "", 32, kMuted);
+    auto* countLabel = FollowTextSize(AddText(count, "", 32, kMuted));
     header->AddComponent<GalleryCount>()->label = countLabel;
     Node* line = header->AddChild("Divider");
     line->Rect().anchorMin = {0, 0};
