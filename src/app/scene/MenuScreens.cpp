@@ -92,39 +92,35 @@ struct MenuRow {
     Node* right = nullptr;  // the row's right end (tags, amounts)
 };
 
+// A row: the icon at the left, the title over the caption, and `rightRoom` units at the right end
+// for a tag or an amount. Title and caption wrap in the width between; the row is `height` tall or
+// taller, as its texts need (larger text sizes).
 MenuRow MakeRow(Node* parent, const char* name, const std::string& icon, Color disc, const game::UiTextKey& title,
-                const game::UiTextKey* caption, float height = 150, bool captionSetByOwner = false) {
+                const game::UiTextKey* caption, float height = 150, bool captionSetByOwner = false,
+                float rightRoom = 172) {
     MenuRow row;
     row.node = parent->AddChild(name);
-    GrowWithTextSize(AddLayout(row.node, -1, height));
+    AddLayout(row.node, -1, -1)->minHeight = height;
+    auto* texts = AddColumn(row.node, 4, {176, rightRoom, 22, 22});
+    texts->childAlignment = engine::TextAnchor::MiddleLeft;
     auto* bg = AddImage(row.node, "ui/white", Color::Clear());
     row.node->AddComponent<engine::OpacityGroup>();
     Node* disc_ = Anchored(row.node->AddChild("Icon"), {0, 0.5f}, {96, 96}, {44, 0});
+    AddLayout(disc_, -1, -1)->ignoreLayout = true;
     AddImage(disc_, "icons/circle", disc)->raycastTarget = false;
     Node* glyph = Anchored(disc_->AddChild("Glyph"), {0.5f, 0.5f}, {54, 54});
     AddImage(glyph, icon)->raycastTarget = false;
     Node* titleNode = row.node->AddChild("Title");
-    auto& tr = titleNode->Rect();
-    tr.anchorMin = {0, caption ? 0.5f : 0.0f};
-    tr.anchorMax = {1, 1};
-    tr.pivot = {0, 0.5f};
-    tr.sizeDelta = {-400, 0};
-    tr.anchoredPosition = {176, caption ? -4.0f : 0.0f};
     row.title = FollowTextSize(AddUiText(titleNode, title, 42, kInk, true));
-    row.title->style.wrap = false;
+    row.title->style.wrap = true;
     if (caption) {
         Node* captionNode = row.node->AddChild("Caption");
-        auto& cr = captionNode->Rect();
-        cr.anchorMin = {0, 0};
-        cr.anchorMax = {1, 0.5f};
-        cr.pivot = {0, 0.5f};
-        cr.sizeDelta = {-220, 0};
-        cr.anchoredPosition = {176, 8};
         row.caption = FollowTextSize(captionSetByOwner ? AddText(captionNode, game::UiText(*caption), 30, kMuted)
                                                        : AddUiText(captionNode, *caption, 30, kMuted));
-        row.caption->style.wrap = false;
+        row.caption->style.wrap = true;
     }
-    row.right = Anchored(row.node->AddChild("Right"), {1, 0.5f}, {220, 70}, {-36, 0});
+    row.right = Anchored(row.node->AddChild("Right"), {1, 0.5f}, {rightRoom - 52, 70}, {-36, 0});
+    AddLayout(row.right, -1, -1)->ignoreLayout = true;
     row.button = AddButton(row.node, bg);
     return row;
 }
@@ -186,8 +182,9 @@ private:
 VideoOffer* MakeVideoOffer(Node* parent, const char* name, const game::UiTextKey& title, const std::string& rewardKey) {
     // The caption follows the video's availability: the offer writes it.
     MenuRow row = MakeRow(parent, name, "icons/video", ColorFromHex(0xEF4444), title, &game::ui::kVideoNotReady, 150,
-                          /*captionSetByOwner=*/true);
+                          /*captionSetByOwner=*/true, /*rightRoom=*/190);
     auto* amount = AddText(Stretch(row.right->AddChild("Amount")), "", 38, kGold, true, engine::TextAlignment::Right);
+    amount->style.wrap = false;
     auto* offer = row.node->AddComponent<VideoOffer>();
     offer->group = row.node->GetComponent<engine::OpacityGroup>();
     offer->caption = row.caption;

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroups.h"
 #include "engine/ui/TextLabel.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/shell/GameManager.h"
@@ -80,6 +81,9 @@ void LeftMenu::RefreshEntries() {
         EntryView& view = entries[static_cast<size_t>(i)];
         if (view.group) view.group->alpha = available ? 1.0f : 0.55f;
         if (view.comingTag) view.comingTag->SetActive(!available);
+        // The row's words keep clear of the tag while it shows, and use the whole width otherwise.
+        if (auto* texts = view.row ? view.row->GetComponent<engine::VerticalLayoutGroup>() : nullptr)
+            texts->padding.right = available ? kTextsRightRoom : kTextsRightRoomWithTag;
     }
 }
 

@@ -51,6 +51,8 @@ public:
     engine::Node* comingNote = nullptr;
     engine::TextLabel* comingNoteText = nullptr;
     static constexpr float kComingNoteSeconds = 2.0f;
+    // The room an entry row's words leave at its right end, without and with the "Soon" tag.
+    static constexpr float kTextsRightRoom = 44, kTextsRightRoomWithTag = 172;
 
     // Makes the entry call `open` (replacing the hub panel); an empty function unbinds it.
     void BindEntry(Entry entry, std::function<void()> open);
