@@ -310,6 +310,10 @@ bool IsOpeningGuillemet(const Piece& p) {
     return p.item.kind == TextItem::Kind::Glyph && (p.item.codepoint == U'\u00AB' || p.item.codepoint == U'\u2039');
 }
 
+bool IsHyphen(const Piece& p) {
+    return p.item.kind == TextItem::Kind::Glyph && (p.item.codepoint == U'-' || p.item.codepoint == U'\u2010');
+}
+
 bool IsDigit(const Piece& p) {
     return p.item.kind == TextItem::Kind::Glyph && p.item.codepoint >= U'0' && p.item.codepoint <= U'9';
 }
@@ -529,13 +533,20 @@ TextLayout LayoutRichText(std::string_view markup, const TextStyle& style, float
             }
         }
         if (wrap && wordWidth > limit) {
-            // Longer than a whole line: break between characters.
+            // Longer than a whole line: break after its last hyphen that fits, else between characters.
             for (size_t k = i; k < end; ++k) {
                 if (lineWidth + widthAt(k) > limit && k > lineStart && !IsClosingPunctuation(pieces[k]) &&
                     !pieces[k].noBreakSpace) {
-                    endLine(k);
-                    lineStart = k;
+                    size_t cut = k;
+                    for (size_t h = k; h > std::max(i, lineStart) + 1; --h)
+                        if (IsHyphen(pieces[h - 1])) {
+                            cut = h;
+                            break;
+                        }
+                    endLine(cut);
+                    lineStart = cut;
                     lineWidth = 0;
+                    for (size_t m = cut; m < k; ++m) lineWidth += widthAt(m);
                 }
                 lineWidth += widthAt(k);
             }

@@ -8,14 +8,14 @@
 // else in angle brackets, or a '<' that never closes, is shown as text. Text is UTF-8; invalid bytes show as
 // U+FFFD. Emoji code points come from the colour-emoji font.
 //
-// Layout wraps greedily at spaces within the width (a word longer than the width is broken between
-// characters) and works in device pixels: sizes in the style are multiplied by `pixelScale`. Closing
-// punctuation (". , ! ? ; : …" and closing quotes and brackets) never starts a line: it stays with
-// the word before it, even when that overhangs the width by it. A space never breaks before closing
-// punctuation ("Vraiment ?"), after "«" or between a number and its unit ("1 s", "10 h"), unless the
-// words it joins are longer than a line together; the no-break spaces U+00A0 and U+202F (drawn
-// narrower) never break. A width within half a pixel of the
-// text's own counts as enough (a label laid out at its measured width never wraps).
+// Layout wraps greedily at spaces within the width (a word longer than the width is broken after a
+// hyphen, else between characters) and works in device pixels: sizes in the style are multiplied by
+// `pixelScale`. Closing punctuation (". , ! ? ; : …" and closing quotes and brackets) never starts a
+// line: it stays with the word before it, even when that overhangs the width by it. A space never
+// breaks before closing punctuation ("Vraiment ?"), after "«" or between a number and its unit ("1 s",
+// "10 h"), unless the words it joins are longer than a line together; the no-break spaces U+00A0 and
+// U+202F (drawn narrower) never break. A width within half a pixel of the text's own counts as enough
+// (a label laid out at its measured width never wraps).
 #pragma once
 
 #include "engine/assets/Fonts.h"

@@ -159,6 +159,10 @@ TEST_F(RichTextLayout, PunctuationUnitsAndNoBreakSpacesKeepToTheirWord) {
         ASSERT_GT(LayoutRichText(c.text, style, 1, 0).width, width) << c.text;
         EXPECT_EQ(LineTexts(LayoutRichText(c.text, style, 1, width)), c.lines) << c.text;
     }
+    // A compound longer than a line breaks after a hyphen rather than inside a word.
+    EXPECT_EQ(LineTexts(LayoutRichText("Somebody-lit-it-this-morning", style, 1,
+                                       static_cast<float>(LayoutRichText("Somebody-lit-it-", style, 1, 0).width + 1))),
+              (std::vector<std::string>{"Somebody-lit-it-", "this-morning"}));
     EXPECT_LT(LayoutRichText("a\u202Fb", style, 1, 0).width, LayoutRichText("a\u00A0b", style, 1, 0).width)
         << "the narrow no-break space is narrower";
     EXPECT_EQ(LayoutRichText("a\u00A0b", style, 1, 0).width, LayoutRichText("a b", style, 1, 0).width);
