@@ -137,6 +137,15 @@ Node* Paragraph(Node* parent, const char* name, const game::UiTextKey& text, flo
     return n;
 }
 
+// The line under a form that says what is wrong; it grows with a message on two lines.
+engine::TextLabel* ProblemLine(Node* card) {
+    Node* problem = card->AddChild("Problem");
+    AddLayout(problem)->minHeight = 44;
+    auto* label = AddText(problem, "", kSmallPrint, kDanger);
+    label->style.wrap = true;
+    return label;
+}
+
 // ---- summaries ----
 
 // One save's summary: a heading, the state text (when nothing is shown) and the four values.
@@ -413,9 +422,7 @@ AccountSheet* BuildAccountSheet(Node* layer, game::PanelTweener*& panel) {
     sheet->list = card->AddChild("Accounts");
     AddColumn(sheet->list, 14, {0, 0, 0, 0});
     sheet->name = Field(card, "Name", game::ui::kYourName);
-    Node* problem = card->AddChild("Problem");
-    AddLayout(problem, -1, 44);
-    sheet->problem = AddText(problem, "", kSmallPrint, kDanger);
+    sheet->problem = ProblemLine(card);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
     EvenRow(row, 20);
@@ -530,10 +537,7 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
             if ((ch & 0xC0) != 0x80) shown += "\xE2\x80\xA2";
         dots->SetText(shown);
     });
-    Node* problem = card->AddChild("Problem");
-    AddLayout(problem)->minHeight = 44;  // grows with a message on two lines
-    form->problem = AddText(problem, "", kSmallPrint, kDanger);
-    form->problem->style.wrap = true;
+    form->problem = ProblemLine(card);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);
     EvenRow(row, 20);
