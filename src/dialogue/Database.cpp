@@ -279,11 +279,7 @@ public:
             for (std::uint32_t n = scripts; n > 0; --n) {
                 const std::int32_t hash = Le<std::int32_t>();
                 const std::string_view text = Kept();
-                ArticyScriptFragments& s = db.scripts;
-                if (!(conditions ? s.AddDeferredCondition(hash, text) : s.AddDeferredInstruction(hash, text)))
-                    Fail(std::string(conditions ? "condition " : "instruction ") + std::to_string(hash) +
-                         " is declared twice");
-                (conditions ? s.ConditionTexts : s.InstructionTexts).emplace_back(hash, text);
+                (conditions ? db.scripts.ConditionTexts : db.scripts.InstructionTexts).emplace_back(hash, text);
             }
         }
         const std::uint32_t objects = Count(sizeof(ObjectId) + kLeastObjectBytes);

@@ -6,6 +6,7 @@
 #include "dialogue/Script.h"
 
 #include "dialogue/Log.h"
+#include "dialogue/internal/FlatIndex.h"
 
 #include <cctype>
 #include <charconv>
@@ -844,28 +845,45 @@ bool CompiledScript::Run(ArticyGlobalVariables& variables, IBaseScriptMethodProv
 // ---------------------------------------------------------------------------------------------
 // 5. ArticyScriptFragments
 
-bool ArticyScriptFragments::AddDeferredCondition(std::int32_t hash, std::string_view text) {
-    return !Conditions.count(hash) && deferredConditions.emplace(hash, text).second;
-}
-
-bool ArticyScriptFragments::AddDeferredInstruction(std::int32_t hash, std::string_view text) {
-    return !Instructions.count(hash) && deferredInstructions.emplace(hash, text).second;
+const std::string_view* ArticyScriptFragments::Uncompiled(bool condition, std::int32_t hash) const {
+    const auto& texts = condition ? ConditionTexts : InstructionTexts;
+    TextIndex& index = condition ? conditionIndex : instructionIndex;
+    const auto slotOf = [](std::int32_t h, std::size_t mask) {
+        return static_cast<std::size_t>(internal::MixId(static_cast<std::uint32_t>(h))) & mask;
+    };
+    if (index.of != texts.size() || index.slots.empty()) {
+        std::size_t size = 16;
+        while (size < texts.size() * 2) size *= 2;  // at most half full
+        index.slots.assign(size, 0);
+        index.of = texts.size();
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            std::size_t i = slotOf(texts[t].first, size - 1);
+            // A hash given twice (only a hand-made compact file has one) finds its first text.
+            while (index.slots[i] != 0 && texts[index.slots[i] - 1].first != texts[t].first) i = (i + 1) & (size - 1);
+            if (index.slots[i] == 0) index.slots[i] = static_cast<std::uint32_t>(t + 1);
+        }
+    }
+    const std::size_t mask = index.slots.size() - 1;
+    for (std::size_t i = slotOf(hash, mask);; i = (i + 1) & mask) {
+        const std::uint32_t s = index.slots[i];
+        if (s == 0) return nullptr;
+        if (texts[s - 1].first == hash) return &texts[s - 1].second;
+    }
 }
 
 bool ArticyScriptFragments::CallCondition(ArticyGlobalVariables& variables, std::int32_t hash,
                                           IBaseScriptMethodProvider* provider) const {
     auto it = Conditions.find(hash);
     if (it == Conditions.end()) {
-        auto d = deferredConditions.find(hash);
-        if (d == deferredConditions.end()) return true;
+        const std::string_view* text = Uncompiled(true, hash);
+        if (!text) return true;
         ScriptError err;
-        ConditionFn fn = CompileCondition(d->second, variables, err);
+        ConditionFn fn = CompileCondition(*text, variables, err);
         if (!fn) {
             LogError("[Dialogue] Condition {} does not compile (column {}: {}); it holds", hash, err.column,
                      err.message);
             fn = CompileCondition("", variables, err);  // holds
         }
-        deferredConditions.erase(d);
         it = const_cast<ArticyScriptFragments*>(this)->Conditions.emplace(hash, std::move(fn)).first;
     }
     if (provider) provider->IsCalledInForecast = variables.Store().IsInShadowState();
@@ -876,16 +894,15 @@ void ArticyScriptFragments::CallInstruction(ArticyGlobalVariables& variables, st
                                             IBaseScriptMethodProvider* provider) const {
     auto it = Instructions.find(hash);
     if (it == Instructions.end()) {
-        auto d = deferredInstructions.find(hash);
-        if (d == deferredInstructions.end()) return;
+        const std::string_view* text = Uncompiled(false, hash);
+        if (!text) return;
         ScriptError err;
-        InstructionFn fn = CompileInstruction(d->second, variables, err);
+        InstructionFn fn = CompileInstruction(*text, variables, err);
         if (!fn) {
             LogError("[Dialogue] Instruction {} does not compile (column {}: {}); it does nothing", hash, err.column,
                      err.message);
             fn = CompileInstruction("", variables, err);  // does nothing
         }
-        deferredInstructions.erase(d);
         it = const_cast<ArticyScriptFragments*>(this)->Instructions.emplace(hash, std::move(fn)).first;
     }
     if (provider) provider->IsCalledInForecast = variables.Store().IsInShadowState();

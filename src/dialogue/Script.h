@@ -93,15 +93,12 @@ public:
     // The text of each script (views of text the database keeps), in story order.
     std::vector<std::pair<std::int32_t, std::string_view>> ConditionTexts, InstructionTexts;
 
-    // Scripts that compile on their first call (a compact story's: the story compiled them all
-    // when it was built). One that does not compile then logs an error and acts as missing.
-    bool AddDeferredCondition(std::int32_t hash, std::string_view text);
-    bool AddDeferredInstruction(std::int32_t hash, std::string_view text);
-    // Whether a script of that hash exists, compiled or deferred.
-    bool HasCondition(std::int32_t hash) const { return Conditions.count(hash) || deferredConditions.count(hash); }
-    bool HasInstruction(std::int32_t hash) const {
-        return Instructions.count(hash) || deferredInstructions.count(hash);
-    }
+    // A script of the texts that is not compiled (a compact story's: the story compiled them all
+    // when it was built) compiles on its first call; one that does not compile then logs an error
+    // and acts as missing.
+    // Whether a script of that hash exists, compiled or not yet.
+    bool HasCondition(std::int32_t hash) const { return Conditions.count(hash) || Uncompiled(true, hash); }
+    bool HasInstruction(std::int32_t hash) const { return Instructions.count(hash) || Uncompiled(false, hash); }
 
     bool CallCondition(ArticyGlobalVariables& variables, std::int32_t hash, IBaseScriptMethodProvider* provider) const;
     void CallInstruction(ArticyGlobalVariables& variables, std::int32_t hash,
@@ -139,7 +136,14 @@ public:
     static void CallMethod(IBaseScriptMethodProvider* p, int methodIndex, const std::string* const* args);
 
 private:
-    mutable std::unordered_map<std::int32_t, std::string_view> deferredConditions, deferredInstructions;
+    // The text of a script of that hash (null when the texts have none): an index of the texts by
+    // hash, built on the first call that needs it (and again when the texts have grown since).
+    const std::string_view* Uncompiled(bool condition, std::int32_t hash) const;
+    struct TextIndex {
+        std::vector<std::uint32_t> slots;  // places in the texts + 1, 0 for free
+        std::size_t of = 0;                // how many texts it indexes
+    };
+    mutable TextIndex conditionIndex, instructionIndex;
 };
 
 }  // namespace dialogue

@@ -23,10 +23,11 @@ public:
 
     // `size` bytes aligned to `align` (at most alignof(std::max_align_t)), uninitialised.
     void* Allocate(std::size_t size, std::size_t align = alignof(std::max_align_t)) {
-        std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(cursor) % align) % align;
+        // `align` is a power of two: the padding is a mask, not a division.
+        std::size_t pad = (0 - reinterpret_cast<std::uintptr_t>(cursor)) & (align - 1);
         if (!cursor || pad + size > left) {
             Grow(size + align);
-            pad = (align - reinterpret_cast<std::uintptr_t>(cursor) % align) % align;
+            pad = (0 - reinterpret_cast<std::uintptr_t>(cursor)) & (align - 1);
         }
         char* out = cursor + pad;
         cursor = out + size;
