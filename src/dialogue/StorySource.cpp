@@ -459,7 +459,7 @@ private:
     }
 
     int NewNode(ObjectKind kind, std::string techName, int line) {
-        Node n;
+        Node& n = nodes.emplace_back();  // made in place: a node is large
         n.kind = kind;
         n.techName = std::move(techName);
         n.package = packageIndex;
@@ -471,7 +471,6 @@ private:
             n.inputs.resize(1);
             n.outputs.resize(kind == ObjectKind::Condition ? 2 : kind == ObjectKind::Jump ? 0 : 1);
         }
-        nodes.push_back(std::move(n));
         const int index = static_cast<int>(nodes.size()) - 1;
         lastNameTaken = false;
         if (!nodes[index].techName.empty()) {
