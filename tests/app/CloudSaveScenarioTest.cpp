@@ -437,3 +437,28 @@ TEST(CloudSaveScenario, TheWebDavFormSaysWhyTheServerRefused) {
     EXPECT_EQ(problem->Text().find(dav.Password()), std::string::npos);
     engine::Files::SetPersistentDataPath("");
 }
+
+// A cloud save in a chapter this device has not reached (its story package not loaded) shows that
+// chapter's title, not "-".
+TEST(CloudSaveScenario, ACloudSaveInALaterChapterShowsItsTitle) {
+    apptest::FreshDataDir("cloud_later_chapter_title");
+    app::SessionSettings settings = apptest::StarterSettings();
+    settings.backgroundLoad = false;
+    app::GameSession session(settings);
+    ASSERT_TRUE(session.Begin()) << session.Error();
+    ASSERT_TRUE(StepUntil(session, [&] { return Started(session); }));
+    game::EntireSaveStructureNSS later;
+    later.CurrentChapter = "Interlude_02";
+    later.PlayerName = "Robin";
+    CloudOf(session).downloadedSaveToCompareNSS = later;
+    CloudOf(session).WriteCloudSaveInfosNSS();
+    session.Step();
+    for (const char* where : {"CloudSaveScreen", "SaveChoicePanel"}) {
+        engine::Node* copy = apptest::FindNamed(apptest::FindNamed(session.Scene()->root, where), "CloudCopy");
+        ASSERT_NE(copy, nullptr) << where;
+        engine::Node* value = apptest::FindNamed(apptest::FindNamed(copy, "Chapter"), "Value");
+        ASSERT_NE(value, nullptr) << where;
+        EXPECT_EQ(value->GetComponent<engine::TextLabel>()->Text(), "The Boathouse") << where;
+    }
+    engine::Files::SetPersistentDataPath("");
+}
