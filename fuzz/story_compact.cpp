@@ -1,8 +1,10 @@
 // Fuzz target: any bytes as the payload of a compact story, sealed with a header whose checksum
 // fits (so the bytes reach the reader's own checks, as a hand-made file would). Loading must fail
 // cleanly or give a database whose every part can be described, looked up and walked.
+#include "WalkStory.h"
+
 #include "dialogue/CompactStory.h"
-#include "dialogue/FlowPlayer.h"
+#include "dialogue/Database.h"
 #include "dialogue/Log.h"
 
 #include <cstddef>
@@ -31,21 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!r) return 0;
     dialogue::ArticyDatabase& db = *r.database;
     (void)dialogue::DescribeDatabase(db);
-    for (const std::string& p : db.GetPackagesNames()) db.LoadPackage(p);
-    dialogue::ArticyFlowPlayer player(db);
-    int started = 0;
+    // Every object is found by its name and id (the lookups are built on this first use).
     for (const auto& obj : db.Objects()) {
-        if (db.FindObject(obj->TechnicalName.view()) == nullptr || db.FindObjectById(obj->Id) == nullptr) __builtin_trap();
-        if (++started > 8) continue;
-        player.StartOn(obj.get());
-        for (int step = 0; step < 16 && !player.AvailableBranches().empty(); ++step) {
-            const auto& branches = player.AvailableBranches();
-            player.Play(branches[static_cast<std::size_t>(step) % branches.size()]);
-        }
-        if (auto* f = player.CurrentObject() ? player.CurrentObject()->As<dialogue::DialogueFragment>() : nullptr) {
-            (void)f->Text();
-            (void)f->MenuText();
-        }
+        if (!db.FindObject(obj->TechnicalName.view()) || !db.FindObjectById(obj->Id)) __builtin_trap();
     }
+    WalkStory(db);
     return 0;
 }

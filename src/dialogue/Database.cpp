@@ -1171,45 +1171,50 @@ private:
         return nullptr;
     }
 
-    void Link() {
-        for (const auto& obj : db.objects) CheckRefs(*obj);
-        // The connections in the order they were read (objects, their input then output pins), in
-        // one block.
-        auto* connections = db.arena->AllocateArray<OutgoingConnection>(pendingConnections.size());
-        for (std::size_t i = 0; i < pendingConnections.size(); ++i) new (connections + i) OutgoingConnection;
+    // Hands every connection, in the order they were read (objects, their input then output
+    // pins), to `link(object, pin, connection, its number)`; the connections are one block.
+    template <class LinkOne>
+    void LinkConnections(std::size_t count, LinkOne link) {
+        auto* connections = db.arena->AllocateArray<OutgoingConnection>(count);
+        for (std::size_t i = 0; i < count; ++i) new (connections + i) OutgoingConnection;
         std::size_t next = 0;
         for (const auto& obj : db.objects) {
             auto* flow = obj->As<FlowObject>();
             if (!flow) continue;
-            auto linkPins = [&](auto pins) {
+            const auto linkPins = [&](auto pins) {
                 for (Pin& pin : pins) {
                     pin.connections = connections + next;
-                    for (OutgoingConnection& c : pin.Connections()) {
-                        const PendingConnection ids = pendingConnections[next++];
-                        ArticyObject* t = db.FindObjectById(ids.target);
-                        const auto where = [&] { return Describe(*obj) + ": pin " + std::to_string(pin.Id); };
-                        if (!t)
-                            Fail(where() + " connects to id " + std::to_string(ids.target) + ", which is no object");
-                        c.Target = t->As<FlowObject>();
-                        if (!c.Target)
-                            Fail(where() + " connects to " + Describe(*t) + ", which is not a flow object");
-                        if (ids.pin) {
-                            Pin* p = PinOf(*c.Target, ids.pin);
-                            if (!p)
-                                Fail(where() + " connects to pin " + std::to_string(ids.pin) +
-                                     ", which is no pin of " + Describe(*c.Target));
-                            c.TargetPin = p;
-                            if (c.TargetPin->Kind == PinKind::Output && c.Target->Kind() != ObjectKind::FlowFragment &&
-                                c.Target->Kind() != ObjectKind::Dialogue)
-                                Fail(where() + " connects to an output pin of " + Describe(*c.Target) +
-                                     " (only containers take connections on output pins)");
-                        }
-                    }
+                    for (OutgoingConnection& c : pin.Connections()) link(*obj, pin, c, next++);
                 }
             };
             linkPins(flow->InputPins());
             linkPins(flow->OutputPins());
         }
+    }
+    // Sets the target of a connection from `where` and its pin (null for none).
+    template <class Where>
+    void Connect(OutgoingConnection& c, ArticyObject& target, Pin* pin, const Where& where) {
+        c.Target = target.As<FlowObject>();
+        if (!c.Target) Fail(where() + " connects to " + Describe(target) + ", which is not a flow object");
+        c.TargetPin = pin;
+        if (pin && pin->Kind == PinKind::Output && c.Target->Kind() != ObjectKind::FlowFragment &&
+            c.Target->Kind() != ObjectKind::Dialogue)
+            Fail(where() + " connects to an output pin of " + Describe(*c.Target) +
+                 " (only containers take connections on output pins)");
+    }
+
+    void Link() {
+        for (const auto& obj : db.objects) CheckRefs(*obj);
+        LinkConnections(pendingConnections.size(), [&](ArticyObject& obj, Pin& pin, OutgoingConnection& c, std::size_t i) {
+            const PendingConnection ids = pendingConnections[i];
+            const auto where = [&] { return Describe(obj) + ": pin " + std::to_string(pin.Id); };
+            ArticyObject* t = db.FindObjectById(ids.target);
+            if (!t) Fail(where() + " connects to id " + std::to_string(ids.target) + ", which is no object");
+            Pin* p = ids.pin ? PinOf(*t, ids.pin) : nullptr;
+            if (ids.pin && !p && t->As<FlowObject>())
+                Fail(where() + " connects to pin " + std::to_string(ids.pin) + ", which is no pin of " + Describe(*t));
+            Connect(c, *t, p, where);
+        });
         for (Jump* j : jumps) {
             if (!j->Target.id) continue;
             ArticyObject* t = db.FindObjectById(j->Target.id);
@@ -1236,34 +1241,11 @@ private:
 
     // Link for the compact form: the connections and jumps name objects and pins by place.
     void LinkCompact() {
-        auto* connections = db.arena->AllocateArray<OutgoingConnection>(placedConnections.size());
-        for (std::size_t i = 0; i < placedConnections.size(); ++i) new (connections + i) OutgoingConnection;
-        std::size_t next = 0;
-        for (const auto& obj : db.objects) {
-            auto* flow = obj->As<FlowObject>();
-            if (!flow) continue;
-            auto linkPins = [&](auto pins) {
-                for (Pin& pin : pins) {
-                    pin.connections = connections + next;
-                    for (OutgoingConnection& c : pin.Connections()) {
-                        const PlacedConnection placed = placedConnections[next++];
-                        ArticyObject* t = db.objects[placed.target].get();
-                        const auto where = [&] { return Describe(*obj) + ": pin " + std::to_string(pin.Id); };
-                        c.Target = t->As<FlowObject>();
-                        if (!c.Target)
-                            Fail(where() + " connects to " + Describe(*t) + ", which is not a flow object");
-                        if (!placed.pin) continue;
-                        c.TargetPin = &PinAt(placed.target, placed.pin, where);
-                        if (c.TargetPin->Kind == PinKind::Output && c.Target->Kind() != ObjectKind::FlowFragment &&
-                            c.Target->Kind() != ObjectKind::Dialogue)
-                            Fail(where() + " connects to an output pin of " + Describe(*c.Target) +
-                                 " (only containers take connections on output pins)");
-                    }
-                }
-            };
-            linkPins(flow->InputPins());
-            linkPins(flow->OutputPins());
-        }
+        LinkConnections(placedConnections.size(), [&](ArticyObject& obj, Pin& pin, OutgoingConnection& c, std::size_t i) {
+            const PlacedConnection placed = placedConnections[i];
+            const auto where = [&] { return Describe(obj) + ": pin " + std::to_string(pin.Id); };
+            Connect(c, *db.objects[placed.target], placed.pin ? &PinAt(placed.target, placed.pin, where) : nullptr, where);
+        });
         for (const PlacedJump& j : placedJumps)
             j.jump->TargetPin = PinAt(j.target, j.pin, [&] { return Describe(*j.jump); }).Id;
     }
