@@ -498,7 +498,7 @@ private:
         if (kind >= static_cast<std::uint8_t>(ObjectKind::Count)) Fail("unknown object kind " + std::to_string(kind));
         if (templ > static_cast<std::uint8_t>(TemplateKind::DefaultSupportingCharacter))
             Fail("unknown template " + std::to_string(templ));
-        ObjectPtr made = Make(*db.arena, static_cast<ObjectKind>(kind), TemplateKindName(static_cast<TemplateKind>(templ)));
+        ObjectPtr made = Make(*db.arena, static_cast<ObjectKind>(kind), static_cast<TemplateKind>(templ));
         if (!made) Fail("a template on an object of a kind that has none");
         // In the database's list from the start: the lookups read their keys from it.
         db.objects.push_back(std::move(made));
@@ -800,26 +800,39 @@ private:
 public:
     // A new object of `kind` and template (by name; empty for none) in the database's storage, or
     // null for a template the kind does not have.
+    // An object of `kind` with the template of that name ("" for none); null for a template the
+    // kind cannot have.
     static ObjectPtr Make(internal::Arena& arena, ObjectKind kind, std::string_view templ) {
+        for (auto t = TemplateKind::None; t <= TemplateKind::DefaultSupportingCharacter;
+             t = static_cast<TemplateKind>(static_cast<int>(t) + 1)) {
+            if (TemplateKindName(t) == templ) return Make(arena, kind, t);
+        }
+        return nullptr;
+    }
+    static ObjectPtr Make(internal::Arena& arena, ObjectKind kind, TemplateKind templ) {
         const auto make = [&]<class T>() { return ObjectPtr(new (arena.Allocate(sizeof(T), alignof(T))) T); };
+        using TK = TemplateKind;
         if (kind == ObjectKind::DialogueFragment) {
-            if (templ.empty()) return make.operator()<dialogue::DialogueFragment>();
-            if (templ == "Template_NPC") return make.operator()<Template_NPC>();
-            if (templ == "Template_PC") return make.operator()<Template_PC>();
-            if (templ == "Template_Thought") return make.operator()<Template_Thought>();
-            if (templ == "Template_Player_Action") return make.operator()<Template_Player_Action>();
-            if (templ == "Template_Zodirid") return make.operator()<Template_Zodirid>();
-            if (templ == "Template_Interlude") return make.operator()<Template_Interlude>();
-            return nullptr;
+            switch (templ) {
+                case TK::None: return make.operator()<dialogue::DialogueFragment>();
+                case TK::NPC: return make.operator()<Template_NPC>();
+                case TK::PC: return make.operator()<Template_PC>();
+                case TK::Thought: return make.operator()<Template_Thought>();
+                case TK::Player_Action: return make.operator()<Template_Player_Action>();
+                case TK::Zodirid: return make.operator()<Template_Zodirid>();
+                case TK::Interlude: return make.operator()<Template_Interlude>();
+                default: return nullptr;
+            }
         }
         if (kind == ObjectKind::Entity) {
-            if (templ.empty()) return make.operator()<dialogue::Entity>();
-            if (templ == "DefaultMainCharacterTemplate") return make.operator()<DefaultMainCharacterTemplate>();
-            if (templ == "DefaultSupportingCharacterTemplate")
-                return make.operator()<DefaultSupportingCharacterTemplate>();
-            return nullptr;
+            switch (templ) {
+                case TK::None: return make.operator()<dialogue::Entity>();
+                case TK::DefaultMainCharacter: return make.operator()<DefaultMainCharacterTemplate>();
+                case TK::DefaultSupportingCharacter: return make.operator()<DefaultSupportingCharacterTemplate>();
+                default: return nullptr;
+            }
         }
-        if (!templ.empty()) return nullptr;
+        if (templ != TK::None) return nullptr;
         switch (kind) {
             case ObjectKind::FlowFragment:
                 return make.operator()<dialogue::FlowFragment>();
