@@ -413,6 +413,7 @@ TEST(CloudSaveScenario, TheWebDavFormSaysWhyTheServerRefused) {
         field("Url")->SetText(dav.Url("/zodirid/"));
         field("User")->SetText(dav.User());
         field("Password")->SetText(password);
+        EXPECT_EQ(field("Password")->textComponent->Text().find(password), std::string::npos) << "only dots are shown";
         apptest::FindNamed(form, "SignIn")->GetComponent<engine::Button>()->onClick.Invoke();
     };
     auto saysSo = [&](const game::UiTextKey& text) {

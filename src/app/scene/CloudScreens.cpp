@@ -390,8 +390,7 @@ private:
     }
 };
 
-engine::InputField* Field(Node* parent, const char* name, const game::UiTextKey& hint,
-                          engine::TextLabel** shown = nullptr) {
+engine::InputField* Field(Node* parent, const char* name, const game::UiTextKey& hint) {
     Node* fieldNode = parent->AddChild(name);
     fieldNode->SetActive(false);
     AddLayout(fieldNode, -1, 104);
@@ -408,7 +407,6 @@ engine::InputField* Field(Node* parent, const char* name, const game::UiTextKey&
     field->placeholder = placeholder;
     field->characterLimit = 200;
     field->caretColor = kAccent;
-    if (shown) *shown = label;
     fieldNode->SetActive(true);
     return field;
 }
@@ -524,19 +522,10 @@ game::PanelTweener* BuildWebDavForm(Node* layer, WebDavForm*& form) {
         if (const std::string typed = WebDavAddressTyped(text); typed != text) url->SetText(typed);
     });
     form->user = Field(card, "User", game::ui::kWebDavUser);
-    // The password is typed into a hidden label; the field shows one dot per character.
-    engine::TextLabel* typed = nullptr;
-    form->password = Field(card, "Password", game::ui::kWebDavPassword, &typed);
-    typed->color = Color::Clear();
-    Node* dotsNode = Stretch(form->password->GetNode()->AddChild("Dots"), 44, 16, 44, 16);
-    auto* dots = AddText(dotsNode, "", 36, kInk);
-    dots->verticalAlignment = engine::TextLabel::VerticalAlignment::Middle;
-    form->password->onValueChanged.AddListener([dots](const std::string& text) {
-        std::string shown;
-        for (unsigned char ch : text)
-            if ((ch & 0xC0) != 0x80) shown += "\xE2\x80\xA2";
-        dots->SetText(shown);
-    });
+    // The field shows one dot per character typed (and its caret after the dots); the password itself
+    // is in no label.
+    form->password = Field(card, "Password", game::ui::kWebDavPassword);
+    form->password->maskCharacter = "\xE2\x80\xA2";
     form->problem = ProblemLine(card);
     Node* row = card->AddChild("Buttons");
     AddLayout(row, -1, 112);

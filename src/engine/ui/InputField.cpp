@@ -187,7 +187,12 @@ void InputField::OnKeyboard(const Input& input) {
 
 void InputField::Refresh() {
     EnsureSetUp();
-    if (textComponent) textComponent->SetText(text);
+    if (textComponent && maskCharacter.empty()) textComponent->SetText(text);
+    if (textComponent && !maskCharacter.empty()) {
+        std::string shown;
+        for (size_t n = DecodeUtf8(text).size(); n > 0; --n) shown += maskCharacter;
+        textComponent->SetText(shown);
+    }
     if (placeholder) placeholder->SetActive(text.empty());
 }
 

@@ -23,6 +23,9 @@ public:
     int characterLimit = 0;
     bool multiLine = false;
     Color caretColor{0.2f, 0.45f, 1.0f, 1};
+    // Shown in place of each character typed (a password's "•"); empty: the text as typed. The text
+    // itself stays in Text() only.
+    std::string maskCharacter;
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onSubmit;
     Event<const std::string&> onEndEdit;
