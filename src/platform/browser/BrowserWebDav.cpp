@@ -184,15 +184,15 @@ void WebDavStorage::Deliver(CloudCallback done, CloudAnswer answer) const {
         done(answer);
 }
 
-// In the browser `work` starts the operation and calls its `then` on a later frame (on the main
-// thread already, as fetch answers come there): the answer goes to `done` directly.
+// In the browser `work` only starts the operation: its steps hand their answer to the operation's
+// callback themselves, on a later frame (on the main thread already, as fetch answers come there).
+// `done` here only hears a refusal before any request.
 void WebDavStorage::Run(std::string path, CloudCallback done,
                         std::function<CloudAnswer(Worker&, const std::string& url)> work, bool baseFolder) {
     if (!configError.empty()) return Deliver(std::move(done), CloudAnswer::Fail(CloudErrorCode::BadPath, configError));
     if (!baseFolder && !IsSafeCloudPath(path))
         return Deliver(std::move(done), CloudAnswer::Fail(CloudErrorCode::BadPath, "Bad cloud path: " + path));
     work(*worker, worker->options.baseUrl + path);
-    (void)done;
 }
 
 namespace {

@@ -181,34 +181,22 @@ bool MultistatusHasFailure(std::string_view xml) {
 
 std::optional<CloudAnswer> StatusFailure(long status, const std::string& what) {
     if (status >= 200 && status < 300) return std::nullopt;
-    CloudErrorCode code = CloudErrorCode::BadAnswer;
-    std::string reason;
-    switch (status) {
-        case 401:
-            code = CloudErrorCode::NotAuthenticated;
-            reason = "401 Unauthorized (wrong user or password)";
-            break;
-        case 403:
-            code = CloudErrorCode::NotAuthenticated;
-            reason = "403 Forbidden";
-            break;
-        case 404:
-            code = CloudErrorCode::NotFound;
-            reason = "Object does not exist at location (404)";
-            break;
-        case 413:
-            code = CloudErrorCode::TooLarge;
-            reason = "413 Payload Too Large";
-            break;
-        case 507:
-            code = CloudErrorCode::QuotaExceeded;
-            reason = "507 Insufficient Storage";
-            break;
-        default:
-            if (status >= 500) code = CloudErrorCode::Server;
-            reason = fmt::format("HTTP status {0}", status);
-    }
-    return CloudAnswer::Fail(code, fmt::format("{0}: {1}", what, reason));
+    struct Known {
+        long status;
+        CloudErrorCode code;
+        const char* reason;
+    };
+    static constexpr Known known[] = {
+        {401, CloudErrorCode::NotAuthenticated, "401 Unauthorized (wrong user or password)"},
+        {403, CloudErrorCode::NotAuthenticated, "403 Forbidden"},
+        {404, CloudErrorCode::NotFound, "Object does not exist at location (404)"},
+        {413, CloudErrorCode::TooLarge, "413 Payload Too Large"},
+        {507, CloudErrorCode::QuotaExceeded, "507 Insufficient Storage"},
+    };
+    for (const Known& k : known)
+        if (k.status == status) return CloudAnswer::Fail(k.code, fmt::format("{0}: {1}", what, k.reason));
+    return CloudAnswer::Fail(status >= 500 ? CloudErrorCode::Server : CloudErrorCode::BadAnswer,
+                             fmt::format("{0}: HTTP status {1}", what, status));
 }
 
 bool PropfindSaysNotAFolder(long status) {
