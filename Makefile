@@ -94,11 +94,13 @@ test-web: web
 	node tests/web/browser-test.mjs $(WBUILD)/page
 
 # The web build's figures in Chromium as a phone: download size, first frame and first message, frame
-# times while someone types and while a thread is dragged, memory after an autoplay of SECONDS.
+# times while someone types and while a thread is dragged, memory after an autoplay of SECONDS and
+# after the starter story's autoplay towards an ending (at most WHOLE_STORY_SECONDS).
 AUTOPLAY_SECONDS ?= 90
+WHOLE_STORY_SECONDS ?= 300
 bench-web: web
 	cd tests/web && npm install --no-audit --no-fund --loglevel=error
-	node bench/web/page-figures.mjs $(WBUILD)/page $(AUTOPLAY_SECONDS)
+	node bench/web/page-figures.mjs $(WBUILD)/page $(AUTOPLAY_SECONDS) $(WHOLE_STORY_SECONDS)
 
 format:
 	find src tests tools bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i

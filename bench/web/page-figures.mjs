@@ -12,7 +12,7 @@ import { ROOT, startServer, launch, phonePage, drag, sleep, until, pixels, findB
 
 const pageDir = path.resolve(process.argv[2] || path.join(ROOT, 'build-web', 'page'));
 const autoplaySeconds = Number(process.argv[3] || 90);
-const wholeStorySeconds = Number(process.argv[4] || 900);
+const wholeStorySeconds = Number(process.argv[4] || 300);
 const sizes = JSON.parse(fs.readFileSync(path.join(pageDir, 'sizes.json'), 'utf8'));
 const ANSWER = [239, 234, 254];
 
@@ -75,8 +75,9 @@ try {
     await page.close();
   }
 
-  // The tests' starter story played by the bot to an ending (it pays for the interlude's skips, or
-  // it would wait for the next day), then the memory the page holds.
+  // The tests' starter story played by the bot towards an ending (it pays for the interlude's skips
+  // when it can; on the page's real clock an interlude it cannot pay for waits for the next day), for
+  // at most WHOLE_STORY_SECONDS, then the memory the page holds.
   {
     const { page, log } = await phonePage(browser);
     const t0 = Date.now();
