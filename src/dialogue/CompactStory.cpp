@@ -113,6 +113,14 @@ public:
         // The ids first: a reference anywhere after them is an object's place in this table.
         s.Count("objects", db.Objects().size());
         for (const ObjectPtr& o : db.Objects()) s.Id("id", o->Id);
+        std::size_t connections = 0;
+        for (const ObjectPtr& o : db.Objects()) {
+            if (const auto* flow = o->As<FlowObject>()) {
+                for (const Pin& p : flow->InputPins()) connections += p.Connections().size();
+                for (const Pin& p : flow->OutputPins()) connections += p.Connections().size();
+            }
+        }
+        s.Count("connections", connections);
         for (const ObjectPtr& o : db.Objects()) WalkObject(*o, s);
         s.Count("tables", langs.size());
         for (const std::string& l : langs) {

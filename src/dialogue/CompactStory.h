@@ -22,7 +22,7 @@ namespace dialogue {
 class ArticyDatabase;
 
 constexpr char kCompactMagic[4] = {'Z', 'D', 'S', 'B'};
-constexpr std::uint32_t kCompactVersion = 3;
+constexpr std::uint32_t kCompactVersion = 4;
 // magic, version, the JSON's size, hash and modification time, the payload's size and hash
 constexpr std::size_t kCompactHeaderSize = 48;
 

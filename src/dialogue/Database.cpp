@@ -288,7 +288,12 @@ public:
         cur += std::size_t{objects} * sizeof(ObjectId);
         db.objects.reserve(objects);
         db.indexed = false;
+        const std::uint32_t connections = Count(2);
+        auto* block = db.arena->AllocateArray<OutgoingConnection>(connections);
+        for (std::uint32_t i = 0; i < connections; ++i) new (block + i) OutgoingConnection;
+        placedConnections = {block, connections};
         for (std::uint32_t i = 0; i < objects; ++i) ReadObject(i);
+        if (placed != placedConnections.size()) Fail("fewer connections than the story counts (damaged)");
         LinkCompact();
         const std::uint32_t tables = Count(2);
         for (std::uint32_t t = 0; t < tables; ++t) {
@@ -470,9 +475,14 @@ private:
             pin.hasScript = U8() != 0;
             pin.hash = pin.hasScript ? Le<std::int32_t>() : 0;
             pin.connections = Count(2);
+            if (pin.connections > placedConnections.size() - placed)
+                Fail(Describe(obj) + ": more connections than the story counts (damaged)");
             for (std::uint32_t k = 0; k < pin.connections; ++k) {
+                // Where it leads, kept in the connection itself until every object is read.
                 const std::uint32_t target = RefPlace(Var32());
-                placedConnections.push_back({target, Var32()});
+                const PlacedConnection c{target, Var32()};
+                static_assert(sizeof c <= sizeof(OutgoingConnection) && std::is_trivially_copyable_v<OutgoingConnection>);
+                std::memcpy(static_cast<void*>(&placedConnections[placed++]), &c, sizeof c);
             }
             readPins.push_back(pin);
         }
@@ -1186,10 +1196,13 @@ private:
 
     // Hands every connection, in the order they were read (objects, their input then output
     // pins), to `link(object, pin, connection, its number)`; the connections are one block.
+    // `connections` is that block when it is made already.
     template <class LinkOne>
-    void LinkConnections(std::size_t count, LinkOne link) {
-        auto* connections = db.arena->AllocateArray<OutgoingConnection>(count);
-        for (std::size_t i = 0; i < count; ++i) new (connections + i) OutgoingConnection;
+    void LinkConnections(std::size_t count, LinkOne link, OutgoingConnection* connections = nullptr) {
+        if (!connections) {
+            connections = db.arena->AllocateArray<OutgoingConnection>(count);
+            for (std::size_t i = 0; i < count; ++i) new (connections + i) OutgoingConnection;
+        }
         std::size_t next = 0;
         for (const auto& obj : db.objects) {
             auto* flow = obj->As<FlowObject>();
@@ -1254,11 +1267,14 @@ private:
 
     // Link for the compact form: the connections and jumps name objects and pins by place.
     void LinkCompact() {
-        LinkConnections(placedConnections.size(), [&](ArticyObject& obj, Pin& pin, OutgoingConnection& c, std::size_t i) {
-            const PlacedConnection placed = placedConnections[i];
+        const auto link = [&](ArticyObject& obj, Pin& pin, OutgoingConnection& c, std::size_t) {
+            PlacedConnection to;
+            std::memcpy(&to, static_cast<const void*>(&c), sizeof to);
+            c = {};
             const auto where = [&] { return Describe(obj) + ": pin " + std::to_string(pin.Id); };
-            Connect(c, *db.objects[placed.target], placed.pin ? &PinAt(placed.target, placed.pin, where) : nullptr, where);
-        });
+            Connect(c, *db.objects[to.target], to.pin ? &PinAt(to.target, to.pin, where) : nullptr, where);
+        };
+        LinkConnections(placedConnections.size(), link, placedConnections.data());
         for (const PlacedJump& j : placedJumps)
             j.jump->TargetPin = PinAt(j.target, j.pin, [&] { return Describe(*j.jump); }).Id;
     }
@@ -1317,7 +1333,8 @@ private:
     struct PlacedConnection {
         std::uint32_t target, pin;  // the target's place; the pin's place among its pins + 1 (0: none)
     };
-    std::vector<PlacedConnection> placedConnections;
+    std::span<OutgoingConnection> placedConnections;  // the story's connections, in one block
+    std::size_t placed = 0;                           // how many are read
     struct PlacedJump {
         Jump* jump;
         std::uint32_t target, pin;
