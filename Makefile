@@ -97,7 +97,7 @@ test-web: web
 # times while someone types and while a thread is dragged, memory after an autoplay of SECONDS and
 # after the starter story's autoplay towards an ending (at most WHOLE_STORY_SECONDS).
 AUTOPLAY_SECONDS ?= 90
-WHOLE_STORY_SECONDS ?= 300
+WHOLE_STORY_SECONDS ?= 900
 bench-web: web
 	cd tests/web && npm install --no-audit --no-fund --loglevel=error
 	node bench/web/page-figures.mjs $(WBUILD)/page $(AUTOPLAY_SECONDS) $(WHOLE_STORY_SECONDS)

@@ -17,6 +17,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     '--window-height', String(Math.max(240, Math.round(window.innerHeight)))];
   new URLSearchParams(location.search).forEach(function (value, key) {
     if (ALLOWED.indexOf(key) >= 0) args.push('--' + key, value);
+    if (key === 'fast-waits') args.push('--fast-waits');  // a flag: its value is not passed
     // The tests' frozen starter story, packed beside the game's own.
     if (key === 'story' && value === 'starter') args.push('--story', '/starter/story.json', '--config', '/starter/game.json');
   });

@@ -2,7 +2,7 @@
 // the download (compressed, from the page's sizes.json), the time from navigation to the first frame
 // and to the first message, the time each frame of the game takes while a typing indicator animates and
 // while a long thread is dragged, and the memory after the demo story has been autoplayed for a while
-// and after the tests' starter story has been autoplayed to an ending. It asserts nothing: it measures
+// and after it has been autoplayed to an ending through fast waits. It asserts nothing: it measures
 // (make bench-web).
 //
 //     node bench/web/page-figures.mjs [PAGE_DIR] [AUTOPLAY_SECONDS] [WHOLE_STORY_SECONDS]
@@ -12,7 +12,7 @@ import { ROOT, startServer, launch, phonePage, drag, sleep, until, pixels, findB
 
 const pageDir = path.resolve(process.argv[2] || path.join(ROOT, 'build-web', 'page'));
 const autoplaySeconds = Number(process.argv[3] || 90);
-const wholeStorySeconds = Number(process.argv[4] || 300);
+const wholeStorySeconds = Number(process.argv[4] || 900);
 const sizes = JSON.parse(fs.readFileSync(path.join(pageDir, 'sizes.json'), 'utf8'));
 const ANSWER = [239, 234, 254];
 
@@ -75,18 +75,18 @@ try {
     await page.close();
   }
 
-  // The tests' starter story played by the bot towards an ending (it pays for the interlude's skips
-  // when it can; on the page's real clock an interlude it cannot pay for waits for the next day), for
-  // at most WHOLE_STORY_SECONDS, then the memory the page holds.
+  // The game's own story played by the bot to an ending, at most WHOLE_STORY_SECONDS: on a simulated
+  // internet clock that leaps through the interludes' waits (?fast-waits), then the memory the page holds.
   {
     const { page, log } = await phonePage(browser);
     const t0 = Date.now();
-    await page.goto(`${server.url}?story=starter&consent=accept&autoplay=1&autoplay-spend=1&time-scale=8&no-sw`, { waitUntil: 'load' });
+    await page.goto(`${server.url}?consent=accept&autoplay=1&time-scale=8&fast-waits&internet-time=2027-01-05T20:00:00&no-sw`,
+      { waitUntil: 'load' });
     const ending = await until(() => log.find((l) => /\[Endings\] Ending reached/.test(l.text)), 'an ending', wholeStorySeconds * 1000)
       .catch(() => null);
     const mem = await page.evaluate(() => ({ wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
-    out.memoryAfterWholeStory = `${ending ? `the starter story to its ending in ${((ending.t - t0) / 1000).toFixed(0)} s at 8x`
-      : `the starter story for ${wholeStorySeconds} s at 8x, no ending yet`}: WebAssembly memory ${(mem.wasm / 1048576).toFixed(0)} MiB, JavaScript heap ${(mem.js / 1048576).toFixed(0)} MiB`;
+    out.memoryAfterWholeStory = `${ending ? `the whole story to its ending in ${((ending.t - t0) / 1000).toFixed(0)} s at 8x`
+      : `the story for ${wholeStorySeconds} s at 8x, no ending yet`}: WebAssembly memory ${(mem.wasm / 1048576).toFixed(0)} MiB, JavaScript heap ${(mem.js / 1048576).toFixed(0)} MiB`;
     await page.close();
   }
 } finally {

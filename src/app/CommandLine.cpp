@@ -121,7 +121,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->check(NonEmpty);
     cli.add_flag("--fast-waits", o.fastWaits,
                  "Headless: the longest frames (a third of a second) while an interlude waits for midnight, and "
-                 "quit two minutes after the story has reached its end (coverage runs)");
+                 "quit two minutes after the story has reached its end (coverage runs); in a window or a browser "
+                 "with a simulated --internet-time: that clock leaps half an hour a frame while an interlude waits");
     cli.add_option("--coverage", o.coverageFile,
                    "Append the tech name of every dialogue fragment the flow pauses on to FILE (for storyc coverage)")
         ->check(NonEmpty);

@@ -176,6 +176,7 @@ int RunGame(const AppOptions& options) {
         return 1;
     }
     auto watch = runner.Loop().AddPhaseHandler(engine::FramePhase::EndOfFrame, [&] {
+        session.LeapWhileWaiting();
         if (session.Finished()) runner.Quit();
     });
     runner.onPaused.AddListener([&session] { session.Pause(); });

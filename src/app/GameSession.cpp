@@ -149,6 +149,10 @@ void GameSession::PollMainSceneLoad() {
         // On a simulated clock the machine never sleeps between frames: coming back is only what a
         // test makes of it.
         if ((manual || recorder.IsOpen()) && scene->interlude) scene->interlude->wallClock = [] { return engine::Time::RealtimeSinceStartup(); };
+        // Fast waits in a window: each leap of the internet clock reads to the page as a sleep of the
+        // device, after which it asks the time again (see LeapWhileWaiting).
+        if (settings.fastWaits && !manual && !recorder.IsOpen() && scene->interlude)
+            scene->interlude->wallClock = [this] { return engine::Time::RealtimeSinceStartup() + leapedSeconds; };
         load->progress = 0.9f;
     }
     if (load->allowSceneActivation) {
@@ -450,6 +454,10 @@ void GameSession::SetUpInternetTime() {
 
 // ---- frames ----
 
+namespace {
+constexpr double kFastWaitLeapSeconds = 1800.0;
+}
+
 void GameSession::Step() {
     if (Finished() || !ownLoop) return;
     if (settings.replay) {
@@ -464,6 +472,14 @@ void GameSession::Step() {
         else if (storyEndSince < 0) storyEndSince = GameTime();
         else if (GameTime() - storyEndSince >= 120) storyEnded = true;  // its last line is logged by then
     }
+}
+
+void GameSession::LeapWhileWaiting() {
+    // A window's frames keep their real length: the simulated internet clock leaps instead, half an
+    // hour a frame, so a wait for midnight passes in a few seconds.
+    if (!settings.fastWaits || manual || !internetClock || !InterludeWaits()) return;
+    internetClock->Advance(kFastWaitLeapSeconds);
+    leapedSeconds += kFastWaitLeapSeconds;
 }
 
 bool GameSession::InterludeWaits() const {

@@ -165,6 +165,9 @@ public:
     // The live services (made when the main scene is built).
     LiveOpsServices* LiveOps() { return liveOps ? &*liveOps : nullptr; }
     // The simulated internet clock of this run (null with real internet time).
+    // With fastWaits on a loop it does not own (a window, the browser) and a simulated internet
+    // clock: moves that clock on while an interlude waits. Called once a frame.
+    void LeapWhileWaiting();
     SimulatedInternetClock* InternetClock() { return internetClock.get(); }
 
     // The platform's life-cycle hooks (the window hidden or shown, the app closing), handed to the
@@ -179,6 +182,7 @@ public:
 
 private:
     double storyEndSince = -1;  // game time the story was first seen at its end (fastWaits)
+    double leapedSeconds = 0;   // how far LeapWhileWaiting has moved the internet clock
     bool storyEnded = false;
     class MainSceneLoad;
     std::shared_ptr<game::SceneLoadOperation> StartMainSceneLoad();
