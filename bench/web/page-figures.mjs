@@ -82,12 +82,26 @@ try {
     const t0 = Date.now();
     await page.goto(`${server.url}?consent=accept&autoplay=1&time-scale=8&fast-waits&internet-time=2027-01-05T20:00:00&no-sw`,
       { waitUntil: 'load' });
-    const ending = await until(() => log.find((l) => /\[Endings\] Ending reached/.test(l.text)), 'an ending', wholeStorySeconds * 1000)
-      .catch(() => null);
-    const mem = await page.evaluate(() => ({ wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
+    // Sampled every 2 s, so a page that goes away still leaves its last reading.
+    let mem = null, ending = null, gone = '';
+    const end = Date.now() + wholeStorySeconds * 1000;
+    while (!ending && Date.now() < end) {
+      try {
+        const now = await page.evaluate(() => (typeof HEAP8 === 'undefined' ? null
+          : { wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
+        if (now) mem = now;  // null until the program has started
+      } catch (e) {
+        gone = ` (the page went away: ${e.message.split('\n')[0]})`;
+        break;
+      }
+      ending = log.find((l) => /\[Endings\] Ending reached/.test(l.text));
+      if (!ending) await sleep(2000);
+    }
+    const last = log.filter((l) => /Interlude_0|Ending|Chapter/.test(l.text)).slice(-1)[0];
     out.memoryAfterWholeStory = `${ending ? `the whole story to its ending in ${((ending.t - t0) / 1000).toFixed(0)} s at 8x`
-      : `the story for ${wholeStorySeconds} s at 8x, no ending yet`}: WebAssembly memory ${(mem.wasm / 1048576).toFixed(0)} MiB, JavaScript heap ${(mem.js / 1048576).toFixed(0)} MiB`;
-    await page.close();
+      : `the story for ${((Date.now() - t0) / 1000).toFixed(0)} s at 8x, no ending${gone}; last: ${last ? last.text.slice(0, 120) : '-'}`}: ` +
+      (mem ? `WebAssembly memory ${(mem.wasm / 1048576).toFixed(0)} MiB, JavaScript heap ${(mem.js / 1048576).toFixed(0)} MiB` : 'no reading');
+    await page.close().catch(() => {});
   }
 } finally {
   await close();
